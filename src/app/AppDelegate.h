@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/BookModel.h"
+#include "platform/foundation/Value.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace ui {
+enum class BackgroundFetchResult;
+}
+
+// The application delegate: runs the launch and holds the app-wide state that screens, the download
+// engines and the database layer share. It lives for the whole run; nothing of its state is stored,
+// every launch starts afresh.
+//
+// The download lists (downloadList, downloadTaskList) are also changed by the engines' finishing
+// work on a global queue: every access to them, from any thread, holds listsLock().
+class AppDelegate {
+public:
+    // The delegate of the shared application object (nullptr before the application exists).
+    static AppDelegate* shared();
+
+    AppDelegate();
+    virtual ~AppDelegate();
+
+    // The launch: prepares the database, the settings, the app-wide lists and the platform services,
+    // in a fixed order. The options are not read; answers true.
+    bool didFinishLaunchingWithOptions(const ns::Value& launchOptions);
+
+    // Writes every absent default setting, loads the two user agents and applies the repairs of every
+    // launch.
+    void initializeConfiguration();
+
+    // Guards downloadList and downloadTaskList (recursive: a holder may call code that takes it again).
+    std::recursive_mutex& listsLock() { return m_listsLock; }
+
+    // Keys "%@_%@_%@" (name, author, source code) of the books queued or being downloaded or updated.
+    std::vector<std::string> downloadList;
+    // Download and update tasks in order; element 0 is the one running now.
+    std::vector<std::shared_ptr<BookModel>> downloadTaskList;
+    // The shelf books the background fetch loaded; null until its first check, replaced by each check.
+    std::shared_ptr<std::vector<std::shared_ptr<BookModel>>> booksList;
+    // Which kind of screen is in front: 0 list, 2 detail, 3 reader, 4 shelf, 5 chapter list,
+    // 6 change-of-source list.
+    std::int32_t currentviewType = 0;
+    // The background-fetch handler kept while a shelf check runs.
+    std::function<void(ui::BackgroundFetchResult)> completionHandler;
+    bool isAutoRead = false;
+    // The title-filter words, loaded on first use.
+    std::vector<std::string> filterArry;
+    std::string zhuiShuUserAgent;
+    std::string souGouUserAgent;
+    // Change-of-source records: book key "%@@@@%@" → {chapter name: site dictionary}.
+    ns::Value alreadyChangeSourceDic;
+    // The sites already chosen in the change-of-source list.
+    ns::Value alreadyChooeseSourceArry;
+
+private:
+    std::recursive_mutex m_listsLock;
+};
