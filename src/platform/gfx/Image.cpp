@@ -1,0 +1,405 @@
+#include "platform/gfx/Image.h"
+
+#include <cairo.h>
+#include <jpeglib.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace gfx {
+
+namespace {
+
+bool isPng(std::string_view b) {
+    return b.size() >= 8 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+
+bool isJpeg(std::string_view b) {
+    return b.size() >= 3 && static_cast<unsigned char>(b[0]) == 0xFF &&
+           static_cast<unsigned char>(b[1]) == 0xD8 && static_cast<unsigned char>(b[2]) == 0xFF;
+}
+
+bool looksLikeSvg(std::string_view b) {
+    std::string_view head = b.substr(0, 1024);
+    return head.find("<svg") != std::string_view::npos ||
+           (head.find("<?xml") != std::string_view::npos && b.find("<svg") != std::string_view::npos);
+}
+
+cairo_surface_t* decodePng(std::string_view bytes) {
+    struct Reader {
+        std::string_view data;
+        size_t at = 0;
+    } reader{bytes};
+    auto read = [](void* closure, unsigned char* out, unsigned int length) -> cairo_status_t {
+        auto* r = static_cast<Reader*>(closure);
+        if (r->data.size() - r->at < length)
+            return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(out, r->data.data() + r->at, length);
+        r->at += length;
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(read, &reader);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return s;
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+void jpegErrorExit(j_common_ptr info) {
+    auto* err = reinterpret_cast<JpegError*>(info->err);
+    longjmp(err->jump, 1);
+}
+
+void jpegSilence(j_common_ptr, int) {}
+
+cairo_surface_t* decodeJpeg(std::string_view bytes) {
+    jpeg_decompress_struct info{};
+    JpegError err{};
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegSilence;
+    cairo_surface_t* volatile surface = nullptr;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&info);
+        if (surface)
+            cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRX;  // matches Cairo's RGB24 word layout on little endian
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+        info.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&info);
+    int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        jpeg_destroy_decompress(&info);
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* base = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    std::vector<unsigned char> cmykRow;
+    if (info.out_color_space == JCS_CMYK)
+        cmykRow.resize(static_cast<size_t>(w) * 4);
+    while (info.output_scanline < info.output_height) {
+        unsigned char* row = base + static_cast<size_t>(info.output_scanline) * stride;
+        if (info.out_color_space == JCS_CMYK) {
+            JSAMPROW rows[1] = {cmykRow.data()};
+            jpeg_read_scanlines(&info, rows, 1);
+            auto* px = reinterpret_cast<uint32_t*>(row);
+            for (int x = 0; x < w; ++x) {
+                // Adobe writes inverted CMYK; the product with K gives the RGB value directly.
+                unsigned c = cmykRow[x * 4], m = cmykRow[x * 4 + 1], y = cmykRow[x * 4 + 2],
+                         k = cmykRow[x * 4 + 3];
+                unsigned r = c * k / 255, g = m * k / 255, b = y * k / 255;
+                px[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+            }
+        } else {
+            JSAMPROW rows[1] = {row};
+            jpeg_read_scanlines(&info, rows, 1);
+            auto* px = reinterpret_cast<uint32_t*>(row);
+            for (int x = 0; x < w; ++x)
+                px[x] |= 0xFF000000u;
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+cairo_surface_t* decodeSvg(std::string_view bytes, double scale) {
+    GError* error = nullptr;
+    RsvgHandle* handle =
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error);
+    if (!handle) {
+        if (error)
+            g_error_free(error);
+        return nullptr;
+    }
+    double w = 0, h = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) || w <= 0 || h <= 0) {
+        // No absolute size: fall back to the view box.
+        gboolean hasViewBox = FALSE;
+        RsvgRectangle viewBox{};
+        rsvg_handle_get_intrinsic_dimensions(handle, nullptr, nullptr, nullptr, nullptr, &hasViewBox,
+                                             &viewBox);
+        w = hasViewBox ? viewBox.width : 0;
+        h = hasViewBox ? viewBox.height : 0;
+    }
+    if (w <= 0 || h <= 0) {
+        g_object_unref(handle);
+        return nullptr;
+    }
+    int pw = std::max(1, static_cast<int>(std::ceil(w * scale)));
+    int ph = std::max(1, static_cast<int>(std::ceil(h * scale)));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    cairo_t* cr = cairo_create(surface);
+    RsvgRectangle viewport{0, 0, static_cast<double>(pw), static_cast<double>(ph)};
+    gboolean ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
+    cairo_destroy(cr);
+    g_object_unref(handle);
+    if (error)
+        g_error_free(error);
+    if (!ok) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+std::optional<std::string> readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+double scaleFromFileName(const std::string& path) {
+    std::string stem = std::filesystem::path(path).stem().string();
+    if (stem.ends_with("@3x"))
+        return 3;
+    if (stem.ends_with("@2x"))
+        return 2;
+    return 1;
+}
+
+std::vector<std::string> bundleRoots() {
+    std::vector<std::string> roots;
+    if (const char* env = std::getenv("MOYE_BUNDLE"); env && *env)
+        roots.emplace_back(env);
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        roots.push_back((exe.parent_path() / "resources").string());
+#ifdef MOYE_BUNDLE_BUILD_DIR
+    roots.emplace_back(MOYE_BUNDLE_BUILD_DIR);
+#endif
+#ifdef MOYE_SOURCE_DIR
+    roots.emplace_back(std::string(MOYE_SOURCE_DIR) + "/resources");
+#endif
+    return roots;
+}
+
+std::optional<std::string> findBundleImage(const std::string& name) {
+    namespace fs = std::filesystem;
+    fs::path p(name);
+    std::string ext = p.extension().string();
+    std::string base = name;
+    std::vector<std::string> exts = {".png", ".jpg", ".jpeg", ".svg"};
+    if (ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".svg") {
+        base = name.substr(0, name.size() - ext.size());
+        exts = {ext};
+    }
+    for (const auto& root : bundleRoots()) {
+        for (const char* dir : {"", "images/"}) {
+            for (const auto& e : exts) {
+                for (const char* suffix : {"@2x", "@3x", ""}) {
+                    fs::path candidate = fs::path(root) / (std::string(dir) + base + suffix + e);
+                    std::error_code ec;
+                    if (fs::is_regular_file(candidate, ec))
+                        return candidate.string();
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Image::Image(cairo_surface_t* surface, double scale)
+    : surface_(surface),
+      pixelWidth_(cairo_image_surface_get_width(surface)),
+      pixelHeight_(cairo_image_surface_get_height(surface)),
+      scale_(scale > 0 ? scale : 1) {}
+
+Image::~Image() {
+    if (surface_)
+        cairo_surface_destroy(surface_);
+}
+
+ImagePtr Image::adopt(cairo_surface_t* surface, double scale) {
+    if (!surface)
+        return nullptr;
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_format_t format = cairo_image_surface_get_format(surface);
+    if (format != CAIRO_FORMAT_ARGB32) {
+        // Normalise to ARGB32 so pixel readers see one layout.
+        int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+        cairo_surface_t* converted = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(converted);
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        surface = converted;
+    }
+    return ImagePtr(new Image(surface, scale));
+}
+
+std::shared_ptr<Image> Image::blank(int pixelWidth, int pixelHeight, double scale) {
+    cairo_surface_t* s =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, pixelWidth), std::max(1, pixelHeight));
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return std::shared_ptr<Image>(new Image(s, scale));
+}
+
+ImagePtr Image::fromData(std::string_view bytes, double scale) {
+    if (scale <= 0)
+        scale = 1;
+    cairo_surface_t* s = nullptr;
+    if (isPng(bytes))
+        s = decodePng(bytes);
+    else if (isJpeg(bytes))
+        s = decodeJpeg(bytes);
+    else if (looksLikeSvg(bytes))
+        s = decodeSvg(bytes, scale);
+    return adopt(s, scale);
+}
+
+ImagePtr Image::fromFile(const std::string& path, double scale) {
+    auto bytes = readAll(path);
+    if (!bytes)
+        return nullptr;
+    return fromData(*bytes, scale > 0 ? scale : scaleFromFileName(path));
+}
+
+ImagePtr Image::named(const std::string& name) {
+    if (name.empty())
+        return nullptr;
+    auto path = findBundleImage(name);
+    if (!path)
+        return nullptr;
+    return fromFile(*path);
+}
+
+ImagePtr Image::withColor(const Color& color) {
+    auto image = blank(1, 1, 1);
+    if (!image)
+        return nullptr;
+    cairo_t* cr = cairo_create(image->surface_);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(image->surface_);
+    return image;
+}
+
+ImagePtr Image::resizable(const EdgeInsets& caps) const {
+    auto copy = std::shared_ptr<Image>(new Image(cairo_surface_reference(surface_), scale_));
+    copy->capInsets_ = caps;
+    return copy;
+}
+
+ImagePtr Image::withScale(double scale) const {
+    auto copy = std::shared_ptr<Image>(new Image(cairo_surface_reference(surface_), scale));
+    copy->capInsets_ = capInsets_;
+    return copy;
+}
+
+uint32_t Image::rawPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_)
+        return 0;
+    cairo_surface_flush(surface_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    return reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x];
+}
+
+Color Image::pixel(int x, int y) const {
+    uint32_t p = rawPixel(x, y);
+    double a = (p >> 24) / 255.0;
+    if (a <= 0)
+        return Color::clear();
+    auto unpremultiply = [a](uint32_t v) { return std::min(1.0, (v & 0xFF) / 255.0 / a); };
+    return {unpremultiply(p >> 16), unpremultiply(p >> 8), unpremultiply(p), a};
+}
+
+std::optional<std::string> Image::jpegData(double quality) const {
+    cairo_surface_flush(surface_);
+    jpeg_compress_struct info{};
+    JpegError err{};
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    err.mgr.emit_message = jpegSilence;
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&info);
+        free(out);
+        return std::nullopt;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = static_cast<JDIMENSION>(pixelWidth_);
+    info.image_height = static_cast<JDIMENSION>(pixelHeight_);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, static_cast<int>(std::clamp(quality, 0.0, 1.0) * 100 + 0.5), TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(pixelWidth_) * 3);
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    int stride = cairo_image_surface_get_stride(surface_);
+    while (info.next_scanline < info.image_height) {
+        auto* px = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(info.next_scanline) * stride);
+        for (int x = 0; x < pixelWidth_; ++x) {
+            uint32_t p = px[x];
+            unsigned a = p >> 24;
+            // Premultiplied over white: c + (255 - a).
+            row[x * 3] = static_cast<unsigned char>(std::min(255u, ((p >> 16) & 0xFF) + 255 - a));
+            row[x * 3 + 1] = static_cast<unsigned char>(std::min(255u, ((p >> 8) & 0xFF) + 255 - a));
+            row[x * 3 + 2] = static_cast<unsigned char>(std::min(255u, (p & 0xFF) + 255 - a));
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string result(reinterpret_cast<char*>(out), outSize);
+    free(out);
+    return result;
+}
+
+std::optional<std::string> Image::pngData() const {
+    std::string out;
+    auto write = [](void* closure, const unsigned char* data, unsigned int length) -> cairo_status_t {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(surface_, write, &out) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    return out;
+}
+
+bool Image::writePng(const std::string& path) const {
+    return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace gfx

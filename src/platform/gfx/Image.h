@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Geometry.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace gfx {
+
+class Image;
+using ImagePtr = std::shared_ptr<const Image>;
+
+// A bitmap held as a Cairo ARGB32 (premultiplied) image surface, with the scale that maps its pixels
+// to points. Images are immutable once made; drawing into one goes through a gfx::Context.
+class Image {
+public:
+    // Takes over the reference to an image surface; nullptr when the surface is not a usable
+    // ARGB32/RGB24 image surface.
+    static ImagePtr adopt(cairo_surface_t* surface, double scale = 1);
+    // A transparent image of the given pixel size.
+    static std::shared_ptr<Image> blank(int pixelWidth, int pixelHeight, double scale = 1);
+
+    // PNG, JPEG or SVG, recognised by their first bytes. `scale` 0 takes it from an "@2x"/"@3x" file
+    // name suffix (1 otherwise). SVG is rasterised at its intrinsic size times the scale.
+    static ImagePtr fromFile(const std::string& path, double scale = 0);
+    static ImagePtr fromData(std::string_view bytes, double scale = 1);
+    // A bundle image by name as UIImage imageNamed: does: "name" with or without an extension, the
+    // @2x/@3x variants preferred, then .png, .jpg, .svg. nullptr when there is none.
+    static ImagePtr named(const std::string& name);
+    // An image one point square, at scale 1, filled with the colour.
+    static ImagePtr withColor(const Color& color);
+
+    ~Image();
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // Size in points (pixels divided by the scale).
+    Size size() const { return {pixelWidth_ / scale_, pixelHeight_ / scale_}; }
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
+    double scale() const { return scale_; }
+    cairo_surface_t* surface() const { return surface_; }
+
+    // Stretching caps (resizableImageWithCapInsets:): drawing into a larger rectangle keeps the caps
+    // and stretches the middle. Zero insets stretch the whole image.
+    const EdgeInsets& capInsets() const { return capInsets_; }
+    ImagePtr resizable(const EdgeInsets& caps) const;
+    // A copy with another scale (same pixels, another size in points).
+    ImagePtr withScale(double scale) const;
+
+    // Pixel access in device pixels: non-premultiplied colour at (x, y); clear outside the image.
+    Color pixel(int x, int y) const;
+    // The raw ARGB32 premultiplied word at (x, y) (0 outside).
+    uint32_t rawPixel(int x, int y) const;
+
+    // UIImageJPEGRepresentation: quality 0...1. Transparent parts come out over white.
+    std::optional<std::string> jpegData(double quality = 0.9) const;
+    std::optional<std::string> pngData() const;
+    bool writePng(const std::string& path) const;
+
+private:
+    Image(cairo_surface_t* surface, double scale);
+
+    cairo_surface_t* surface_ = nullptr;
+    int pixelWidth_ = 0;
+    int pixelHeight_ = 0;
+    double scale_ = 1;
+    EdgeInsets capInsets_;
+};
+
+}  // namespace gfx
