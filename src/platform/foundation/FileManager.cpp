@@ -1,0 +1,229 @@
+#include "platform/foundation/FileManager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace ns {
+
+namespace {
+
+constexpr const char* BackupAttribute = "user.com.apple.metadata:com_apple_backup_excludeItem";
+constexpr const char* BackupAttributeValue = "com.apple.backupd";
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string randomSuffix() {
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static const char* alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string s;
+    for (int i = 0; i < 8; ++i) {
+        s += alphabet[generator() % 36];
+    }
+    return s;
+}
+
+}  // namespace
+
+FileManager& FileManager::defaultManager() {
+    static FileManager manager;
+    return manager;
+}
+
+bool FileManager::exists(const std::string& path) const {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec)) && !ec;
+}
+
+bool FileManager::isDirectory(const std::string& path) const {
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+bool FileManager::createDirectory(const std::string& path, Intermediates intermediates) const {
+    std::error_code ec;
+    if (intermediates == Intermediates::Yes) {
+        fs::create_directories(path, ec);
+    } else {
+        fs::create_directory(path, ec);
+    }
+    return isDirectory(path);
+}
+
+bool FileManager::removeItem(const std::string& path) const {
+    if (path.empty() || !exists(path)) {
+        return false;
+    }
+    std::error_code ec;
+    fs::remove_all(path, ec);
+    return !ec && !exists(path);
+}
+
+bool FileManager::moveItem(const std::string& from, const std::string& to) const {
+    if (!exists(from) || exists(to)) {
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (!ec) {
+        return true;
+    }
+    if (ec != std::errc::cross_device_link) {
+        return false;
+    }
+    // Another file system: copy, then remove the original.
+    if (!copyItem(from, to)) {
+        return false;
+    }
+    return removeItem(from);
+}
+
+bool FileManager::copyItem(const std::string& from, const std::string& to) const {
+    if (!exists(from) || exists(to)) {
+        return false;
+    }
+    std::error_code ec;
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove_all(to, ignored);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<std::string>> FileManager::contentsOfDirectory(const std::string& path) const {
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) {
+            return std::nullopt;
+        }
+        names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::optional<FileAttributes> FileManager::attributesOfItem(const std::string& path) const {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    FileAttributes attributes;
+    attributes.isDirectory = S_ISDIR(st.st_mode);
+    attributes.size = static_cast<std::uint64_t>(st.st_size);
+    attributes.modificationDate = static_cast<double>(st.st_mtim.tv_sec) + st.st_mtim.tv_nsec / 1e9;
+    return attributes;
+}
+
+std::optional<std::uint64_t> FileManager::fileSize(const std::string& path) const {
+    const auto attributes = attributesOfItem(path);
+    if (!attributes) {
+        return std::nullopt;
+    }
+    return attributes->size;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string content;
+    content.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return content;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes) {
+    if (path.empty() || path.back() == '/') {
+        return false;
+    }
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string temporary =
+        (folder / ("." + target.filename().string() + ".tmp-" + randomSuffix())).string();
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool setExcludedFromBackup(const std::string& path) {
+    if (!FileManager::defaultManager().exists(path)) {
+        return false;
+    }
+    const std::string value = BackupAttributeValue;
+    if (::setxattr(path.c_str(), BackupAttribute, value.data(), value.size(), 0) == 0) {
+        return true;
+    }
+    // A file system without user attributes (tmpfs on some kernels, overlays) cannot keep the mark;
+    // nothing there is backed up anyway.
+    return errno == ENOTSUP || errno == EOPNOTSUPP;
+}
+
+bool isExcludedFromBackup(const std::string& path) {
+    char buffer[64];
+    return ::getxattr(path.c_str(), BackupAttribute, buffer, sizeof buffer) >= 0;
+}
+
+}  // namespace ns

@@ -1,0 +1,428 @@
+#include "platform/foundation/Strings.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace ns {
+
+namespace {
+
+constexpr char32_t Replacement = 0xFFFD;
+
+// Decodes one code point at `i` and advances; an invalid or truncated sequence yields U+FFFD and
+// skips one byte (the maximal-subpart rule ICU and NSString follow for most inputs).
+char32_t decodeUtf8(std::string_view s, std::size_t& i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b0 = byte(i);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int extra = 0;
+    char32_t cp = 0;
+    char32_t minimum = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        extra = 1;
+        cp = b0 & 0x1F;
+        minimum = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        extra = 2;
+        cp = b0 & 0x0F;
+        minimum = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        extra = 3;
+        cp = b0 & 0x07;
+        minimum = 0x10000;
+    } else {
+        ++i;
+        return Replacement;
+    }
+    std::size_t k = i + 1;
+    for (int n = 0; n < extra; ++n, ++k) {
+        if (k >= s.size() || (byte(k) & 0xC0) != 0x80) {
+            i = std::max(k, i + 1);
+            return Replacement;
+        }
+        cp = (cp << 6) | (byte(k) & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        i += 1;
+        return Replacement;
+    }
+    i = k;
+    return cp;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+bool isWhiteSpace(char32_t cp) {
+    return u_isUWhiteSpace(static_cast<UChar32>(cp));
+}
+
+// Index of the first byte after leading white space.
+std::size_t skipWhiteSpace(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t next = i;
+        if (!isWhiteSpace(decodeUtf8(s, next))) {
+            break;
+        }
+        i = next;
+    }
+    return i;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::u16string toUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const char32_t cp = decodeUtf8(utf8, i);
+        if (cp >= 0x10000) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+std::string fromUtf16(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size() * 3);
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        const char16_t u = utf16[i];
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+                const char32_t cp =
+                    0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(utf16[i + 1]) - 0xDC00);
+                appendUtf8(out, cp);
+                ++i;
+                continue;
+            }
+            appendUtf8(out, Replacement);
+            continue;
+        }
+        if (u >= 0xDC00 && u <= 0xDFFF) {
+            appendUtf8(out, Replacement);
+            continue;
+        }
+        appendUtf8(out, u);
+    }
+    return out;
+}
+
+std::size_t utf16Length(std::string_view utf8) {
+    std::size_t length = 0;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        if (static_cast<unsigned char>(utf8[i]) < 0x80) {
+            ++i;
+            ++length;
+            continue;
+        }
+        length += decodeUtf8(utf8, i) >= 0x10000 ? 2 : 1;
+    }
+    return length;
+}
+
+std::string substringUtf16(std::string_view utf8, std::size_t location, std::size_t length) {
+    const std::u16string units = toUtf16(utf8);
+    if (location >= units.size()) {
+        return {};
+    }
+    length = std::min(length, units.size() - location);
+    return fromUtf16(std::u16string_view(units).substr(location, length));
+}
+
+std::string substringFromUtf16(std::string_view utf8, std::size_t location) {
+    return substringUtf16(utf8, location, NotFound);
+}
+
+std::string substringToUtf16(std::string_view utf8, std::size_t location) {
+    return substringUtf16(utf8, 0, location);
+}
+
+std::optional<std::size_t> findUtf16(std::string_view haystack, std::string_view needle, std::size_t from) {
+    if (needle.empty()) {
+        return std::nullopt;
+    }
+    const std::u16string h = toUtf16(haystack);
+    const std::u16string n = toUtf16(needle);
+    if (from > h.size()) {
+        return std::nullopt;
+    }
+    const std::size_t at = h.find(n, from);
+    if (at == std::u16string::npos) {
+        return std::nullopt;
+    }
+    return at;
+}
+
+Range rangeOf(std::string_view haystack, std::string_view needle, std::size_t from) {
+    const auto at = findUtf16(haystack, needle, from);
+    if (!at) {
+        return {};
+    }
+    return {*at, utf16Length(needle)};
+}
+
+Range rangeOfLast(std::string_view haystack, std::string_view needle) {
+    if (needle.empty()) {
+        return {};
+    }
+    const std::u16string h = toUtf16(haystack);
+    const std::u16string n = toUtf16(needle);
+    const std::size_t at = h.rfind(n);
+    if (at == std::u16string::npos) {
+        return {};
+    }
+    return {at, n.size()};
+}
+
+bool contains(std::string_view haystack, std::string_view needle) {
+    return !needle.empty() && haystack.find(needle) != std::string_view::npos;
+}
+
+bool hasPrefix(std::string_view s, std::string_view prefix) {
+    return !prefix.empty() && s.starts_with(prefix);
+}
+
+bool hasSuffix(std::string_view s, std::string_view suffix) {
+    return !suffix.empty() && s.ends_with(suffix);
+}
+
+long long longLongValue(std::string_view s) {
+    std::size_t i = skipWhiteSpace(s);
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    // Accumulate as a negative number so that the most negative value is reachable.
+    constexpr long long Min = std::numeric_limits<long long>::min();
+    long long value = 0;
+    bool overflow = false;
+    for (; i < s.size() && isDigit(s[i]); ++i) {
+        const int digit = s[i] - '0';
+        if (overflow) {
+            continue;
+        }
+        if (value < (Min + digit) / 10) {
+            overflow = true;
+            continue;
+        }
+        value = value * 10 - digit;
+    }
+    if (overflow) {
+        return negative ? Min : std::numeric_limits<long long>::max();
+    }
+    if (negative) {
+        return value;
+    }
+    if (value == Min) {
+        return std::numeric_limits<long long>::max();
+    }
+    return -value;
+}
+
+std::int64_t integerValue(std::string_view s) {
+    return static_cast<std::int64_t>(longLongValue(s));
+}
+
+int intValue(std::string_view s) {
+    const long long v = longLongValue(s);
+    return static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+double doubleValue(std::string_view s) {
+    std::size_t i = skipWhiteSpace(s);
+    const std::size_t start = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        ++i;
+    }
+    const std::size_t digitsStart = i;
+    while (i < s.size() && isDigit(s[i])) {
+        ++i;
+    }
+    bool anyDigits = i > digitsStart;
+    if (i < s.size() && s[i] == '.') {
+        const std::size_t fractionStart = ++i;
+        while (i < s.size() && isDigit(s[i])) {
+            ++i;
+        }
+        anyDigits = anyDigits || i > fractionStart;
+    }
+    if (!anyDigits) {
+        return 0;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t k = i + 1;
+        if (k < s.size() && (s[k] == '+' || s[k] == '-')) {
+            ++k;
+        }
+        if (k < s.size() && isDigit(s[k])) {
+            while (k < s.size() && isDigit(s[k])) {
+                ++k;
+            }
+            i = k;
+        }
+    }
+    std::string_view number = s.substr(start, i - start);
+    bool negative = false;
+    if (number.front() == '+' || number.front() == '-') {
+        negative = number.front() == '-';
+        number.remove_prefix(1);
+    }
+    double value = 0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // from_chars leaves the value alone on overflow and underflow; tell them apart by exponent.
+        const bool tiny = number.find_first_of("eE") != std::string_view::npos &&
+                          number.find('-', number.find_first_of("eE")) != std::string_view::npos;
+        value = tiny ? 0.0 : HUGE_VAL;
+    }
+    return negative ? -value : value;
+}
+
+float floatValue(std::string_view s) {
+    return static_cast<float>(doubleValue(s));
+}
+
+bool boolValue(std::string_view s) {
+    std::size_t i = skipWhiteSpace(s);
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        ++i;
+    }
+    while (i < s.size() && s[i] == '0') {
+        ++i;
+    }
+    if (i >= s.size()) {
+        return false;
+    }
+    const char c = s[i];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+std::string trim(std::string_view s) {
+    std::size_t begin = skipWhiteSpace(s);
+    std::size_t end = begin;
+    std::size_t i = begin;
+    while (i < s.size()) {
+        const char32_t cp = decodeUtf8(s, i);
+        if (!isWhiteSpace(cp)) {
+            end = i;
+        }
+    }
+    return std::string(s.substr(begin, end - begin));
+}
+
+std::vector<std::string> split(std::string_view s, std::string_view separator) {
+    std::vector<std::string> parts;
+    if (separator.empty()) {
+        parts.emplace_back(s);
+        return parts;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = s.find(separator, start);
+        if (at == std::string_view::npos) {
+            parts.emplace_back(s.substr(start));
+            return parts;
+        }
+        parts.emplace_back(s.substr(start, at - start));
+        start = at + separator.size();
+    }
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            out.append(separator);
+        }
+        out.append(parts[i]);
+    }
+    return out;
+}
+
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to) {
+    if (from.empty()) {
+        return std::string(s);
+    }
+    std::string out;
+    out.reserve(s.size());
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = s.find(from, start);
+        if (at == std::string_view::npos) {
+            out.append(s.substr(start));
+            return out;
+        }
+        out.append(s.substr(start, at - start));
+        out.append(to);
+        start = at + from.size();
+    }
+}
+
+std::string sanitizeUtf8(std::string_view s) {
+    if (isValidUtf8(s)) {
+        return std::string(s);
+    }
+    std::string out;
+    out.reserve(s.size() + 8);
+    std::size_t i = 0;
+    while (i < s.size()) {
+        appendUtf8(out, decodeUtf8(s, i));
+    }
+    return out;
+}
+
+bool isValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t before = i;
+        const char32_t cp = decodeUtf8(s, i);
+        if (cp == Replacement) {
+            // A real U+FFFD is the bytes EF BF BD; anything else that decoded to it was invalid.
+            if (s.substr(before, i - before) != "\xEF\xBF\xBD") {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace ns

@@ -1,0 +1,451 @@
+#include "platform/foundation/Value.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/foundation/Strings.h"
+
+namespace ns {
+
+namespace {
+
+const Value::Array& emptyArray() {
+    static const Value::Array empty;
+    return empty;
+}
+
+const Value::Dictionary& emptyDictionary() {
+    static const Value::Dictionary empty;
+    return empty;
+}
+
+std::int64_t truncateToInteger(double d) {
+    if (std::isnan(d)) {
+        return 0;
+    }
+    if (d >= 9223372036854775807.0) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    if (d <= -9223372036854775808.0) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+    return static_cast<std::int64_t>(d);
+}
+
+// Whether a string prints bare in NSArray / NSDictionary descriptions.
+bool isPlainWord(const std::string& s) {
+    if (s.empty()) {
+        return false;
+    }
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '.' || c == '$' || c == '/' || c == ':';
+    });
+}
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+        }
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+}  // namespace
+
+std::string numberDescription(double value) {
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "inf" : "-inf";
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%0.16g", value);
+    return buffer;
+}
+
+std::string numberDescription(std::int64_t value) {
+    return std::to_string(value);
+}
+
+Value Value::array(std::initializer_list<Value> items) {
+    return array(Array(items));
+}
+
+Value Value::array(Array items) {
+    Value v;
+    v.m_storage = std::make_shared<Array>(std::move(items));
+    return v;
+}
+
+Value Value::dictionary(std::initializer_list<Member> members) {
+    Value v;
+    v.m_storage = std::make_shared<Dictionary>();
+    for (const auto& member : members) {
+        v.set(member.first, member.second);
+    }
+    return v;
+}
+
+Value Value::dictionary(Dictionary members) {
+    Value v;
+    v.m_storage = std::make_shared<Dictionary>();
+    for (auto& member : members) {
+        v.set(member.first, std::move(member.second));
+    }
+    return v;
+}
+
+Value Value::data(Bytes bytes) {
+    Value v;
+    v.m_storage = std::make_shared<Bytes>(std::move(bytes));
+    return v;
+}
+
+Value Value::data(std::string_view bytes) {
+    return data(Bytes(bytes.begin(), bytes.end()));
+}
+
+const Value& Value::null() {
+    static const Value shared;
+    return shared;
+}
+
+const Value& Value::operator[](std::string_view key) const {
+    const Value* found = find(key);
+    return found ? *found : null();
+}
+
+const Value& Value::operator[](std::size_t index) const {
+    const Array& a = elements();
+    return index < a.size() ? a[index] : null();
+}
+
+const Value& Value::operator[](int index) const {
+    if (index < 0) {
+        return null();
+    }
+    return (*this)[static_cast<std::size_t>(index)];
+}
+
+const Value* Value::find(std::string_view key) const {
+    for (const auto& member : items()) {
+        if (member.first == key) {
+            return &member.second;
+        }
+    }
+    return nullptr;
+}
+
+std::size_t Value::count() const {
+    if (isArray()) {
+        return elements().size();
+    }
+    if (isDictionary()) {
+        return items().size();
+    }
+    return 0;
+}
+
+std::string Value::stringValue() const {
+    switch (type()) {
+        case Type::String:
+            return std::get<std::string>(m_storage);
+        case Type::Integer:
+            return numberDescription(std::get<std::int64_t>(m_storage));
+        case Type::Real:
+            return numberDescription(std::get<double>(m_storage));
+        case Type::Bool:
+            return std::get<bool>(m_storage) ? "1" : "0";
+        default:
+            return {};
+    }
+}
+
+std::int64_t Value::integerValue() const {
+    switch (type()) {
+        case Type::String:
+            return ns::integerValue(std::get<std::string>(m_storage));
+        case Type::Integer:
+            return std::get<std::int64_t>(m_storage);
+        case Type::Real:
+            return truncateToInteger(std::get<double>(m_storage));
+        case Type::Bool:
+            return std::get<bool>(m_storage) ? 1 : 0;
+        default:
+            return 0;
+    }
+}
+
+int Value::intValue() const {
+    if (isString()) {
+        return ns::intValue(std::get<std::string>(m_storage));
+    }
+    const std::int64_t v = integerValue();
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+double Value::doubleValue() const {
+    switch (type()) {
+        case Type::String:
+            return ns::doubleValue(std::get<std::string>(m_storage));
+        case Type::Integer:
+            return static_cast<double>(std::get<std::int64_t>(m_storage));
+        case Type::Real:
+            return std::get<double>(m_storage);
+        case Type::Bool:
+            return std::get<bool>(m_storage) ? 1 : 0;
+        default:
+            return 0;
+    }
+}
+
+float Value::floatValue() const {
+    return static_cast<float>(doubleValue());
+}
+
+bool Value::boolValue() const {
+    switch (type()) {
+        case Type::String:
+            return ns::boolValue(std::get<std::string>(m_storage));
+        case Type::Integer:
+            return std::get<std::int64_t>(m_storage) != 0;
+        case Type::Real:
+            return std::get<double>(m_storage) != 0;
+        case Type::Bool:
+            return std::get<bool>(m_storage);
+        default:
+            return false;
+    }
+}
+
+std::optional<bool> Value::asBool() const {
+    if (!isBool()) {
+        return std::nullopt;
+    }
+    return std::get<bool>(m_storage);
+}
+
+std::optional<std::int64_t> Value::asInteger() const {
+    if (!isInteger()) {
+        return std::nullopt;
+    }
+    return std::get<std::int64_t>(m_storage);
+}
+
+std::optional<double> Value::asReal() const {
+    if (isReal()) {
+        return std::get<double>(m_storage);
+    }
+    if (isInteger()) {
+        return static_cast<double>(std::get<std::int64_t>(m_storage));
+    }
+    return std::nullopt;
+}
+
+const std::string* Value::asString() const {
+    return std::get_if<std::string>(&m_storage);
+}
+
+const Value::Bytes* Value::asData() const {
+    const auto* p = std::get_if<std::shared_ptr<Bytes>>(&m_storage);
+    return p ? p->get() : nullptr;
+}
+
+const Value::Array& Value::elements() const {
+    const auto* p = std::get_if<std::shared_ptr<Array>>(&m_storage);
+    return p ? **p : emptyArray();
+}
+
+const Value::Dictionary& Value::items() const {
+    const auto* p = std::get_if<std::shared_ptr<Dictionary>>(&m_storage);
+    return p ? **p : emptyDictionary();
+}
+
+std::vector<std::string> Value::keys() const {
+    std::vector<std::string> out;
+    for (const auto& member : items()) {
+        out.push_back(member.first);
+    }
+    return out;
+}
+
+Value::Array& Value::mutableArray() {
+    auto* p = std::get_if<std::shared_ptr<Array>>(&m_storage);
+    if (!p) {
+        m_storage = std::make_shared<Array>();
+        p = std::get_if<std::shared_ptr<Array>>(&m_storage);
+    } else if (p->use_count() > 1) {
+        *p = std::make_shared<Array>(**p);
+    }
+    return **p;
+}
+
+Value::Dictionary& Value::mutableDictionary() {
+    auto* p = std::get_if<std::shared_ptr<Dictionary>>(&m_storage);
+    if (!p) {
+        m_storage = std::make_shared<Dictionary>();
+        p = std::get_if<std::shared_ptr<Dictionary>>(&m_storage);
+    } else if (p->use_count() > 1) {
+        *p = std::make_shared<Dictionary>(**p);
+    }
+    return **p;
+}
+
+void Value::set(std::string_view key, Value value) {
+    Dictionary& d = mutableDictionary();
+    for (auto& member : d) {
+        if (member.first == key) {
+            member.second = std::move(value);
+            return;
+        }
+    }
+    d.emplace_back(std::string(key), std::move(value));
+}
+
+void Value::append(Value value) {
+    mutableArray().push_back(std::move(value));
+}
+
+bool Value::remove(std::string_view key) {
+    if (!has(key)) {
+        return false;
+    }
+    Dictionary& d = mutableDictionary();
+    d.erase(std::find_if(d.begin(), d.end(), [&](const Member& m) { return m.first == key; }));
+    return true;
+}
+
+bool Value::setAt(std::size_t index, Value value) {
+    if (index >= elements().size()) {
+        return false;
+    }
+    mutableArray()[index] = std::move(value);
+    return true;
+}
+
+bool Value::removeAt(std::size_t index) {
+    if (index >= elements().size()) {
+        return false;
+    }
+    Array& a = mutableArray();
+    a.erase(a.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
+std::string Value::description() const {
+    std::string out;
+    describe(out, 0);
+    return out;
+}
+
+void Value::describe(std::string& out, int indent) const {
+    const std::string pad(static_cast<std::size_t>(indent) * 4, ' ');
+    const std::string inner(static_cast<std::size_t>(indent + 1) * 4, ' ');
+    switch (type()) {
+        case Type::Null:
+            out += "<null>";
+            return;
+        case Type::String:
+            out += std::get<std::string>(m_storage);
+            return;
+        case Type::Data: {
+            static const char* hex = "0123456789abcdef";
+            out += '<';
+            const Bytes& bytes = *asData();
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                if (i > 0 && i % 4 == 0) {
+                    out += ' ';
+                }
+                out += hex[bytes[i] >> 4];
+                out += hex[bytes[i] & 15];
+            }
+            out += '>';
+            return;
+        }
+        case Type::Array: {
+            out += "(\n";
+            const Array& a = elements();
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                out += inner;
+                if (a[i].isString() && !isPlainWord(*a[i].asString())) {
+                    out += quoted(*a[i].asString());
+                } else {
+                    a[i].describe(out, indent + 1);
+                }
+                out += i + 1 < a.size() ? ",\n" : "\n";
+            }
+            out += pad + ")";
+            return;
+        }
+        case Type::Dictionary: {
+            out += "{\n";
+            for (const auto& [key, value] : items()) {
+                out += inner;
+                out += isPlainWord(key) ? key : quoted(key);
+                out += " = ";
+                if (value.isString() && !isPlainWord(*value.asString())) {
+                    out += quoted(*value.asString());
+                } else {
+                    value.describe(out, indent + 1);
+                }
+                out += ";\n";
+            }
+            out += pad + "}";
+            return;
+        }
+        default:
+            out += stringValue();
+            return;
+    }
+}
+
+bool operator==(const Value& a, const Value& b) {
+    if (a.type() != b.type()) {
+        return false;
+    }
+    switch (a.type()) {
+        case Value::Type::Null:
+            return true;
+        case Value::Type::Bool:
+            return *a.asBool() == *b.asBool();
+        case Value::Type::Integer:
+            return *a.asInteger() == *b.asInteger();
+        case Value::Type::Real:
+            return *a.asReal() == *b.asReal();
+        case Value::Type::String:
+            return *a.asString() == *b.asString();
+        case Value::Type::Data:
+            return *a.asData() == *b.asData();
+        case Value::Type::Array:
+            return a.elements() == b.elements();
+        case Value::Type::Dictionary: {
+            // Equal dictionaries hold the same members, in whatever order they were added.
+            if (a.count() != b.count()) {
+                return false;
+            }
+            for (const auto& [key, value] : a.items()) {
+                const Value* other = b.find(key);
+                if (!other || !(*other == value)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace ns
