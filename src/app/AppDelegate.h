@@ -61,5 +61,23 @@ public:
     ns::Value alreadyChooeseSourceArry;
 
 private:
+    // The launch steps, in the order they run.
+    void copyTemplateDatabase();
+    void createMissingTables();
+    void upgradeBookTable();
+    // initializeConfiguration() is the fourth step.
+    void createChangeSourceRecords();
+    void showStatusBar();
+    void startUpdateCheck();
+    void configureSharing();
+    void observeOnlineConfiguration();
+    void startAnalytics();
+    void registerForNotifications();
+    void setUpBackgroundFetch();
+    void tintBars();
+    void createDownloadLists();
+    void useLightStatusBarStyle();
+    void indexSpotlightKeywords();
+
     std::recursive_mutex m_listsLock;
 };
