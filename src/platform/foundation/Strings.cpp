@@ -13,8 +13,8 @@ namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
 
-// Decodes one code point at `i` and advances; an invalid or truncated sequence yields U+FFFD and
-// skips one byte (the maximal-subpart rule ICU and NSString follow for most inputs).
+// Decodes one code point at `i` and advances. Each maximal invalid subpart (the Unicode
+// recommendation that ICU follows) yields one U+FFFD.
 char32_t decodeUtf8(std::string_view s, std::size_t& i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char b0 = byte(i);
@@ -24,34 +24,35 @@ char32_t decodeUtf8(std::string_view s, std::size_t& i) {
     }
     int extra = 0;
     char32_t cp = 0;
-    char32_t minimum = 0;
+    // The range the second byte must fall in (it excludes overlong forms and surrogates).
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
     if (b0 >= 0xC2 && b0 <= 0xDF) {
         extra = 1;
         cp = b0 & 0x1F;
-        minimum = 0x80;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         extra = 2;
         cp = b0 & 0x0F;
-        minimum = 0x800;
+        low = b0 == 0xE0 ? 0xA0 : 0x80;
+        high = b0 == 0xED ? 0x9F : 0xBF;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         extra = 3;
         cp = b0 & 0x07;
-        minimum = 0x10000;
+        low = b0 == 0xF0 ? 0x90 : 0x80;
+        high = b0 == 0xF4 ? 0x8F : 0xBF;
     } else {
         ++i;
         return Replacement;
     }
     std::size_t k = i + 1;
     for (int n = 0; n < extra; ++n, ++k) {
-        if (k >= s.size() || (byte(k) & 0xC0) != 0x80) {
-            i = std::max(k, i + 1);
+        const unsigned char lowest = n == 0 ? low : 0x80;
+        const unsigned char highest = n == 0 ? high : 0xBF;
+        if (k >= s.size() || byte(k) < lowest || byte(k) > highest) {
+            i = k;
             return Replacement;
         }
         cp = (cp << 6) | (byte(k) & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        i += 1;
-        return Replacement;
     }
     i = k;
     return cp;
