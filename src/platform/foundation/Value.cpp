@@ -4,10 +4,72 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/foundation/Strings.h"
 
 namespace ns {
+
+struct Value::DictionaryStorage {
+    // Below this size a linear scan is faster than hashing.
+    static constexpr std::size_t IndexThreshold = 16;
+
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+
+    Dictionary members;
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> index;
+
+    const Value* find(std::string_view key) const {
+        if (!index.empty()) {
+            const auto it = index.find(key);
+            return it == index.end() ? nullptr : &members[it->second].second;
+        }
+        for (const auto& member : members) {
+            if (member.first == key) {
+                return &member.second;
+            }
+        }
+        return nullptr;
+    }
+
+    void set(std::string_view key, Value value) {
+        if (Value* existing = const_cast<Value*>(find(key))) {
+            *existing = std::move(value);
+            return;
+        }
+        members.emplace_back(std::string(key), std::move(value));
+        if (!index.empty()) {
+            index.emplace(members.back().first, members.size() - 1);
+        } else if (members.size() > IndexThreshold) {
+            reindex();
+        }
+    }
+
+    bool remove(std::string_view key) {
+        const auto it =
+            std::find_if(members.begin(), members.end(), [&](const Member& m) { return m.first == key; });
+        if (it == members.end()) {
+            return false;
+        }
+        members.erase(it);
+        index.clear();
+        if (members.size() > IndexThreshold) {
+            reindex();
+        }
+        return true;
+    }
+
+    void reindex() {
+        index.clear();
+        index.reserve(members.size());
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            index.emplace(members[i].first, i);
+        }
+    }
+};
 
 namespace {
 
@@ -91,7 +153,7 @@ Value Value::array(Array items) {
 
 Value Value::dictionary(std::initializer_list<Member> members) {
     Value v;
-    v.m_storage = std::make_shared<Dictionary>();
+    v.m_storage = std::make_shared<DictionaryStorage>();
     for (const auto& member : members) {
         v.set(member.first, member.second);
     }
@@ -100,7 +162,7 @@ Value Value::dictionary(std::initializer_list<Member> members) {
 
 Value Value::dictionary(Dictionary members) {
     Value v;
-    v.m_storage = std::make_shared<Dictionary>();
+    v.m_storage = std::make_shared<DictionaryStorage>();
     for (auto& member : members) {
         v.set(member.first, std::move(member.second));
     }
@@ -140,12 +202,8 @@ const Value& Value::operator[](int index) const {
 }
 
 const Value* Value::find(std::string_view key) const {
-    for (const auto& member : items()) {
-        if (member.first == key) {
-            return &member.second;
-        }
-    }
-    return nullptr;
+    const auto* p = std::get_if<std::shared_ptr<DictionaryStorage>>(&m_storage);
+    return p ? (*p)->find(key) : nullptr;
 }
 
 std::size_t Value::count() const {
@@ -270,8 +328,8 @@ const Value::Array& Value::elements() const {
 }
 
 const Value::Dictionary& Value::items() const {
-    const auto* p = std::get_if<std::shared_ptr<Dictionary>>(&m_storage);
-    return p ? **p : emptyDictionary();
+    const auto* p = std::get_if<std::shared_ptr<DictionaryStorage>>(&m_storage);
+    return p ? (*p)->members : emptyDictionary();
 }
 
 std::vector<std::string> Value::keys() const {
@@ -293,26 +351,19 @@ Value::Array& Value::mutableArray() {
     return **p;
 }
 
-Value::Dictionary& Value::mutableDictionary() {
-    auto* p = std::get_if<std::shared_ptr<Dictionary>>(&m_storage);
+Value::DictionaryStorage& Value::mutableDictionary() {
+    auto* p = std::get_if<std::shared_ptr<DictionaryStorage>>(&m_storage);
     if (!p) {
-        m_storage = std::make_shared<Dictionary>();
-        p = std::get_if<std::shared_ptr<Dictionary>>(&m_storage);
+        m_storage = std::make_shared<DictionaryStorage>();
+        p = std::get_if<std::shared_ptr<DictionaryStorage>>(&m_storage);
     } else if (p->use_count() > 1) {
-        *p = std::make_shared<Dictionary>(**p);
+        *p = std::make_shared<DictionaryStorage>(**p);
     }
     return **p;
 }
 
 void Value::set(std::string_view key, Value value) {
-    Dictionary& d = mutableDictionary();
-    for (auto& member : d) {
-        if (member.first == key) {
-            member.second = std::move(value);
-            return;
-        }
-    }
-    d.emplace_back(std::string(key), std::move(value));
+    mutableDictionary().set(key, std::move(value));
 }
 
 void Value::append(Value value) {
@@ -323,9 +374,7 @@ bool Value::remove(std::string_view key) {
     if (!has(key)) {
         return false;
     }
-    Dictionary& d = mutableDictionary();
-    d.erase(std::find_if(d.begin(), d.end(), [&](const Member& m) { return m.first == key; }));
-    return true;
+    return mutableDictionary().remove(key);
 }
 
 bool Value::setAt(std::size_t index, Value value) {

@@ -116,6 +116,8 @@ public:
     friend bool operator==(const Value& a, const Value& b);
 
 private:
+    // The members plus, for large dictionaries, a hash index from key to position.
+    struct DictionaryStorage;
     using Storage = std::variant<std::monostate,
                                  bool,
                                  std::int64_t,
@@ -123,9 +125,9 @@ private:
                                  std::string,
                                  std::shared_ptr<Bytes>,
                                  std::shared_ptr<Array>,
-                                 std::shared_ptr<Dictionary>>;
+                                 std::shared_ptr<DictionaryStorage>>;
     Array& mutableArray();
-    Dictionary& mutableDictionary();
+    DictionaryStorage& mutableDictionary();
     void describe(std::string& out, int indent) const;
 
     Storage m_storage;

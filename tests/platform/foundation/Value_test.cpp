@@ -89,6 +89,26 @@ TEST(Value, DictionariesKeepInsertionOrderAndCopiesAreIndependent) {
     EXPECT_EQ(list, ns::Value::array({10}));
 }
 
+TEST(Value, LargeDictionariesStayOrderedThroughChanges) {
+    ns::Value d;
+    for (int i = 0; i < 100; ++i) {
+        d.set("k" + std::to_string(i), i);
+    }
+    const ns::Value before = d;
+    d.set("k50", "replaced");
+    EXPECT_TRUE(d.remove("k10"));
+    EXPECT_FALSE(d.remove("k10"));
+    d.set("new", true);
+    EXPECT_EQ(d.count(), 100u);
+    EXPECT_EQ(d["k50"].stringValue(), "replaced");
+    EXPECT_EQ(d["k99"].integerValue(), 99);
+    EXPECT_TRUE(d["k10"].isNull());
+    EXPECT_EQ(d.keys()[10], "k11");
+    EXPECT_EQ(d.keys().back(), "new");
+    EXPECT_EQ(before["k50"].integerValue(), 50);
+    EXPECT_EQ(before.count(), 100u);
+}
+
 TEST(Value, EqualityKeepsTypesApart) {
     EXPECT_NE(ns::Value(1), ns::Value(1.0));
     EXPECT_NE(ns::Value(1), ns::Value(true));
