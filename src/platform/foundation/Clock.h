@@ -39,8 +39,8 @@ public:
 // to the next, so repeating timers fire once per interval.
 class VirtualClock final : public Clock {
 public:
-    // Installs a fresh virtual clock (monotonic time 1000, wall time 2016-03-21 08:00:00 UTC unless
-    // given) and returns it. Installing again replaces the previous virtual clock.
+    // Installs the virtual clock with the given wall time (default 2016-03-21 08:00:00 UTC) and
+    // returns it. Monotonic time starts at 1000 and never goes back, even across installs.
     static VirtualClock& install(double wallTimeSince1970 = 1458547200.0);
     // Puts the real clock back. The virtual clock object stays valid (it is never freed) but is no
     // longer current.

@@ -133,6 +133,8 @@ private:
                                   Handler handler,
                                   ObjectFilter filter);
     void removeByKey(const void* key, std::string_view name);
+    // Moves the entries whose owner died out of the list (the caller frees them unlocked).
+    void pruneLocked(std::vector<std::shared_ptr<Entry>>& expired);
 
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<Entry>> m_entries;

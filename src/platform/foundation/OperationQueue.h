@@ -53,6 +53,10 @@ private:
     std::atomic<bool> m_cancelled = false;
     std::atomic<bool> m_executing = false;
     std::atomic<bool> m_finished = false;
+    bool m_finishing = false;       // guarded by m_mutex
+    bool m_done = false;            // guarded by m_mutex: completion ran, queue told
+    bool m_enqueued = false;        // guarded by the queue's mutex
+    bool m_startedByQueue = false;  // guarded by the queue's mutex
     std::mutex m_mutex;
     std::condition_variable m_finishedSignal;
 };

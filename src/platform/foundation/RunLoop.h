@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -19,10 +20,10 @@ class Timer;
 // One turn runs the blocks queued before the turn began (in posting order), then every timer due
 // at the turn's start (in fire-date order, ties in scheduling order).
 //
-// On a VirtualClock the loop never sleeps for a timer: runFor() and run() move virtual time to the
-// next timer's fire date. runUntil() does the same, but first gives other threads a moment to post
-// (network completions arrive in real time) and, when no timer is pending, waits for posts in real
-// time up to its time-out.
+// On a VirtualClock the loop never sleeps for a timer: when it has nothing to do it moves virtual
+// time to the next timer's fire date (or the deadline of runFor/runUntil), unless other threads
+// have outside work in flight (see beginOutsideWork), which it first waits for in real time.
+// A thread that posts without announcing its work is not waited for.
 class RunLoop {
 public:
     // The main thread's run loop. Callable from any thread (to post to it).
@@ -58,16 +59,30 @@ public:
     // Wakes the loop if it is sleeping (the clock moved, new work arrived).
     void wakeUp();
 
+    // Work in flight on another thread that will post to the main queue: global-queue and serial
+    // queue blocks and running operations count themselves; a network transfer should hold a
+    // token from holdOutsideWork() until its completion is posted. On a virtual clock the loop
+    // waits in real time (within the time-out of runFor/runUntil) while such work is in flight and
+    // moves virtual time only when none is, so tests see quick background work land before the
+    // next timer, as it would on the real clock.
+    void beginOutsideWork();
+    void endOutsideWork();
+    int outsideWorkCount() const;
+    // begin now, end when the last copy of the token is released.
+    std::shared_ptr<void> holdOutsideWork();
+
 private:
     RunLoop() = default;
 
     using TimerKey = std::pair<double, unsigned long long>;
-    enum class Wait { ForPosts, Never };
 
     bool runTurn();
-    // Sleeps (really or virtually) until the next timer, a post, a stop or `deadline`.
-    void waitForWork(double deadline, bool graceForPosts);
+    // Sleeps until the next timer, a post, a stop or `deadline` (on the run loop's clock), waiting
+    // in real time at most until `realDeadline`. On a virtual clock "sleeping" moves virtual time.
+    void waitForWork(double deadline, std::chrono::steady_clock::time_point realDeadline);
     bool takeStop();
+    void enter();
+    void leave();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -76,6 +91,7 @@ private:
     unsigned long long m_nextSequence = 1;
     unsigned long long m_wakeCount = 0;
     int m_stopRequests = 0;
+    int m_outsideWork = 0;
     int m_depth = 0;
 };
 

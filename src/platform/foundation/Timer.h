@@ -48,7 +48,8 @@ private:
     std::atomic<bool> m_valid = true;
     std::atomic<double> m_fireDate = 0.0;
     std::atomic<unsigned long long> m_sequence = 0;
-    Handler m_handler;  // touched only on the main thread after scheduling
+    Handler m_handler;      // touched only on the main thread after scheduling
+    bool m_firing = false;  // main thread only
 };
 
 // performSelector:afterDelay: — runs `fn` on the main thread after `seconds` on the run loop's
