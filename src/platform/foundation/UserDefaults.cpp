@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/Strings.h"
@@ -184,7 +183,6 @@ bool UserDefaults::synchronize() {
     if (!m_dirty) {
         return true;
     }
-    FileManager::defaultManager().createDirectory(deletingLastPathComponent(m_path));
     if (!writePlistFile(m_path, m_values)) {
         return false;
     }

@@ -189,16 +189,9 @@ const Value& Value::operator[](std::string_view key) const {
     return found ? *found : null();
 }
 
-const Value& Value::operator[](std::size_t index) const {
+const Value& Value::elementAt(std::size_t index) const {
     const Array& a = elements();
     return index < a.size() ? a[index] : null();
-}
-
-const Value& Value::operator[](int index) const {
-    if (index < 0) {
-        return null();
-    }
-    return (*this)[static_cast<std::size_t>(index)];
 }
 
 const Value* Value::find(std::string_view key) const {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -66,8 +67,16 @@ public:
     const Value& operator[](const char* key) const { return (*this)[std::string_view(key)]; }
     const Value& operator[](const std::string& key) const { return (*this)[std::string_view(key)]; }
     // Array element, or null when out of range or when this is not an array.
-    const Value& operator[](std::size_t index) const;
-    const Value& operator[](int index) const;
+    template <std::integral T>
+    requires(!std::same_as<T, bool>) const Value& operator[](T index) const {
+        if constexpr (std::is_signed_v<T>) {
+            if (index < 0) {
+                return null();
+            }
+        }
+        return elementAt(static_cast<std::size_t>(index));
+    }
+    const Value& elementAt(std::size_t index) const;
 
     // The member or nullptr (lets a caller tell a stored null from a missing key).
     const Value* find(std::string_view key) const;

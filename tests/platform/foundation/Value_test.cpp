@@ -17,6 +17,8 @@ TEST(Value, ReadersNeverThrowOnMissingKeysOrWrongTypes) {
         EXPECT_TRUE(v["missing"].isNull());
         EXPECT_TRUE(v[7].isNull());
         EXPECT_TRUE(v[-1].isNull());
+        EXPECT_TRUE(v[7u].isNull());
+        EXPECT_TRUE(v[std::size_t{7}].isNull());
         EXPECT_TRUE(v["a"]["b"][0]["c"].isNull());
         EXPECT_EQ(v["missing"].stringValue(), "");
         EXPECT_EQ(v["missing"].integerValue(), 0);
