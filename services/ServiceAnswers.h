@@ -1,0 +1,54 @@
+#pragma once
+
+#include "RequestLog.h"
+#include "SampleLibrary.h"
+#include "ServiceRole.h"
+
+#include <mutex>
+#include <string>
+
+namespace services {
+
+struct Answer {
+    int status = 200;
+    std::string contentType = "application/json; charset=utf-8";
+    std::string body;
+    // Images are sent as they are; text answers are compressed when the request accepts it.
+    bool compressible = true;
+};
+
+// The answers of the outside services, from the sample library, in the formats the application
+// reads: JSON in UTF-8, the source-3 detail and chapter text in GB18030, PNG covers.
+class ServiceAnswers {
+public:
+    explicit ServiceAnswers(SampleLibrary& library) : m_library(library) {}
+
+    Answer answer(ServiceRole role, const RecordedRequest& request) const;
+
+    // The version the store lookup reports for every application id.
+    void setStoreVersion(std::string version);
+    std::string storeVersion() const;
+
+    static constexpr const char* kDefaultStoreVersion = "1.0.0";
+
+private:
+    Answer webSearch(const RecordedRequest& request) const;
+    Answer souGou(const RecordedRequest& request) const;
+    Answer yiSou(const RecordedRequest& request) const;
+    Answer zhuiShu(const RecordedRequest& request) const;
+    Answer zhuiShuChapter(const RecordedRequest& request) const;
+    Answer leiDian(const RecordedRequest& request) const;
+    Answer cover(const RecordedRequest& request) const;
+    Answer storeLookup(const RecordedRequest& request) const;
+    Answer forum(const RecordedRequest& request) const;
+    Answer keywords(const RecordedRequest& request) const;
+
+    SampleLibrary& m_library;
+    mutable std::mutex m_lock;
+    std::string m_storeVersion = kDefaultStoreVersion;
+};
+
+// A 404 answer with a short JSON body.
+Answer notFound(std::string_view what);
+
+}  // namespace services
