@@ -8,6 +8,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Strings.h"
 #include "platform/net/HostTable.h"
+#include "platform/net/Reachability.h"
 
 #include <array>
 #include <cerrno>
@@ -141,9 +142,9 @@ bool Common::addSkipBackupAttributeToItemAtURL(const std::string& path) {
 }
 
 std::optional<std::string> Common::checkNetworkType() {
-    // The device profile says how the device reaches the network (the radio); the host must also
-    // answer, so a device whose services are down reads as having no network, as the user sees it.
-    const ns::ReachabilityKind kind = ns::DeviceProfile::current().reachability;
+    // The platform's test says how the device reaches the network; the host must also accept a
+    // connection, so a device whose services are down reads as having no network, as its user sees it.
+    const ns::ReachabilityKind kind = net::Reachability::testHost(kReachabilityHost);
     if (kind != ns::ReachabilityKind::WiFi && kind != ns::ReachabilityKind::WWAN) {
         return std::nullopt;
     }
@@ -152,6 +153,30 @@ std::optional<std::string> Common::checkNetworkType() {
         return std::nullopt;
     }
     return kind == ns::ReachabilityKind::WiFi ? "WIFI" : "2G/3G";
+}
+
+std::optional<std::string> Common::isNetWorkReachable() {
+    // Main thread only, as the monitor's handler: the answer of the last report, "waiting" before
+    // the first one.
+    static std::optional<std::string> result = "waiting";
+    net::ReachabilityMonitor& monitor = net::ReachabilityMonitor::shared();
+    monitor.startMonitoring();
+    monitor.setStatusChangeBlock([](ns::ReachabilityKind status) {
+        switch (status) {
+            case ns::ReachabilityKind::WiFi:
+                result = "WIFI";
+                break;
+            case ns::ReachabilityKind::WWAN:
+                result = "2G/3G";
+                break;
+            case ns::ReachabilityKind::None:
+                result = std::nullopt;
+                break;
+            case ns::ReachabilityKind::Unknown:
+                break;
+        }
+    });
+    return result;
 }
 
 std::string Common::replaceContentStr(const std::string& content) {
