@@ -1,0 +1,431 @@
+#include "platform/net/Transport.h"
+
+#include <curl/curl.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HostTable.h"
+
+namespace net {
+
+namespace {
+
+struct Transfer {
+    Transport::Id id = 0;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    curl_slist* connectTo = nullptr;
+    Transport::Handlers handlers;
+    std::optional<Error> refusal;
+    HttpResponse response;
+    bool statusSeen = false;
+    bool responseDelivered = false;
+    bool dataRefused = false;
+    std::string body;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    ~Transfer() {
+        if (easy != nullptr) {
+            curl_easy_cleanup(easy);
+        }
+        if (headerList != nullptr) {
+            curl_slist_free_all(headerList);
+        }
+        if (connectTo != nullptr) {
+            curl_slist_free_all(connectTo);
+        }
+    }
+};
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && HeaderFields::sameName(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+void deliverResponse(Transfer& transfer) {
+    if (transfer.responseDelivered) {
+        return;
+    }
+    transfer.responseDelivered = true;
+    if (const auto length = transfer.response.headers.get("Content-Length")) {
+        long long value = -1;
+        const auto text = trimmed(*length);
+        if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc()) {
+            transfer.response.expectedContentLength = value;
+        }
+    }
+    if (transfer.handlers.onResponse) {
+        transfer.handlers.onResponse(transfer.response);
+    }
+}
+
+size_t onHeaderLine(char* data, size_t size, size_t count, void* context) {
+    auto& transfer = *static_cast<Transfer*>(context);
+    const size_t length = size * count;
+    const std::string_view line(data, length);
+    if (startsWithNoCase(line, "HTTP/")) {
+        // A new status line: an interim 1xx answer's fields are forgotten.
+        transfer.response.headers.clear();
+        transfer.statusSeen = true;
+        const auto space = line.find(' ');
+        if (space != std::string_view::npos) {
+            int status = 0;
+            const auto digits = line.substr(space + 1);
+            std::from_chars(digits.data(), digits.data() + digits.size(), status);
+            transfer.response.statusCode = status;
+        }
+        return length;
+    }
+    const auto content = trimmed(line);
+    if (content.empty()) {
+        if (transfer.statusSeen && transfer.response.statusCode >= 200) {
+            deliverResponse(transfer);
+        }
+        return length;
+    }
+    const auto colon = content.find(':');
+    if (colon != std::string_view::npos) {
+        transfer.response.headers.add(trimmed(content.substr(0, colon)), trimmed(content.substr(colon + 1)));
+    }
+    return length;
+}
+
+size_t onBodyData(char* data, size_t size, size_t count, void* context) {
+    auto& transfer = *static_cast<Transfer*>(context);
+    const size_t length = size * count;
+    deliverResponse(transfer);
+    if (transfer.handlers.onData) {
+        if (!transfer.handlers.onData(std::string_view(data, length))) {
+            transfer.dataRefused = true;
+            return 0;
+        }
+        return length;
+    }
+    transfer.body.append(data, length);
+    return length;
+}
+
+int onTransferProgress(void* context, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t) {
+    auto& transfer = *static_cast<Transfer*>(context);
+    if (transfer.handlers.onProgress && received > 0) {
+        transfer.handlers.onProgress(static_cast<long long>(received),
+                                     expected > 0 ? static_cast<long long>(expected) : -1);
+    }
+    return 0;
+}
+
+// The last line of defence of the routing rule: whatever address libcurl resolved, a socket is only
+// opened to the loopback interface.
+curl_socket_t openLoopbackSocket(void*, curlsocktype, curl_sockaddr* address) {
+    bool loopback = false;
+    if (address->family == AF_INET) {
+        sockaddr_in inet{};
+        std::memcpy(&inet, &address->addr, sizeof inet);
+        loopback = (ntohl(inet.sin_addr.s_addr) >> 24) == 127;
+    } else if (address->family == AF_INET6) {
+        sockaddr_in6 inet6{};
+        std::memcpy(&inet6, &address->addr, sizeof inet6);
+        loopback = IN6_IS_ADDR_LOOPBACK(&inet6.sin6_addr);
+    }
+    if (!loopback) {
+        return CURL_SOCKET_BAD;
+    }
+    return socket(address->family, address->socktype, address->protocol);
+}
+
+Error errorFor(CURLcode code, const Transfer& transfer) {
+    std::string detail = transfer.errorBuffer[0] != '\0' ? transfer.errorBuffer : curl_easy_strerror(code);
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return makeError(ErrorCode::TimedOut);
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return makeError(ErrorCode::CannotFindHost);
+        case CURLE_COULDNT_CONNECT:
+            return makeError(ErrorCode::CannotConnectToHost);
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return makeError(ErrorCode::NetworkConnectionLost, detail);
+        case CURLE_BAD_CONTENT_ENCODING:
+            return makeError(ErrorCode::CannotDecodeContentData, detail);
+        case CURLE_WRITE_ERROR:
+            return makeError(transfer.dataRefused ? ErrorCode::CannotWriteToFile : ErrorCode::Unknown,
+                             detail);
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return makeError(ErrorCode::ServerCertificateUntrusted);
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+            return makeError(ErrorCode::SecureConnectionFailed, detail);
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return makeError(ErrorCode::UnsupportedURL);
+        case CURLE_ABORTED_BY_CALLBACK:
+            return makeError(ErrorCode::Cancelled);
+        default:
+            return makeError(ErrorCode::Unknown, detail);
+    }
+}
+
+}  // namespace
+
+struct Transport::State {
+    CURLM* multi = nullptr;
+    std::thread thread;
+    mutable std::mutex mutex;
+    std::vector<std::unique_ptr<Transfer>> starting;
+    std::vector<Id> cancelling;
+    std::map<Id, std::unique_ptr<Transfer>> running;
+    std::atomic<std::size_t> active = 0;
+    Id nextId = 1;
+    bool stopping = false;
+
+    void run();
+    void configure(Transfer& transfer, const HttpRequest& request, const std::string& route);
+    void complete(std::unique_ptr<Transfer> transfer, std::optional<Error> error);
+};
+
+void Transport::State::configure(Transfer& transfer, const HttpRequest& request, const std::string& route) {
+    const Url& url = *request.url();
+    CURL* easy = curl_easy_init();
+    transfer.easy = easy;
+    transfer.response.url = url.text();
+    curl_easy_setopt(easy, CURLOPT_URL, url.text().c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, openLoopbackSocket);
+    if (!route.empty()) {
+        // "HOST::TARGET": any port of the outside host goes to the loopback target.
+        const std::string connectTo = url.host() + "::" + route;
+        transfer.connectTo = curl_slist_append(nullptr, connectTo.c_str());
+        curl_easy_setopt(easy, CURLOPT_CONNECT_TO, transfer.connectTo);
+    }
+    const long timeoutMs = static_cast<long>(request.timeoutInterval() * 1000.0);
+    if (timeoutMs > 0) {
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    }
+    if (request.allowsInvalidCertificates()) {
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+    }
+    if (request.method() == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (request.method() != "GET") {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method().c_str());
+    }
+    // Every field goes out as a custom field, in the request's order. What the request leaves unset
+    // and the platform's stack would add anyway comes last.
+    HeaderFields fields = request.headers();
+    if (!fields.has("Accept")) {
+        fields.set("Accept", "*/*");
+    }
+    if (!fields.has("Accept-Encoding")) {
+        fields.set("Accept-Encoding", "gzip, deflate");
+    }
+    for (const auto& [name, value] : fields.fields()) {
+        // "Name;" is libcurl's way of sending a field with an empty value.
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        transfer.headerList = curl_slist_append(transfer.headerList, line.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+    // Decoding of gzip and deflate answers; the field itself is among the custom ones above, so
+    // libcurl does not add a second.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeaderLine);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBodyData);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    if (transfer.handlers.onProgress) {
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onTransferProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    }
+}
+
+void Transport::State::complete(std::unique_ptr<Transfer> transfer, std::optional<Error> error) {
+    TransferResult result;
+    if (transfer->statusSeen) {
+        result.response = transfer->response;
+    }
+    result.body = std::move(transfer->body);
+    result.error = std::move(error);
+    auto onComplete = std::move(transfer->handlers.onComplete);
+    // The handle goes before the handler runs, so that the handler may start the next transfer.
+    transfer.reset();
+    if (onComplete) {
+        onComplete(std::move(result));
+    }
+    active.fetch_sub(1);
+}
+
+void Transport::State::run() {
+    for (;;) {
+        std::vector<std::unique_ptr<Transfer>> starts;
+        std::vector<Id> cancels;
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) {
+                break;
+            }
+            starts.swap(starting);
+            cancels.swap(cancelling);
+        }
+        for (auto& transfer : starts) {
+            if (transfer->refusal) {
+                auto refusal = transfer->refusal;
+                complete(std::move(transfer), std::move(refusal));
+                continue;
+            }
+            curl_multi_add_handle(multi, transfer->easy);
+            const Id id = transfer->id;
+            running.emplace(id, std::move(transfer));
+        }
+        for (const Id id : cancels) {
+            const auto it = running.find(id);
+            if (it == running.end()) {
+                continue;
+            }
+            auto transfer = std::move(it->second);
+            running.erase(it);
+            curl_multi_remove_handle(multi, transfer->easy);
+            complete(std::move(transfer), makeError(ErrorCode::Cancelled));
+        }
+        int stillRunning = 0;
+        curl_multi_perform(multi, &stillRunning);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) {
+                continue;
+            }
+            Transfer* raw = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
+            const CURLcode code = message->data.result;
+            curl_multi_remove_handle(multi, message->easy_handle);
+            const auto it = running.find(raw->id);
+            if (it == running.end()) {
+                continue;
+            }
+            auto transfer = std::move(it->second);
+            running.erase(it);
+            std::optional<Error> error;
+            if (code != CURLE_OK) {
+                error = errorFor(code, *transfer);
+            }
+            complete(std::move(transfer), std::move(error));
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    for (auto& [id, transfer] : running) {
+        curl_multi_remove_handle(multi, transfer->easy);
+    }
+    running.clear();
+}
+
+Transport::Transport() : m_state(std::make_unique<State>()) {
+    // Completions are posted to the main run loop; making sure it exists first makes sure it is
+    // destroyed after this thread has stopped.
+    ns::RunLoop::main();
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    m_state->multi = curl_multi_init();
+    curl_multi_setopt(m_state->multi, CURLMOPT_MAXCONNECTS, 32L);
+    m_state->thread = std::thread([state = m_state.get()] { state->run(); });
+}
+
+Transport::~Transport() {
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
+    }
+    curl_multi_wakeup(m_state->multi);
+    if (m_state->thread.joinable()) {
+        m_state->thread.join();
+    }
+    m_state->starting.clear();
+    curl_multi_cleanup(m_state->multi);
+}
+
+Transport& Transport::shared() {
+    static Transport transport;
+    return transport;
+}
+
+Transport::Id Transport::start(const HttpRequest& request, Handlers handlers) {
+    auto transfer = std::make_unique<Transfer>();
+    transfer->handlers = std::move(handlers);
+    std::string route;
+    if (!request.url()) {
+        transfer->refusal = makeError(ErrorCode::BadURL);
+    } else if (ns::DeviceProfile::current().reachability == ns::ReachabilityKind::None) {
+        transfer->refusal = makeError(ErrorCode::NotConnectedToInternet);
+    } else if (!HostTable::isLoopbackHost(request.url()->host())) {
+        if (auto target = HostTable::shared().routeFor(request.url()->host())) {
+            route = std::move(*target);
+        } else {
+            transfer->refusal =
+                makeError(ErrorCode::NotConnectedToInternet,
+                          "The host " + request.url()->host() + " is not in the hosts table.");
+        }
+    }
+    if (!transfer->refusal) {
+        m_state->configure(*transfer, request, route);
+    }
+    Id id = 0;
+    {
+        std::lock_guard lock(m_state->mutex);
+        id = m_state->nextId++;
+        transfer->id = id;
+        m_state->active.fetch_add(1);
+        m_state->starting.push_back(std::move(transfer));
+    }
+    curl_multi_wakeup(m_state->multi);
+    return id;
+}
+
+void Transport::cancel(Id id) {
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->cancelling.push_back(id);
+    }
+    curl_multi_wakeup(m_state->multi);
+}
+
+std::size_t Transport::activeTransferCount() const {
+    return m_state->active.load();
+}
+
+}  // namespace net
