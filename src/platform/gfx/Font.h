@@ -1,0 +1,115 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+typedef struct hb_face_t hb_face_t;
+typedef struct hb_font_t hb_font_t;
+typedef struct _cairo_font_face cairo_font_face_t;
+
+namespace gfx {
+
+// One face of a font file, shared by every size and thread. HarfBuzz reads it unhinted at its design
+// units (scale = units per em), so every advance is exact and independent of the device scale;
+// Cairo renders it through FreeType.
+class FontFace {
+public:
+    // Face `index` of the file; nullptr when the file cannot be read as a font. Faces are cached by
+    // (path, index), so equal arguments give the same object.
+    static std::shared_ptr<const FontFace> load(const std::string& path, int index);
+    ~FontFace();
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+    const std::string& path() const { return path_; }
+    int index() const { return index_; }
+    const std::string& familyName() const { return family_; }
+    hb_font_t* hbFont() const { return hbFont_; }
+    cairo_font_face_t* cairoFace() const { return cairoFace_; }
+    int unitsPerEm() const { return upem_; }
+
+    // Vertical metrics in em (ascender and descender both positive).
+    double ascender() const { return ascender_; }
+    double descender() const { return descender_; }
+    double lineGap() const { return lineGap_; }
+
+    // The nominal glyph of a code point, 0 when the face lacks it.
+    uint32_t glyph(char32_t cp) const { return lookup(cp).glyph; }
+    bool hasGlyph(char32_t cp) const { return glyph(cp) != 0; }
+    // Horizontal advance of a glyph in font units.
+    int32_t glyphAdvance(uint32_t glyph) const;
+
+    struct Nominal {
+        uint32_t glyph = 0;
+        int32_t advance = 0;  // font units
+    };
+    // Nominal glyph and its advance, cached per code point (thread-safe).
+    Nominal lookup(char32_t cp) const;
+
+private:
+    FontFace() = default;
+
+    std::string path_;
+    int index_ = 0;
+    std::string family_;
+    hb_face_t* hbFace_ = nullptr;
+    hb_font_t* hbFont_ = nullptr;
+    cairo_font_face_t* cairoFace_ = nullptr;
+    int upem_ = 1000;
+    double ascender_ = 0.88;
+    double descender_ = 0.12;
+    double lineGap_ = 0;
+
+    // Basic Multilingual Plane cache: bit 31 set when known, bits 16..30 the advance, 0..15 the glyph.
+    mutable std::unique_ptr<std::atomic<uint32_t>[]> bmp_;
+    mutable std::mutex astralMutex_;
+    mutable std::unordered_map<char32_t, Nominal> astral_;
+};
+
+using FontFacePtr = std::shared_ptr<const FontFace>;
+
+// A face at a size in points (UIFont). Fonts are looked up by the name the program uses: first the
+// alias table in the bundle (fonts/aliases, names of fonts the product shipped, mapped to installed
+// families), then fontconfig's families and PostScript names.
+struct Font {
+    FontFacePtr face;
+    double pointSize = 0;
+    std::string name;
+
+    // UIFont fontWithName:size: — nothing when no installed font answers to the name.
+    static std::optional<Font> named(const std::string& name, double size);
+    // The platform's default font (a CJK sans-serif face), and its bold weight.
+    static Font systemFont(double size);
+    static Font boldSystemFont(double size);
+
+    Font withSize(double size) const {
+        Font f = *this;
+        f.pointSize = size;
+        return f;
+    }
+    double ascent() const { return face->ascender() * pointSize; }
+    double descent() const { return face->descender() * pointSize; }
+    double leading() const { return face->lineGap() * pointSize; }
+    // ascent + descent + leading: the height of one line of this font.
+    double lineHeight() const { return ascent() + descent() + leading(); }
+    // Points per font unit.
+    double unitScale() const { return pointSize / face->unitsPerEm(); }
+    const std::string& familyName() const { return face->familyName(); }
+
+    bool operator==(const Font& o) const { return face == o.face && pointSize == o.pointSize; }
+};
+
+// Faces tried, in order, for a character that the font in use lacks.
+const std::vector<FontFacePtr>& fallbackFaces();
+
+// Where a font name leads: the installed family an alias names (the name itself when it is not an
+// alias). Empty for an empty name.
+std::string resolvedFamilyName(const std::string& name);
+
+}  // namespace gfx

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Context.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/Image.h"
+
+using namespace gfx;
+
+namespace {
+
+void expectColor(const Color& c, double r, double g, double b, double a, double tol = 1.0 / 255) {
+    EXPECT_NEAR(c.red, r, tol);
+    EXPECT_NEAR(c.green, g, tol);
+    EXPECT_NEAR(c.blue, b, tol);
+    EXPECT_NEAR(c.alpha, a, tol);
+}
+
+}  // namespace
+
+TEST(Color, HexDigitsReadAsOpaqueColour) {
+    struct Case {
+        const char* hex;
+        int r, g, b;
+    } cases[] = {{"2baa97", 0x2b, 0xaa, 0x97}, {"FFFFFF", 255, 255, 255}, {"000000", 0, 0, 0}, {"1A3851", 0x1a, 0x38, 0x51}};
+    for (auto& c : cases) {
+        Color col = Color::fromHex(c.hex);
+        expectColor(col, c.r / 255.0, c.g / 255.0, c.b / 255.0, 1, 1e-9);
+        EXPECT_EQ(col.hexString(), std::string(c.hex) == "1A3851" ? "1a3851" : std::string(c.hex) == "FFFFFF" ? "ffffff" : c.hex);
+    }
+    // Short or non-hex text still gives a colour rather than failing.
+    expectColor(Color::fromHex("zz"), 0, 0, 0, 1);
+    expectColor(Color::white().withAlpha(0.5), 1, 1, 1, 0.5);
+}
+
+TEST(Image, OneColourImageIsOnePointAtScaleOne) {
+    auto img = Image::withColor(Color::fromHex("2baa97"));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->size(), (Size{1, 1}));
+    EXPECT_EQ(img->scale(), 1);
+    expectColor(img->pixel(0, 0), 0x2b / 255.0, 0xaa / 255.0, 0x97 / 255.0, 1);
+    auto clear = Image::withColor(Color::clear());
+    EXPECT_EQ(clear->pixel(0, 0).alpha, 0);
+}
+
+TEST(Image, PngAndJpegRoundTripAndSvgRasterises) {
+    auto ctx = Context::bitmap({20, 10}, 2);
+    ctx->setFillColor(Color(1, 0, 0));
+    ctx->fillRect({0, 0, 10, 10});
+    ctx->setFillColor(Color(0, 0, 1));
+    ctx->fillRect({10, 0, 10, 10});
+    auto img = ctx->makeImage();
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->pixelWidth(), 40);
+    EXPECT_EQ(img->size(), (Size{20, 10}));
+
+    auto png = img->pngData();
+    ASSERT_TRUE(png);
+    auto back = Image::fromData(*png, 2);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->size(), (Size{20, 10}));
+    expectColor(back->pixel(5, 5), 1, 0, 0, 1);
+
+    auto jpeg = img->jpegData(0.9);
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(static_cast<unsigned char>((*jpeg)[0]), 0xFF);
+    auto decoded = Image::fromData(*jpeg);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixelWidth(), 40);
+    expectColor(decoded->pixel(30, 10), 0, 0, 1, 1, 0.08);
+
+    std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="4"><rect width="8" height="4" fill="#00ff00"/></svg>)";
+    auto vector = Image::fromData(svg, 3);
+    ASSERT_TRUE(vector);
+    EXPECT_EQ(vector->pixelWidth(), 24);
+    EXPECT_EQ(vector->size(), (Size{8, 4}));
+    expectColor(vector->pixel(10, 5), 0, 1, 0, 1);
+
+    EXPECT_FALSE(Image::fromData("not an image"));
+    EXPECT_FALSE(Image::fromData(std::string(png->substr(0, 30))));
+    EXPECT_FALSE(Image::fromFile("/nonexistent.png"));
+}
+
+TEST(Context, StrokesDashesClipsMasksAndBlends) {
+    // A dashed round-capped line {1, 2}: painted and unpainted stretches alternate.
+    auto ctx = Context::bitmap({30, 4}, 1);
+    ctx->setStrokeColor(Color::black());
+    ctx->setLineWidth(2);
+    ctx->setLineDash(0, {1, 2});
+    ctx->beginPath();
+    ctx->moveTo({0, 2});
+    ctx->lineTo({30, 2});
+    ctx->strokePath();
+    auto dashed = ctx->makeImage();
+    int painted = 0;
+    for (int x = 0; x < 30; ++x)
+        painted += dashed->pixel(x, 2).alpha > 0.5;
+    EXPECT_GT(painted, 5);
+    EXPECT_LT(painted, 25);
+
+    // Clip to an image mask: only the mask's opaque half receives paint.
+    auto maskCtx = Context::bitmap({10, 10}, 1);
+    maskCtx->setFillColor(Color::black());
+    maskCtx->fillRect({0, 0, 5, 10});
+    auto mask = maskCtx->makeImage();
+    auto c2 = Context::bitmap({10, 10}, 2);
+    c2->saveState();
+    c2->clipToMask({0, 0, 10, 10}, mask);
+    c2->setFillColor(Color(0, 1, 0));
+    c2->fillRect({0, 0, 10, 10});
+    c2->restoreState();
+    auto clipped = c2->makeImage();
+    expectColor(clipped->pixel(4, 10), 0, 1, 0, 1);
+    EXPECT_EQ(clipped->pixel(15, 10).alpha, 0);
+    // After restoring, the mask no longer applies.
+    c2->setFillColor(Color(0, 0, 1));
+    c2->fillRect({5, 0, 5, 10});
+    expectColor(c2->makeImage()->pixel(15, 10), 0, 0, 1, 1);
+
+    // Multiply: white takes the other colour, black stays black.
+    auto c3 = Context::bitmap({2, 1}, 1);
+    c3->setFillColor(Color::white());
+    c3->fillRect({0, 0, 1, 1});
+    c3->setFillColor(Color::black());
+    c3->fillRect({1, 0, 1, 1});
+    c3->setBlendMode(BlendMode::Multiply);
+    c3->setFillColor(Color(1, 0.5, 0));
+    c3->fillRect({0, 0, 2, 1});
+    auto mult = c3->makeImage();
+    expectColor(mult->pixel(0, 0), 1, 0.5, 0, 1, 0.01);
+    expectColor(mult->pixel(1, 0), 0, 0, 0, 1, 0.01);
+}
+
+TEST(Context, ShadowsPatternsAndStretchableImages) {
+    auto ctx = Context::bitmap({20, 20}, 1);
+    ctx->setShadow({3, 3}, 1, Color(0, 0, 0, 1));
+    ctx->setFillColor(Color(1, 0, 0));
+    ctx->fillEllipse({2, 2, 10, 10});
+    auto img = ctx->makeImage();
+    expectColor(img->pixel(7, 7), 1, 0, 0, 1);
+    EXPECT_GT(img->pixel(13, 13).alpha, 0.3);  // shadow below and right of the circle
+    EXPECT_EQ(img->pixel(1, 18).alpha, 0);
+
+    // A pattern colour repeats its image: a 2×1 tile of red and blue.
+    auto tileCtx = Context::bitmap({2, 1}, 1);
+    tileCtx->setFillColor(Color(1, 0, 0));
+    tileCtx->fillRect({0, 0, 1, 1});
+    tileCtx->setFillColor(Color(0, 0, 1));
+    tileCtx->fillRect({1, 0, 1, 1});
+    auto patterned = Context::bitmap({6, 1}, 1);
+    patterned->setFillColor(Color::withPatternImage(tileCtx->makeImage()));
+    patterned->fillRect({0, 0, 6, 1});
+    auto pimg = patterned->makeImage();
+    expectColor(pimg->pixel(4, 0), 1, 0, 0, 1);
+    expectColor(pimg->pixel(5, 0), 0, 0, 1, 1);
+
+    // A stretchable image keeps its caps: a 3-point image with a black 1-point frame.
+    auto capCtx = Context::bitmap({3, 3}, 1);
+    capCtx->setFillColor(Color::black());
+    capCtx->fillRect({0, 0, 3, 3});
+    capCtx->setFillColor(Color::white());
+    capCtx->fillRect({1, 1, 1, 1});
+    auto stretchy = capCtx->makeImage()->resizable({1, 1, 1, 1});
+    auto target = Context::bitmap({10, 10}, 1);
+    target->drawImage(stretchy, {0, 0, 10, 10});
+    auto t = target->makeImage();
+    expectColor(t->pixel(0, 5), 0, 0, 0, 1);
+    expectColor(t->pixel(5, 5), 1, 1, 1, 1);
+    expectColor(t->pixel(9, 9), 0, 0, 0, 1);
+}
+
+TEST(Context, BlurSpreadsTintsAndKeepsSize) {
+    auto ctx = Context::bitmap({20, 20}, 2);
+    ctx->setFillColor(Color::black());
+    ctx->fillRect({8, 0, 4, 20});
+    auto src = ctx->makeImage();
+    auto blurred = blurImage(src, 2, Color(1, 1, 1, 0.1), 1.8);
+    ASSERT_TRUE(blurred);
+    EXPECT_EQ(blurred->size(), src->size());
+    EXPECT_EQ(blurred->scale(), 2);
+    EXPECT_EQ(src->pixel(12, 20).alpha, 0);
+    EXPECT_GT(blurred->pixel(12, 20).alpha, 0.1);  // the edge spread outwards
+    EXPECT_LT(blurred->pixel(20, 20).alpha, 1);
+}
+
+TEST(Font, ProductNamesResolveToInstalledFamilies) {
+    struct Case {
+        const char* name;
+        const char* family;
+    } cases[] = {{"WenQuanYiMicroHei", "WenQuanYi Micro Hei"}, {"FZSong III-Z05S", "Noto Serif CJK SC"},
+                 {"FZKai-Z03S", "AR PL UKai CN"},           {"FZZhunYuan-M02S", "Noto Sans CJK SC"},
+                 {"FZLanTingKanHei-R-GBK", "Noto Sans CJK SC"}, {"ZhunYuan", "Noto Sans CJK SC"},
+                 {"DejaVu Sans", "DejaVu Sans"}};
+    for (auto& c : cases) {
+        auto f = Font::named(c.name, 18);
+        ASSERT_TRUE(f) << c.name;
+        EXPECT_EQ(f->familyName(), c.family) << c.name;
+        EXPECT_EQ(f->pointSize, 18);
+    }
+    EXPECT_FALSE(Font::named("NoSuchFontAnywhere", 12));
+    EXPECT_FALSE(Font::named("", 12));
+
+    Font sys = Font::systemFont(18);
+    EXPECT_EQ(sys.familyName(), "Noto Sans CJK SC");
+    // Noto Sans CJK: hhea 1160 / -288 at 1000 units per em.
+    EXPECT_NEAR(sys.lineHeight(), 26.064, 1e-9);
+    EXPECT_EQ(sys.face->lookup(U'中').advance, 1000);
+    EXPECT_TRUE(sys.face->hasGlyph(0x20BB7));
+    EXPECT_FALSE(Font::named("WenQuanYiMicroHei", 18)->face->hasGlyph(0x20BB7));
+    EXPECT_NE(Font::boldSystemFont(12).face, sys.face);
+}
