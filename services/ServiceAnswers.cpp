@@ -642,7 +642,8 @@ Answer ServiceAnswers::leiDian(const RecordedRequest& request) const {
 }
 
 Answer ServiceAnswers::cover(const RecordedRequest& request) const {
-    auto parts = segments(splitTarget(request.target).path);
+    std::string path = splitTarget(request.target).path;
+    auto parts = segments(path);
     if (parts.size() != 2 || parts[0].size() != 1 || !parts[1].ends_with(".png"))
         return notFound("cover");
     std::string_view id = parts[1].substr(0, parts[1].size() - 4);
