@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -68,7 +69,7 @@ TEST(DispatchTest, SerialQueueRunsOneBlockAtATimeInOrder) {
 }
 
 TEST(DispatchTest, OnceRunsExactlyOnceAcrossThreads) {
-    static ns::OnceFlag flag;
+    ns::OnceFlag flag;
     std::atomic<int> runs = 0;
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i) {
@@ -90,9 +91,32 @@ TEST(OperationQueueTest, WidthIsNeverExceededAndWaitReturnsWhenAllFinished) {
         }
         queue.waitUntilAllOperationsAreFinished();
         EXPECT_EQ(probe.done.load(), 20) << width;
-        EXPECT_EQ(probe.peak.load(), width) << width;
+        EXPECT_LE(probe.peak.load(), width) << width;
         EXPECT_EQ(queue.operationCount(), 0u);
     }
+}
+
+TEST(OperationQueueTest, TheWholeWidthRunsAtOnce) {
+    // Each operation waits until all three have started: only a queue that really runs three at
+    // a time lets them all through.
+    OperationQueue queue;
+    queue.setMaxConcurrentOperationCount(3);
+    std::mutex mutex;
+    std::condition_variable allStarted;
+    int started = 0;
+    std::atomic<int> metTheOthers = 0;
+    for (int i = 0; i < 3; ++i) {
+        queue.addOperation([&] {
+            std::unique_lock lock(mutex);
+            ++started;
+            allStarted.notify_all();
+            if (allStarted.wait_for(lock, 10s, [&] { return started == 3; })) {
+                ++metTheOthers;
+            }
+        });
+    }
+    queue.waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(metTheOthers.load(), 3);
 }
 
 TEST(OperationQueueTest, WidthZeroHoldsOperationsUntilRaised) {
@@ -182,7 +206,7 @@ TEST(OperationQueueTest, AsynchronousOperationsHoldTheirSlotUntilTheyFinish) {
     }
     queue.waitUntilAllOperationsAreFinished();
     EXPECT_EQ(probe.done.load(), 12);
-    EXPECT_EQ(probe.peak.load(), 3);
+    EXPECT_LE(probe.peak.load(), 3);
 }
 
 TEST(OperationQueueTest, MainQueueRunsOperationsOnTheMainThread) {
