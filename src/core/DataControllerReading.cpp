@@ -1,0 +1,166 @@
+// Reading positions (`ReadSchedule`), bookmarks (`BookMarks`) and reading statistics
+// (`ReadStatistic`), all filed under a book's title, author and address key.
+#include "core/DataController.h"
+#include "core/DataControllerSupport.h"
+
+using datacontroller::openDatabase;
+using Step = ns::SqliteStatement::Step;
+
+std::int64_t DataController::addRschedule(const BookModel& position) {
+    auto db = openDatabase();
+    if (!db) {
+        return 0;
+    }
+    bool exists = false;
+    {
+        auto existing = db->prepare("select * from ReadSchedule where RScheduleID = ?");
+        if (existing && existing->bindAll({position.RScheduleID})) {
+            exists = existing->step() == Step::Row;
+        }
+    }
+    if (exists) {
+        // Title, author and address key stay as the row was first written.
+        db->execute(
+            "update ReadSchedule set rSbookPk = ?, rScheduleChapter = ?, rScheduleChapterName = ?, "
+            "rSchedulePercentage = ?, rScheduleWordNumber = ?, rScheduleStoring = ?,rSendTime = ? where "
+            "RScheduleID = ?",
+            {position.bookPK, position.rScheduleChapter, position.rScheduleChapterName,
+             position.rSchedulePercentage, position.rScheduleWordNumber, position.rScheduleStoring,
+             position.rSendTime, position.RScheduleID});
+        return position.RScheduleID;
+    }
+    if (!db->execute(
+            "INSERT INTO ReadSchedule (rSbookPK, rSbookName, rSbookAuthor, rSbookDLAdRess, rScheduleChapter, "
+            "rScheduleChapterName, rScheduleWordNumber, rSchedulePercentage, rScheduleStoring, rSendTime) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?)",
+            {position.bookPK, position.bookName, position.BookAuthor, position.bookDownloadFirstAddress,
+             position.rScheduleChapter, position.rScheduleChapterName, position.rScheduleWordNumber,
+             position.rSchedulePercentage, position.rScheduleStoring, position.rSendTime})) {
+        return 0;
+    }
+    return db->lastInsertRowId();
+}
+
+DataController::BookRef DataController::queryReadSchedule(const std::string& bookName,
+                                                          const std::string& bookAuthor,
+                                                          const std::string& bookDLAddress) {
+    auto db = openDatabase();
+    if (!db) {
+        return nullptr;
+    }
+    auto position = std::make_shared<BookModel>();
+    auto query = db->prepare(
+        "select * from ReadSchedule WHERE rSbookName = ? and rSbookAuthor = ? and rSbookDLAdRess = ?");
+    if (!query || !query->bindAll({bookName, bookAuthor, bookDLAddress})) {
+        return position;
+    }
+    // Every row fills the same record, so the newest row (last in id order) wins.
+    while (query->step() == Step::Row) {
+        datacontroller::fillPositionRecord(*query, *position);
+    }
+    return position;
+}
+
+std::int64_t DataController::addBookMark(const BookModel& bookmark) {
+    auto db = openDatabase();
+    if (!db) {
+        return 0;
+    }
+    if (!db->execute(
+            "INSERT INTO BookMarks (bookPk, bookName, bookAuthor, downLoadFirstAdress, markChapter, "
+            "markChapterName, markPercentage, markWordNumber, markStoring,markContentStr) VALUES "
+            "(?,?,?,?,?,?,?,?,?,?)",
+            {bookmark.bookPK, bookmark.bookName, bookmark.BookAuthor, bookmark.bookDownloadFirstAddress,
+             bookmark.markChapter, bookmark.markChapterName, bookmark.markPercentage, bookmark.markWordNumber,
+             bookmark.rScheduleStoring, bookmark.markContentString})) {
+        return 0;
+    }
+    return db->lastInsertRowId();
+}
+
+std::optional<DataController::BookList> DataController::queryBookMark(std::int64_t bookPK,
+                                                                      const std::string& bookName,
+                                                                      const std::string& bookAuthor,
+                                                                      const std::string& bookDLAddress) {
+    auto db = openDatabase();
+    if (!db) {
+        return std::nullopt;
+    }
+    BookList marks;
+    auto query = db->prepare(
+        "SELECT * from BookMarks WHERE bookPk = ? and bookName = ? and bookAuthor = ? and "
+        "downLoadFirstAdress = ?");
+    if (!query || !query->bindAll({bookPK, bookName, bookAuthor, bookDLAddress})) {
+        return marks;
+    }
+    while (query->step() == Step::Row) {
+        auto mark = std::make_shared<BookModel>();
+        datacontroller::fillBookmarkRecord(*query, *mark);
+        marks.push_back(std::move(mark));
+    }
+    return marks;
+}
+
+bool DataController::delBookMark(std::int64_t bookMarksID) {
+    auto db = openDatabase();
+    if (!db) {
+        return false;
+    }
+    return db->execute("DELETE FROM BookMarks WHERE BookMarksID = ?", {bookMarksID});
+}
+
+bool DataController::delBookAllData(const std::string& bookName,
+                                    const std::string& bookAuthor,
+                                    const std::string& bookDLAddress) {
+    auto db = openDatabase();
+    if (!db) {
+        return false;
+    }
+    const std::vector<ns::SqliteArg> args{bookName, bookAuthor, bookDLAddress};
+    const bool marks = db->execute(
+        "DELETE FROM BookMarks WHERE bookName = ? and bookAuthor = ? and downLoadFirstAdress = ?", args);
+    const bool positions = db->execute(
+        "DELETE FROM ReadSchedule WHERE rSbookName = ? and rSbookAuthor = ? and rSbookDLAdRess = ?", args);
+    return marks && positions;
+}
+
+std::int64_t DataController::addStatistic(const BookModel& book) {
+    auto db = openDatabase();
+    if (!db) {
+        return 0;
+    }
+    if (!db->execute(
+            "INSERT INTO ReadStatistic (statisticBookName, statisticBookAuthor, statisticDLAdRess) VALUES "
+            "(?,?,?)",
+            {book.bookName, book.BookAuthor, book.bookDownloadFirstAddress})) {
+        return 0;
+    }
+    return db->lastInsertRowId();
+}
+
+std::int64_t DataController::haveStatistic(const std::string& bookName,
+                                           const std::string& bookAuthor,
+                                           const std::string& bookDLAddress) {
+    auto db = openDatabase();
+    if (!db) {
+        return 0;
+    }
+    const std::vector<ns::SqliteArg> args{bookName, bookAuthor, bookDLAddress};
+    {
+        auto count = db->prepare(
+            "SELECT count(*) as 'isFav' FROM ReadStatistic WHERE statisticBookName = ? and "
+            "statisticBookAuthor = ? "
+            "and statisticDLAdRess = ?");
+        if (!count || !count->bindAll(args) || count->step() != Step::Row || count->int64("isFav") == 0) {
+            return 0;
+        }
+    }
+    auto id = db->prepare(
+        "SELECT ReadStatisticsID FROM ReadStatistic WHERE statisticBookName = ? and statisticBookAuthor = ? "
+        "and "
+        "statisticDLAdRess = ?");
+    if (!id || !id->bindAll(args) || id->step() != Step::Row) {
+        return 0;
+    }
+    return id->int32("ReadStatisticsID");
+}

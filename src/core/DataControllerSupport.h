@@ -1,0 +1,39 @@
+#pragma once
+
+// Shared pieces of DataController's implementation files: the per-operation connection, local time
+// stamps and the mapping of rows to records.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/BookModel.h"
+#include "platform/foundation/Sqlite.h"
+
+namespace datacontroller {
+
+// A new connection to the book database for one operation (a private temporary database when the
+// template could not be copied); nullptr when SQLite cannot open it.
+std::unique_ptr<ns::SqliteDatabase> openDatabase();
+
+// Whether a file is at `path`, following symbolic links.
+bool fileExists(const std::string& path);
+
+// Copies the bundle's template to `path` unless something is already there. The copy is made under
+// a temporary name and linked into place, so no other connection ever sees a half-written file and
+// an existing database is never replaced. True when the file exists afterwards.
+bool copyTemplateIfMissing(const std::string& path, std::string* error = nullptr);
+
+// ASCII lower case, for column names.
+std::string lowered(std::string_view text);
+
+// The current local time (the program's clock) in a strftime pattern.
+std::string localTimeText(const char* pattern);
+
+// Integer columns are read as 32-bit values, as the records have always been filled.
+void fillShelfRecord(const ns::SqliteStatement& row, BookModel& book, bool withNewAndSource);
+void fillPositionRecord(const ns::SqliteStatement& row, BookModel& book);
+void fillBookmarkRecord(const ns::SqliteStatement& row, BookModel& book);
+void fillTaskRecord(const ns::SqliteStatement& row, BookModel& book);
+
+}  // namespace datacontroller

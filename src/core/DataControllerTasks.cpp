@@ -1,0 +1,282 @@
+// The application delegate's task queue and change-of-source records (memory only), the
+// first-service lookups of the change-of-source list, the download-task table and the statistics
+// list.
+#include <algorithm>
+#include <mutex>
+
+#include "app/AppDelegate.h"
+#include "core/DataController.h"
+#include "core/DataControllerSupport.h"
+#include "core/DebugLog.h"
+#include "platform/foundation/KeyedArchiver.h"
+
+using datacontroller::openDatabase;
+using Step = ns::SqliteStatement::Step;
+
+namespace {
+
+bool isTask(const std::shared_ptr<BookModel>& task, const std::string& bookName, const std::string& author) {
+    return task && task->BookAuthor == author && task->bookName == bookName;
+}
+
+// ICU's "." stops at these; the gid pattern must not reach across them.
+std::size_t lineTerminatorLength(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c == '\n' || c == '\r' || c == 0x0B || c == 0x0C) {
+        return 1;
+    }
+    if (text.substr(at, 2) == "\xC2\x85") {
+        return 2;
+    }
+    if (text.substr(at, 3) == "\xE2\x80\xA8" || text.substr(at, 3) == "\xE2\x80\xA9") {
+        return 3;
+    }
+    return 0;
+}
+
+// The first capture of "&gid=(.*?)&dir": the leftmost "&gid=" from which "&dir" follows on the same
+// line, and the shortest text between them.
+std::optional<std::string> firstGid(std::string_view address) {
+    static constexpr std::string_view kStart = "&gid=";
+    static constexpr std::string_view kEnd = "&dir";
+    for (std::size_t start = address.find(kStart); start != std::string_view::npos;
+         start = address.find(kStart, start + 1)) {
+        const std::size_t from = start + kStart.size();
+        for (std::size_t at = from; at < address.size(); ++at) {
+            if (address.substr(at, kEnd.size()) == kEnd) {
+                return std::string(address.substr(from, at - from));
+            }
+            if (lineTerminatorLength(address, at) > 0) {
+                break;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---- Task queue ----
+
+void DataController::deleteDownLoadTask(const std::string& bookName, const std::string& author) {
+    AppDelegate* app = AppDelegate::shared();
+    if (app == nullptr) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(app->listsLock());
+    auto& tasks = app->downloadTaskList;
+    const auto found = std::find_if(tasks.begin(), tasks.end(),
+                                    [&](const auto& task) { return isTask(task, bookName, author); });
+    if (found == tasks.end()) {
+        return;
+    }
+    // The same record may sit in the queue more than once; it leaves it everywhere.
+    const std::shared_ptr<BookModel> task = *found;
+    std::erase(tasks, task);
+}
+
+bool DataController::getdownLoadTaskID(const std::string& bookName, const std::string& bookAuthor) {
+    return queryDownLoadTask(bookName, bookAuthor) != nullptr;
+}
+
+DataController::BookRef DataController::queryDownLoadTask(const std::string& bookName,
+                                                          const std::string& bookAuthor) {
+    AppDelegate* app = AppDelegate::shared();
+    if (app == nullptr) {
+        return nullptr;
+    }
+    std::lock_guard<std::recursive_mutex> lock(app->listsLock());
+    for (const auto& task : app->downloadTaskList) {
+        if (isTask(task, bookName, bookAuthor)) {
+            return task;
+        }
+    }
+    return nullptr;
+}
+
+// ---- Change-of-source records ----
+
+void DataController::addBookSourceRecord(const std::string& bookKey,
+                                         const std::string& chapterName,
+                                         const ns::Value& infoDic) {
+    AppDelegate* app = AppDelegate::shared();
+    if (app == nullptr) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(app->listsLock());
+    // One record per book: a newer chapter replaces the older one.
+    app->alreadyChangeSourceDic.set(bookKey, ns::Value::dictionary({{chapterName, infoDic}}));
+    DebugLog("加入纪录之后 数组 %@", app->alreadyChangeSourceDic);
+}
+
+bool DataController::bookRecordBookNameIsHave(const std::string& bookKey) {
+    AppDelegate* app = AppDelegate::shared();
+    if (app == nullptr) {
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> lock(app->listsLock());
+    return app->alreadyChangeSourceDic.has(bookKey);
+}
+
+bool DataController::bookRecordChapterNameIsHave(const std::string& chapterName) {
+    AppDelegate* app = AppDelegate::shared();
+    if (app == nullptr) {
+        return false;
+    }
+    std::lock_guard<std::recursive_mutex> lock(app->listsLock());
+    for (const auto& [bookKey, record] : app->alreadyChangeSourceDic.items()) {
+        if (record.has(chapterName)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<ns::Value> DataController::getBookChapterSourcesRecord(const std::string& bookKey,
+                                                                     const std::string& chapterName) {
+    AppDelegate* app = AppDelegate::shared();
+    if (app == nullptr) {
+        return std::nullopt;
+    }
+    std::lock_guard<std::recursive_mutex> lock(app->listsLock());
+    const ns::Value* site = app->alreadyChangeSourceDic[bookKey].find(chapterName);
+    if (site == nullptr) {
+        return std::nullopt;
+    }
+    return *site;
+}
+
+// ---- First-service lookups ----
+
+std::optional<std::string> DataController::getOtherSourceInfo(const BookModel& book) {
+    DebugLog("%@", book.bookDownloadWebPath);
+    if (book.bookDownloadWebPath.find("&gid=") == std::string::npos) {
+        DebugLog("没有gid 字段，处理 处理");
+        return std::nullopt;
+    }
+    return firstGid(book.bookDownloadWebPath);
+}
+
+std::optional<ns::Value> DataController::getChapterDetail(const ns::Value& chapters,
+                                                          const std::string& currentChapter) {
+    for (const auto& chapter : chapters.elements()) {
+        if (!chapter.isDictionary()) {
+            continue;
+        }
+        static constexpr const char* kKeys[] = {"cid", "index", "href", "text"};
+        const bool complete = std::all_of(std::begin(kKeys), std::end(kKeys), [&](const char* key) {
+            const ns::Value* v = chapter.find(key);
+            return v != nullptr && !v->description().empty();
+        });
+        if (complete && chapter["text"].description() == currentChapter) {
+            return chapter;
+        }
+    }
+    return std::nullopt;
+}
+
+// ---- Download-task table ----
+
+std::int64_t DataController::addDownLoadTask(const BookModel& task, std::int64_t downLoadStatus) {
+    auto db = openDatabase();
+    if (!db) {
+        return 0;
+    }
+    const std::string archive = ns::archivedData(task.DownLoadInfoDic, kDownLoadInfoArchiveKey);
+    if (!db->execute(
+            "INSERT INTO DownLoadBookList (DownLoadBookPk, DownLoadBookName, DownLoadBookAuthor, "
+            "DownLoadLoadLocalPath, DownLoadInfo, DownLoadType, DownLoadStatus) VALUES (?,?,?,?,?,?,?)",
+            {task.bookPK, task.bookName, task.BookAuthor, task.bookDownloadLocalPath, ns::SqliteBlob{archive},
+             task.downLoadType, downLoadStatus})) {
+        return 0;
+    }
+    return db->lastInsertRowId();
+}
+
+bool DataController::delDownLoadTask(const std::string& bookName,
+                                     const std::string& bookAuthor,
+                                     std::int64_t downLoadType) {
+    auto db = openDatabase();
+    if (!db) {
+        return false;
+    }
+    if (downLoadType == 100) {
+        return db->execute(
+            "DELETE FROM DownLoadBookList WHERE DownLoadBookName = ? and DownLoadBookAuthor = ?",
+            {bookName, bookAuthor});
+    }
+    return db->execute(
+        "DELETE FROM DownLoadBookList WHERE DownLoadBookName = ? and DownLoadBookAuthor = ? and DownLoadType "
+        "= ?",
+        {bookName, bookAuthor, downLoadType});
+}
+
+namespace {
+
+std::optional<DataController::BookList> taskRows(std::string_view sql,
+                                                 const std::vector<ns::SqliteArg>& args) {
+    auto db = openDatabase();
+    if (!db) {
+        return std::nullopt;
+    }
+    DataController::BookList tasks;
+    auto query = db->prepare(sql);
+    if (!query || !query->bindAll(args)) {
+        return tasks;
+    }
+    while (query->step() == Step::Row) {
+        auto task = std::make_shared<BookModel>();
+        datacontroller::fillTaskRecord(*query, *task);
+        tasks.push_back(std::move(task));
+    }
+    return tasks;
+}
+
+}  // namespace
+
+std::optional<DataController::BookList> DataController::queryDownLoadTaskNumber() {
+    return taskRows("SELECT * FROM DownLoadBookList order by DownLoadBooKListID desc", {});
+}
+
+std::optional<DataController::BookList> DataController::querDownLoadTask(const std::string& bookName,
+                                                                         const std::string& bookAuthor) {
+    return taskRows("select * from DownLoadBookList WHERE DownLoadBookName = ? and DownLoadBookAuthor = ?",
+                    {bookName, bookAuthor});
+}
+
+// ---- Statistics list ----
+
+std::optional<DataController::BookList> DataController::queryReadedBookNumber() {
+    auto db = openDatabase();
+    if (!db) {
+        return std::nullopt;
+    }
+    BookList books;
+    auto query = db->prepare("SELECT * FROM ReadStatistic order by ReadStatisticsID desc");
+    if (!query) {
+        return books;
+    }
+    while (query->step() == Step::Row) {
+        auto book = std::make_shared<BookModel>();
+        book->bookPK = query->int32("ReadStatisticsID");
+        book->bookName = query->text("statisticBookName").value_or("");
+        book->BookAuthor = query->text("statisticBookAuthor").value_or("");
+        book->bookDownloadFirstAddress = query->text("statisticDLAdRess").value_or("");
+        books.push_back(std::move(book));
+    }
+    return books;
+}
+
+// Only the rows of the named book go: the arguments say which book's statistics to clear.
+bool DataController::clearBookStatistic(const std::string& bookName,
+                                        const std::string& bookAuthor,
+                                        const std::string& bookDLAddress) {
+    auto db = openDatabase();
+    if (!db) {
+        return false;
+    }
+    return db->execute(
+        "DELETE FROM ReadStatistic WHERE statisticBookName = ? and statisticBookAuthor = ? and "
+        "statisticDLAdRess = ?",
+        {bookName, bookAuthor, bookDLAddress});
+}

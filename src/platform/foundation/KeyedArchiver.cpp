@@ -1,0 +1,284 @@
+#include "platform/foundation/KeyedArchiver.h"
+
+#include <plist/plist.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace ns {
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+struct PlistDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistPtr = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistDeleter>;
+
+class Archiver {
+public:
+    Archiver() : m_objects(plist_new_array()) {
+        plist_array_append_item(m_objects.get(), plist_new_string("$null"));
+    }
+
+    std::uint64_t encode(const Value& value) {
+        switch (value.type()) {
+            case Value::Type::Null:
+                // A null inside a container is NSNull; only a nil root is UID 0.
+                return append(withClass(plist_new_dict(), "NSNull", {"NSNull", "NSObject"}));
+            case Value::Type::Bool:
+                return append(plist_new_bool(*value.asBool() ? 1 : 0));
+            case Value::Type::Integer:
+                return append(plist_new_uint(static_cast<std::uint64_t>(*value.asInteger())));
+            case Value::Type::Real:
+                return append(plist_new_real(*value.asReal()));
+            case Value::Type::String:
+                return encodeString(*value.asString());
+            case Value::Type::Data: {
+                const auto* bytes = value.asData();
+                return append(plist_new_data(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+            }
+            case Value::Type::Array: {
+                plist_t uids = plist_new_array();
+                for (const auto& element : value.elements()) {
+                    plist_array_append_item(uids, plist_new_uid(encode(element)));
+                }
+                plist_t object = plist_new_dict();
+                plist_dict_set_item(object, "NS.objects", uids);
+                return append(withClass(object, "NSMutableArray", {"NSMutableArray", "NSArray", "NSObject"}));
+            }
+            case Value::Type::Dictionary: {
+                plist_t keys = plist_new_array();
+                plist_t objects = plist_new_array();
+                for (const auto& [key, member] : value.items()) {
+                    plist_array_append_item(keys, plist_new_uid(encodeString(key)));
+                    plist_array_append_item(objects, plist_new_uid(encode(member)));
+                }
+                plist_t object = plist_new_dict();
+                plist_dict_set_item(object, "NS.keys", keys);
+                plist_dict_set_item(object, "NS.objects", objects);
+                return append(withClass(object, "NSMutableDictionary",
+                                        {"NSMutableDictionary", "NSDictionary", "NSObject"}));
+            }
+        }
+        return 0;
+    }
+
+    std::string finish(std::uint64_t rootUid, std::string_view key) {
+        PlistPtr archive(plist_new_dict());
+        plist_dict_set_item(archive.get(), "$version", plist_new_uint(100000));
+        plist_dict_set_item(archive.get(), "$archiver", plist_new_string("NSKeyedArchiver"));
+        plist_t top = plist_new_dict();
+        plist_dict_set_item(top, std::string(key).c_str(), plist_new_uid(rootUid));
+        plist_dict_set_item(archive.get(), "$top", top);
+        plist_dict_set_item(archive.get(), "$objects", m_objects.release());
+        char* bytes = nullptr;
+        std::uint32_t length = 0;
+        plist_to_bin(archive.get(), &bytes, &length);
+        std::string out(bytes != nullptr ? std::string(bytes, length) : std::string());
+        std::free(bytes);
+        return out;
+    }
+
+private:
+    std::uint64_t append(plist_t node) {
+        plist_array_append_item(m_objects.get(), node);
+        return plist_array_get_size(m_objects.get()) - 1;
+    }
+
+    std::uint64_t encodeString(const std::string& text) {
+        const auto it = m_strings.find(text);
+        if (it != m_strings.end()) {
+            return it->second;
+        }
+        const std::uint64_t uid = append(plist_new_string(text.c_str()));
+        m_strings.emplace(text, uid);
+        return uid;
+    }
+
+    plist_t withClass(plist_t object,
+                      const std::string& className,
+                      std::initializer_list<const char*> chain) {
+        auto it = m_classes.find(className);
+        if (it == m_classes.end()) {
+            plist_t entry = plist_new_dict();
+            plist_dict_set_item(entry, "$classname", plist_new_string(className.c_str()));
+            plist_t classes = plist_new_array();
+            for (const char* name : chain) {
+                plist_array_append_item(classes, plist_new_string(name));
+            }
+            plist_dict_set_item(entry, "$classes", classes);
+            it = m_classes.emplace(className, append(entry)).first;
+        }
+        plist_dict_set_item(object, "$class", plist_new_uid(it->second));
+        return object;
+    }
+
+    PlistPtr m_objects;
+    std::map<std::string, std::uint64_t> m_strings;
+    std::map<std::string, std::uint64_t> m_classes;
+};
+
+class Unarchiver {
+public:
+    explicit Unarchiver(plist_t objects) : m_objects(objects) {}
+
+    std::optional<Value> decodeUid(plist_t node, int depth) {
+        if (plist_get_node_type(node) != PLIST_UID) {
+            return std::nullopt;
+        }
+        std::uint64_t uid = 0;
+        plist_get_uid_val(node, &uid);
+        if (uid == 0) {
+            return Value();
+        }
+        if (uid >= plist_array_get_size(m_objects) || depth > kMaxDepth) {
+            return std::nullopt;
+        }
+        return decodeObject(plist_array_get_item(m_objects, static_cast<std::uint32_t>(uid)), depth + 1);
+    }
+
+private:
+    std::optional<Value> decodeObject(plist_t node, int depth) {
+        switch (plist_get_node_type(node)) {
+            case PLIST_BOOLEAN: {
+                std::uint8_t b = 0;
+                plist_get_bool_val(node, &b);
+                return Value(b != 0);
+            }
+            case PLIST_UINT: {
+                std::uint64_t u = 0;
+                plist_get_uint_val(node, &u);
+                return Value(static_cast<std::int64_t>(u));
+            }
+            case PLIST_REAL: {
+                double d = 0;
+                plist_get_real_val(node, &d);
+                return Value(d);
+            }
+            case PLIST_STRING: {
+                char* s = nullptr;
+                plist_get_string_val(node, &s);
+                Value v(s != nullptr ? std::string(s) : std::string());
+                std::free(s);
+                return v;
+            }
+            case PLIST_DATA: {
+                char* bytes = nullptr;
+                std::uint64_t length = 0;
+                plist_get_data_val(node, &bytes, &length);
+                Value v = Value::data(
+                    std::string_view(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0));
+                std::free(bytes);
+                return v;
+            }
+            case PLIST_DICT:
+                return decodeInstance(node, depth);
+            default:
+                return std::nullopt;
+        }
+    }
+
+    std::optional<Value> decodeInstance(plist_t node, int depth) {
+        const std::string className = classNameOf(node);
+        if (className.empty()) {
+            return std::nullopt;
+        }
+        if (className == "NSNull") {
+            return Value();
+        }
+        plist_t objects = plist_dict_get_item(node, "NS.objects");
+        plist_t keys = plist_dict_get_item(node, "NS.keys");
+        if (keys != nullptr) {
+            if (objects == nullptr || plist_get_node_type(keys) != PLIST_ARRAY ||
+                plist_get_node_type(objects) != PLIST_ARRAY ||
+                plist_array_get_size(keys) != plist_array_get_size(objects)) {
+                return std::nullopt;
+            }
+            Value dictionary = Value::dictionary();
+            for (std::uint32_t i = 0; i < plist_array_get_size(keys); ++i) {
+                auto key = decodeUid(plist_array_get_item(keys, i), depth);
+                auto member = decodeUid(plist_array_get_item(objects, i), depth);
+                if (!key || !key->isString() || !member) {
+                    return std::nullopt;
+                }
+                dictionary.set(*key->asString(), std::move(*member));
+            }
+            return dictionary;
+        }
+        if (objects != nullptr && plist_get_node_type(objects) == PLIST_ARRAY) {
+            Value array = Value::array();
+            for (std::uint32_t i = 0; i < plist_array_get_size(objects); ++i) {
+                auto element = decodeUid(plist_array_get_item(objects, i), depth);
+                if (!element) {
+                    return std::nullopt;
+                }
+                array.append(std::move(*element));
+            }
+            return array;
+        }
+        return std::nullopt;
+    }
+
+    std::string classNameOf(plist_t instance) {
+        plist_t classRef = plist_dict_get_item(instance, "$class");
+        if (classRef == nullptr || plist_get_node_type(classRef) != PLIST_UID) {
+            return {};
+        }
+        std::uint64_t uid = 0;
+        plist_get_uid_val(classRef, &uid);
+        if (uid == 0 || uid >= plist_array_get_size(m_objects)) {
+            return {};
+        }
+        plist_t entry = plist_array_get_item(m_objects, static_cast<std::uint32_t>(uid));
+        plist_t name =
+            plist_get_node_type(entry) == PLIST_DICT ? plist_dict_get_item(entry, "$classname") : nullptr;
+        if (name == nullptr || plist_get_node_type(name) != PLIST_STRING) {
+            return {};
+        }
+        char* s = nullptr;
+        plist_get_string_val(name, &s);
+        std::string out(s != nullptr ? s : "");
+        std::free(s);
+        return out;
+    }
+
+    plist_t m_objects;
+};
+
+}  // namespace
+
+std::string archivedData(const Value& root, std::string_view key) {
+    Archiver archiver;
+    const std::uint64_t uid = root.isNull() ? 0 : archiver.encode(root);
+    return archiver.finish(uid, key);
+}
+
+std::optional<Value> unarchiveObject(std::string_view bytes, std::string_view key) {
+    if (bytes.size() < 8 || bytes.substr(0, 6) != "bplist") {
+        return std::nullopt;
+    }
+    plist_t parsed = nullptr;
+    plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &parsed);
+    PlistPtr archive(parsed);
+    if (!archive || plist_get_node_type(archive.get()) != PLIST_DICT) {
+        return std::nullopt;
+    }
+    plist_t objects = plist_dict_get_item(archive.get(), "$objects");
+    plist_t top = plist_dict_get_item(archive.get(), "$top");
+    if (objects == nullptr || plist_get_node_type(objects) != PLIST_ARRAY || top == nullptr ||
+        plist_get_node_type(top) != PLIST_DICT) {
+        return std::nullopt;
+    }
+    plist_t rootRef = plist_dict_get_item(top, std::string(key).c_str());
+    if (rootRef == nullptr) {
+        return Value();
+    }
+    return Unarchiver(objects).decodeUid(rootRef, 0);
+}
+
+}  // namespace ns
