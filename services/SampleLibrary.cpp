@@ -1,7 +1,7 @@
 #include "SampleLibrary.h"
 
-#include "AdvertisingSamples.h"
 #include "ServiceRole.h"
+#include "sources/AdvertisingLines.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +57,26 @@ const std::vector<std::string> kIntroLines = {
     "一念成仙，一念成魔。",
     "繁华都市之中，隐藏着不为人知的秘密。",
 };
+
+// The watermark lines worth planting: whole lines (not the short fragments the list also removes)
+// that no earlier row of the list cuts into, so the cleaner removes each one whole.
+const std::vector<std::string_view>& plantableAdvertising() {
+    static const std::vector<std::string_view> lines = [] {
+        std::vector<std::string_view> out;
+        auto rows = AdvertisingLines::rows();
+        for (size_t j = 0; j < rows.size(); ++j) {
+            if (rows[j].size() < 18)
+                continue;
+            bool cut = false;
+            for (size_t i = 0; i < j && !cut; ++i)
+                cut = rows[j].find(rows[i]) != std::string_view::npos;
+            if (!cut)
+                out.push_back(rows[j]);
+        }
+        return out;
+    }();
+    return lines;
+}
 
 template <typename T>
 const T& pick(Prng& r, const std::vector<T>& v) {
@@ -337,7 +357,8 @@ std::vector<Paragraph> SampleLibrary::chapterParagraphs(const SampleBook& book, 
     // One or two watermark lines, one of them often at the very end as sites put them.
     int ads = r.between(1, 2);
     for (int a = 0; a < ads; ++a) {
-        auto line = kAdvertisingSamples[static_cast<size_t>(r.below(kAdvertisingSamples.size()))];
+        const auto& lines = plantableAdvertising();
+        auto line = lines[static_cast<size_t>(r.below(lines.size()))];
         size_t at = a == 0 && r.below(2) == 0 ? out.size() : static_cast<size_t>(r.below(out.size() + 1));
         out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), Paragraph{std::string(line), true});
     }

@@ -131,7 +131,7 @@ std::string chapterHtml(const std::vector<Paragraph>& paragraphs) {
     std::string out = "<!--go-->";
     for (const auto& p : paragraphs) {
         if (p.advertising)
-            out += "<br/>" + htmlEscape(p.text) + "<br/>";
+            out += "<br/>" + p.text + "<br/>";  // sites put their lines in raw, markup and all
         else
             out += "<p>&nbsp;&nbsp;&nbsp;&nbsp;" + htmlEscape(p.text) + "</p>";
     }
@@ -143,7 +143,8 @@ std::string chapterHtmlLines(const std::vector<Paragraph>& paragraphs) {
     for (size_t i = 0; i < paragraphs.size(); ++i) {
         if (i > 0)
             out += i % 4 == 0 ? "<br />\n" : "\n";
-        out += "　　" + htmlEscape(paragraphs[i].text);
+        const auto& p = paragraphs[i];
+        out += p.advertising ? p.text : "　　" + htmlEscape(p.text);
     }
     return out;
 }

@@ -185,7 +185,10 @@ std::string StandInServices::baseUrl(ServiceRole role) const {
     return "http://" + address(role);
 }
 
-std::string StandInServices::hostsPlist() const {
+namespace {
+
+template <typename AddressOf>
+std::string plistOf(AddressOf addressOf) {
     std::string out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
@@ -193,10 +196,21 @@ std::string StandInServices::hostsPlist() const {
         "<plist version=\"1.0\">\n<dict>\n";
     for (ServiceRole role : kAllRoles) {
         out += "\t<key>" + xmlEscape(hostName(role)) + "</key>\n";
-        out += "\t<string>" + xmlEscape(address(role)) + "</string>\n";
+        out += "\t<string>" + xmlEscape(addressOf(role)) + "</string>\n";
     }
     out += "</dict>\n</plist>\n";
     return out;
+}
+
+}  // namespace
+
+std::string StandInServices::hostsPlist() const {
+    return plistOf([this](ServiceRole role) { return address(role); });
+}
+
+std::string StandInServices::hostsPlistFor(int portBase, const std::string& bindAddress) {
+    return plistOf(
+        [&](ServiceRole role) { return bindAddress + ":" + std::to_string(portBase + portOffset(role)); });
 }
 
 bool StandInServices::writeHostsPlist(const std::string& path) const {

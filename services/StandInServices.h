@@ -55,6 +55,8 @@ public:
     std::string baseUrl(ServiceRole role) const;
     // The hosts file the application reads: outside host name → address, as an XML plist.
     std::string hostsPlist() const;
+    // The hosts file of a stand-in started with `portBase` (resources/Hosts.plist is the default's).
+    static std::string hostsPlistFor(int portBase, const std::string& bindAddress = "127.0.0.1");
     bool writeHostsPlist(const std::string& path) const;
 
     SampleLibrary& library() { return m_library; }

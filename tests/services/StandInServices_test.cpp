@@ -10,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -402,6 +404,15 @@ TEST_F(StandInServicesTest, HostsFileMapsEveryOutsideHostAndIsInTheEnvironment) 
         EXPECT_NE(plist.find(entry), std::string::npos) << services::roleName(role);
     }
     EXPECT_EQ(url(ServiceRole::LeiDian, "/x"), "http://api.leidian.test/x");
+}
+
+TEST(HostsFileTest, TheBundledHostsFileIsTheDefaultStandIns) {
+    // The application reads resources/Hosts.plist when $MOYE_HOSTS is unset; moye-services with its
+    // default port base must serve exactly those addresses under exactly those names.
+    std::ifstream in(std::string(MOYE_SOURCE_DIR) + "/resources/Hosts.plist", std::ios::binary);
+    std::stringstream bundled;
+    bundled << in.rdbuf();
+    EXPECT_EQ(bundled.str(), services::StandInServices::hostsPlistFor(services::kDefaultPortBase));
 }
 
 TEST(SampleLibraryTest, SameSeedSameBooksAndFixedBooksOnEverySource) {
