@@ -39,6 +39,8 @@ void RequestLog::record(RecordedRequest request) {
     {
         std::lock_guard lock(m_lock);
         m_requests.push_back(std::move(request));
+        if (m_limit > 0 && m_requests.size() > m_limit + m_limit / 4)
+            m_requests.erase(m_requests.begin(), m_requests.end() - static_cast<std::ptrdiff_t>(m_limit));
     }
     m_changed.notify_all();
 }
@@ -70,6 +72,11 @@ std::optional<RecordedRequest> RequestLog::last(std::optional<ServiceRole> role)
 std::size_t RequestLog::count() const {
     std::lock_guard lock(m_lock);
     return m_requests.size();
+}
+
+void RequestLog::setLimit(std::size_t limit) {
+    std::lock_guard lock(m_lock);
+    m_limit = limit;
 }
 
 void RequestLog::clear() {

@@ -40,6 +40,8 @@ public:
     std::optional<RecordedRequest> last(std::optional<ServiceRole> role = std::nullopt) const;
     std::size_t count() const;
     void clear();
+    // Keeps only the newest `limit` requests (0: all), so a long-running stand-in stays small.
+    void setLimit(std::size_t limit);
     // Blocks until at least `count` requests (of `role`, when given) have arrived; false on time-out.
     bool waitForCount(std::size_t count,
                       std::chrono::milliseconds timeout,
@@ -51,6 +53,7 @@ private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     std::vector<RecordedRequest> m_requests;
+    std::size_t m_limit = 0;
 };
 
 }  // namespace services

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     services::StandInServices stub(options);
+    stub.requests().setLimit(20000);
     if (!stub.start()) {
         std::cerr << "moye-services: cannot listen on ports from " << options.portBase
                   << " (another stand-in running?)\n";
