@@ -37,6 +37,11 @@ std::optional<std::map<std::string, std::string>> readRoutes(const std::string& 
     return routes;
 }
 
+std::string environmentPath() {
+    const char* path = std::getenv("MOYE_HOSTS");
+    return path != nullptr ? path : "";
+}
+
 }  // namespace
 
 HostTable& HostTable::shared() {
@@ -66,12 +71,13 @@ bool HostTable::isLoopbackTarget(std::string_view target) {
 void HostTable::loadDefault() {
     m_routes.clear();
     m_loaded = true;
-    if (const char* path = std::getenv("MOYE_HOSTS"); path != nullptr && *path != '\0') {
-        if (auto routes = readRoutes(path)) {
+    m_environmentPath = environmentPath();
+    if (!m_environmentPath.empty()) {
+        if (auto routes = readRoutes(m_environmentPath)) {
             m_routes = std::move(*routes);
             return;
         }
-        std::fprintf(stderr, "hosts: cannot read %s\n", path);
+        std::fprintf(stderr, "hosts: cannot read %s\n", m_environmentPath.c_str());
         return;
     }
     if (const auto path = ns::Bundle::main().pathForResource("Hosts", "plist")) {
@@ -82,7 +88,7 @@ void HostTable::loadDefault() {
 }
 
 void HostTable::loadIfNeeded() {
-    if (!m_loaded) {
+    if (!m_loaded || m_environmentPath != environmentPath()) {
         loadDefault();
     }
 }
@@ -110,6 +116,7 @@ bool HostTable::loadFile(const std::string& path) {
     std::lock_guard lock(m_mutex);
     m_routes = std::move(*routes);
     m_loaded = true;
+    m_environmentPath = environmentPath();
     return true;
 }
 
@@ -122,6 +129,7 @@ void HostTable::setRoutes(const std::map<std::string, std::string>& routes) {
         }
     }
     m_loaded = true;
+    m_environmentPath = environmentPath();
 }
 
 std::map<std::string, std::string> HostTable::routes() {

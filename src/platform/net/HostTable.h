@@ -16,7 +16,9 @@ namespace net {
 //
 // The table is an XML property list: a dictionary from outside host name to "127.0.0.1:PORT". It is
 // read from the file $MOYE_HOSTS names, else from the bundle's Hosts.plist, the first time it is
-// needed. Targets that are not on the loopback interface are ignored. Thread-safe.
+// needed, and read again whenever $MOYE_HOSTS names another file (a test that starts the stand-in
+// services points it at theirs). Targets that are not on the loopback interface are ignored.
+// Thread-safe.
 class HostTable {
 public:
     static HostTable& shared();
@@ -42,6 +44,8 @@ private:
 
     std::mutex m_mutex;
     bool m_loaded = false;
+    // $MOYE_HOSTS when the table was last read or set.
+    std::string m_environmentPath;
     std::map<std::string, std::string> m_routes;
 };
 

@@ -213,6 +213,26 @@ std::string escapeComponent(std::string_view text) {
     return out;
 }
 
+std::string escapeQueryValue(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        switch (ch) {
+            case '%':
+            case '&':
+            case '#':
+            case '+':
+            case '=':
+            case '?':
+                appendEscaped(out, static_cast<unsigned char>(ch));
+                break;
+            default:
+                out += ch;
+        }
+    }
+    return out;
+}
+
 std::string unescape(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -45,6 +45,11 @@ std::optional<std::string> escapeAddress(std::string_view text, TextEncoding enc
 // value cannot change the address around it.
 std::string escapeComponent(std::string_view text);
 
+// Escaping of a name or keyword that goes into a query before the whole address is escaped: only
+// the characters that would cut or extend the query ("%", "&", "#", "+", "=", "?") become "%XX", so
+// an ordinary title, once the whole address is escaped, gives the same bytes as without this step.
+std::string escapeQueryValue(std::string_view text);
+
 // Undoes percent escapes ("%E4%B8%AD" → the bytes); a malformed escape is kept as it stands.
 std::string unescape(std::string_view text);
 

@@ -77,6 +77,7 @@ TEST(UrlTest, ComponentEscapingLeavesOnlyUnreservedCharacters) {
     EXPECT_EQ(net::escapeComponent("AZaz09-_.~"), "AZaz09-_.~");
     EXPECT_EQ(net::escapeComponent("a&b=c#d+e?f/g%h i"), "a%26b%3Dc%23d%2Be%3Ff%2Fg%25h%20i");
     EXPECT_EQ(net::escapeComponent("玄幻"), "%E7%8E%84%E5%B9%BB");
+    EXPECT_EQ(net::escapeQueryValue("刀&剑#1+1=2?100% (精校)"), "刀%26剑%231%2B1%3D2%3F100%25 (精校)");
     EXPECT_EQ(net::unescape("%E7%8E%84%E5%B9%BB%2"), "玄幻%2");
 }
 

@@ -1,0 +1,11 @@
+#include "sources/YiSouChapterModel.h"
+
+#include "sources/RecordFields.h"
+
+YiSouChapterModel::YiSouChapterModel(const ns::Value& dictionary) {
+    chapterName = record_fields::text(dictionary, "chapter_name", "暂无");
+    chapterNid = record_fields::text(dictionary, "nid", "");
+    chapterUrl = record_fields::text(dictionary, "curl", "");
+    chapterSite = record_fields::text(dictionary, "site", "");
+    chapterSort = record_fields::text(dictionary, "sort", "");
+}

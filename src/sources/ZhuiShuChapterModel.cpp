@@ -1,0 +1,8 @@
+#include "sources/ZhuiShuChapterModel.h"
+
+#include "sources/RecordFields.h"
+
+ZhuiShuChapterModel::ZhuiShuChapterModel(const ns::Value& dictionary) {
+    chapterName = record_fields::text(dictionary, "title", "暂无");
+    chapterUrl = record_fields::text(dictionary, "link", "");
+}
