@@ -38,7 +38,13 @@ cairo_operator_t cairoOperator(BlendMode mode) {
 }
 
 // One horizontal or vertical box-blur pass over premultiplied ARGB32 words (all four channels).
-void boxPass(uint32_t* data, int length, int count, int step, int lineStep, int radius, std::vector<uint32_t>& tmp) {
+void boxPass(uint32_t* data,
+             int length,
+             int count,
+             int step,
+             int lineStep,
+             int radius,
+             std::vector<uint32_t>& tmp) {
     if (radius <= 0)
         return;
     tmp.resize(static_cast<size_t>(length));
@@ -121,7 +127,8 @@ std::unique_ptr<Context> Context::bitmap(Size size, double scale, bool opaque) {
     return ctx;
 }
 
-Context::Context(cairo_t* cr, Size size, double scale) : cr_(cr), size_(size), scale_(scale > 0 ? scale : 1) {}
+Context::Context(cairo_t* cr, Size size, double scale)
+    : cr_(cr), size_(size), scale_(scale > 0 ? scale : 1) {}
 
 Context::~Context() {
     if (owned_)
@@ -581,7 +588,9 @@ ImagePtr blurImage(const ImagePtr& image, double radius, const Color& tint, doub
                 double nb = b * m[0][0] + g * m[1][0] + r * m[2][0];
                 double ng = b * m[0][1] + g * m[1][1] + r * m[2][1];
                 double nr = b * m[0][2] + g * m[1][2] + r * m[2][2];
-                auto c = [a](double v) { return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, static_cast<long>(a))); };
+                auto c = [a](double v) {
+                    return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, static_cast<long>(a)));
+                };
                 px[x] = (static_cast<uint32_t>(a) << 24) | (c(nr) << 16) | (c(ng) << 8) | c(nb);
             }
         }

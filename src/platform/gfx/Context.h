@@ -15,7 +15,18 @@ namespace gfx {
 
 enum class LineCap { Butt, Round, Square };
 enum class LineJoin { Miter, Round, Bevel };
-enum class BlendMode { Normal, Multiply, Screen, Overlay, Darken, Lighten, SourceIn, DestinationIn, Copy, Clear };
+enum class BlendMode {
+    Normal,
+    Multiply,
+    Screen,
+    Overlay,
+    Darken,
+    Lighten,
+    SourceIn,
+    DestinationIn,
+    Copy,
+    Clear
+};
 
 struct Shadow {
     Size offset;

@@ -206,7 +206,8 @@ FontFacePtr FontFace::load(const std::string& path, int index) {
     {
         std::lock_guard fcLock(fontconfigMutex());
         fontconfig();
-        FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), index, nullptr, nullptr);
+        FcPattern* pattern =
+            FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), index, nullptr, nullptr);
         if (pattern) {
             FcChar8* family = nullptr;
             if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch)

@@ -11,7 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <vector>
+
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/gfx/Resources.h"
 
 namespace gfx {
 
@@ -181,23 +186,6 @@ double scaleFromFileName(const std::string& path) {
     return 1;
 }
 
-std::vector<std::string> bundleRoots() {
-    std::vector<std::string> roots;
-    if (const char* env = std::getenv("MOYE_BUNDLE"); env && *env)
-        roots.emplace_back(env);
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        roots.push_back((exe.parent_path() / "resources").string());
-#ifdef MOYE_BUNDLE_BUILD_DIR
-    roots.emplace_back(MOYE_BUNDLE_BUILD_DIR);
-#endif
-#ifdef MOYE_SOURCE_DIR
-    roots.emplace_back(std::string(MOYE_SOURCE_DIR) + "/resources");
-#endif
-    return roots;
-}
-
 std::optional<std::string> findBundleImage(const std::string& name) {
     namespace fs = std::filesystem;
     fs::path p(name);
@@ -208,15 +196,11 @@ std::optional<std::string> findBundleImage(const std::string& name) {
         base = name.substr(0, name.size() - ext.size());
         exts = {ext};
     }
-    for (const auto& root : bundleRoots()) {
-        for (const char* dir : {"", "images/"}) {
-            for (const auto& e : exts) {
-                for (const char* suffix : {"@2x", "@3x", ""}) {
-                    fs::path candidate = fs::path(root) / (std::string(dir) + base + suffix + e);
-                    std::error_code ec;
-                    if (fs::is_regular_file(candidate, ec))
-                        return candidate.string();
-                }
+    for (const char* dir : {"", "images/"}) {
+        for (const auto& e : exts) {
+            for (const char* suffix : {"@2x", "@3x", ""}) {
+                if (auto path = bundleFile(std::string(dir) + base + suffix + e))
+                    return path;
             }
         }
     }
@@ -292,10 +276,21 @@ ImagePtr Image::fromFile(const std::string& path, double scale) {
 ImagePtr Image::named(const std::string& name) {
     if (name.empty())
         return nullptr;
-    auto path = findBundleImage(name);
-    if (!path)
-        return nullptr;
-    return fromFile(*path);
+    // Bundle images are decoded once per process, as imageNamed: caches them.
+    static std::mutex& mutex = *new std::mutex;
+    static auto& cache = *new std::map<std::string, ImagePtr>;
+    std::lock_guard lock(mutex);
+    if (auto it = cache.find(name); it != cache.end())
+        return it->second;
+    ImagePtr image;
+    if (auto path = findBundleImage(name)) {
+        // Vector artwork is rasterised for the screen, as an @2x/@3x file would be chosen.
+        double scale = path->ends_with(".svg") ? ns::DeviceProfile::current().scale : 0;
+        image = fromFile(*path, scale);
+    }
+    if (image)
+        cache.emplace(name, image);
+    return image;
 }
 
 ImagePtr Image::withColor(const Color& color) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/gfx/Context.h"
+#include "platform/gfx/Image.h"
 #include "platform/text/CharacterClasses.h"
 
 namespace text {
@@ -86,27 +87,14 @@ Frame::Frame(std::shared_ptr<const Typesetter> typesetter, ns::Range stringRange
     visible_ = {from, start - from};
 }
 
-void Frame::draw(gfx::Context& context, bool textContinues) const {
+std::vector<Frame::GlyphRun> Frame::glyphRuns(bool textContinues) const {
     const Typesetter& ts = *typesetter_;
     const std::u16string& s = ts.text();
     const AttributedString& as = ts.attributedString();
-    cairo_t* cr = context.cairo();
-    cairo_save(cr);
-    cairo_set_font_options(cr, unhintedOptions());
-
-    std::vector<cairo_glyph_t> batch;
+    std::vector<GlyphRun> runs;
     std::vector<Typesetter::PositionedGlyph> cluster;
-    const Typesetter::FaceSlot* batchSlot = nullptr;
-    gfx::Color batchColor = gfx::Color::black();
-    auto flush = [&] {
-        if (batch.empty() || !batchSlot)
-            return;
-        cairo_set_font_face(cr, batchSlot->face->cairoFace());
-        cairo_set_font_size(cr, batchSlot->size);
-        cairo_set_source_rgba(cr, batchColor.red, batchColor.green, batchColor.blue, batchColor.alpha);
-        cairo_show_glyphs(cr, batch.data(), static_cast<int>(batch.size()));
-        batch.clear();
-    };
+    const Typesetter::FaceSlot* runSlot = nullptr;
+    gfx::Color runColor;
 
     for (const Line& line : lines_) {
         size_t begin = line.range.location, end = line.range.end();
@@ -120,7 +108,8 @@ void Frame::draw(gfx::Context& context, bool textContinues) const {
             continue;
 
         bool lastOfText = end >= ts.length();
-        bool paragraphEnd = line.endsParagraph && !(lastOfText && textContinues && !ts.isLineBreakAt(end - 1));
+        bool paragraphEnd =
+            line.endsParagraph && !(lastOfText && textContinues && !ts.isLineBreakAt(end - 1));
         double perGap = 0;
         std::vector<bool> gapAfter;
         if (line.alignment == TextAlignment::Justified && !paragraphEnd) {
@@ -152,14 +141,14 @@ void Frame::draw(gfx::Context& context, bool textContinues) const {
             if (!ts.isClusterStart(u))
                 continue;
             const Typesetter::FaceSlot& slot = ts.faceAt(u);
-            if (&slot != batchSlot || !(colour == batchColor)) {
-                flush();
-                batchSlot = &slot;
-                batchColor = colour;
+            if (runs.empty() || &slot != runSlot || !(colour == runColor)) {
+                runs.push_back(GlyphRun{slot.face, slot.size, colour, {}});
+                runSlot = &slot;
+                runColor = colour;
             }
             ts.glyphsAt(u, cluster);
             for (const auto& g : cluster)
-                batch.push_back(cairo_glyph_t{g.glyph, pen + g.dx, line.origin.y + g.dy});
+                runs.back().glyphs.push_back({g.glyph, pen + g.dx, line.origin.y + g.dy, u});
             // The cluster's advance: this unit and any continuation units after it.
             double advance = ts.advance(u);
             for (size_t v = u + 1; v < drawnEnd && !ts.isClusterStart(v); ++v)
@@ -169,7 +158,34 @@ void Frame::draw(gfx::Context& context, bool textContinues) const {
                 pen += perGap;
         }
     }
-    flush();
+    return runs;
+}
+
+void Frame::draw(gfx::Context& context, bool textContinues) const {
+    cairo_t* cr = context.cairo();
+    cairo_save(cr);
+    cairo_set_font_options(cr, unhintedOptions());
+    std::vector<cairo_glyph_t> glyphs;
+    for (const GlyphRun& run : glyphRuns(textContinues)) {
+        glyphs.clear();
+        for (const auto& g : run.glyphs)
+            glyphs.push_back(cairo_glyph_t{g.glyph, g.x, g.y});
+        cairo_set_font_face(cr, run.face->cairoFace());
+        cairo_set_font_size(cr, run.size);
+        if (run.color.pattern) {
+            // A pattern colour paints through the context's own source handling.
+            cairo_pattern_t* p = cairo_pattern_create_for_surface(run.color.pattern->surface());
+            cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+            cairo_matrix_t m;
+            cairo_matrix_init_scale(&m, run.color.pattern->scale(), run.color.pattern->scale());
+            cairo_pattern_set_matrix(p, &m);
+            cairo_set_source(cr, p);
+            cairo_pattern_destroy(p);
+        } else {
+            cairo_set_source_rgba(cr, run.color.red, run.color.green, run.color.blue, run.color.alpha);
+        }
+        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    }
     cairo_restore(cr);
 }
 
@@ -224,7 +240,8 @@ double Frame::offsetForStringIndex(size_t lineIndex, size_t index) const {
     return pen;
 }
 
-Framesetter::Framesetter(AttributedString string) : typesetter_(std::make_shared<Typesetter>(std::move(string))) {}
+Framesetter::Framesetter(AttributedString string)
+    : typesetter_(std::make_shared<Typesetter>(std::move(string))) {}
 
 Frame Framesetter::createFrame(ns::Range range, const gfx::Rect& rect) const {
     return Frame(typesetter_, range, rect);

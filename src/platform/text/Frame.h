@@ -16,12 +16,12 @@ namespace text {
 
 // One laid-out line of a frame.
 struct Line {
-    ns::Range range;            // its units, trailing white space and line break included
-    gfx::Point origin;          // start of the baseline, in the coordinates of the frame's rectangle
+    ns::Range range;    // its units, trailing white space and line break included
+    gfx::Point origin;  // start of the baseline, in the coordinates of the frame's rectangle
     double ascent = 0;
     double descent = 0;
     double leading = 0;
-    double width = 0;           // typographic width without the trailing white space
+    double width = 0;  // typographic width without the trailing white space
     double trailingWhitespaceWidth = 0;
     bool endsParagraph = false;  // ends with a line break or at the end of the text
     TextAlignment alignment = TextAlignment::Natural;
@@ -51,6 +51,22 @@ public:
     // — except on the last line of a paragraph. When `textContinues` is true, the text's final line
     // counts as an inner line (it is a page of a longer text whose paragraph goes on).
     void draw(gfx::Context& context, bool textContinues = false) const;
+
+    // The glyphs draw() paints, grouped in runs of one face, size and colour, at their final
+    // positions (justification applied).
+    struct PositionedGlyph {
+        uint32_t glyph = 0;
+        double x = 0;
+        double y = 0;
+        size_t unit = 0;  // the first unit of the glyph's cluster
+    };
+    struct GlyphRun {
+        gfx::FontFacePtr face;
+        double size = 0;
+        gfx::Color color;
+        std::vector<PositionedGlyph> glyphs;
+    };
+    std::vector<GlyphRun> glyphRuns(bool textContinues = false) const;
 
     // The line whose box holds the vertical position, or the nearest line.
     std::optional<size_t> lineIndexAt(gfx::Point point) const;

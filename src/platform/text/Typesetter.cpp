@@ -321,7 +321,8 @@ icu::BreakIterator* Typesetter::breaker() const {
         return breaker_.get();
     thread_local std::unique_ptr<icu::BreakIterator> prototype = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> bi(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+        std::unique_ptr<icu::BreakIterator> bi(
+            icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
         if (U_FAILURE(status))
             bi.reset();
         return bi;
@@ -431,7 +432,8 @@ Typesetter::LineMetrics Typesetter::lineMetrics(size_t start, size_t end) const 
         m.alignment = first.paragraphStyle->alignment;
     }
     auto take = [&m](const Attributes& a) {
-        gfx::Font f = a.font && a.font->face ? *a.font : gfx::Font::systemFont(a.font ? a.font->pointSize : 12);
+        gfx::Font f =
+            a.font && a.font->face ? *a.font : gfx::Font::systemFont(a.font ? a.font->pointSize : 12);
         m.ascent = std::max(m.ascent, f.ascent());
         m.descent = std::max(m.descent, f.descent());
         m.leading = std::max(m.leading, f.leading());

@@ -24,11 +24,16 @@ TEST(Color, HexDigitsReadAsOpaqueColour) {
     struct Case {
         const char* hex;
         int r, g, b;
-    } cases[] = {{"2baa97", 0x2b, 0xaa, 0x97}, {"FFFFFF", 255, 255, 255}, {"000000", 0, 0, 0}, {"1A3851", 0x1a, 0x38, 0x51}};
+    } cases[] = {{"2baa97", 0x2b, 0xaa, 0x97},
+                 {"FFFFFF", 255, 255, 255},
+                 {"000000", 0, 0, 0},
+                 {"1A3851", 0x1a, 0x38, 0x51}};
     for (auto& c : cases) {
         Color col = Color::fromHex(c.hex);
         expectColor(col, c.r / 255.0, c.g / 255.0, c.b / 255.0, 1, 1e-9);
-        EXPECT_EQ(col.hexString(), std::string(c.hex) == "1A3851" ? "1a3851" : std::string(c.hex) == "FFFFFF" ? "ffffff" : c.hex);
+        EXPECT_EQ(col.hexString(), std::string(c.hex) == "1A3851"   ? "1a3851"
+                                   : std::string(c.hex) == "FFFFFF" ? "ffffff"
+                                                                    : c.hex);
     }
     // Short or non-hex text still gives a colour rather than failing.
     expectColor(Color::fromHex("zz"), 0, 0, 0, 1);
@@ -190,9 +195,12 @@ TEST(Font, ProductNamesResolveToInstalledFamilies) {
     struct Case {
         const char* name;
         const char* family;
-    } cases[] = {{"WenQuanYiMicroHei", "WenQuanYi Micro Hei"}, {"FZSong III-Z05S", "Noto Serif CJK SC"},
-                 {"FZKai-Z03S", "AR PL UKai CN"},           {"FZZhunYuan-M02S", "Noto Sans CJK SC"},
-                 {"FZLanTingKanHei-R-GBK", "Noto Sans CJK SC"}, {"ZhunYuan", "Noto Sans CJK SC"},
+    } cases[] = {{"WenQuanYiMicroHei", "WenQuanYi Micro Hei"},
+                 {"FZSong III-Z05S", "Noto Serif CJK SC"},
+                 {"FZKai-Z03S", "AR PL UKai CN"},
+                 {"FZZhunYuan-M02S", "Noto Sans CJK SC"},
+                 {"FZLanTingKanHei-R-GBK", "Noto Sans CJK SC"},
+                 {"ZhunYuan", "Noto Sans CJK SC"},
                  {"DejaVu Sans", "DejaVu Sans"}};
     for (auto& c : cases) {
         auto f = Font::named(c.name, 18);

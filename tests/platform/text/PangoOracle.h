@@ -10,7 +10,9 @@
 
 namespace oracle {
 
-inline std::vector<size_t> pangoLineStarts(const std::u16string& text, const std::string& family, double size,
+inline std::vector<size_t> pangoLineStarts(const std::u16string& text,
+                                           const std::string& family,
+                                           double size,
                                            double width) {
     PangoFontMap* map = pango_cairo_font_map_new();
     PangoContext* ctx = pango_font_map_create_context(map);
@@ -31,8 +33,8 @@ inline std::vector<size_t> pangoLineStarts(const std::u16string& text, const std
         size_t paragraphEnd = nl == std::u16string::npos ? text.size() : nl;
         std::u16string para = text.substr(paragraphStart, paragraphEnd - paragraphStart);
         glong written = 0;
-        gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(para.data()), static_cast<glong>(para.size()),
-                                      nullptr, &written, nullptr);
+        gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(para.data()),
+                                      static_cast<glong>(para.size()), nullptr, &written, nullptr);
         PangoLayout* layout = pango_layout_new(ctx);
         pango_layout_set_font_description(layout, desc);
         pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));

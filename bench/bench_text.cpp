@@ -1,0 +1,239 @@
+// Text engine speeds: paginating a 50,000-unit chapter (target 1 ms) and a 2,000,000-unit book
+// (target 30 ms on one core) with the reader's paginator, the same work done with Pango (one layout
+// per paragraph, unhinted) timed in the same run for comparison (target: 50 times faster), and
+// drawing one page at scale 2 (target 0.7 ms warm). The text is generated deterministically.
+#include <benchmark/benchmark.h>
+#include <pango/pangocairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "../tests/support/TextSample.h"
+#include "platform/foundation/Strings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/gfx/Context.h"
+#include "platform/text/Frame.h"
+#include "reader/E_Paging.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The phone's text area: screen width − 10, screen height − band 50 − 20 − 35 − gap 15.
+constexpr double kWidth = 365;
+constexpr double kHeight = 547;
+constexpr double kSize = 18;
+constexpr double kSpacing = 12;
+
+// A home of its own for the run, so the user's settings are never touched.
+struct BenchHome {
+    BenchHome() {
+        std::string pattern = (fs::temp_directory_path() / "moye-bench-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+        setenv("MOYE_HOME", path.c_str(), 1);
+        auto& d = ns::UserDefaults::standard();
+        d.setObject("Corvanthe_Font_Size", ns::Value(std::string("18")));
+        d.setObject("Corvanthe_Font_Spacing", ns::Value(kSpacing));
+        d.setObject("Corvanthe_Font_Style", ns::Value(std::string("4")));
+    }
+    ~BenchHome() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+BenchHome& home() {
+    static BenchHome h;
+    return h;
+}
+
+const std::string& chapter50k() {
+    static const std::string text = ns::fromUtf16(textsample::Generator(7).text(50000));
+    return text;
+}
+
+const std::vector<std::string>& book2M() {
+    static const std::vector<std::string> chapters = [] {
+        std::vector<std::string> out;
+        for (const auto& c : textsample::Generator(11).book(2000000))
+            out.push_back(ns::fromUtf16(c));
+        return out;
+    }();
+    return chapters;
+}
+
+size_t paginate(const std::string& text) {
+    E_Paging paging;
+    paging.setContentFont(18);
+    paging.setTextRenderSize({kWidth, kHeight});
+    paging.setContentText(text);
+    paging.paginate();
+    return paging.pageCount();
+}
+
+// Pages as Pango lays them out: one layout per paragraph, lines stacked with the spacing, a page
+// ending before the line that would cross the bottom.
+class PangoPager {
+public:
+    PangoPager() {
+        map_ = pango_cairo_font_map_new();
+        ctx_ = pango_font_map_create_context(map_);
+        cairo_font_options_t* o = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+        pango_cairo_context_set_font_options(ctx_, o);
+        cairo_font_options_destroy(o);
+        pango_context_set_round_glyph_positions(ctx_, FALSE);
+        pango_context_set_language(ctx_, pango_language_from_string("zh-cn"));
+        desc_ = pango_font_description_from_string("Noto Sans CJK SC");
+        pango_font_description_set_absolute_size(desc_, kSize * PANGO_SCALE);
+    }
+    ~PangoPager() {
+        pango_font_description_free(desc_);
+        g_object_unref(ctx_);
+        g_object_unref(map_);
+    }
+
+    size_t pages(const std::string& text) {
+        size_t pages = 1;
+        double y = 0;
+        size_t start = 0;
+        PangoLayout* layout = pango_layout_new(ctx_);
+        pango_layout_set_font_description(layout, desc_);
+        pango_layout_set_width(layout, static_cast<int>(kWidth * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_justify(layout, TRUE);
+        while (start < text.size()) {
+            size_t nl = text.find('\n', start);
+            size_t end = nl == std::string::npos ? text.size() : nl;
+            pango_layout_set_text(layout, text.data() + start, static_cast<int>(end - start));
+            PangoLayoutIter* it = pango_layout_get_iter(layout);
+            do {
+                PangoRectangle logical;
+                pango_layout_iter_get_line_extents(it, nullptr, &logical);
+                double h = logical.height / static_cast<double>(PANGO_SCALE);
+                if (y > 0 && y + h > kHeight) {
+                    ++pages;
+                    y = 0;
+                }
+                y += h + kSpacing;
+            } while (pango_layout_iter_next_line(it));
+            pango_layout_iter_free(it);
+            start = end + 1;
+        }
+        g_object_unref(layout);
+        return pages;
+    }
+
+private:
+    PangoFontMap* map_ = nullptr;
+    PangoContext* ctx_ = nullptr;
+    PangoFontDescription* desc_ = nullptr;
+};
+
+void BM_PaginateChapter50k(benchmark::State& state) {
+    home();
+    const std::string& text = chapter50k();
+    size_t pages = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pages = paginate(text));
+    state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(BM_PaginateChapter50k)->Unit(benchmark::kMillisecond);
+
+void BM_PaginateBook2M(benchmark::State& state) {
+    home();
+    const auto& chapters = book2M();
+    size_t pages = 0;
+    for (auto _ : state) {
+        pages = 0;
+        for (const auto& c : chapters)
+            pages += paginate(c);
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["chapters"] = static_cast<double>(chapters.size());
+}
+BENCHMARK(BM_PaginateBook2M)->Unit(benchmark::kMillisecond);
+
+void BM_PangoChapter50k(benchmark::State& state) {
+    PangoPager pager;
+    const std::string& text = chapter50k();
+    size_t pages = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pages = pager.pages(text));
+    state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(BM_PangoChapter50k)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PangoBook2M(benchmark::State& state) {
+    PangoPager pager;
+    const auto& chapters = book2M();
+    size_t pages = 0;
+    for (auto _ : state) {
+        pages = 0;
+        for (const auto& c : chapters)
+            pages += pager.pages(c);
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(BM_PangoBook2M)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DrawPageScale2(benchmark::State& state) {
+    home();
+    E_Paging paging;
+    paging.setTextRenderSize({kWidth, kHeight});
+    paging.setContentText(chapter50k());
+    paging.paginate();
+    std::string page = paging.stringOfPage(3);
+    text::Attributes attrs = paging.stringAttrWithFont(18);
+    attrs.foregroundColor = gfx::Color::black();
+    text::Framesetter fs(text::AttributedString(page, attrs));
+    text::Frame frame = fs.createFrame({0, 0}, gfx::Rect(5, 20, kWidth, kHeight));
+    auto ctx = gfx::Context::bitmap({375, 617}, 2, true);
+    for (auto _ : state) {
+        ctx->setFillColor(gfx::Color(0.95, 0.95, 0.90));
+        ctx->fillRect({0, 0, 375, 617});
+        frame.draw(*ctx, true);
+    }
+    state.counters["chars"] = static_cast<double>(ns::utf16Length(page));
+}
+BENCHMARK(BM_DrawPageScale2)->Unit(benchmark::kMillisecond);
+
+// Prints how many times faster the paginator is than Pango on the same text.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs)
+            times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto ratio = [&](const char* pango, const char* ours, const char* label) {
+            auto p = times_.find(pango), o = times_.find(ours);
+            if (p != times_.end() && o != times_.end() && o->second > 0)
+                std::printf("%s: paginator %.1fx faster than Pango\n", label, p->second / o->second);
+        };
+        ratio("BM_PangoChapter50k/iterations:5", "BM_PaginateChapter50k", "50k chapter");
+        ratio("BM_PangoBook2M/iterations:1", "BM_PaginateBook2M", "2M book");
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,135 @@
+#include "reader/E_Paging.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/Common.h"
+#include "platform/foundation/Strings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/text/CharacterClasses.h"
+#include "platform/text/Frame.h"
+
+namespace {
+
+// The reader font for a style index of the settings. An index outside the list, or a font that
+// cannot be loaded, falls back to the default style 4, and then to the system font.
+gfx::Font readerFont(int64_t style, double size) {
+    std::vector<std::string> names = Common::getFontStyleArry();
+    constexpr int64_t kDefaultStyle = 4;
+    if (style >= 0 && style < static_cast<int64_t>(names.size())) {
+        if (auto font = gfx::Font::named(names[static_cast<size_t>(style)], size))
+            return *font;
+    }
+    if (kDefaultStyle < static_cast<int64_t>(names.size())) {
+        if (auto font = gfx::Font::named(names[kDefaultStyle], size))
+            return *font;
+    }
+    return gfx::Font::systemFont(size);
+}
+
+}  // namespace
+
+void E_Paging::setContentText(const std::string& text) {
+    contentText_ = text;
+    text16_ = ns::toUtf16(text);
+}
+
+text::Attributes E_Paging::stringAttrWithFont(uint64_t) const {
+    auto& defaults = ns::UserDefaults::standard();
+    double size = defaults.floatForKey("Corvanthe_Font_Size");
+    double spacing = defaults.floatForKey("Corvanthe_Font_Spacing");
+    int64_t style = defaults.integerForKey("Corvanthe_Font_Style");
+    // A font is never made at size 0 or below; CoreText makes such a font at 12 points.
+    if (!(size > 0))
+        size = 12;
+    text::Attributes attributes;
+    attributes.font = readerFont(style, size);
+    attributes.paragraphStyle = text::ParagraphStyle{spacing, text::TextAlignment::Justified};
+    return attributes;
+}
+
+void E_Paging::paginate() {
+    pageOffsets_.clear();
+    const std::u16string& text = text16_;
+    const size_t total = text.size();
+    const text::Attributes attributes = stringAttrWithFont(contentFont_);
+    const gfx::Rect path(0, 0, textRenderSize_.width, textRenderSize_.height);
+
+    // A window starting at `start`; it ends before a surrogate pair rather than inside it.
+    size_t windowLength = 0;
+    std::unique_ptr<text::Framesetter> framesetter;
+    auto openWindow = [&](size_t start) {
+        windowLength = start < total ? std::min(kWindowLength, total - start) : 0;
+        if (windowLength == kWindowLength && start + windowLength < total &&
+            text::isHighSurrogate(text[start + windowLength - 1]))
+            --windowLength;
+        framesetter = std::make_unique<text::Framesetter>(
+            text::AttributedString(text.substr(std::min(start, total), windowLength), attributes));
+    };
+
+    openWindow(0);
+    size_t G = 0, L = 0;
+    int Z = 0;
+    while (true) {
+        if (G == 0)
+            ++Z;
+        else
+            Z = 0;
+        if (Z > 1) {
+            // Repeated passes at offset 0: the first frame showed nothing, or a first page would
+            // fill a whole window. The chapter is then one page.
+            if (pageOffsets_.empty() || pageOffsets_.back() != G)
+                pageOffsets_.push_back(G);
+            break;
+        }
+        pageOffsets_.push_back(G);
+        text::Frame frame = framesetter->createFrame({L, 0}, path);
+        ns::Range visible = frame.visibleStringRange();
+        if (visible.location + visible.length != windowLength) {
+            if (visible.length == 0 && G != 0) {
+                // A frame that shows nothing cannot advance: the page at G runs to the end.
+                break;
+            }
+            G += visible.length;
+            L += visible.length;
+            continue;
+        }
+        if (G + visible.length == total)
+            break;
+        // The page was cut by the window's end: lay it out again from its own start.
+        pageOffsets_.pop_back();
+        openWindow(G);
+        L = 0;
+    }
+}
+
+ns::Range E_Paging::rangeOfPage(uint64_t i) const {
+    if (i >= pageOffsets_.size())
+        return {ns::NotFound, 0};
+    uint64_t start = std::min<uint64_t>(pageOffsets_[i], text16_.size());
+    uint64_t end = i + 1 < pageOffsets_.size() ? pageOffsets_[i + 1] : text16_.size();
+    end = std::clamp<uint64_t>(end, start, text16_.size());
+    return {static_cast<size_t>(start), static_cast<size_t>(end - start)};
+}
+
+std::string E_Paging::stringOfPage(uint64_t i) const {
+    ns::Range r = rangeOfPage(i);
+    if (!r.found())
+        return "";
+    return ns::fromUtf16(std::u16string_view(text16_).substr(r.location, r.length));
+}
+
+std::vector<int64_t> E_Paging::pageCountNumber() const {
+    std::vector<int64_t> lengths;
+    lengths.reserve(pageOffsets_.size());
+    for (uint64_t i = 0; i < pageOffsets_.size(); ++i)
+        lengths.push_back(static_cast<int64_t>(rangeOfPage(i).length));
+    return lengths;
+}
+
+std::string E_Paging::subStringWithRange(ns::Range range) const {
+    if (range.location == ns::NotFound || range.location >= text16_.size())
+        return "";
+    size_t length = std::min(range.length, text16_.size() - range.location);
+    return ns::fromUtf16(std::u16string_view(text16_).substr(range.location, length));
+}
