@@ -71,7 +71,8 @@ public:
                         Queue::Posting, std::move(handler), std::move(filter));
     }
     // Observer identified by a plain key (an object with static lifetime, or one that removes
-    // itself before it dies): no liveness check.
+    // itself before it dies): no liveness check. Remove it from the most-derived class's
+    // destructor at the latest: in a base-class destructor the object's address may differ.
     template <class T>
     void addObserver(const T* ownerKeyPointer, std::string name, Handler handler, ObjectFilter filter = {}) {
         addObserverImpl(ownerKey(ownerKeyPointer), {}, false, std::move(name), Queue::Posting,

@@ -212,6 +212,19 @@ void RunLoop::stop() {
     m_wake.notify_all();
 }
 
+void RunLoop::discardPendingWork() {
+    std::deque<std::function<void()>> blocks;
+    std::map<TimerKey, std::shared_ptr<Timer>> timers;
+    {
+        std::lock_guard lock(m_mutex);
+        blocks.swap(m_blocks);
+        timers.swap(m_timers);
+    }
+    for (auto& [key, timer] : timers) {
+        timer->invalidate();
+    }
+}
+
 bool RunLoop::runOnce() {
     return runTurn();
 }

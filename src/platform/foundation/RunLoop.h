@@ -43,6 +43,10 @@ public:
     // Turns until no block is queued and no timer is due now, without moving the clock.
     void runUntilIdle();
 
+    // Drops every queued block and invalidates every timer without running them (between tests,
+    // so that one test's leftovers never fire in the next).
+    void discardPendingWork();
+
     // Queues a block for the main thread (dispatch_async to the main queue). Any thread.
     void post(std::function<void()> fn);
     // Number of queued blocks and of scheduled timers (for tests and diagnostics).

@@ -188,6 +188,17 @@ TEST_F(RunLoopTest, DispatchSyncRunsOnTheMainThreadAndInlineWhenAlreadyThere) {
     EXPECT_TRUE(inline_);
 }
 
+TEST_F(RunLoopTest, DiscardPendingWorkDropsBlocksAndTimers) {
+    bool ran = false;
+    ns::dispatchMain([&] { ran = true; });
+    auto timer = Timer::scheduled(0.1, true, [&] { ran = true; });
+    RunLoop::main().discardPendingWork();
+    RunLoop::main().runFor(1.0);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(timer->isValid());
+    EXPECT_EQ(RunLoop::main().pendingBlockCount(), 0u);
+}
+
 TEST(RunLoopRealClockTest, DelayedBlocksFireAfterRealTime) {
     ASSERT_EQ(VirtualClock::installed(), nullptr);
     const auto begin = std::chrono::steady_clock::now();

@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "support/FoundationVirtualClock.h"
 
 namespace {
 
@@ -55,14 +56,11 @@ struct RecordingDelegate : ui::ApplicationDelegate {
 class ApplicationTest : public testing::Test {
 protected:
     void SetUp() override {
-        clock = &ns::VirtualClock::install();
         app.reset();
         app.setDelegate(delegate);
     }
     void TearDown() override {
         app.reset();
-        ns::RunLoop::main().runUntilIdle();
-        ns::VirtualClock::uninstall();
         unsetenv("TZ");
     }
     LocalNotification reminder(double delay, std::string body) {
@@ -75,7 +73,8 @@ protected:
 
     Application& app = Application::shared();
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
-    ns::VirtualClock* clock = nullptr;
+    testsupport::ScopedVirtualClock virtualClock;
+    ns::VirtualClock* clock = &virtualClock.clock();
 };
 
 TEST_F(ApplicationTest, LifeCycleCallsTheDelegateAndPostsInOrder) {
