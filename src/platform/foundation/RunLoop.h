@@ -24,6 +24,8 @@ class Timer;
 // time to the next timer's fire date (or the deadline of runFor/runUntil), unless other threads
 // have outside work in flight (see beginOutsideWork), which it first waits for in real time.
 // A thread that posts without announcing its work is not waited for.
+//
+// The run functions (run, runFor, runUntil, runOnce, runUntilIdle) belong to the main thread.
 class RunLoop {
 public:
     // The main thread's run loop. Callable from any thread (to post to it).
