@@ -4,6 +4,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,8 +26,10 @@ std::string makeHome() {
 }
 
 void launchOnce() {
-    auto delegate = std::make_shared<AppDelegate>();
-    benchmark::DoNotOptimize(delegate->didFinishLaunchingWithOptions(ns::Value()));
+    ui::Application& application = ui::Application::shared();
+    application.reset();
+    application.setDelegate(std::make_shared<AppDelegate>());
+    benchmark::DoNotOptimize(application.launch());
 }
 
 // A first start: empty home, the template database copied, every default written.

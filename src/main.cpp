@@ -1,6 +1,164 @@
+// moye: the reader application.
+//
+//   moye [--home DIR] [--hosts FILE] [--device PROFILE]
+//        [--headless [--script FILE] [--screenshot-dir DIR]] [--exit-after-launch] [--spotlight KEYWORD]
+#include "app/AppDelegate.h"
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace {
+
+struct Options {
+    std::optional<std::string> home;
+    std::optional<std::string> hosts;
+    std::optional<std::string> device;
+    bool headless = false;
+    std::optional<std::string> script;
+    std::optional<std::string> screenshotDir;
+    bool exitAfterLaunch = false;
+    std::optional<std::string> spotlight;
+};
+
+void printUsage(std::FILE* to) {
+    std::fputs(
+        "usage: moye [--home DIR] [--hosts FILE] [--device PROFILE]\n"
+        "            [--headless [--script FILE] [--screenshot-dir DIR]] [--exit-after-launch]\n"
+        "            [--spotlight KEYWORD]\n"
+        "  --home DIR          the data folder (default $MOYE_HOME, else ~/.local/share/moye)\n"
+        "  --hosts FILE        where the outside services are (a property list of host -> 127.0.0.1:port)\n"
+        "  --device PROFILE    phone, phone-plus, phone-se, phone-4, pad or pad-7, optionally followed by\n"
+        "                      settings such as ,orientation=landscape-left,network=wwan,system=8.0\n"
+        "  --headless          run without a window\n"
+        "  --exit-after-launch stop once the launch is done\n"
+        "  --spotlight KEYWORD open the application as from a Spotlight search result\n",
+        to);
+}
+
+// Reads the command line; nothing (after printing why) when it is not understood.
+std::optional<Options> parseOptions(int argc, char** argv, int& exitStatus) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::optional<std::string>& into) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "moye: %s needs a value\n", argv[i]);
+                return false;
+            }
+            into = argv[++i];
+            return true;
+        };
+        bool ok = true;
+        if (arg == "--home") {
+            ok = value(options.home);
+        } else if (arg == "--hosts") {
+            ok = value(options.hosts);
+        } else if (arg == "--device") {
+            ok = value(options.device);
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--script") {
+            ok = value(options.script);
+        } else if (arg == "--screenshot-dir") {
+            ok = value(options.screenshotDir);
+        } else if (arg == "--exit-after-launch") {
+            options.exitAfterLaunch = true;
+        } else if (arg == "--spotlight") {
+            ok = value(options.spotlight);
+        } else if (arg == "--help" || arg == "-h") {
+            printUsage(stdout);
+            exitStatus = 0;
+            return std::nullopt;
+        } else {
+            std::fprintf(stderr, "moye: unknown option %s\n", argv[i]);
+            ok = false;
+        }
+        if (!ok) {
+            printUsage(stderr);
+            exitStatus = 2;
+            return std::nullopt;
+        }
+    }
+    if ((options.script || options.screenshotDir) && !options.headless) {
+        std::fputs("moye: --script and --screenshot-dir need --headless\n", stderr);
+        exitStatus = 2;
+        return std::nullopt;
+    }
+    return options;
+}
+
+// An interrupt or termination request ends the run loop, so the program leaves normally and the
+// settings reach the disk.
+void stopRunLoopOnSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals] {
+        int received = 0;
+        sigwait(&signals, &received);
+        ns::RunLoop::main().post([] { ns::RunLoop::main().stop(); });
+    }).detach();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    std::puts("moye");
+    int exitStatus = 0;
+    const std::optional<Options> options = parseOptions(argc, argv, exitStatus);
+    if (!options) {
+        return exitStatus;
+    }
+    if (options->home) {
+        setenv("MOYE_HOME", std::filesystem::absolute(*options->home).c_str(), 1);
+    }
+    if (options->hosts) {
+        setenv("MOYE_HOSTS", std::filesystem::absolute(*options->hosts).c_str(), 1);
+    }
+    if (options->device) {
+        const std::optional<ns::DeviceProfile> profile = ns::DeviceProfile::parse(*options->device);
+        if (!profile) {
+            std::fprintf(stderr, "moye: unknown device profile %s\n", options->device->c_str());
+            return 2;
+        }
+        ns::DeviceProfile::setCurrent(*profile);
+    }
+    // Before any other thread starts, so that they all leave the signals to the watcher.
+    stopRunLoopOnSignals();
+
+    ui::Application& application = ui::Application::shared();
+    application.setDelegate(std::make_shared<AppDelegate>());
+    application.launch();
+    std::printf("Moye data: %s\n", ns::homeDirectory().c_str());
+    std::fflush(stdout);
+
+    if (options->spotlight) {
+        application.continueUserActivity(
+            {"com.apple.corespotlightitem",
+             ns::Value::dictionary({{"kCSSearchableItemActivityIdentifier", *options->spotlight}})});
+    }
+
+    // FIXME: the window and the scripted headless driver come with the shell; until then a headless
+    // run without a script ends after the launch and a windowed run runs headless.
+    if (options->exitAfterLaunch || (options->headless && !options->script)) {
+        ns::RunLoop::main().runUntilIdle();
+        return 0;
+    }
+    if (!options->headless) {
+        std::fputs("moye: the window is not built yet; running headless (Ctrl-C ends it)\n", stderr);
+    }
+    ns::RunLoop::main().run();
     return 0;
 }

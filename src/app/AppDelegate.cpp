@@ -2,27 +2,13 @@
 
 #include "core/Common.h"
 #include "core/DataController.h"
-
-namespace {
-// FIXME: the delegate is found through the shared application object once ui::Application exists.
-AppDelegate* g_delegate = nullptr;
-}  // namespace
+#include "platform/foundation/DeviceProfile.h"
 
 AppDelegate* AppDelegate::shared() {
-    return g_delegate;
+    return dynamic_cast<AppDelegate*>(ui::Application::shared().delegate().get());
 }
 
-AppDelegate::AppDelegate() {
-    g_delegate = this;
-}
-
-AppDelegate::~AppDelegate() {
-    if (g_delegate == this) {
-        g_delegate = nullptr;
-    }
-}
-
-bool AppDelegate::didFinishLaunchingWithOptions(const ns::Value& /*launchOptions*/) {
+bool AppDelegate::didFinishLaunching(ui::Application& application, const ns::Value& /*launchOptions*/) {
     // The order matters: the settings are in place before anything reads them, the lists exist
     // before any screen or engine reaches them. No step's result stops the launch.
     copyTemplateDatabase();
@@ -30,16 +16,16 @@ bool AppDelegate::didFinishLaunchingWithOptions(const ns::Value& /*launchOptions
     upgradeBookTable();
     initializeConfiguration();
     createChangeSourceRecords();
-    showStatusBar();
+    showStatusBar(application);
     startUpdateCheck();
     configureSharing();
     observeOnlineConfiguration();
     startAnalytics();
-    registerForNotifications();
+    registerForNotifications(application);
     setUpBackgroundFetch();
     tintBars();
     createDownloadLists();
-    useLightStatusBarStyle();
+    useLightStatusBarStyle(application);
     indexSpotlightKeywords();
     return true;
 }
@@ -70,8 +56,8 @@ void AppDelegate::createChangeSourceRecords() {
     }
 }
 
-void AppDelegate::showStatusBar() {
-    // FIXME: show the status bar (fade) on the application object.
+void AppDelegate::showStatusBar(ui::Application& application) {
+    application.setStatusBarHidden(false, ui::StatusBarAnimation::Fade);
 }
 
 void AppDelegate::startUpdateCheck() {
@@ -91,8 +77,16 @@ void AppDelegate::startAnalytics() {
     // FIXME: the analytics SDK stand-in is started when it exists.
 }
 
-void AppDelegate::registerForNotifications() {
-    // FIXME: permission registration through the application object.
+void AppDelegate::registerForNotifications(ui::Application& application) {
+    // Badge, sound and alert: the update announcements and the return reminders use all three.
+    const unsigned types =
+        ui::UserNotificationTypeBadge | ui::UserNotificationTypeSound | ui::UserNotificationTypeAlert;
+    if (ns::DeviceProfile::current().systemVersionFloat() >= 8.0f) {
+        application.registerUserNotificationSettings(types, {});
+        application.registerForRemoteNotifications();
+        return;
+    }
+    application.registerForRemoteNotificationTypes(types);
 }
 
 void AppDelegate::setUpBackgroundFetch() {
@@ -110,8 +104,8 @@ void AppDelegate::createDownloadLists() {
     // keeps a reference to them stays valid.
 }
 
-void AppDelegate::useLightStatusBarStyle() {
-    // FIXME: light status-bar style on the application object.
+void AppDelegate::useLightStatusBarStyle(ui::Application& application) {
+    application.setStatusBarStyle(ui::StatusBarStyle::LightContent);
 }
 
 void AppDelegate::indexSpotlightKeywords() {

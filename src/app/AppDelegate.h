@@ -2,6 +2,7 @@
 
 #include "core/BookModel.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/Application.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,27 +11,20 @@
 #include <string>
 #include <vector>
 
-namespace ui {
-enum class BackgroundFetchResult;
-}
-
 // The application delegate: runs the launch and holds the app-wide state that screens, the download
 // engines and the database layer share. It lives for the whole run; nothing of its state is stored,
 // every launch starts afresh.
 //
 // The download lists (downloadList, downloadTaskList) are also changed by the engines' finishing
 // work on a global queue: every access to them, from any thread, holds listsLock().
-class AppDelegate {
+class AppDelegate : public ui::ApplicationDelegate {
 public:
-    // The delegate of the shared application object (nullptr before the application exists).
+    // The delegate of the shared application object (nullptr while it has none or another kind).
     static AppDelegate* shared();
-
-    AppDelegate();
-    virtual ~AppDelegate();
 
     // The launch: prepares the database, the settings, the app-wide lists and the platform services,
     // in a fixed order. The options are not read; answers true.
-    bool didFinishLaunchingWithOptions(const ns::Value& launchOptions);
+    bool didFinishLaunching(ui::Application& application, const ns::Value& launchOptions) override;
 
     // Writes every absent default setting, loads the two user agents and applies the repairs of every
     // launch.
@@ -67,16 +61,16 @@ private:
     void upgradeBookTable();
     // initializeConfiguration() is the fourth step.
     void createChangeSourceRecords();
-    void showStatusBar();
+    void showStatusBar(ui::Application& application);
     void startUpdateCheck();
     void configureSharing();
     void observeOnlineConfiguration();
     void startAnalytics();
-    void registerForNotifications();
+    void registerForNotifications(ui::Application& application);
     void setUpBackgroundFetch();
     void tintBars();
     void createDownloadLists();
-    void useLightStatusBarStyle();
+    void useLightStatusBarStyle(ui::Application& application);
     void indexSpotlightKeywords();
 
     std::recursive_mutex m_listsLock;

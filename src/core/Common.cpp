@@ -1,11 +1,12 @@
 #include "core/Common.h"
 
 #include "app/AppDelegate.h"
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Random.h"
 #include "platform/foundation/Strings.h"
 #include "platform/net/HostTable.h"
 #include "platform/net/Reachability.h"
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <random>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -187,10 +187,14 @@ std::string Common::replaceContentStr(const std::string& content) {
     return text;
 }
 
+std::string Common::getTheCurrentTime() {
+    return ns::Date::format(ns::Date::now(), "MM-dd hh:mm");
+}
+
 std::string Common::timeConversion(float seconds) {
     // The shelf keeps times as 32-bit floats, and the difference is taken the same way, so it moves
     // in steps of 128 seconds for today's dates.
-    const float now = static_cast<float>(ns::Clock::wall());
+    const float now = static_cast<float>(ns::Date::now());
     const float d = now - seconds;
     if (d >= 0 && d < 3600) {
         return ns::format("%d分钟前", static_cast<int>(d) / 60);
@@ -225,13 +229,12 @@ std::string Common::getZhuiShuUserAgemt() {
 }
 
 std::string Common::currentTimeDateSeconds() {
-    const long long seconds = static_cast<long long>(std::trunc(ns::Clock::wall()));
+    const long long seconds = static_cast<long long>(std::trunc(ns::Date::now()));
     return ns::format("%lld", seconds);
 }
 
 std::string Common::getChapterContentKey() {
-    thread_local std::mt19937 generator{std::random_device{}()};
-    const std::uint32_t r = static_cast<std::uint32_t>(generator());
+    const std::uint32_t r = ns::random32();
     // One less than the number of keys: the last key is never sent.
     return kChapterContentKeys[r % (kChapterContentKeys.size() - 1)];
 }

@@ -1,7 +1,8 @@
 #include "core/DebugLog.h"
 
+#include "platform/foundation/Log.h"
+
 #include <atomic>
-#include <cstdio>
 
 namespace {
 std::atomic<std::int32_t> g_debugLevel{0};
@@ -17,6 +18,6 @@ void setDebugLevel(std::int32_t level) {
 
 namespace debug_log {
 void writeLine(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    ns::logLine(line);
 }
 }  // namespace debug_log

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ protected:
     }
 
     void TearDown() override {
-        m_delegate.reset();
+        ui::Application::shared().reset();
         ns::UserDefaults::resetStandardForTesting();
         ns::DeviceProfile::reset();
         setenv("MOYE_HOME", m_savedHome.c_str(), 1);
@@ -34,7 +35,7 @@ protected:
 
     // A new empty home, with the settings of the previous one forgotten.
     void freshHome() {
-        m_delegate.reset();
+        ui::Application::shared().reset();
         std::string pattern = (std::filesystem::temp_directory_path() / "moye-launch-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_homes.push_back(pattern);
@@ -43,21 +44,22 @@ protected:
     }
 
     void launch() {
-        m_delegate = std::make_shared<AppDelegate>();
-        ASSERT_TRUE(m_delegate->didFinishLaunchingWithOptions(ns::Value()));
+        ui::Application& application = ui::Application::shared();
+        application.reset();
+        application.setDelegate(std::make_shared<AppDelegate>());
+        ASSERT_TRUE(application.launch());
     }
 
     // A new process on the same device: the settings are read back from their file.
     void relaunch() {
-        m_delegate.reset();
+        ui::Application::shared().reset();
         ns::UserDefaults::resetStandardForTesting();
         launch();
     }
 
-    AppDelegate& delegate() { return *m_delegate; }
+    AppDelegate& delegate() { return *AppDelegate::shared(); }
 
 private:
-    std::shared_ptr<AppDelegate> m_delegate;
     std::string m_savedHome;
     std::vector<std::string> m_homes;
 };

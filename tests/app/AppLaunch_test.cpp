@@ -6,6 +6,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,36 @@ TEST_F(AppLaunchTest, SecondLaunchKeepsTheUsersValues) {
 
     // The database of the first launch is kept as it is.
     EXPECT_TRUE(DataController::isTableOK("SortBook"));
+}
+
+TEST_F(AppLaunchTest, StatusBarAndNotificationPermissions) {
+    struct Case {
+        const char* profile;
+        unsigned userNotificationTypes;
+        unsigned remoteNotificationTypes;
+    };
+    // From 8.0 the user-notification settings are registered before the remote notifications;
+    // earlier systems know only the remote types.
+    const Case cases[] = {
+        {"phone", 7, 0},
+        {"phone,system=8.0", 7, 0},
+        {"pad-7", 0, 7},
+        {"phone,system=7.1", 0, 7},
+    };
+    for (const Case& c : cases) {
+        freshHome();
+        ns::DeviceProfile::setCurrent(*ns::DeviceProfile::parse(c.profile));
+        ui::Application::shared().setStatusBarHidden(true);
+        launch();
+        const ui::Application& application = ui::Application::shared();
+        EXPECT_EQ(application.registeredUserNotificationTypes(), c.userNotificationTypes) << c.profile;
+        EXPECT_TRUE(application.registeredUserNotificationCategories().empty());
+        EXPECT_EQ(application.registeredRemoteNotificationTypes(), c.remoteNotificationTypes) << c.profile;
+        EXPECT_TRUE(application.isRegisteredForRemoteNotifications()) << c.profile;
+        EXPECT_FALSE(application.isStatusBarHidden());
+        EXPECT_EQ(application.lastStatusBarAnimation(), ui::StatusBarAnimation::Fade);
+        EXPECT_EQ(application.statusBarStyle(), ui::StatusBarStyle::LightContent);
+    }
 }
 
 TEST_F(AppLaunchTest, StateRightAfterLaunch) {

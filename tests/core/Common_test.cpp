@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <set>
 #include <string>
 
@@ -66,6 +67,19 @@ TEST(CommonTest, TimeConversionTable) {
 TEST(CommonTest, CurrentTimeDateSecondsDropsTheFraction) {
     ns::VirtualClock::install(1458547200.9);
     EXPECT_EQ(Common::currentTimeDateSeconds(), "1458547200");
+    ns::VirtualClock::uninstall();
+}
+
+TEST(CommonTest, CurrentTimeUsesTheTwelveHourClock) {
+    // 2016-03-21 20:05:00 UTC: an afternoon hour in most zones, so "HH" and "hh" differ.
+    const double when = 1458590700.0;
+    ns::VirtualClock::install(when);
+    const std::time_t t = static_cast<std::time_t>(when);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char expected[32];
+    std::strftime(expected, sizeof expected, "%m-%d %I:%M", &local);
+    EXPECT_EQ(Common::getTheCurrentTime(), expected);
     ns::VirtualClock::uninstall();
 }
 

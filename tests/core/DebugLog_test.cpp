@@ -1,23 +1,31 @@
 #include "core/DebugLog.h"
 #include "core/ServerConfiguration.h"
+#include "platform/foundation/Log.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
 TEST(DebugLogTest, SilentAtTheStartLevelAndNeverFormatsItsValues) {
+    std::vector<std::string> lines;
+    ns::setLogSink([&](std::string_view line) { lines.emplace_back(line); });
+
     ASSERT_EQ(debugLevel(), 0);
-    testing::internal::CaptureStderr();
     DebugLog("要过滤的数组 %@", std::string("x"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    setDebugLevel(39);
+    DebugLog("要过滤的数组 %@", std::string("x"));
+    EXPECT_TRUE(lines.empty());
 
     setDebugLevel(40);
-    testing::internal::CaptureStderr();
     // Outside text carrying conversions is printed as it is.
     DebugLog("更新时间未 %zd %@", 7, std::string("%s%n%d"));
-    const std::string printed = testing::internal::GetCapturedStderr();
     setDebugLevel(0);
-    EXPECT_NE(printed.find("CorvantheDebug:更新时间未 7 %s%n%d"), std::string::npos) << printed;
+    ns::setLogSink({});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with("CorvantheDebug:更新时间未 7 %s%n%d")) << lines[0];
 }
 
 TEST(ServerConfigurationTest, TakesOnlyTheMainAddress) {
