@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/foundation/Strings.h"
+#include "sources/TextUnits.h"
 
 namespace {
 
@@ -94,11 +94,20 @@ bool isTagNameLetter(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-// Closing one of these leaves no space behind.
-bool isInlineName(std::u16string_view lowerName) {
+// Closing one of these leaves no space behind. `name` is compared without regard to ASCII case.
+bool isInlineName(std::u16string_view name) {
     static constexpr std::u16string_view kInline[] = {u"a",      u"b",    u"i",    u"q",       u"span", u"em",
                                                       u"strong", u"cite", u"abbr", u"acronym", u"label"};
-    return std::find(std::begin(kInline), std::end(kInline), lowerName) != std::end(kInline);
+    if (name.empty() || name.size() > 7) {
+        return false;
+    }
+    char16_t lower[7];
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        lower[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+    }
+    const std::u16string_view key(lower, name.size());
+    return std::find(std::begin(kInline), std::end(kInline), key) != std::end(kInline);
 }
 
 // Where the next `what` starts at or after `from`, or the end.
@@ -107,17 +116,23 @@ std::size_t findFrom(std::u16string_view text, std::u16string_view what, std::si
     return at == std::u16string_view::npos ? text.size() : at;
 }
 
-std::u16string stripTags(std::u16string_view in) {
-    std::u16string out;
-    out.reserve(in.size());
+// The tag and white-space pass, in place: the output never runs ahead of the cursor, since every
+// space it writes stands for at least one unit consumed.
+void stripTags(std::u16string& text) {
+    const std::u16string_view in(text);
+    char16_t* const out = text.data();
     const std::size_t n = in.size();
+    std::size_t written = 0;
     std::size_t cursor = 0;
     while (cursor < n) {
         const std::size_t runStart = cursor;
         while (cursor < n && !isStop(in[cursor])) {
             ++cursor;
         }
-        out.append(in.substr(runStart, cursor - runStart));
+        if (written != runStart) {
+            std::memmove(out + written, in.data() + runStart, (cursor - runStart) * sizeof(char16_t));
+        }
+        written += cursor - runStart;
         if (cursor >= n) {
             break;
         }
@@ -131,15 +146,14 @@ std::u16string stripTags(std::u16string_view in) {
             }
             if (cursor < n && in[cursor] == u'/') {
                 ++cursor;
-                std::u16string name;
+                const std::size_t nameStart = cursor;
                 while (cursor < n && isTagNameLetter(in[cursor])) {
-                    const char16_t c = in[cursor++];
-                    name.push_back(c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c);
+                    ++cursor;
                 }
                 // Tested before the rest of the tag is skipped: a closing tag that ends the input
                 // still leaves its space.
-                if (!isInlineName(name) && !out.empty() && cursor < n) {
-                    out.push_back(u' ');
+                if (!isInlineName(in.substr(nameStart, cursor - nameStart)) && written > 0 && cursor < n) {
+                    out[written++] = u' ';
                 }
             }
             const std::size_t close = findFrom(in, u">", cursor);
@@ -149,11 +163,11 @@ std::u16string stripTags(std::u16string_view in) {
         while (cursor < n && isWhiteSpace(in[cursor])) {
             ++cursor;
         }
-        if (!out.empty() && cursor < n) {
-            out.push_back(u' ');
+        if (written > 0 && cursor < n) {
+            out[written++] = u' ';
         }
     }
-    return out;
+    text.resize(written);
 }
 
 // The white space the number reader skips before a number: Unicode space separators, tab and the
@@ -255,42 +269,47 @@ std::optional<char16_t> decodeReference(std::u16string_view candidate) {
 
 // Each "&" owns the text up to the next "&"; its candidate runs to the first ";" inside that stretch.
 // The stretches do not overlap, so decoding them front to back equals decoding them from the last to
-// the first in place, and nothing decoded is read again.
-std::u16string decodeReferences(std::u16string text) {
-    std::size_t amp = text.find(u'&');
-    if (amp == std::u16string::npos) {
-        return text;
+// the first, and nothing decoded is read again. In place: a decoded reference is shorter than its text.
+void decodeReferences(std::u16string& text) {
+    const std::u16string_view in(text);
+    std::size_t amp = in.find(u'&');
+    if (amp == std::u16string_view::npos) {
+        return;
     }
-    std::u16string out;
-    out.reserve(text.size());
-    out.append(text, 0, amp);
-    const std::u16string_view view(text);
-    while (amp != std::u16string::npos) {
-        const std::size_t nextAmp = view.find(u'&', amp + 1);
-        const std::size_t stretchEnd = nextAmp == std::u16string::npos ? view.size() : nextAmp;
-        const std::u16string_view stretch = view.substr(amp, stretchEnd - amp);
-        const std::size_t semicolon = stretch.find(u';');
-        std::optional<char16_t> decoded;
+    char16_t* const out = text.data();
+    std::size_t written = amp;
+    while (amp != std::u16string_view::npos) {
+        const std::size_t nextAmp = in.find(u'&', amp + 1);
+        const std::size_t stretchEnd = nextAmp == std::u16string_view::npos ? in.size() : nextAmp;
+        std::size_t copyFrom = amp;
+        const std::size_t semicolon = in.substr(amp, std::min<std::size_t>(stretchEnd - amp, 10)).find(u';');
         if (semicolon != std::u16string_view::npos) {
-            decoded = decodeReference(stretch.substr(0, semicolon + 1));
+            if (const auto decoded = decodeReference(in.substr(amp, semicolon + 1))) {
+                out[written++] = *decoded;
+                copyFrom = amp + semicolon + 1;
+            }
         }
-        if (decoded) {
-            out.push_back(*decoded);
-            out.append(stretch.substr(semicolon + 1));
-        } else {
-            out.append(stretch);
+        if (written != copyFrom) {
+            std::memmove(out + written, in.data() + copyFrom, (stretchEnd - copyFrom) * sizeof(char16_t));
         }
+        written += stretchEnd - copyFrom;
         amp = nextAmp;
     }
-    return out;
+    text.resize(written);
 }
 
 }  // namespace
 
 std::u16string HtmlText::plainText(std::u16string_view html) {
-    return decodeReferences(stripTags(html));
+    std::u16string text(html);
+    stripTags(text);
+    decodeReferences(text);
+    return text;
 }
 
 std::string HtmlText::plainText(std::string_view html) {
-    return ns::fromUtf16(plainText(std::u16string_view(ns::toUtf16(html))));
+    std::u16string text = TextUnits::utf16(html);
+    stripTags(text);
+    decodeReferences(text);
+    return TextUnits::utf8(text);
 }

@@ -12,8 +12,13 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/foundation/Strings.h"
 #include "sources/AdvertisingLines.h"
+#include "sources/TextUnits.h"
 
 // Applying 258 rows as 258 passes over a chapter costs far more than the chapter is worth on the
 // main thread, and almost none of the rows occur in any given chapter. So one scan over the text
@@ -61,6 +66,8 @@ std::u16string decompose(std::u16string_view text) {
 
 struct RowTable {
     std::vector<std::u16string> rows;  // decomposed, in list order
+    // One bit per code unit: whether any row starts with it (small enough to stay in the L1 cache).
+    std::vector<std::uint64_t> startsRow = std::vector<std::uint64_t>(0x10000 / 64, 0);
     // For every code unit: 0 when no row starts with it, else 1 + its index into `buckets`.
     std::vector<std::uint16_t> bucketOf = std::vector<std::uint16_t>(0x10000, 0);
     std::vector<std::vector<std::uint16_t>> buckets;  // row indices, ascending
@@ -78,6 +85,7 @@ const RowTable& rowTable() {
             if (row.empty()) {
                 continue;
             }
+            t.startsRow[row[0] >> 6] |= std::uint64_t{1} << (row[0] & 63);
             std::uint16_t& bucket = t.bucketOf[row[0]];
             if (bucket == 0) {
                 t.buckets.emplace_back();
@@ -96,23 +104,16 @@ const RowTable& rowTable() {
 // The text being cleaned, in canonical decomposition.
 class WorkText {
 public:
-    explicit WorkText(std::u16string_view original) : original_(original) {
+    explicit WorkText(std::u16string&& text) {
         const icu::Normalizer2* nfd = decomposition();
-        bool decomposed = true;
-        if (nfd != nullptr && original.size() <= INT32_MAX) {
-            UErrorCode status = U_ZERO_ERROR;
-            const icu::UnicodeString source(false, original.data(), static_cast<int32_t>(original.size()));
-            const int32_t yes = nfd->spanQuickCheckYes(source, status);
-            decomposed = U_FAILURE(status) || static_cast<std::size_t>(yes) == original.size();
-        }
-        if (decomposed) {
-            units_.assign(original.begin(), original.end());
+        if (nfd == nullptr || isDecomposed(*nfd, text)) {
+            units_ = std::move(text);
         } else {
+            original_ = std::move(text);
             segment(*nfd);
         }
     }
 
-    std::u16string& units() { return units_; }
     const std::u16string& units() const { return units_; }
 
     // Whether the text can be cut before unit k without parting a character from its marks.
@@ -153,30 +154,68 @@ public:
         if (!segmentAt_.empty()) {
             segmentAt_.resize(size);
         }
+        changed_ = true;
     }
 
+    bool changed() const { return changed_; }
+
     // The surviving text in its original form.
-    std::u16string result() && {
+    std::u16string finish() && {
         if (segmentAt_.empty()) {
             return std::move(units_);
         }
+        if (!changed_) {
+            return std::move(original_);
+        }
+        const std::u16string_view original(original_);
         std::u16string out;
         out.reserve(units_.size());
         for (const std::int32_t id : segmentAt_) {
             if (id >= 0) {
-                out.append(original_.substr(segmentStart_[id], segmentStart_[id + 1] - segmentStart_[id]));
+                out.append(original.substr(segmentStart_[id], segmentStart_[id + 1] - segmentStart_[id]));
             }
         }
         return out;
     }
 
 private:
+    // Whether the text is in canonical decomposition already. Characters that neither decompose nor
+    // combine settle it without ICU's full check, which only runs when some character does either.
+    static bool isDecomposed(const icu::Normalizer2& nfd, std::u16string_view text) {
+        const std::size_t n = text.size();
+        bool inert = true;
+        for (std::size_t i = 0; i < n && inert;) {
+            const char16_t c = text[i];
+            // ASCII and Latin-1 below the first decomposable letter, CJK ideographs (with extension
+            // A), CJK punctuation before the ideographic tone marks, and full-width forms.
+            if (c < 0xC0 || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0x3000 && c <= 0x3029) ||
+                (c >= 0xFF01 && c <= 0xFF5E)) {
+                ++i;
+                continue;
+            }
+            UChar32 cp = 0;
+            U16_NEXT(text.data(), i, n, cp);
+            inert = nfd.isInert(cp);
+        }
+        if (inert) {
+            return true;
+        }
+        if (n > INT32_MAX) {
+            return true;  // beyond ICU's reach: match exactly
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString source(false, text.data(), static_cast<int32_t>(n));
+        const int32_t yes = nfd.spanQuickCheckYes(source, status);
+        return U_FAILURE(status) || static_cast<std::size_t>(yes) == n;
+    }
+
     void segment(const icu::Normalizer2& nfd) {
-        const std::size_t n = original_.size();
+        const std::u16string_view original(original_);
+        const std::size_t n = original.size();
         for (std::size_t i = 0; i < n;) {
             UChar32 cp = 0;
             std::size_t next = i;
-            U16_NEXT(original_.data(), next, n, cp);
+            U16_NEXT(original.data(), next, n, cp);
             if (i == 0 || nfd.hasBoundaryBefore(cp)) {
                 segmentStart_.push_back(i);
             }
@@ -187,16 +226,18 @@ private:
         segmentAt_.reserve(n + n / 4);
         for (std::size_t id = 0; id + 1 < segmentStart_.size(); ++id) {
             const std::size_t start = segmentStart_[id];
-            const std::u16string piece = decompose(original_.substr(start, segmentStart_[id + 1] - start));
+            const std::u16string piece = decompose(original.substr(start, segmentStart_[id + 1] - start));
             units_ += piece;
             segmentAt_.push_back(static_cast<std::int32_t>(id));
             segmentAt_.insert(segmentAt_.end(), piece.size() - 1, -1);
         }
     }
 
-    std::u16string_view original_;
     std::u16string units_;
-    std::vector<std::int32_t> segmentAt_;    // empty when the original was already decomposed
+    bool changed_ = false;
+    // Only for text that was not decomposed already:
+    std::u16string original_;
+    std::vector<std::int32_t> segmentAt_;    // per unit: its segment at a segment's start, else -1
     std::vector<std::size_t> segmentStart_;  // original offsets of the segments, plus the end
 };
 
@@ -210,7 +251,11 @@ void markRows(const std::u16string& text,
     const std::size_t n = text.size();
     to = std::min(to, n);
     for (std::size_t p = from; p < to; ++p) {
-        const std::uint16_t bucket = table.bucketOf[text[p]];
+        const char16_t c = text[p];
+        if (((table.startsRow[c >> 6] >> (c & 63)) & 1) == 0) {
+            continue;
+        }
+        const std::uint16_t bucket = table.bucketOf[c];
         if (bucket == 0) {
             continue;
         }
@@ -219,12 +264,30 @@ void markRows(const std::u16string& text,
                 continue;
             }
             const std::u16string& row = table.rows[r];
-            if (row.size() <= n - p &&
-                std::memcmp(text.data() + p, row.data(), row.size() * sizeof(char16_t)) == 0) {
+            if (row.size() > n - p || (row.size() > 1 && text[p + 1] != row[1])) {
+                continue;
+            }
+            if (std::memcmp(text.data() + p, row.data(), row.size() * sizeof(char16_t)) == 0) {
                 present.set(r);
             }
         }
     }
+}
+
+// The first `unit` in [first, last), or last.
+const char16_t* findUnit(const char16_t* first, const char16_t* last, char16_t unit) {
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi16(static_cast<short>(unit));
+    while (last - first >= 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(block, needle));
+        if (mask != 0) {
+            return first + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+        }
+        first += 8;
+    }
+#endif
+    return std::find(first, last, unit);
 }
 
 // Deletes every occurrence of `row` (left to right, not overlapping) and appends to `joins` the
@@ -241,7 +304,7 @@ bool deleteRow(WorkText& work, const std::u16string& row, std::vector<std::size_
     std::size_t write = 0;
     std::size_t from = 0;
     while (from <= n - m) {
-        const char16_t* hit = std::find(data + from, lastStart + 1, row[0]);
+        const char16_t* hit = findUnit(data + from, lastStart + 1, row[0]);
         if (hit > lastStart) {
             break;
         }
@@ -268,19 +331,17 @@ bool deleteRow(WorkText& work, const std::u16string& row, std::vector<std::size_
     return true;
 }
 
-std::u16string clean(std::u16string_view text) {
+// Cleans `text` in place; answers whether anything was deleted.
+bool cleanUnits(std::u16string& text) {
     if (text.empty()) {
-        return {};
+        return false;
     }
     const RowTable& table = rowTable();
-    WorkText work(text);
+    WorkText work(std::move(text));
     RowSet present;
     markRows(work.units(), 0, work.units().size(), 0, present);
-    if (present.none()) {
-        return std::u16string(text);
-    }
     std::vector<std::size_t> joins;
-    for (std::size_t r = 0; r < kRowCount; ++r) {
+    for (std::size_t r = 0; r < kRowCount && present.any(); ++r) {
         if (!present[r]) {
             continue;
         }
@@ -301,7 +362,9 @@ std::u16string clean(std::u16string_view text) {
             scanned = std::max(scanned, j);
         }
     }
-    return std::move(work).result();
+    const bool changed = work.changed();
+    text = std::move(work).finish();
+    return changed;
 }
 
 }  // namespace
@@ -312,11 +375,18 @@ std::string bookContentReplaceUrlOrSomeOthersStr(std::optional<std::string_view>
     if (!text) {
         return {};
     }
-    return ns::fromUtf16(clean(ns::toUtf16(*text)));
+    bool valid = true;
+    std::u16string units = TextUnits::utf16(*text, &valid);
+    if (!cleanUnits(units) && valid) {
+        return std::string(*text);
+    }
+    return TextUnits::utf8(units);
 }
 
 std::u16string bookContentReplaceUrlOrSomeOthersStr(std::u16string_view text) {
-    return clean(text);
+    std::u16string units(text);
+    cleanUnits(units);
+    return units;
 }
 
 }  // namespace bookContentReplaceUrlOrSomeOthersStr
