@@ -304,8 +304,9 @@ TEST_F(NetWorkTest, FailedRequestsGiveAnEmptyValueAndTheError) {
         EXPECT_TRUE(reply.onMainThread);
     }
 
-    // A dropped connection is a failure of the same shape.
-    stub().faults().failNext(1, {.kind = FaultKind::Drop}, ServiceRole::ZhuiShu);
+    // A dropped connection is a failure of the same shape. (A request that meets a closed
+    // keep-alive connection is sent once more on a new one, so the service drops every time.)
+    stub().faults().failPath("/ranking/gender", {.kind = FaultKind::Drop}, -1, ServiceRole::ZhuiShu);
     Reply dropped;
     NetWork::getZhuiShuRankList(into(dropped));
     ASSERT_TRUE(wait(dropped));
