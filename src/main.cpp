@@ -150,14 +150,14 @@ int main(int argc, char** argv) {
              ns::Value::dictionary({{"kCSSearchableItemActivityIdentifier", *options->spotlight}})});
     }
 
-    // FIXME: the window and the scripted headless driver come with the shell; until then a headless
-    // run without a script ends after the launch and a windowed run runs headless.
-    if (options->exitAfterLaunch || (options->headless && !options->script)) {
+    // FIXME: the window and the scripted headless driver come with the shell. Until then a windowed
+    // start runs headless, and a headless run without a script ends once the launch is done.
+    if (!options->headless) {
+        std::fputs("moye: the window is not built yet; running headless\n", stderr);
+    }
+    if (options->exitAfterLaunch || !options->script) {
         ns::RunLoop::main().runUntilIdle();
         return 0;
-    }
-    if (!options->headless) {
-        std::fputs("moye: the window is not built yet; running headless (Ctrl-C ends it)\n", stderr);
     }
     ns::RunLoop::main().run();
     return 0;
