@@ -14,10 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -65,11 +62,15 @@ bool canConnect(const std::string& address) {
     if (colon == std::string::npos || colon == 0 || colon + 1 == address.size()) {
         return false;
     }
-    const std::string host = address.substr(0, colon);
+    std::string host = address.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
     const std::string port = address.substr(colon + 1);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
     addrinfo* found = nullptr;
     if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) {
         return false;
