@@ -114,20 +114,27 @@ inline std::u16string prose(std::mt19937& rng, std::size_t units) {
 }
 
 // A chapter made to trip the cleaner: prose mixed with whole rows, rows cut in two around other rows
-// (so that deleting the inner row joins the outer one again), stray pieces of rows, paragraph markers,
-// combining marks, and characters that are only canonically equivalent to those of the rows.
-inline std::u16string trickyChapter(std::uint32_t seed, std::size_t units) {
+// (so that deleting the inner row joins the outer one again), stray pieces of rows, paragraph markers
+// and combining marks. Unless `decomposedOnly`, also precomposed letters and characters that are only
+// canonically equivalent to those of the rows, which make the text one the cleaner must segment.
+inline std::u16string trickyChapter(std::uint32_t seed, std::size_t units, bool decomposedOnly = false) {
     std::mt19937 rng(seed);
     const auto rows = AdvertisingLines::rows();
     std::uniform_int_distribution<std::size_t> anyRow(0, rows.size() - 1);
     std::uniform_int_distribution<int> roll(0, 99);
-    static const std::u16string_view kOddities[] = {
-        u"\u0301", u"\u0327\u0301", u"e\u0301", u"\u00E9", u"\uF92D",  // 來 as a compatibility ideograph
-        u"\u037E",                                                     // Greek question mark, equal to ";"
-        u"\u212B", u"가",           u"@@@",     u"@",      u"∷",      u"/", u"(",  u")",         u"《",
-        u"》",     u"〗",           u" ",       u"\u00A0", u"!",      u"|", u"读", u"\U0001F600"};
+    static const std::vector<std::u16string_view> kDecomposed = {
+        u"\u0301", u"\u0308", u"e\u0301", u"@@@", u"@",      u"∷", u"/", u"(",  u")",
+        u"《",     u"》",     u"〗",      u" ",   u"\u00A0", u"!", u"|", u"读", u"\U0001F600"};
+    static const std::vector<std::u16string_view> kAll = [] {
+        std::vector<std::u16string_view> all = kDecomposed;
+        all.insert(all.end(), {u"\u0327\u0301", u"\u00E9", u"\u212B", u"가",
+                               u"\uF92D",    // 來 as a compatibility ideograph
+                               u"\u037E"});  // the Greek question mark, equal to ";"
+        return all;
+    }();
+    const std::vector<std::u16string_view>& kOddities = decomposedOnly ? kDecomposed : kAll;
     std::uniform_int_distribution<std::size_t> anyOddity(0, std::size(kOddities) - 1);
-    std::u16string out;
+    std::u16string out(decomposedOnly ? u"" : u"\u00E9");  // one precomposed letter at least
     while (out.size() < units) {
         const int r = roll(rng);
         const std::u16string row = ns::toUtf16(rows[anyRow(rng)]);
@@ -135,6 +142,26 @@ inline std::u16string trickyChapter(std::uint32_t seed, std::size_t units) {
             out += prose(rng, 1 + static_cast<std::size_t>(roll(rng)));
         } else if (r < 45) {
             out += row;
+        } else if (r < 50 && !decomposedOnly) {
+            // A row spelled with characters that only decompose to its own.
+            static const std::vector<std::u16string> kSpelledOtherwise = [] {
+                std::vector<std::u16string> spelled;
+                for (const std::string_view line : AdvertisingLines::rows()) {
+                    std::u16string text = ns::toUtf16(line);
+                    bool changed = false;
+                    for (char16_t& c : text) {
+                        if (c == u';' || c == u'來') {
+                            c = c == u';' ? u'\u037E' : u'\uF92D';
+                            changed = true;
+                        }
+                    }
+                    if (changed) {
+                        spelled.push_back(text);
+                    }
+                }
+                return spelled;
+            }();
+            out += kSpelledOtherwise[rng() % kSpelledOtherwise.size()];
         } else if (r < 65) {
             std::uniform_int_distribution<std::size_t> cut(1, row.size() > 1 ? row.size() - 1 : 1);
             const std::size_t at = cut(rng);

@@ -158,8 +158,13 @@ TEST(Cleaner, TakesAnyInput) {
 // The fast cleaner skips the rows a chapter cannot hold; it must give exactly what applying every
 // row in turn gives.
 TEST(Cleaner, MatchesThePlainRowByRowCleaner) {
+    // Even seeds give text already in canonical decomposition (matched in place), odd seeds text
+    // the cleaner has to cut into segments.
     for (std::uint32_t seed = 1; seed <= 150; ++seed) {
-        const std::u16string chapter = cleaner_reference::trickyChapter(seed, 200 + seed * 20);
+        const bool decomposedOnly = seed % 2 == 0;
+        const std::u16string chapter =
+            cleaner_reference::trickyChapter(seed, 200 + seed * 20, decomposedOnly);
+        ASSERT_EQ(cleaner_reference::decompose(chapter) == chapter, decomposedOnly) << "seed " << seed;
         const std::u16string expected = cleaner_reference::clean(chapter);
         const std::u16string actual =
             bookContentReplaceUrlOrSomeOthersStr::bookContentReplaceUrlOrSomeOthersStr(
