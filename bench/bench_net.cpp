@@ -200,7 +200,8 @@ void BM_CurlParallel5(benchmark::State& state) {
             out << "url = \"" << address << "\"\noutput = \"/dev/null\"\n";
         }
     }
-    const std::string command = "curl --config '" + config.string() + "'";
+    const std::string command =
+        "curl --silent --show-error --no-progress-meter --config '" + config.string() + "'";
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

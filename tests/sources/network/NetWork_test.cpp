@@ -195,6 +195,17 @@ TEST_F(NetWorkTest, EachHeaderSetArrivesInItsOrder) {
           {"Accept-Language", "zh-Hans-CN;q=1"},
           {"Connection", "keep-alive"},
           {"Accept-Encoding", "gzip, deflate"}}},
+        {"no custom headers (source 1)",
+         [&](NetWorkCompletion c) {
+             return NetWork::getBookDetailTask(
+                 c, stub().library().catalogueAddress(stub().library().fixed(1, FixedBook::Standard)));
+         },
+         ServiceRole::WebSearch,
+         {{"Host", "m.wisenovel.test"},
+          {"Accept-Language", defaultLanguage},
+          {"User-Agent", defaultAgent},
+          {"Accept", "*/*"},
+          {"Accept-Encoding", "gzip, deflate"}}},
         {"no custom headers",
          [&](NetWorkCompletion c) { return NetWork::getYiSouBookDetail(c, id(4)); },
          ServiceRole::YiSou,
