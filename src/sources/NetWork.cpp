@@ -186,6 +186,26 @@ std::int64_t NetWork::categoryPageStart(std::int64_t catePage) {
     return (catePage - 1) * 50;
 }
 
+std::string NetWork::replacementDomain(const ns::Value& site) {
+    if (const ns::Value* domain = site.find("domain")) {
+        return domain->stringValue();
+    }
+    if (const ns::Value* domain = site.find("domian")) {
+        return domain->stringValue();
+    }
+    return {};
+}
+
+std::optional<std::string> NetWork::mixTocBookID(const ns::Value& answer) {
+    if (const ns::Value* book = answer["mixToc"].find("book")) {
+        return book->description();
+    }
+    if (const ns::Value* book = answer.find("book")) {
+        return book->description();
+    }
+    return std::nullopt;
+}
+
 net::RequestOperation::Ptr NetWork::getBookDetailTask(NetWorkCompletion completion,
                                                       const std::string& BookDetailURL) {
     return send(std::move(completion), {.address = BookDetailURL});

@@ -135,6 +135,13 @@ public:
     // The start offset of a page of the source-5 category lists: page n starts at (n - 1) x 50.
     static std::int64_t categoryPageStart(std::int64_t catePage);
 
+    // Readings of answers that callers share. The host of one site of the other-sites answer:
+    // "domain", or "domian" (as some answers spell it) when "domain" is missing; "" when neither.
+    static std::string replacementDomain(const ns::Value& site);
+    // The book id of a mixed catalogue answer: "mixToc"."book", else a top-level "book", as text;
+    // nothing when the answer holds neither.
+    static std::optional<std::string> mixTocBookID(const ns::Value& answer);
+
     // ----- Download and update engines ------------------------------------------------------------
     // (NetWorkDownload*.cpp, NetWorkUpdate*.cpp)
 

@@ -281,6 +281,30 @@ TEST_F(NetWorkTest, AnswersArriveParsedOnTheMainThread) {
     EXPECT_EQ((*catalogue.result)["mixToc"]["chapters"].count(), 3000u);
 }
 
+TEST_F(NetWorkTest, OtherSitesAndMixedCatalogueAreReadEitherWay) {
+    Reply sites;
+    Reply catalogue;
+    NetWork::getChangeSourceUrl(into(sites), "http://s.test/1.html", id(1), "1", "1");
+    NetWork::getZhuiShuBookMuLu(into(catalogue), id(5));
+    ASSERT_TRUE(wait(sites) && wait(catalogue));
+    const ns::Value& replacements = (*sites.result)["data"]["replacements"];
+    ASSERT_GT(replacements.count(), 1u);
+    for (const ns::Value& site : replacements.elements()) {
+        EXPECT_FALSE(NetWork::replacementDomain(site).empty()) << site.description();
+    }
+    EXPECT_EQ(NetWork::mixTocBookID(*catalogue.result), id(5));
+
+    EXPECT_EQ(NetWork::replacementDomain(ns::Value::dictionary({{"domain", "a.test"}, {"domian", "b.test"}})),
+              "a.test");
+    EXPECT_EQ(NetWork::replacementDomain(ns::Value::dictionary({{"domian", "b.test"}})), "b.test");
+    EXPECT_EQ(NetWork::replacementDomain(ns::Value::dictionary()), "");
+    EXPECT_EQ(NetWork::mixTocBookID(ns::Value::dictionary({{"book", 12}})), "12");
+    EXPECT_EQ(NetWork::mixTocBookID(ns::Value::dictionary(
+                  {{"mixToc", ns::Value::dictionary({{"book", "inner"}})}, {"book", "outer"}})),
+              "inner");
+    EXPECT_FALSE(NetWork::mixTocBookID(ns::Value::dictionary({{"mixToc", ns::Value::dictionary()}})));
+}
+
 TEST_F(NetWorkTest, FailedRequestsGiveAnEmptyValueAndTheError) {
     struct Case {
         const char* what;
