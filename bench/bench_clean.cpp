@@ -76,6 +76,17 @@ void BM_Chapter20k_RowByRowReferenceAndConvert(benchmark::State& state) {
 void BM_Chapter20k_258LiteralPassesAndConvert(benchmark::State& state) {
     literalPassesAndConvert(state, chapter());
 }
+// The same chain kept in UTF-16 between the steps: one conversion in, one out.
+void BM_Chapter20k_CleanAndConvertUtf16(benchmark::State& state) {
+    for (auto _ : state) {
+        std::u16string units = ns::toUtf16(chapter());
+        units = HtmlText::plainText(
+            std::u16string_view(bookContentReplaceUrlOrSomeOthersStr::bookContentReplaceUrlOrSomeOthersStr(
+                std::u16string_view(units))));
+        std::string plain = ns::fromUtf16(units);
+        benchmark::DoNotOptimize(plain);
+    }
+}
 void BM_Chapter20k_CleanOnly(benchmark::State& state) {
     for (auto _ : state) {
         std::string out =
@@ -99,6 +110,7 @@ void BM_Megabyte_RowByRowReferenceAndConvert(benchmark::State& state) {
 BENCHMARK(BM_Chapter20k_CleanAndConvert)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Chapter20k_RowByRowReferenceAndConvert)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Chapter20k_258LiteralPassesAndConvert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Chapter20k_CleanAndConvertUtf16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Chapter20k_CleanOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Chapter20k_ConvertOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Megabyte_CleanAndConvert)->Unit(benchmark::kMillisecond);
