@@ -1,0 +1,379 @@
+#include "platform/shell/HeadlessDriver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+namespace shell {
+
+namespace {
+
+bool visibleChain(const ui::View& v) {
+    for (const ui::View* p = &v; p; p = p->superview()) {
+        if (p->isHidden() || p->alpha() < 0.01)
+            return false;
+    }
+    return true;
+}
+
+// Front-most first: later subviews before earlier ones, children before their parent.
+ui::View* findIn(ui::View& view, const std::string& text, const gfx::Rect& screen) {
+    if (view.isHidden() || view.alpha() < 0.01)
+        return nullptr;
+    auto subs = view.subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        if (auto* found = findIn(**it, text, screen))
+            return found;
+    }
+    if (auto r = view.rectOfText(text)) {
+        gfx::Rect onScreen = view.convertRectToView(*r, nullptr);
+        if (onScreen.intersects(screen))
+            return &view;
+    }
+    return nullptr;
+}
+
+std::string restOfLine(std::istringstream& in) {
+    std::string rest;
+    std::getline(in, rest);
+    rest = ns::trim(rest);
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
+        rest = rest.substr(1, rest.size() - 2);
+    return rest;
+}
+
+}  // namespace
+
+void HeadlessDriver::send(ui::TouchPhase phase, gfx::Point point) {
+    if (!touch_)
+        return;
+    touch_->previousLocation = touch_->location;
+    touch_->location = point;
+    touch_->phase = phase;
+    touch_->timestamp = ns::Clock::monotonic();
+    ui::Event event;
+    event.type = ui::EventType::Touches;
+    event.timestamp = touch_->timestamp;
+    event.touches = {touch_};
+    ui::Window::dispatch(event);
+}
+
+void HeadlessDriver::touchDown(gfx::Point point) {
+    if (touch_)
+        touchCancel();
+    touch_ = std::make_shared<ui::Touch>();
+    touch_->location = touch_->previousLocation = point;
+    send(ui::TouchPhase::Began, point);
+}
+
+void HeadlessDriver::touchMove(gfx::Point point) {
+    send(ui::TouchPhase::Moved, point);
+}
+
+void HeadlessDriver::touchUp(gfx::Point point) {
+    send(ui::TouchPhase::Ended, point);
+    touch_.reset();
+}
+
+void HeadlessDriver::touchCancel() {
+    if (!touch_)
+        return;
+    send(ui::TouchPhase::Cancelled, touch_->location);
+    touch_.reset();
+}
+
+void HeadlessDriver::tap(gfx::Point point) {
+    pump();
+    touchDown(point);
+    wait(0.05);
+    touchUp(point);
+    pump();
+}
+
+bool HeadlessDriver::tapView(const ui::View& view) {
+    pump();
+    if (!view.window() || !visibleChain(view))
+        return false;
+    gfx::Rect r = view.convertRectToView(view.bounds(), nullptr);
+    gfx::Rect screen = view.window()->bounds();
+    gfx::Rect visible = r.intersection(screen);
+    if (visible.isEmpty())
+        return false;
+    tap(visible.center());
+    return true;
+}
+
+std::optional<gfx::Point> HeadlessDriver::findText(const std::string& text) const {
+    ui::View* v = viewShowingText(text);
+    if (!v)
+        return std::nullopt;
+    gfx::Rect r = v->convertRectToView(*v->rectOfText(text), nullptr);
+    gfx::Rect screen = v->window() ? v->window()->bounds() : r;
+    gfx::Rect visible = r.intersection(screen);
+    return visible.isEmpty() ? r.center() : visible.center();
+}
+
+ui::View* HeadlessDriver::viewShowingText(const std::string& text) const {
+    auto windows = ui::Window::windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        ui::Window* w = *it;
+        w->layoutIfNeeded();
+        if (auto* v = findIn(*w, text, w->bounds()))
+            return v;
+    }
+    return nullptr;
+}
+
+bool HeadlessDriver::tapText(const std::string& text) {
+    pump();
+    auto p = findText(text);
+    if (!p)
+        return false;
+    tap(*p);
+    return true;
+}
+
+void HeadlessDriver::swipe(gfx::Point from, gfx::Point to, double seconds) {
+    pump();
+    const int steps = 10;
+    seconds = std::max(seconds, 0.01);
+    touchDown(from);
+    for (int i = 1; i <= steps; ++i) {
+        wait(seconds / steps);
+        double t = static_cast<double>(i) / steps;
+        touchMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    touchUp(to);
+    pump();
+}
+
+void HeadlessDriver::longPress(gfx::Point point, double seconds) {
+    pump();
+    touchDown(point);
+    wait(seconds);
+    touchUp(point);
+    pump();
+}
+
+bool HeadlessDriver::type(const std::string& text) {
+    ui::Responder* r = ui::Responder::currentFirstResponder();
+    if (!r || !r->acceptsTextInput())
+        return false;
+    r->insertText(text);
+    pump();
+    return true;
+}
+
+bool HeadlessDriver::key(const std::string& name) {
+    if (name == "shake") {
+        ui::Window::dispatchMotion(ui::EventSubtype::MotionShake);
+        pump();
+        return true;
+    }
+    ui::Responder* r = ui::Responder::currentFirstResponder();
+    if (name == "escape") {
+        if (r)
+            r->resignFirstResponder();
+        pump();
+        return true;
+    }
+    if (!r || !r->acceptsTextInput())
+        return false;
+    if (name == "return" || name == "enter")
+        r->insertText("\n");
+    else if (name == "backspace" || name == "delete")
+        r->deleteBackward();
+    else
+        return false;
+    pump();
+    return true;
+}
+
+void HeadlessDriver::wait(double seconds) {
+    ns::RunLoop::main().runFor(std::max(0.0, seconds));
+    pump();
+}
+
+void HeadlessDriver::pump() {
+    ns::RunLoop::main().runUntilIdle();
+    if (ui::Display::commitPending())
+        ui::Display::commit();
+}
+
+gfx::ImagePtr HeadlessDriver::screenshot(double scale) const {
+    const_cast<HeadlessDriver*>(this)->pump();
+    return ui::Renderer::renderScreen(scale);
+}
+
+bool HeadlessDriver::screenshot(const std::string& path, double scale) const {
+    auto image = screenshot(scale);
+    if (!image)
+        return false;
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec);
+    return image->writePng(path);
+}
+
+HeadlessDriver::Hooks& HeadlessDriver::hooks() {
+    static Hooks h;
+    return h;
+}
+
+void HeadlessDriver::background() {
+    if (hooks().background)
+        hooks().background();
+    else
+        ui::Application::shared().enterBackground();
+    pump();
+}
+
+void HeadlessDriver::foreground() {
+    if (hooks().foreground)
+        hooks().foreground();
+    else
+        ui::Application::shared().enterForeground();
+    pump();
+}
+
+void HeadlessDriver::fetch() {
+    if (hooks().fetch)
+        hooks().fetch();
+    else
+        ui::Application::shared().performBackgroundFetch();
+    pump();
+}
+
+void HeadlessDriver::spotlight(const std::string& keyword) {
+    if (hooks().spotlight) {
+        hooks().spotlight(keyword);
+    } else {
+        ui::UserActivity activity;
+        activity.activityType = "com.apple.corespotlightitem";
+        activity.userInfo = ns::Value::dictionary();
+        activity.userInfo.set("kCSSearchableItemActivityIdentifier", keyword);
+        ui::Application::shared().continueUserActivity(activity);
+    }
+    pump();
+}
+
+HeadlessDriver::ScriptResult HeadlessDriver::runScript(const std::string& script,
+                                                       const std::string& screenshotDir) {
+    ScriptResult result;
+    std::istringstream lines(script);
+    std::string line;
+    int number = 0;
+    auto fail = [&](std::string message) {
+        result.ok = false;
+        result.line = number;
+        result.error = std::move(message);
+        return result;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        std::string trimmed = ns::trim(line);
+        if (trimmed.empty() || trimmed[0] == '#')
+            continue;
+        std::istringstream in(trimmed);
+        std::string command;
+        in >> command;
+        if (command == "tap") {
+            double x, y;
+            if (!(in >> x >> y))
+                return fail("tap needs X Y");
+            tap({x, y});
+        } else if (command == "tap-text") {
+            std::string text = restOfLine(in);
+            if (!tapText(text))
+                return fail("no visible view shows \"" + text + "\"");
+        } else if (command == "swipe") {
+            double x1, y1, x2, y2, seconds = 0.2;
+            if (!(in >> x1 >> y1 >> x2 >> y2))
+                return fail("swipe needs X1 Y1 X2 Y2");
+            in >> seconds;
+            swipe({x1, y1}, {x2, y2}, seconds);
+        } else if (command == "long-press") {
+            double x, y, seconds = 1.0;
+            if (!(in >> x >> y))
+                return fail("long-press needs X Y");
+            in >> seconds;
+            longPress({x, y}, seconds);
+        } else if (command == "type") {
+            if (!type(restOfLine(in)))
+                return fail("nothing takes typed text");
+        } else if (command == "key") {
+            std::string name;
+            in >> name;
+            if (!key(name))
+                return fail("key " + name + " went nowhere");
+        } else if (command == "wait") {
+            double seconds = 0;
+            if (!(in >> seconds))
+                return fail("wait needs SECONDS");
+            wait(seconds);
+        } else if (command == "screenshot") {
+            std::string name = restOfLine(in);
+            if (name.empty())
+                return fail("screenshot needs NAME");
+            if (!ns::hasSuffix(name, ".png"))
+                name += ".png";
+            std::string path = (std::filesystem::path(screenshotDir) / name).string();
+            if (!screenshot(path))
+                return fail("could not write " + path);
+            result.screenshots.push_back(path);
+        } else if (command == "rotate") {
+            std::string name;
+            in >> name;
+            ns::Orientation o = ns::Orientation::Portrait;
+            if (name == "landscape-left")
+                o = ns::Orientation::LandscapeLeft;
+            else if (name == "landscape-right")
+                o = ns::Orientation::LandscapeRight;
+            else if (name == "upside-down")
+                o = ns::Orientation::PortraitUpsideDown;
+            else if (name != "portrait")
+                return fail("unknown orientation " + name);
+            ui::Device::current().rotate(o);
+            pump();
+        } else if (command == "background") {
+            background();
+        } else if (command == "foreground") {
+            foreground();
+        } else if (command == "fetch") {
+            fetch();
+        } else if (command == "spotlight") {
+            spotlight(restOfLine(in));
+        } else {
+            return fail("unknown command " + command);
+        }
+    }
+    return result;
+}
+
+HeadlessDriver::ScriptResult HeadlessDriver::runScriptFile(const std::string& path,
+                                                           const std::string& screenshotDir) {
+    auto text = ns::readFile(path);
+    if (!text) {
+        ScriptResult r;
+        r.ok = false;
+        r.error = "cannot read " + path;
+        return r;
+    }
+    return runScript(*text, screenshotDir);
+}
+
+}  // namespace shell

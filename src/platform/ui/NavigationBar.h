@@ -1,0 +1,95 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/gfx/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TextAttributes.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+enum class BarStyle { Default, Black };
+
+// The appearance defaults new bars start from (UINavigationBar's appearance proxy).
+struct NavigationBarAppearance {
+    std::optional<gfx::Color> barTintColor;
+    std::optional<gfx::Color> tintColor;
+    TextAttributes titleTextAttributes;
+    gfx::ImagePtr backgroundImage;
+};
+
+// UINavigationBar: the bar at the top of a navigation stack. It shows the top navigation item:
+// the back button (to the previous item) or the left items, the title or title view in the middle,
+// the right items. Its background fills the status bar strip above it too.
+class NavigationBar : public View {
+public:
+    explicit NavigationBar(const gfx::Rect& frame = {});
+
+    static NavigationBarAppearance& appearance();
+    static constexpr double kHeight = 44;
+
+    const std::optional<gfx::Color>& barTintColor() const { return barTintColor_; }
+    void setBarTintColor(std::optional<gfx::Color> color);
+    const TextAttributes& titleTextAttributes() const { return titleAttributes_; }
+    void setTitleTextAttributes(TextAttributes attributes);
+    bool isTranslucent() const { return translucent_; }
+    void setTranslucent(bool translucent);
+    BarStyle barStyle() const { return barStyle_; }
+    void setBarStyle(BarStyle style);
+    const gfx::ImagePtr& backgroundImage() const { return backgroundImage_; }
+    void setBackgroundImage(gfx::ImagePtr image);
+    void setShadowImage(gfx::ImagePtr image);
+
+    // The stack of items, bottom first (the navigation controller keeps it in step).
+    void setItems(std::vector<NavigationItem*> items);
+    NavigationItem* topItem() const { return items_.empty() ? nullptr : items_.back(); }
+    NavigationItem* backItem() const { return items_.size() < 2 ? nullptr : items_[items_.size() - 2]; }
+    // Called when the back button is tapped.
+    std::function<void()> onBack_;
+
+    // The views showing the top item (for tests): the title label, the back button, the buttons
+    // made for the left and right items.
+    const LabelPtr& titleLabel() const { return titleLabel_; }
+    const ButtonPtr& backButton() const { return backButton_; }
+    const std::vector<ButtonPtr>& itemButtons() const { return itemButtons_; }
+
+    // The title colour and font in effect.
+    gfx::Color effectiveTitleColor() const;
+    gfx::Font effectiveTitleFont() const;
+    // The background colour in effect.
+    gfx::Color effectiveBarColor() const;
+
+    void layoutSubviews() override;
+    void draw(gfx::Context& context, const gfx::Rect& rect) override;
+    void tintColorDidChange() override;
+    gfx::Size sizeThatFits(gfx::Size size) const override { return {size.width, kHeight}; }
+
+private:
+    void itemsChanged();
+    void rebuild();
+    ViewPtr viewForItem(const BarButtonItemPtr& item);
+
+    std::vector<NavigationItem*> items_;
+    std::optional<gfx::Color> barTintColor_;
+    TextAttributes titleAttributes_;
+    bool translucent_ = false;
+    BarStyle barStyle_ = BarStyle::Default;
+    gfx::ImagePtr backgroundImage_;
+    gfx::ImagePtr shadowImage_;
+    bool dirty_ = true;
+    LabelPtr titleLabel_;
+    ButtonPtr backButton_;
+    std::vector<ButtonPtr> itemButtons_;
+    std::vector<ViewPtr> leftViews_;
+    std::vector<ViewPtr> rightViews_;
+    ViewPtr titleView_;
+};
+
+using NavigationBarPtr = std::shared_ptr<NavigationBar>;
+
+}  // namespace ui

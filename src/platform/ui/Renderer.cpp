@@ -1,0 +1,386 @@
+#include "platform/ui/Renderer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Date.h"
+#include "platform/gfx/Context.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextLayout.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+
+struct RenderPass {
+    gfx::Context& context;
+    double now = 0;
+    // Set while drawing a screen frame: layers note where they were drawn.
+    unsigned long long recordFrame = 0;
+    double deviceScale = 1;
+};
+
+unsigned long long lastFrame = 0;
+gfx::ImagePtr lastFrameImage;
+
+void roundedRectPath(cairo_t* cr, const gfx::Rect& r, double radius) {
+    cairo_new_path(cr);
+    radius = std::min({radius, r.width() / 2, r.height() / 2});
+    if (radius <= 0) {
+        cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+        return;
+    }
+    double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+    cairo_move_to(cr, x0 + radius, y0);
+    cairo_arc(cr, x1 - radius, y0 + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, x0 + radius, y1 - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, x0 + radius, y0 + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void drawView(const View& view, RenderPass& pass, bool positioned);
+
+// The view's own content in its frame-local coordinates (origin at the bounds' top-left).
+void drawContent(const View& view, const Layer::State& s, RenderPass& pass) {
+    cairo_t* cr = pass.context.cairo();
+    const Layer& layer = view.layer();
+    gfx::Rect local{0, 0, s.bounds.width(), s.bounds.height()};
+    double radius = std::min({s.cornerRadius, local.width() / 2, local.height() / 2});
+
+    if (!s.backgroundColor.isClear()) {
+        pass.context.saveState();
+        roundedRectPath(cr, local, radius);
+        pass.context.setFillColor(s.backgroundColor);
+        pass.context.fillPath();
+        pass.context.restoreState();
+    }
+    if (layer.contents()) {
+        cairo_save(cr);
+        roundedRectPath(cr, local, radius);
+        cairo_clip(cr);
+        pass.context.drawImage(layer.contents(),
+                               rectForContentMode(view.contentMode(), layer.contents()->size(), local));
+        cairo_restore(cr);
+    }
+
+    cairo_save(cr);
+    if (layer.masksToBounds()) {
+        roundedRectPath(cr, local, radius);
+        cairo_clip(cr);
+    }
+    cairo_translate(cr, -s.bounds.x(), -s.bounds.y());
+    pass.context.saveState();
+    const_cast<View&>(view).draw(pass.context, s.bounds);
+    pass.context.restoreState();
+    for (auto& sub : view.subviews())
+        drawView(*sub, pass, true);
+    cairo_restore(cr);
+
+    if (s.borderWidth > 0 && !s.borderColor.isClear()) {
+        cairo_save(cr);
+        double bw = s.borderWidth;
+        gfx::Rect inner = local.insetBy(bw / 2, bw / 2);
+        roundedRectPath(cr, inner, std::max(0.0, radius - bw / 2));
+        pass.context.saveState();
+        pass.context.setStrokeColor(s.borderColor);
+        pass.context.setLineWidth(bw);
+        pass.context.strokePath();
+        pass.context.restoreState();
+        cairo_restore(cr);
+    }
+}
+
+void paintImage(gfx::Context& context, const gfx::ImagePtr& image, const gfx::Rect& r, double alpha) {
+    if (!image || alpha <= 0)
+        return;
+    context.saveState();
+    context.setAlpha(alpha);
+    context.drawImage(image, r);
+    context.restoreState();
+}
+
+void paintPattern(cairo_t* cr, cairo_pattern_t* pattern, double dx, double dy, double alpha) {
+    if (alpha <= 0)
+        return;
+    cairo_save(cr);
+    cairo_translate(cr, dx, dy);
+    cairo_set_source(cr, pattern);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+}
+
+void drawTransition(const View& view,
+                    const Layer::State& s,
+                    RenderPass& pass,
+                    const Layer::ActiveTransition& at) {
+    cairo_t* cr = pass.context.cairo();
+    double w = s.bounds.width(), h = s.bounds.height();
+    gfx::Rect local{0, 0, w, h};
+    cairo_push_group(cr);
+    drawContent(view, s, pass);
+    cairo_pattern_t* to = cairo_pop_group(cr);
+    const Transition& t = *at.transition;
+    double p = std::clamp(at.progress, 0.0, 1.0);
+    const gfx::ImagePtr& from = t.fromImage_;
+
+    double ux = -1, uy = 0;  // the side new content comes from
+    switch (t.subtype) {
+        case TransitionSubtype::FromRight:
+            ux = 1, uy = 0;
+            break;
+        case TransitionSubtype::FromLeft:
+            ux = -1, uy = 0;
+            break;
+        case TransitionSubtype::FromTop:
+            ux = 0, uy = -1;
+            break;
+        case TransitionSubtype::FromBottom:
+            ux = 0, uy = 1;
+            break;
+        case TransitionSubtype::None:
+            break;
+    }
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_clip(cr);
+    switch (t.type) {
+        case TransitionType::Fade:
+            paintImage(pass.context, from, local, 1 - p);
+            paintPattern(cr, to, 0, 0, p);
+            break;
+        case TransitionType::MoveIn:
+            paintImage(pass.context, from, local, 1);
+            paintPattern(cr, to, ux * w * (1 - p), uy * h * (1 - p), 1);
+            break;
+        case TransitionType::Push:
+            paintImage(pass.context, from, local.offsetBy(-ux * w * p, -uy * h * p), 1);
+            paintPattern(cr, to, ux * w * (1 - p), uy * h * (1 - p), 1);
+            break;
+        case TransitionType::Reveal:
+            paintPattern(cr, to, 0, 0, 1);
+            paintImage(pass.context, from, local.offsetBy(-ux * w * p, -uy * h * p), 1);
+            break;
+        case TransitionType::FlipFromLeft:
+        case TransitionType::FlipFromRight: {
+            // A flat flip: the old content narrows to the middle, then the new one widens from it.
+            double k = p < 0.5 ? 1 - 2 * p : 2 * p - 1;
+            cairo_translate(cr, w / 2, 0);
+            cairo_scale(cr, std::max(k, 1e-4), 1);
+            cairo_translate(cr, -w / 2, 0);
+            if (p < 0.5)
+                paintImage(pass.context, from, local, 1);
+            else
+                paintPattern(cr, to, 0, 0, 1);
+            break;
+        }
+    }
+    cairo_restore(cr);
+    cairo_pattern_destroy(to);
+}
+
+void drawShadow(cairo_t* cr, const View& view, const Layer::State& s) {
+    const Layer& layer = view.layer();
+    gfx::Color c = layer.shadowColor();
+    double radius = layer.shadowRadius();
+    gfx::Size off = layer.shadowOffset();
+    gfx::Rect local{0, 0, s.bounds.width(), s.bounds.height()};
+    // A soft edge made of a few widening translucent outlines (Cairo has no blur).
+    int steps = std::max(1, static_cast<int>(std::ceil(radius)));
+    double alpha = c.alpha * s.shadowOpacity / steps;
+    for (int i = steps; i >= 1; --i) {
+        double grow = radius * i / steps;
+        roundedRectPath(cr, local.offsetBy(off.width, off.height).insetBy(-grow / 2, -grow / 2),
+                        s.cornerRadius + grow / 2);
+        cairo_set_source_rgba(cr, c.red, c.green, c.blue, alpha);
+        cairo_fill(cr);
+    }
+}
+
+void drawView(const View& view, RenderPass& pass, bool positioned) {
+    if (view.isHidden())
+        return;
+    const Layer& layer = view.layer();
+    Layer::State s = layer.presentationState(pass.now);
+    if (s.opacity <= 0.001)
+        return;
+    cairo_t* cr = pass.context.cairo();
+    cairo_save(cr);
+    if (positioned) {
+        cairo_translate(cr, s.position.x, s.position.y);
+        if (!s.transform.isIdentity()) {
+            cairo_matrix_t m;
+            cairo_matrix_init(&m, s.transform.a, s.transform.b, s.transform.c, s.transform.d, s.transform.tx,
+                              s.transform.ty);
+            cairo_transform(cr, &m);
+        }
+        cairo_translate(cr, -s.bounds.width() / 2, -s.bounds.height() / 2);
+    }
+    if (pass.recordFrame) {
+        double x0 = 0, y0 = 0, x1 = s.bounds.width(), y1 = s.bounds.height();
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        double k = pass.deviceScale;
+        auto& record = const_cast<Layer&>(layer).lastDrawn_;
+        record.frame = pass.recordFrame;
+        record.windowRect = gfx::Rect{std::min(x0, x1) / k, std::min(y0, y1) / k, std::abs(x1 - x0) / k,
+                                      std::abs(y1 - y0) / k};
+    }
+    // Skip subtrees entirely outside the clip.
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    bool offClip = layer.masksToBounds() &&
+                   (cx1 <= 0 || cy1 <= 0 || cx0 >= s.bounds.width() || cy0 >= s.bounds.height());
+    if (offClip) {
+        cairo_restore(cr);
+        return;
+    }
+
+    auto transition = layer.activeTransition(pass.now);
+    if (s.shadowOpacity > 0)
+        drawShadow(cr, view, s);
+    bool group = s.opacity < 1 || transition.has_value();
+    if (group)
+        cairo_push_group(cr);
+    if (transition)
+        drawTransition(view, s, pass, *transition);
+    else
+        drawContent(view, s, pass);
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, s.opacity);
+    }
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+void Renderer::renderView(const View& view, gfx::Context& context, Origin origin) {
+    RenderPass pass{context, ns::Clock::monotonic()};
+    if (origin == Origin::InSuperview) {
+        drawView(view, pass, true);
+        return;
+    }
+    // The bounds' top-left at the origin; position and transform are left out, as renderInContext
+    // does.
+    if (view.isHidden())
+        return;
+    Layer::State s = view.layer().presentationState(pass.now);
+    if (s.opacity <= 0.001)
+        return;
+    cairo_t* cr = context.cairo();
+    cairo_save(cr);
+    bool group = s.opacity < 1;
+    if (group)
+        cairo_push_group(cr);
+    auto transition = view.layer().activeTransition(pass.now);
+    if (transition)
+        drawTransition(view, s, pass, *transition);
+    else
+        drawContent(view, s, pass);
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, s.opacity);
+    }
+    cairo_restore(cr);
+}
+
+gfx::ImagePtr Renderer::renderToImage(const View& view, double scale, bool opaque) {
+    const_cast<View&>(view).layoutIfNeeded();
+    if (scale <= 0)
+        scale = Screen::main().scale();
+    gfx::Size size = view.bounds().size;
+    if (size.width <= 0 || size.height <= 0)
+        return gfx::Image::blank(1, 1, scale);
+    auto context = gfx::Context::bitmap(size, scale, opaque);
+    renderView(view, *context, Origin::AtContextOrigin);
+    return context->makeImage();
+}
+
+void Renderer::drawStatusBar(gfx::Context& context, double width) {
+    auto& app = Application::shared();
+    if (app.isStatusBarHidden())
+        return;
+    gfx::Color color =
+        app.statusBarStyle() == StatusBarStyle::LightContent ? gfx::Color::white() : gfx::Color::black();
+    TextStyle style;
+    style.font = gfx::Font::boldSystemFont(12);
+    style.color = color;
+    style.alignment = TextAlignment::Center;
+    std::string time = ns::Date::format(ns::Clock::wall(), "HH:mm");
+    TextLayout clock(time, style, width);
+    clock.draw(context, {0, (Screen::kStatusBarHeight - clock.size().height) / 2});
+    TextStyle side = style;
+    side.font = gfx::Font::systemFont(12);
+    side.alignment = TextAlignment::Left;
+    TextLayout carrier("\u25cf\u25cf\u25cf\u25cf\u25cb 墨页", side, 0);
+    carrier.draw(context, {6, (Screen::kStatusBarHeight - carrier.size().height) / 2});
+    // The battery: an outline with a full charge and its terminal.
+    double bx = width - 6 - 25, by = 6.5;
+    context.saveState();
+    context.setStrokeColor(color);
+    context.setFillColor(color);
+    context.setLineWidth(1);
+    context.strokeRect({bx, by, 22, 9});
+    context.fillRect({bx + 2, by + 2, 18, 5});
+    context.fillRect({bx + 22.5, by + 3, 1.5, 3});
+    context.restoreState();
+}
+
+void Renderer::renderScreenInto(gfx::Context& context) {
+    cairo_t* cr = context.cairo();
+    RenderPass pass{context, ns::Clock::monotonic()};
+    pass.recordFrame = ++lastFrame;
+    pass.deviceScale = context.scale();
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    for (Window* w : Window::windows()) {
+        w->layoutIfNeeded();
+        drawView(*w, pass, true);
+        w->lastFrameNumber_ = lastFrame;
+    }
+    drawStatusBar(context, Screen::main().bounds().width());
+}
+
+gfx::ImagePtr Renderer::renderScreen(double scale) {
+    if (scale <= 0)
+        scale = Screen::main().scale();
+    if (Display::commitPending())
+        Display::commit();
+    gfx::Size size = Screen::main().bounds().size;
+    auto context = gfx::Context::bitmap(size, scale, true);
+    renderScreenInto(*context);
+    lastFrameImage = context->makeImage();
+    return lastFrameImage;
+}
+
+gfx::ImagePtr Renderer::lastDrawnImage(const Layer& layer) {
+    if (!lastFrameImage || layer.lastDrawn_.frame != lastFrame || lastFrame == 0)
+        return nullptr;
+    gfx::Rect r = layer.lastDrawn_.windowRect;
+    double k = lastFrameImage->scale();
+    int pw = std::max(1, static_cast<int>(std::lround(r.width() * k)));
+    int ph = std::max(1, static_cast<int>(std::lround(r.height() * k)));
+    auto image = gfx::Image::blank(pw, ph, k);
+    cairo_t* cr = cairo_create(image->surface());
+    cairo_set_source_surface(cr, lastFrameImage->surface(), -r.x() * k, -r.y() * k);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(image->surface());
+    return image;
+}
+
+unsigned long long Renderer::frameNumber() {
+    return lastFrame;
+}
+
+}  // namespace ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/gfx/Image.h"
+
+namespace gfx {
+class Context;
+}
+
+namespace ui {
+
+class View;
+class Layer;
+
+// Draws view trees with Cairo. For each view, in its superview's coordinates: position and
+// transform, alpha (as a group when below 1), the background (plain or pattern) within the corner
+// radius, the layer's contents, the clip (with the corner radius) when the view clips, the view's
+// own draw(), the subviews in order, and the border on top. Running animations are shown at the
+// run loop clock's current time; a layer transition is composited between the image the layer
+// had when it began and what the layer shows now.
+class Renderer {
+public:
+    enum class Origin {
+        // The view's frame origin at the context's origin (a view drawn on its own).
+        AtContextOrigin,
+        // The view at its frame within the context's coordinates (its superview's bounds).
+        InSuperview,
+    };
+
+    // Draws the view and its subviews into the context.
+    static void renderView(const View& view, gfx::Context& context, Origin origin = Origin::AtContextOrigin);
+
+    // The view's bounds as an image (UIGraphicsBeginImageContextWithOptions + renderInContext):
+    // `scale` 0 takes the screen's. The view's tree is laid out first, so a tree that is not in a
+    // window draws as it would in one.
+    static gfx::ImagePtr renderToImage(const View& view, double scale = 0, bool opaque = false);
+
+    // The whole screen: every visible window back to front, then the status bar. This is a frame
+    // of the display: it is remembered, so that a transition added later starts from what this
+    // frame showed.
+    static gfx::ImagePtr renderScreen(double scale = 0);
+    // Draws the screen into a context of the screen's size (the shell's window).
+    static void renderScreenInto(gfx::Context& context);
+
+    // What the last screen frame showed where the layer was, or nullptr when the layer was not
+    // part of it.
+    static gfx::ImagePtr lastDrawnImage(const Layer& layer);
+    // The number of the last screen frame (0 before the first).
+    static unsigned long long frameNumber();
+    // Draws the status bar strip (time, carrier, battery) at the top of a screen-sized context.
+    static void drawStatusBar(gfx::Context& context, double width);
+};
+
+}  // namespace ui

@@ -1,0 +1,149 @@
+#include "platform/ui/TabBar.h"
+
+#include <algorithm>
+
+#include "platform/gfx/Context.h"
+#include "platform/ui/TextLayout.h"
+
+namespace ui {
+
+TabBarAppearance& TabBar::appearance() {
+    static TabBarAppearance a;
+    return a;
+}
+
+TabBar::TabBar(const gfx::Rect& frame) : View(frame) {
+    const auto& a = appearance();
+    if (a.tintColor)
+        setTintColor(*a.tintColor);
+    barTintColor_ = a.barTintColor;
+    setOpaque(false);
+}
+
+TabBar::~TabBar() {
+    for (auto* item : items_)
+        item->onChange_ = nullptr;
+}
+
+void TabBar::setItems(std::vector<TabBarItem*> items) {
+    for (auto* item : items_)
+        item->onChange_ = nullptr;
+    items_ = std::move(items);
+    for (auto* item : items_)
+        item->onChange_ = [this]() { setNeedsDisplay(); };
+    if (selected_ >= static_cast<int>(items_.size()))
+        selected_ = items_.empty() ? -1 : 0;
+    setNeedsDisplay();
+}
+
+void TabBar::setSelectedIndex(int index) {
+    selected_ = index;
+    setNeedsDisplay();
+}
+
+void TabBar::setBarTintColor(std::optional<gfx::Color> color) {
+    barTintColor_ = std::move(color);
+    setNeedsDisplay();
+}
+
+void TabBar::setHidden(bool hidden) {
+    if (hidden == isHidden())
+        return;
+    View::setHidden(hidden);
+    // The content above the bar follows its visibility.
+    if (superview())
+        superview()->setNeedsLayout();
+}
+
+gfx::Rect TabBar::itemRect(size_t index) const {
+    gfx::Rect b = bounds();
+    if (items_.empty())
+        return {};
+    double w = b.width() / items_.size();
+    return {b.x() + w * index, b.y(), w, kHeight};
+}
+
+int TabBar::indexAt(gfx::Point p) const {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (itemRect(i).contains(p))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void TabBar::touchesBegan(const TouchSet& touches, const Event&) {
+    pressed_ = touches.empty() ? -1 : indexAt(touches.front()->locationInView(this));
+}
+
+void TabBar::touchesEnded(const TouchSet& touches, const Event&) {
+    if (touches.empty())
+        return;
+    int index = indexAt(touches.front()->locationInView(this));
+    if (index >= 0 && index == pressed_ && items_[static_cast<size_t>(index)]->enabled && onSelect_)
+        onSelect_(index);
+    pressed_ = -1;
+}
+
+void TabBar::draw(gfx::Context& context, const gfx::Rect&) {
+    gfx::Rect b = bounds();
+    context.setFillColor(barTintColor_.value_or(gfx::Color::gray(0.97)));
+    context.fillRect(b);
+    context.setFillColor(gfx::Color(0, 0, 0, 0.3));
+    context.fillRect({b.x(), b.y(), b.width(), 0.5});
+    for (size_t i = 0; i < items_.size(); ++i) {
+        TabBarItem* item = items_[i];
+        gfx::Rect r = itemRect(i);
+        bool selected = static_cast<int>(i) == selected_;
+        gfx::Color color = selected ? tintColor() : unselectedItemTintColor;
+        gfx::ImagePtr image = selected && item->selectedImage() ? item->selectedImage() : item->image();
+        double imageBottom = r.y() + 32;
+        if (image) {
+            gfx::Size s = image->size();
+            double k = std::min(1.0, std::min(30.0 / std::max(1.0, s.width), 30.0 / std::max(1.0, s.height)));
+            gfx::Rect ir{r.midX() - s.width * k / 2, r.y() + 3 + (30 - s.height * k) / 2, s.width * k,
+                         s.height * k};
+            // Item images are templates: their shape in the item's colour.
+            context.saveState();
+            context.clipToMask(ir, image);
+            context.setFillColor(color);
+            context.fillRect(ir);
+            context.restoreState();
+        } else {
+            // Without an image the title sits in the middle.
+            imageBottom = r.y() + (kHeight - 12) / 2;
+        }
+        if (!item->title().empty()) {
+            TextStyle style;
+            style.font = gfx::Font::systemFont(image ? 10 : 13);
+            style.color = color;
+            style.alignment = TextAlignment::Center;
+            TextLayout layout(item->title(), style, r.width());
+            double y = image ? imageBottom + 2 : r.y() + (kHeight - layout.size().height) / 2;
+            layout.draw(context, {r.x(), y});
+        }
+        if (item->badgeValue()) {
+            TextStyle style;
+            style.font = gfx::Font::systemFont(12);
+            style.color = gfx::Color::white();
+            TextLayout layout(*item->badgeValue(), style, 0);
+            double w = std::max(18.0, layout.size().width + 10);
+            gfx::Rect br{r.midX() + 6, r.y() + 2, w, 18};
+            context.setFillColor(gfx::Color(1, 0.23, 0.19));
+            context.beginPath();
+            context.addRoundedRect(br, 9);
+            context.fillPath();
+            layout.draw(context,
+                        {br.x() + (w - layout.size().width) / 2, br.y() + (18 - layout.size().height) / 2});
+        }
+    }
+}
+
+std::optional<gfx::Rect> TabBar::rectOfText(const std::string& text) const {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i]->title() == text)
+            return itemRect(i);
+    }
+    return std::nullopt;
+}
+
+}  // namespace ui

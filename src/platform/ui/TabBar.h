@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/TabBarItem.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+// The appearance defaults new tab bars start from (UITabBar's appearance proxy).
+struct TabBarAppearance {
+    std::optional<gfx::Color> tintColor;
+    std::optional<gfx::Color> barTintColor;
+};
+
+// UITabBar: a row of items along the bottom; the selected one is drawn in the tint colour, the
+// others in grey. Tapping an item asks onSelect_ to select it.
+class TabBar : public View {
+public:
+    explicit TabBar(const gfx::Rect& frame = {});
+    ~TabBar() override;
+
+    static TabBarAppearance& appearance();
+    static constexpr double kHeight = 49;
+
+    void setItems(std::vector<TabBarItem*> items);
+    const std::vector<TabBarItem*>& items() const { return items_; }
+    int selectedIndex() const { return selected_; }
+    void setSelectedIndex(int index);
+    const std::optional<gfx::Color>& barTintColor() const { return barTintColor_; }
+    void setBarTintColor(std::optional<gfx::Color> color);
+    gfx::Color unselectedItemTintColor = gfx::Color::gray(0.57);
+
+    // The rectangle of item i (bounds coordinates).
+    gfx::Rect itemRect(size_t index) const;
+
+    std::function<void(int index)> onSelect_;
+
+    void setHidden(bool hidden) override;
+    void draw(gfx::Context& context, const gfx::Rect& rect) override;
+    void touchesBegan(const TouchSet& touches, const Event& event) override;
+    void touchesEnded(const TouchSet& touches, const Event& event) override;
+    void touchesCancelled(const TouchSet&, const Event&) override { pressed_ = -1; }
+    std::optional<gfx::Rect> rectOfText(const std::string& text) const override;
+    gfx::Size sizeThatFits(gfx::Size size) const override { return {size.width, kHeight}; }
+
+private:
+    int indexAt(gfx::Point p) const;
+
+    std::vector<TabBarItem*> items_;
+    int selected_ = -1;
+    int pressed_ = -1;
+    std::optional<gfx::Color> barTintColor_;
+};
+
+using TabBarPtr = std::shared_ptr<TabBar>;
+
+}  // namespace ui

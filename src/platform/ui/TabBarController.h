@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/TabBar.h"
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+
+class TabBarController;
+
+// UITabBarControllerDelegate.
+class TabBarControllerDelegate {
+public:
+    virtual ~TabBarControllerDelegate() = default;
+    virtual bool shouldSelectViewController(TabBarController& tabs, ViewController& vc) { return true; }
+    virtual void didSelectViewController(TabBarController& tabs, ViewController& vc) {}
+};
+
+// UITabBarController: one child shown at a time over the whole view, with the tab bar along the
+// bottom as a direct subview of the controller's view. Tapping the selected tab again takes a
+// navigation stack back to its first screen.
+class TabBarController : public ViewController {
+public:
+    TabBarController();
+    ~TabBarController() override;
+
+    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const {
+        return childViewControllers();
+    }
+    void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated = false);
+    size_t selectedIndex() const { return selected_; }
+    void setSelectedIndex(size_t index);
+    ViewController* selectedViewController() const;
+    void setSelectedViewController(ViewController* controller);
+
+    TabBar& tabBar() { return *tabBar_; }
+    std::weak_ptr<TabBarControllerDelegate> delegate;
+
+    void loadView() override;
+
+protected:
+    std::vector<ViewController*> childrenForAppearanceForwarding() override;
+    void layoutContainer() override;
+
+private:
+    void userSelected(int index);
+    void showSelected(ViewController* previous);
+    void syncItems();
+
+    TabBarPtr tabBar_;
+    size_t selected_ = 0;
+    // Whether the tab bar is hidden because a pushed screen asked for it.
+    bool hiddenForPush_ = false;
+};
+
+using TabBarControllerPtr = std::shared_ptr<TabBarController>;
+
+}  // namespace ui

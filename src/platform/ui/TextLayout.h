@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/text/ParagraphStyle.h"
+
+namespace gfx {
+class Context;
+}
+
+namespace ui {
+
+using TextAlignment = text::TextAlignment;
+
+// NSLineBreakMode.
+enum class LineBreakMode {
+    WordWrapping,
+    CharWrapping,
+    Clipping,
+    TruncatingHead,
+    TruncatingTail,
+    TruncatingMiddle
+};
+
+// How a piece of interface text looks.
+struct TextStyle {
+    gfx::Font font = gfx::Font::systemFont(17);
+    gfx::Color color = gfx::Color::black();
+    TextAlignment alignment = TextAlignment::Natural;
+    // 0: as many lines as the text needs.
+    int numberOfLines = 1;
+    LineBreakMode lineBreakMode = LineBreakMode::TruncatingTail;
+    double lineSpacing = 0;
+    std::optional<gfx::Color> shadowColor;
+    gfx::Size shadowOffset{0, -1};
+};
+
+// A laid-out piece of interface text (labels, button titles, bar titles, table cells), drawn with
+// Pango: unhinted metrics and absolute sizes, so a size in points is the same at every scale.
+// Lines wrap at `width` (no wrapping when width <= 0); the line limit and truncation follow the
+// style. Laying out is the expensive part: views keep their layout until the text, style or
+// width changes.
+class TextLayout {
+public:
+    TextLayout(const std::string& text, const TextStyle& style, double width);
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    // The size the lines take (the widest line, the total height).
+    gfx::Size size() const { return size_; }
+    int lineCount() const { return lineCount_; }
+    // The baseline of the first line, from the top.
+    double firstBaseline() const { return baseline_; }
+
+    // Draws the lines with their top-left at `origin`; alignment is within the layout's width.
+    void draw(gfx::Context& context, gfx::Point origin) const;
+    // Draws in `color` instead of the style's colour.
+    void draw(gfx::Context& context, gfx::Point origin, const gfx::Color& color) const;
+
+    // Whether the text was cut short to fit the line limit.
+    bool isTruncated() const { return truncated_; }
+
+    // Convenience: the size of `text` laid out within `constraint` (width <= 0: unlimited;
+    // height <= 0: unlimited, otherwise only the lines that fit are counted).
+    static gfx::Size measure(const std::string& text, const TextStyle& style, gfx::Size constraint);
+    // Draws `text` at the top of `rect` (wrapping at its width), for one-off drawing.
+    static void drawIn(gfx::Context& context,
+                       const std::string& text,
+                       const TextStyle& style,
+                       const gfx::Rect& rect);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    TextStyle style_;
+    gfx::Size size_;
+    double width_ = 0;
+    double baseline_ = 0;
+    int lineCount_ = 0;
+    bool truncated_ = false;
+};
+
+}  // namespace ui

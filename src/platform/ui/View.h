@@ -1,0 +1,273 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Responder.h"
+
+namespace gfx {
+class Context;
+}
+
+namespace ui {
+
+class Window;
+class ViewController;
+class GestureRecognizer;
+
+// UIViewAutoresizing: which margins and sizes follow the superview when its bounds change size.
+enum AutoresizingMask : unsigned {
+    AutoresizingNone = 0,
+    FlexibleLeftMargin = 1 << 0,
+    FlexibleWidth = 1 << 1,
+    FlexibleRightMargin = 1 << 2,
+    FlexibleTopMargin = 1 << 3,
+    FlexibleHeight = 1 << 4,
+    FlexibleBottomMargin = 1 << 5,
+};
+
+// UIViewContentMode: how an image (or drawn content) fits the bounds.
+enum class ContentMode {
+    ScaleToFill,
+    ScaleAspectFit,
+    ScaleAspectFill,
+    Redraw,
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
+};
+
+// UIViewAnimationOptions (the bits this layer honours).
+enum AnimationOptions : unsigned {
+    AnimationOptionNone = 0,
+    AnimationAllowUserInteraction = 1 << 1,
+    AnimationBeginFromCurrentState = 1 << 2,
+    AnimationCurveEaseInOut = 0 << 16,
+    AnimationCurveEaseIn = 1 << 16,
+    AnimationCurveEaseOut = 2 << 16,
+    AnimationCurveLinear = 3 << 16,
+    AnimationTransitionNone = 0 << 20,
+    AnimationTransitionFlipFromLeft = 1 << 20,
+    AnimationTransitionFlipFromRight = 2 << 20,
+    AnimationTransitionCrossDissolve = 5 << 20,
+};
+
+// The rectangle an image of `imageSize` takes inside `bounds` under a content mode.
+gfx::Rect rectForContentMode(ContentMode mode, gfx::Size imageSize, const gfx::Rect& bounds);
+
+// UIView: a rectangle in a tree of views, drawn by the renderer and hit by touches.
+//
+// Views are made with std::make_shared (they hand out weak references to themselves). A superview
+// owns its subviews; a view knows its superview and window without owning them.
+//
+// Geometry is UIKit's: `center` and `bounds` (whose origin shifts what the subviews show, as a
+// scroll view's content offset does) and an affine `transform`; `frame` is derived from them.
+// Inside a View::animate block the setters of frame, bounds, centre, transform, alpha and
+// background colour set the model value at once and leave an animation for the renderer.
+class View : public Responder {
+public:
+    explicit View(const gfx::Rect& frame = {});
+    ~View() override;
+
+    template <class T = View, class... Args>
+    static std::shared_ptr<T> make(Args&&... args) {
+        return std::make_shared<T>(std::forward<Args>(args)...);
+    }
+
+    // Geometry.
+    gfx::Rect frame() const { return layer_.frame(); }
+    virtual void setFrame(const gfx::Rect& frame);
+    gfx::Rect bounds() const { return layer_.bounds(); }
+    virtual void setBounds(const gfx::Rect& bounds);
+    gfx::Point center() const { return layer_.position(); }
+    void setCenter(gfx::Point center);
+    gfx::AffineTransform transform() const { return layer_.affineTransform(); }
+    void setTransform(const gfx::AffineTransform& transform);
+
+    // Appearance.
+    const gfx::Color& backgroundColor() const { return layer_.backgroundColor(); }
+    virtual void setBackgroundColor(const gfx::Color& color);
+    double alpha() const { return layer_.opacity(); }
+    void setAlpha(double alpha);
+    bool isHidden() const { return layer_.isHidden(); }
+    virtual void setHidden(bool hidden);
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
+    bool clipsToBounds() const { return layer_.masksToBounds(); }
+    void setClipsToBounds(bool clips) { layer_.setMasksToBounds(clips); }
+    ContentMode contentMode() const { return contentMode_; }
+    void setContentMode(ContentMode mode);
+    // The tint colour: set here, or inherited from the superview chain (the window's default).
+    gfx::Color tintColor() const;
+    void setTintColor(std::optional<gfx::Color> color);
+    // Called when the effective tint colour changes (here or in an ancestor).
+    virtual void tintColorDidChange() { setNeedsDisplay(); }
+
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    // The first view in this subtree (this one included, depth first) with the tag.
+    View* viewWithTag(int tag);
+
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
+    bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
+    void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
+    bool isExclusiveTouch() const { return exclusiveTouch_; }
+    void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
+
+    unsigned autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool on) { autoresizesSubviews_ = on; }
+
+    Layer& layer() { return layer_; }
+    const Layer& layer() const { return layer_; }
+
+    // Hierarchy.
+    View* superview() const { return superview_; }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    // The window this view is in (itself for a window), or nullptr.
+    Window* window() const;
+    virtual bool isWindow() const { return false; }
+    void addSubview(const std::shared_ptr<View>& view);
+    void insertSubview(const std::shared_ptr<View>& view, size_t index);
+    void insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling);
+    void insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling);
+    void removeFromSuperview();
+    void bringSubviewToFront(const View* view);
+    void sendSubviewToBack(const View* view);
+    void exchangeSubviews(size_t index1, size_t index2);
+    bool isDescendantOf(const View* view) const;
+    std::shared_ptr<View> sharedFromThis() { return std::static_pointer_cast<View>(shared_from_this()); }
+
+    // Hierarchy hooks.
+    virtual void willMoveToSuperview(View* newSuperview) {}
+    virtual void didMoveToSuperview() {}
+    virtual void willMoveToWindow(Window* newWindow) {}
+    virtual void didMoveToWindow() {}
+    virtual void didAddSubview(View* subview) {}
+    virtual void willRemoveSubview(View* subview) {}
+
+    // Layout.
+    virtual void layoutSubviews();
+    void setNeedsLayout();
+    void layoutIfNeeded();
+    bool needsLayout() const { return needsLayout_; }
+    virtual gfx::Size sizeThatFits(gfx::Size size) const;
+    void sizeToFit();
+    // The size the view would like without constraints (sizeThatFits of a large box).
+    virtual gfx::Size intrinsicContentSize() const { return {-1, -1}; }
+
+    // Drawing. draw() paints the view's own content in its bounds' coordinates, above the
+    // background and below the subviews (drawRect:). setNeedsDisplay asks for a new frame.
+    virtual void draw(gfx::Context& context, const gfx::Rect& rect) {}
+    void setNeedsDisplay();
+
+    // Coordinates. A null view means the window.
+    gfx::Point convertPointToView(gfx::Point point, const View* view) const;
+    gfx::Point convertPointFromView(gfx::Point point, const View* view) const;
+    gfx::Rect convertRectToView(const gfx::Rect& rect, const View* view) const;
+    gfx::Rect convertRectFromView(const gfx::Rect& rect, const View* view) const;
+    // The transform from this view's bounds coordinates to its window's (or root's) coordinates.
+    gfx::AffineTransform transformToRoot() const;
+
+    // Hit testing (in this view's bounds coordinates). Hidden views, views that take no touches and
+    // nearly transparent views are skipped; later subviews are tried first.
+    virtual View* hitTest(gfx::Point point, const Event* event);
+    virtual bool pointInside(gfx::Point point, const Event* event) const;
+
+    // Gesture recognisers watching touches that begin in this view or its subviews.
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const GestureRecognizer* recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+    // Whether a recogniser (of this view or an ancestor) may begin on a touch in this view.
+    virtual bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) { return true; }
+
+    // The controller whose root view this is.
+    ViewController* viewController() const { return viewController_; }
+    void setViewController_(ViewController* controller) { viewController_ = controller; }
+    Responder* nextResponder() const override;
+
+    // endEditing: makes the first responder inside this view resign.
+    bool endEditing(bool force);
+
+    // Text shown by this view, for finding views by what they show (tests and scripts): the
+    // rectangle (in bounds coordinates) where `text` appears, when it does.
+    virtual std::optional<gfx::Rect> rectOfText(const std::string& text) const { return std::nullopt; }
+
+    // Animations (UIView's class methods). Inside `changes`, frame, bounds, centre, transform,
+    // alpha and background colour changes are animated; the completion runs when they end (on a
+    // later turn when nothing changed), with `finished` false when one was cut short.
+    static void animate(double duration,
+                        const std::function<void()>& changes,
+                        std::function<void(bool finished)> completion = {});
+    static void animate(double duration,
+                        double delay,
+                        unsigned options,
+                        const std::function<void()>& changes,
+                        std::function<void(bool finished)> completion = {});
+    static void animateWithSpring(double duration,
+                                  double delay,
+                                  double damping,
+                                  double velocity,
+                                  unsigned options,
+                                  const std::function<void()>& changes,
+                                  std::function<void(bool finished)> completion = {});
+    // transitionWithView: the changes are shown as a transition of the view's content (flip or
+    // cross-dissolve by the options).
+    static void transition(View& view,
+                           double duration,
+                           unsigned options,
+                           const std::function<void()>& changes,
+                           std::function<void(bool finished)> completion = {});
+    static void performWithoutAnimation(const std::function<void()>& changes);
+    static bool areAnimationsEnabled();
+    static void setAnimationsEnabled(bool enabled);
+    // Whether a View::animate block is collecting changes now.
+    static bool isInsideAnimationBlock();
+
+protected:
+    // Called when the bounds size changed (after autoresizing the subviews).
+    virtual void boundsSizeDidChange(gfx::Size oldSize) {}
+    // Records an animation of `key` from its shown value to the new one when inside a block.
+    void animateKey(const std::string& key, const AnimatableValue& from, const AnimatableValue& to);
+
+private:
+    void resizeSubviews(gfx::Size oldSize);
+    void autoresize(gfx::Size oldSuperSize, gfx::Size newSuperSize);
+    void setSuperview(View* superview);
+    void notifyWindowChange(Window* oldWindow, Window* newWindow, bool before);
+    void propagateTintChange();
+
+    Layer layer_{this};
+    View* superview_ = nullptr;
+    std::vector<std::shared_ptr<View>> subviews_;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+    ViewController* viewController_ = nullptr;
+    std::optional<gfx::Color> tintColor_;
+    ContentMode contentMode_ = ContentMode::ScaleToFill;
+    unsigned autoresizingMask_ = AutoresizingNone;
+    bool autoresizesSubviews_ = true;
+    bool opaque_ = true;
+    bool userInteractionEnabled_ = true;
+    bool multipleTouchEnabled_ = false;
+    bool exclusiveTouch_ = false;
+    bool needsLayout_ = true;
+    int tag_ = 0;
+};
+
+using ViewPtr = std::shared_ptr<View>;
+
+}  // namespace ui

@@ -1,0 +1,303 @@
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+
+namespace {
+std::vector<Window*>& allWindows() {
+    static std::vector<Window*> list;
+    return list;
+}
+Window* keyWindowPtr = nullptr;
+unsigned long long showCounter = 0;
+
+bool oldLandscape() {
+    auto p = ns::DeviceProfile::current();
+    return p.systemVersionFloat() < 8.0f && p.isLandscape();
+}
+}  // namespace
+
+Window::Window() : Window(Screen::main().bounds()) {}
+
+Window::Window(const gfx::Rect& frame) : View(frame) {
+    View::setHidden(true);
+    allWindows().push_back(this);
+}
+
+Window::~Window() {
+    auto& list = allWindows();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (keyWindowPtr == this)
+        keyWindowPtr = nullptr;
+    if (rootViewController_ && rootViewController_->viewIfLoaded())
+        rootViewController_->viewIfLoaded()->setViewController_(rootViewController_.get());
+}
+
+void Window::rootAppearance(bool appearing) {
+    if (!rootViewController_)
+        return;
+    rootViewController_->beginAppearanceTransition(appearing, false);
+    rootViewController_->endAppearanceTransition();
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    if (controller == rootViewController_)
+        return;
+    bool visible = !isHidden();
+    if (rootViewController_) {
+        auto old = rootViewController_;
+        if (visible)
+            old->beginAppearanceTransition(false, false);
+        if (old->viewIfLoaded())
+            old->viewIfLoaded()->removeFromSuperview();
+        rootViewController_.reset();
+        if (visible)
+            old->endAppearanceTransition();
+    }
+    rootViewController_ = std::move(controller);
+    if (!rootViewController_)
+        return;
+    const ViewPtr& v = rootViewController_->view();
+    v->setFrame(bounds());
+    v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    if (visible)
+        rootViewController_->beginAppearanceTransition(true, false);
+    insertSubview(v, 0);
+    setNeedsLayout();
+    if (visible)
+        rootViewController_->endAppearanceTransition();
+}
+
+void Window::makeKeyAndVisible() {
+    makeKeyWindow();
+    setHidden(false);
+}
+
+void Window::makeKeyWindow() {
+    keyWindowPtr = this;
+}
+
+bool Window::isKeyWindow() const {
+    return keyWindowPtr == this;
+}
+
+void Window::setHidden(bool hidden) {
+    if (hidden == isHidden())
+        return;
+    if (!hidden)
+        shownOrder_ = ++showCounter;
+    View::setHidden(hidden);
+    rootAppearance(!hidden);
+}
+
+Window* Window::keyWindow() {
+    return keyWindowPtr;
+}
+
+std::vector<Window*> Window::windows() {
+    std::vector<Window*> list;
+    for (Window* w : allWindows()) {
+        if (!w->isHidden())
+            list.push_back(w);
+    }
+    std::stable_sort(list.begin(), list.end(), [](Window* a, Window* b) {
+        if (a->level_ != b->level_)
+            return a->level_ < b->level_;
+        return a->shownOrder_ < b->shownOrder_;
+    });
+    return list;
+}
+
+ViewController* Window::frontViewController() const {
+    ViewController* vc = rootViewController_.get();
+    while (vc && vc->presentedViewController())
+        vc = vc->presentedViewController();
+    return vc;
+}
+
+void Window::adaptToScreen() {
+    gfx::Rect screen = Screen::main().bounds();
+    setFrame(screen);
+    setNeedsLayout();
+}
+
+void Window::layoutSubviews() {
+    gfx::Rect b = bounds();
+    bool rotated = oldLandscape();
+    auto orientation = ns::DeviceProfile::current().statusBarOrientation;
+    for (auto& sub : subviews()) {
+        ViewController* vc = sub->viewController();
+        if (!vc)
+            continue;
+        bool isRoot = vc == rootViewController_.get();
+        bool isPresented = vc->presentingViewController() != nullptr && vc->parentViewController() == nullptr;
+        if (!isRoot && !isPresented)
+            continue;
+        if (vc->isBeingPresented() || vc->isBeingDismissed())
+            continue;
+        if (rotated) {
+            // Before 8.0 the screen stays portrait and the content turns.
+            double angle = orientation == ns::Orientation::LandscapeLeft ? -M_PI / 2 : M_PI / 2;
+            sub->setTransform(gfx::AffineTransform::rotation(angle));
+            sub->setBounds({0, 0, b.height(), b.width()});
+            sub->setCenter(b.center());
+        } else {
+            sub->setTransform({});
+            sub->setFrame(b);
+        }
+    }
+}
+
+void Window::dispatch(const Event& event) {
+    for (auto& touch : event.touches) {
+        if (!touch)
+            continue;
+        Window* target = nullptr;
+        if (touch->phase == TouchPhase::Began) {
+            auto list = windows();
+            for (auto it = list.rbegin(); it != list.rend(); ++it) {
+                Window* w = *it;
+                gfx::Point p = {touch->location.x - w->frame().x(), touch->location.y - w->frame().y()};
+                if (View* hit = w->hitTest(p, &event)) {
+                    target = w;
+                    if (auto sp = w->weak_from_this().lock())
+                        touch->window_ = std::static_pointer_cast<View>(sp);
+                    if (auto sp = hit->weak_from_this().lock())
+                        touch->view_ = std::static_pointer_cast<View>(sp);
+                    break;
+                }
+            }
+            if (!target)
+                continue;
+        } else {
+            target = touch->window();
+            if (!target)
+                continue;
+        }
+        target->sendTouch(touch, event);
+    }
+}
+
+void Window::sendTouch(const TouchPtr& touch, const Event& event) {
+    auto keepWindow = weak_from_this().lock();
+    TouchSet one{touch};
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
+    if (touch->phase == TouchPhase::Began) {
+        for (View* v = touch->view(); v; v = v->superview()) {
+            for (auto& r : v->gestureRecognizers()) {
+                if (!r->isEnabled())
+                    continue;
+                if (auto d = r->delegate.lock()) {
+                    if (!d->gestureRecognizerShouldReceiveTouch(*r, *touch))
+                        continue;
+                }
+                r->addTouch_(touch);
+                touch->gestureRecognizers_.push_back(r);
+            }
+        }
+    }
+    for (auto& w : touch->gestureRecognizers_) {
+        if (auto r = w.lock())
+            recognizers.push_back(r);
+    }
+
+    auto active = [](GestureRecognizer& r) {
+        return r.state() == GestureState::Possible || r.state() == GestureState::Began ||
+               r.state() == GestureState::Changed;
+    };
+    for (auto& r : recognizers) {
+        if (!active(*r))
+            continue;
+        switch (touch->phase) {
+            case TouchPhase::Began:
+                r->touchesBegan(one, event);
+                break;
+            case TouchPhase::Moved:
+            case TouchPhase::Stationary:
+                r->touchesMoved(one, event);
+                break;
+            case TouchPhase::Ended:
+                r->touchesEnded(one, event);
+                break;
+            case TouchPhase::Cancelled:
+                r->touchesCancelled(one, event);
+                break;
+        }
+    }
+
+    bool delaying = false;
+    for (auto& r : recognizers) {
+        if (r->delaysTouchesBegan && r->state() == GestureState::Possible)
+            delaying = true;
+    }
+    auto view = touch->viewPtr();
+    if (view && !touch->cancelledForView_) {
+        switch (touch->phase) {
+            case TouchPhase::Began:
+                if (!delaying) {
+                    touch->beganDelivered_ = true;
+                    view->touchesBegan(one, event);
+                }
+                break;
+            case TouchPhase::Moved:
+            case TouchPhase::Stationary:
+                if (!touch->beganDelivered_ && !delaying) {
+                    touch->beganDelivered_ = true;
+                    TouchPhase phase = touch->phase;
+                    touch->phase = TouchPhase::Began;
+                    view->touchesBegan(one, event);
+                    touch->phase = phase;
+                }
+                if (touch->beganDelivered_ && !touch->cancelledForView_)
+                    view->touchesMoved(one, event);
+                break;
+            case TouchPhase::Ended:
+                if (!touch->beganDelivered_) {
+                    touch->beganDelivered_ = true;
+                    TouchPhase phase = touch->phase;
+                    touch->phase = TouchPhase::Began;
+                    view->touchesBegan(one, event);
+                    touch->phase = phase;
+                }
+                if (!touch->cancelledForView_)
+                    view->touchesEnded(one, event);
+                break;
+            case TouchPhase::Cancelled:
+                if (touch->beganDelivered_)
+                    view->touchesCancelled(one, event);
+                break;
+        }
+    }
+
+    if (touch->phase == TouchPhase::Ended || touch->phase == TouchPhase::Cancelled) {
+        for (auto& r : recognizers) {
+            r->removeTouch_(touch.get());
+            r->resetIfFinished_();
+        }
+    }
+}
+
+void Window::dispatchMotion(EventSubtype motion, bool ended) {
+    Event e;
+    e.type = EventType::Motion;
+    e.subtype = motion;
+    Responder* target = Responder::currentFirstResponder();
+    if (!target) {
+        if (Window* key = keyWindow())
+            target = key->frontViewController();
+    }
+    if (!target)
+        return;
+    target->motionBegan(motion, e);
+    if (ended)
+        target->motionEnded(motion, e);
+}
+
+}  // namespace ui
