@@ -241,12 +241,8 @@ int32_t FontFace::glyphAdvance(uint32_t glyph) const {
     return hb_font_get_glyph_h_advance(hbFont_, glyph);
 }
 
-FontFace::Nominal FontFace::lookup(char32_t cp) const {
-    if (cp < 0x10000) {
-        uint32_t packed = bmp_[cp].load(std::memory_order_relaxed);
-        if (packed & kKnown)
-            return {packed & 0xFFFF, static_cast<int32_t>((packed >> 16) & 0x7FFF)};
-    } else {
+FontFace::Nominal FontFace::lookUp(char32_t cp) const {
+    if (cp >= 0x10000) {
         std::lock_guard lock(astralMutex_);
         if (auto it = astral_.find(cp); it != astral_.end())
             return it->second;

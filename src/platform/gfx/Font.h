@@ -50,10 +50,18 @@ public:
         int32_t advance = 0;  // font units
     };
     // Nominal glyph and its advance, cached per code point (thread-safe).
-    Nominal lookup(char32_t cp) const;
+    Nominal lookup(char32_t cp) const {
+        if (cp < 0x10000) {
+            uint32_t packed = bmp_[cp].load(std::memory_order_relaxed);
+            if (packed & 0x80000000u)
+                return {packed & 0xFFFF, static_cast<int32_t>((packed >> 16) & 0x7FFF)};
+        }
+        return lookUp(cp);
+    }
 
 private:
     FontFace() = default;
+    Nominal lookUp(char32_t cp) const;
 
     std::string path_;
     int index_ = 0;

@@ -58,6 +58,7 @@ Frame::Frame(std::shared_ptr<const Typesetter> typesetter, ns::Range stringRange
     size_t limit = stringRange.length == 0 ? n : std::min(n, start + stringRange.length);
     double y = 0;
     double width = rect.width();
+    lines_.reserve(32);
     while (start < limit) {
         Typesetter::LineBreak lb = ts.breakLine(start, width, limit);
         Typesetter::LineMetrics m = ts.lineMetrics(start, lb.end);

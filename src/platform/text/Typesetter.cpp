@@ -7,6 +7,8 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/text/CharacterClasses.h"
@@ -44,11 +46,7 @@ bool isBmpIdeograph(char16_t u) {
 
 // Script of a code point for run splitting; characters of no particular script (punctuation, digits,
 // spaces, combining marks) report USCRIPT_COMMON and take the script of their neighbours.
-int scriptOf(char32_t c) {
-    if (c < 0x80) {
-        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        return letter ? USCRIPT_LATIN : USCRIPT_COMMON;
-    }
+int lookUpScript(char32_t c) {
     UErrorCode status = U_ZERO_ERROR;
     int s = uscript_getScript(static_cast<UChar32>(c), &status);
     if (U_FAILURE(status) || s == USCRIPT_INHERITED || s == USCRIPT_UNKNOWN)
@@ -56,9 +54,45 @@ int scriptOf(char32_t c) {
     return s;
 }
 
+int scriptOf(char32_t c) {
+    if (c < 0x80) {
+        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        return letter ? USCRIPT_LATIN : USCRIPT_COMMON;
+    }
+    if (c >= 0x10000)
+        return lookUpScript(c);
+    // Basic Multilingual Plane: remembered per code point (0 = not looked up yet; scripts + 1).
+    static std::atomic<uint8_t>* known = [] {
+        auto* table = new std::atomic<uint8_t>[0x10000];
+        for (size_t i = 0; i < 0x10000; ++i)
+            table[i].store(0, std::memory_order_relaxed);
+        return table;
+    }();
+    uint8_t v = known[c].load(std::memory_order_relaxed);
+    if (v)
+        return v - 1;
+    int script = lookUpScript(c);
+    if (script < 255)
+        known[c].store(static_cast<uint8_t>(script + 1), std::memory_order_relaxed);
+    return script;
+}
+
 hb_script_t hbScript(int icuScript) {
     const char* code = uscript_getShortName(static_cast<UScriptCode>(icuScript));
     return code ? hb_script_from_string(code, -1) : HB_SCRIPT_COMMON;
+}
+
+}  // namespace
+
+namespace {
+
+hb_buffer_t* threadBuffer() {
+    struct Holder {
+        hb_buffer_t* buffer = hb_buffer_create();
+        ~Holder() { hb_buffer_destroy(buffer); }
+    };
+    thread_local Holder holder;
+    return holder.buffer;
 }
 
 }  // namespace
@@ -72,44 +106,135 @@ struct Typesetter::ShapeResult {
         int32_t yOffset = 0;
     };
     std::vector<Glyph> glyphs;
+    std::u16string key;  // set for cached results
 };
+
+std::unique_ptr<Typesetter::ShapeResult> Typesetter::shape(std::u16string_view text,
+                                                           hb_font_t* font,
+                                                           int script) {
+    static const hb_language_t zhHans = hb_language_from_string("zh-Hans", -1);
+    hb_buffer_t* buf = threadBuffer();
+    hb_buffer_reset(buf);
+    hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(text.data()), static_cast<int>(text.size()), 0,
+                        static_cast<int>(text.size()));
+    hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
+    hb_buffer_set_script(buf, hbScript(script));
+    // Chinese forms (locl) for the Han runs only: punctuation inside a Latin word or after it keeps
+    // its Western form, as a text itemiser gives it the Latin script's language.
+    if (script == USCRIPT_HAN)
+        hb_buffer_set_language(buf, zhHans);
+    hb_shape(font, buf, nullptr, 0);
+    unsigned count = 0;
+    hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    auto r = std::make_unique<ShapeResult>();
+    r->glyphs.reserve(count);
+    for (unsigned g = 0; g < count; ++g)
+        r->glyphs.push_back(
+            {info[g].codepoint, info[g].cluster, pos[g].x_advance, pos[g].x_offset, pos[g].y_offset});
+    return r;
+}
+
+const Typesetter::ShapeResult* Typesetter::cachedShape(const std::u16string& key,
+                                                       hb_font_t* font,
+                                                       int script) {
+    // Short runs repeat endlessly in running text ("，", "。", "……", "iPhone"). Their results are
+    // kept for the life of the process (up to a limit), behind a per-thread direct-mapped front
+    // that answers most lookups without a lock.
+    struct Store {
+        std::mutex mutex;
+        std::unordered_map<std::u16string, std::unique_ptr<ShapeResult>> results;
+    };
+    static Store& store = *new Store;
+    struct Front {
+        uint64_t hash;
+        const ShapeResult* result;
+    };
+    static thread_local Front front[1024];
+
+    uint64_t h = 1469598103934665603ULL;
+    for (char16_t u : key)
+        h = (h ^ u) * 1099511628211ULL;
+    Front& slot = front[h & 1023];
+    if (slot.result && slot.hash == h && slot.result->key == key)
+        return slot.result;
+
+    std::lock_guard lock(store.mutex);
+    auto it = store.results.find(key);
+    if (it == store.results.end()) {
+        if (store.results.size() >= kShapeCacheLimit)
+            return nullptr;
+        auto r = shape(std::u16string_view(key).substr(5), font, script);
+        r->key = key;
+        it = store.results.emplace(key, std::move(r)).first;
+    }
+    slot = Front{h, it->second.get()};
+    return slot.result;
+}
 
 namespace {
 
-struct ShapeKey {
-    const gfx::FontFace* face = nullptr;
-    int script = 0;
-    std::u16string text;
-    bool operator==(const ShapeKey&) const = default;
-};
-
-struct ShapeKeyHash {
-    size_t operator()(const ShapeKey& k) const {
-        size_t h = std::hash<std::u16string>()(k.text);
-        h ^= std::hash<const void*>()(k.face) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        return h ^ (static_cast<size_t>(k.script) * 0x100000001b3ULL);
-    }
-};
-
-hb_buffer_t* threadBuffer() {
-    struct Holder {
-        hb_buffer_t* buffer = hb_buffer_create();
-        ~Holder() { hb_buffer_destroy(buffer); }
-    };
-    thread_local Holder holder;
-    return holder.buffer;
+// Shaping cache key: the face's address and the script in the first five units, then the text.
+void makeShapeKey(std::u16string& key, const gfx::FontFace* face, int script, std::u16string_view text) {
+    key.clear();
+    auto address = reinterpret_cast<uintptr_t>(face);
+    for (int i = 0; i < 4; ++i)
+        key.push_back(static_cast<char16_t>(address >> (16 * i)));
+    key.push_back(static_cast<char16_t>(script));
+    key.append(text);
 }
 
 }  // namespace
 
-Typesetter::Typesetter(AttributedString string) : string_(std::move(string)) {
+namespace {
+
+// Buffers kept for reuse per thread, and the largest text whose buffers are worth keeping.
+constexpr size_t kPooledBuffers = 4;
+constexpr size_t kPooledCapacity = 1 << 18;
+
+}  // namespace
+
+std::vector<std::unique_ptr<Typesetter::Buffers>>& Typesetter::bufferPool() {
+    thread_local std::vector<std::unique_ptr<Buffers>> pool;
+    return pool;
+}
+
+std::unique_ptr<Typesetter::Buffers> Typesetter::takeBuffers() {
+    auto& pool = bufferPool();
+    if (pool.empty())
+        return std::make_unique<Buffers>();
+    auto b = std::move(pool.back());
+    pool.pop_back();
+    return b;
+}
+
+void Typesetter::returnBuffers(std::unique_ptr<Buffers> b) {
+    auto& pool = bufferPool();
+    b->shaped.clear();
+    b->owned.clear();
+    if (pool.size() < kPooledBuffers && b->adv.capacity() <= kPooledCapacity)
+        pool.push_back(std::move(b));
+}
+
+Typesetter::Typesetter(AttributedString string) : string_(std::move(string)), b_(takeBuffers()) {
     measure();
 }
 
+Typesetter::Buffers::~Buffers() = default;
+
 Typesetter::~Typesetter() {
-    breaker_.reset();
-    if (utext_)
+    if (utext_) {
+        // Detach the breaker from this text before the text goes away.
+        static const UChar nothing[1] = {0};
+        UErrorCode status = U_ZERO_ERROR;
+        UText empty = UTEXT_INITIALIZER;
+        utext_openUChars(&empty, nothing, 0, &status);
+        if (b_->breaker)
+            b_->breaker->setText(&empty, status);
+        utext_close(&empty);
         utext_close(utext_);
+    }
+    returnBuffers(std::move(b_));
 }
 
 uint8_t Typesetter::slotFor(const gfx::FontFacePtr& face, double size) {
@@ -125,9 +250,10 @@ uint8_t Typesetter::slotFor(const gfx::FontFacePtr& face, double size) {
 
 void Typesetter::measure() {
     size_t n = length();
-    adv_.assign(n, 0);
-    face_.assign(n, 0);
-    flags_.assign(n, 0);
+    b_->adv.assign(n, 0);
+    b_->face.assign(n, 0);
+    b_->flags.assign(n, 0);
+    b_->shaped.reserve(n / 8);
     const auto& runs = string_.runs();
     int lastScript = -1;
     for (size_t k = 0; k < runs.size(); ++k) {
@@ -146,27 +272,28 @@ void Typesetter::measureRun(size_t start, size_t end, const gfx::Font& font, int
     const std::u16string& s = text();
     uint8_t primary = slotFor(font.face, font.pointSize);
     const auto& fallbacks = gfx::fallbackFaces();
+    // Raw pointers: byte stores would otherwise make the compiler reload the vectors each time.
+    double* adv = b_->adv.data();
+    uint8_t* faces = b_->face.data();
+    uint8_t* flags = b_->flags.data();
+    const double primaryScale = slots_[primary].scale;
+    const gfx::FontFace* primaryFace = font.face.get();
     size_t i = start;
     while (i < end) {
         size_t len = 1;
         char32_t cp = codePointAt(s, i, &len);
         if (i + len > end)
             len = 1;
-        if (isHardBreak(cp)) {
-            flags_[i] = kHard;
-            face_[i] = primary;
-            lastScript = -1;
-            ++i;
-            continue;
-        }
         if (isIdeograph(cp)) {
             uint8_t slot = primary;
-            gfx::FontFace::Nominal nominal = font.face->lookup(cp);
+            gfx::FontFace::Nominal nominal = primaryFace->lookup(cp);
+            double scale = primaryScale;
             if (nominal.glyph == 0) {
                 for (const auto& f : fallbacks) {
                     auto alt = f->lookup(cp);
                     if (alt.glyph) {
                         slot = slotFor(f, font.pointSize);
+                        scale = slots_[slot].scale;
                         nominal = alt;
                         break;
                     }
@@ -174,15 +301,22 @@ void Typesetter::measureRun(size_t start, size_t end, const gfx::Font& font, int
                 if (nominal.glyph == 0)
                     nominal.advance = font.face->glyphAdvance(0);
             }
-            adv_[i] = nominal.advance * slots_[slot].scale;
-            face_[i] = slot;
-            flags_[i] = kNominal | (cp == 0x3000 ? kSpace : 0);
+            adv[i] = nominal.advance * scale;
+            faces[i] = slot;
+            flags[i] = kNominal | (cp == 0x3000 ? kSpace : 0);
             if (len == 2) {
-                face_[i + 1] = slot;
-                flags_[i + 1] = kContinuation;
+                faces[i + 1] = slot;
+                flags[i + 1] = kContinuation;
             }
             lastScript = USCRIPT_HAN;
             i += len;
+            continue;
+        }
+        if (isHardBreak(cp)) {
+            flags[i] = kHard;
+            faces[i] = primary;
+            lastScript = -1;
+            ++i;
             continue;
         }
         // A run of everything else up to the next ideograph or line break, shaped as a whole.
@@ -202,19 +336,12 @@ void Typesetter::measureRun(size_t start, size_t end, const gfx::Font& font, int
 
 void Typesetter::shapeComplex(size_t start, size_t end, uint8_t primary, int& lastScript) {
     const std::u16string& s = text();
-    const auto& fallbacks = gfx::fallbackFaces();
-    const FaceSlot primarySlot = slots_[primary];
+    const gfx::FontFace* primaryFace = slots_[primary].face.get();
+    const double primarySize = slots_[primary].size;
 
     // Per code point: script (Common resolved to its neighbours, as text itemisers do) and face.
-    struct Cp {
-        size_t at;
-        size_t len;
-        char32_t c;
-        int script;
-        uint8_t slot;
-    };
-    std::vector<Cp> cps;
-    cps.reserve(end - start);
+    auto& cps = scratch_;
+    cps.clear();
     for (size_t i = start; i < end;) {
         size_t len = 1;
         char32_t c = codePointAt(s, i, &len);
@@ -233,17 +360,18 @@ void Typesetter::shapeComplex(size_t start, size_t end, uint8_t primary, int& la
             }
         }
     }
+    uint8_t* flags = b_->flags.data();
     for (auto& cp : cps) {
         if (cp.script == USCRIPT_COMMON)
             cp.script = current;
         else
             current = cp.script;
         if (isHangingSpace(cp.c))
-            flags_[cp.at] |= kSpace;
-        if (!primarySlot.face->hasGlyph(cp.c)) {
-            for (const auto& f : fallbacks) {
-                if (f != primarySlot.face && f->hasGlyph(cp.c)) {
-                    cp.slot = slotFor(f, primarySlot.size);
+            flags[cp.at] |= kSpace;
+        if (!primaryFace->hasGlyph(cp.c)) {
+            for (const auto& f : gfx::fallbackFaces()) {
+                if (f.get() != primaryFace && f->hasGlyph(cp.c)) {
+                    cp.slot = slotFor(f, primarySize);
                     break;
                 }
             }
@@ -251,93 +379,70 @@ void Typesetter::shapeComplex(size_t start, size_t end, uint8_t primary, int& la
     }
     lastScript = current;
 
-    thread_local std::unordered_map<ShapeKey, std::shared_ptr<const ShapeResult>, ShapeKeyHash> cache;
-    static const hb_language_t zhHans = hb_language_from_string("zh-Hans", -1);
-
+    double* adv = b_->adv.data();
+    uint8_t* faces = b_->face.data();
     size_t k = 0;
     while (k < cps.size()) {
         size_t m = k + 1;
         while (m < cps.size() && cps[m].script == cps[k].script && cps[m].slot == cps[k].slot)
             ++m;
         size_t runStart = cps[k].at, runEnd = cps[m - 1].at + cps[m - 1].len;
-        const FaceSlot& slot = slots_[cps[k].slot];
+        const uint8_t runSlot = cps[k].slot;
+        const FaceSlot& slot = slots_[runSlot];
         std::u16string_view runText(s.data() + runStart, runEnd - runStart);
 
-        std::shared_ptr<const ShapeResult> result;
-        ShapeKey key;
-        bool cacheable = runText.size() <= kCachedRunLength;
-        if (cacheable) {
-            key = ShapeKey{slot.face.get(), cps[k].script, std::u16string(runText)};
-            if (auto it = cache.find(key); it != cache.end())
-                result = it->second;
+        const ShapeResult* result = nullptr;
+        if (runText.size() <= kCachedRunLength) {
+            makeShapeKey(key_, slot.face.get(), cps[k].script, runText);
+            result = cachedShape(key_, slot.face->hbFont(), cps[k].script);
         }
         if (!result) {
-            hb_buffer_t* buf = threadBuffer();
-            hb_buffer_reset(buf);
-            hb_buffer_add_utf16(buf, reinterpret_cast<const uint16_t*>(runText.data()),
-                                static_cast<int>(runText.size()), 0, static_cast<int>(runText.size()));
-            hb_buffer_set_direction(buf, HB_DIRECTION_LTR);
-            hb_buffer_set_script(buf, hbScript(cps[k].script));
-            // Chinese forms (locl) for the Han runs only: punctuation inside a Latin word or after
-            // it keeps its Western form, as a text itemiser gives it the Latin script's language.
-            if (cps[k].script == USCRIPT_HAN)
-                hb_buffer_set_language(buf, zhHans);
-            hb_shape(slot.face->hbFont(), buf, nullptr, 0);
-            unsigned count = 0;
-            hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
-            hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
-            auto r = std::make_shared<ShapeResult>();
-            r->glyphs.reserve(count);
-            for (unsigned g = 0; g < count; ++g) {
-                r->glyphs.push_back(
-                    {info[g].codepoint, info[g].cluster, pos[g].x_advance, pos[g].x_offset, pos[g].y_offset});
-            }
-            result = r;
-            if (cacheable) {
-                if (cache.size() >= kShapeCacheLimit)
-                    cache.clear();
-                cache.emplace(std::move(key), result);
-            }
+            b_->owned.push_back(shape(runText, slot.face->hbFont(), cps[k].script));
+            result = b_->owned.back().get();
         }
 
+        const double scale = slot.scale;
         for (size_t u = runStart; u < runEnd; ++u) {
-            face_[u] = cps[k].slot;
-            flags_[u] |= kShaped | kContinuation;
+            faces[u] = runSlot;
+            flags[u] |= kShaped | kContinuation;
         }
         for (const auto& g : result->glyphs) {
             size_t u = runStart + g.cluster;
             if (u >= runEnd)
                 continue;
-            adv_[u] += g.xAdvance * slot.scale;
-            flags_[u] &= static_cast<uint8_t>(~kContinuation);
+            adv[u] += g.xAdvance * scale;
+            flags[u] &= static_cast<uint8_t>(~kContinuation);
         }
-        shaped_.push_back(ShapedRun{runStart, runEnd - runStart, cps[k].slot, result});
+        b_->shaped.push_back(ShapedRun{runStart, runEnd - runStart, runSlot, result});
         k = m;
     }
 }
 
 icu::BreakIterator* Typesetter::breaker() const {
-    if (breaker_)
-        return breaker_.get();
-    thread_local std::unique_ptr<icu::BreakIterator> prototype = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> bi(
-            icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status))
-            bi.reset();
-        return bi;
-    }();
-    if (!prototype)
-        return nullptr;
-    breaker_.reset(prototype->clone());
+    if (breakerReady_)
+        return b_->breaker.get();
+    breakerReady_ = true;
+    if (!b_->breaker) {
+        thread_local std::unique_ptr<icu::BreakIterator> prototype = [] {
+            UErrorCode status = U_ZERO_ERROR;
+            std::unique_ptr<icu::BreakIterator> bi(
+                icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+            if (U_FAILURE(status))
+                bi.reset();
+            return bi;
+        }();
+        if (!prototype)
+            return nullptr;
+        b_->breaker.reset(prototype->clone());
+    }
     UErrorCode status = U_ZERO_ERROR;
     utext_ = utext_openUChars(nullptr, text().data(), static_cast<int64_t>(length()), &status);
-    breaker_->setText(utext_, status);
+    b_->breaker->setText(utext_, status);
     if (U_FAILURE(status)) {
-        breaker_.reset();
+        b_->breaker.reset();
         return nullptr;
     }
-    return breaker_.get();
+    return b_->breaker.get();
 }
 
 bool Typesetter::isBreakOpportunity(size_t b) const {
@@ -345,7 +450,7 @@ bool Typesetter::isBreakOpportunity(size_t b) const {
     if (b == 0 || b >= n)
         return b == n;
     const std::u16string& s = text();
-    if (flags_[b] & kContinuation)
+    if (b_->flags[b] & kContinuation)
         return false;
     char16_t u1 = s[b - 1], u2 = s[b];
     // Between two ideographs a break is always allowed (UAX #14 ID ÷ ID, no context rule applies),
@@ -370,14 +475,14 @@ Typesetter::LineBreak Typesetter::breakLine(size_t start, double width, size_t l
     double x = 0, ink = 0;
     size_t i = start;
     for (; i < limit; ++i) {
-        uint8_t f = flags_[i];
+        uint8_t f = b_->flags[i];
         if (f & kHard) {
             size_t end = i + 1;
             if (s[i] == u'\r' && end < limit && s[end] == u'\n')
                 ++end;
             return {end, ink, x - ink, true};
         }
-        double a = adv_[i];
+        double a = b_->adv[i];
         if (f & kSpace) {
             x += a;
             continue;
@@ -408,15 +513,15 @@ Typesetter::LineBreak Typesetter::breakLine(size_t start, double width, size_t l
     double w = 0, trailingStart = 0;
     bool inTrailing = false;
     for (size_t u = start; u < b; ++u) {
-        if (flags_[u] & kSpace) {
+        if (b_->flags[u] & kSpace) {
             if (!inTrailing) {
                 trailingStart = w;
                 inTrailing = true;
             }
-        } else if (adv_[u] > 0 || isClusterStart(u)) {
+        } else if (b_->adv[u] > 0 || isClusterStart(u)) {
             inTrailing = false;
         }
-        w += adv_[u];
+        w += b_->adv[u];
     }
     double inkWidth = inTrailing ? trailingStart : w;
     return {b, inkWidth, w - inkWidth, false};
@@ -432,11 +537,18 @@ Typesetter::LineMetrics Typesetter::lineMetrics(size_t start, size_t end) const 
         m.alignment = first.paragraphStyle->alignment;
     }
     auto take = [&m](const Attributes& a) {
-        gfx::Font f =
-            a.font && a.font->face ? *a.font : gfx::Font::systemFont(a.font ? a.font->pointSize : 12);
-        m.ascent = std::max(m.ascent, f.ascent());
-        m.descent = std::max(m.descent, f.descent());
-        m.leading = std::max(m.leading, f.leading());
+        double ascent, descent, leading;
+        if (a.font && a.font->face) {
+            ascent = a.font->ascent(), descent = a.font->descent(), leading = a.font->leading();
+        } else {
+            static const gfx::FontFacePtr system = gfx::Font::systemFont(12).face;
+            double size = a.font ? a.font->pointSize : 12;
+            ascent = system->ascender() * size, descent = system->descender() * size;
+            leading = system->lineGap() * size;
+        }
+        m.ascent = std::max(m.ascent, ascent);
+        m.descent = std::max(m.descent, descent);
+        m.leading = std::max(m.leading, leading);
     };
     take(first);
     size_t next = effective.location + effective.length;
@@ -450,18 +562,18 @@ Typesetter::LineMetrics Typesetter::lineMetrics(size_t start, size_t end) const 
 
 void Typesetter::glyphsAt(size_t i, std::vector<PositionedGlyph>& out) const {
     out.clear();
-    if (i >= length() || !isClusterStart(i) || (flags_[i] & kHard))
+    if (i >= length() || !isClusterStart(i) || (b_->flags[i] & kHard))
         return;
-    const FaceSlot& slot = slots_[face_[i]];
-    if (flags_[i] & kNominal) {
+    const FaceSlot& slot = slots_[b_->face[i]];
+    if (b_->flags[i] & kNominal) {
         size_t len = 1;
         char32_t cp = codePointAt(text(), i, &len);
         out.push_back({slot.face->glyph(cp), 0, 0});
         return;
     }
-    auto it = std::upper_bound(shaped_.begin(), shaped_.end(), i,
+    auto it = std::upper_bound(b_->shaped.begin(), b_->shaped.end(), i,
                                [](size_t v, const ShapedRun& r) { return v < r.start; });
-    if (it == shaped_.begin())
+    if (it == b_->shaped.begin())
         return;
     const ShapedRun& run = *(it - 1);
     if (i >= run.start + run.length)

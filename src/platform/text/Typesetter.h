@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/gfx/Font.h"
@@ -67,13 +68,13 @@ public:
 
     // Advance of a unit in points; the second unit of a surrogate pair and the later units of a
     // ligature have 0.
-    double advance(size_t i) const { return adv_[i]; }
+    double advance(size_t i) const { return b_->adv[i]; }
     // Whether a line may break before unit i (by the rules alone, not by width).
     bool isBreakOpportunity(size_t i) const;
     // Whether unit i begins a cluster (a character, or a ligature drawn as one).
-    bool isClusterStart(size_t i) const { return i >= length() || !(flags_[i] & kContinuation); }
-    bool isHangingSpaceAt(size_t i) const { return flags_[i] & kSpace; }
-    bool isLineBreakAt(size_t i) const { return flags_[i] & kHard; }
+    bool isClusterStart(size_t i) const { return i >= length() || !(b_->flags[i] & kContinuation); }
+    bool isHangingSpaceAt(size_t i) const { return b_->flags[i] & kSpace; }
+    bool isLineBreakAt(size_t i) const { return b_->flags[i] & kHard; }
 
     // Glyphs of the cluster that starts at unit i, offsets relative to the pen, in points.
     struct PositionedGlyph {
@@ -86,7 +87,7 @@ public:
         double size = 0;
         double scale = 0;  // points per font unit
     };
-    const FaceSlot& faceAt(size_t i) const { return slots_[face_[i]]; }
+    const FaceSlot& faceAt(size_t i) const { return slots_[b_->face[i]]; }
     void glyphsAt(size_t i, std::vector<PositionedGlyph>& out) const;
 
 private:
@@ -102,7 +103,7 @@ private:
         size_t start = 0;
         size_t length = 0;
         uint8_t slot = 0;
-        std::shared_ptr<const ShapeResult> result;
+        const ShapeResult* result = nullptr;
     };
 
     void measure();
@@ -110,14 +111,39 @@ private:
     void shapeComplex(size_t start, size_t end, uint8_t primary, int& lastScript);
     uint8_t slotFor(const gfx::FontFacePtr& face, double size);
     icu::BreakIterator* breaker() const;
+    static std::unique_ptr<ShapeResult> shape(std::u16string_view text, hb_font_t* font, int script);
+    static const ShapeResult* cachedShape(const std::u16string& key, hb_font_t* font, int script);
+
+    // Per-unit measurements. The buffers are recycled between the typesetters of a thread: fresh
+    // memory costs page faults that would otherwise dominate measuring a window of text.
+    struct Buffers {
+        std::vector<double> adv;
+        std::vector<uint8_t> face;
+        std::vector<uint8_t> flags;
+        std::vector<ShapedRun> shaped;
+        std::vector<std::unique_ptr<ShapeResult>> owned;  // results of runs too long to cache
+        std::unique_ptr<icu::BreakIterator> breaker;      // line breaker, pointed at a new text on reuse
+        ~Buffers();
+    };
+    static std::vector<std::unique_ptr<Buffers>>& bufferPool();
+    static std::unique_ptr<Buffers> takeBuffers();
+    static void returnBuffers(std::unique_ptr<Buffers> buffers);
+
+    // Scratch of shapeComplex: the code points of one run, and a cache key.
+    struct CodePoint {
+        size_t at;
+        size_t len;
+        char32_t c;
+        int script;
+        uint8_t slot;
+    };
 
     AttributedString string_;
-    std::vector<double> adv_;
-    std::vector<uint8_t> face_;
-    std::vector<uint8_t> flags_;
+    std::unique_ptr<Buffers> b_;
+    std::vector<CodePoint> scratch_;
+    std::u16string key_;
     std::vector<FaceSlot> slots_;
-    std::vector<ShapedRun> shaped_;
-    mutable std::unique_ptr<icu::BreakIterator> breaker_;
+    mutable bool breakerReady_ = false;
     mutable UText* utext_ = nullptr;
 };
 
