@@ -345,6 +345,7 @@ bool cleanUnits(std::u16string& text) {
         if (!present[r]) {
             continue;
         }
+        present.reset(r);  // so that the loop ends once no candidate is left
         joins.clear();
         if (!deleteRow(work, table.rows[r], joins)) {
             continue;
