@@ -211,6 +211,20 @@ std::string ServiceAnswers::storeVersion() const {
     return m_storeVersion;
 }
 
+bool ServiceAnswers::setOnlineParameters(const std::string& jsonObject) {
+    Json parsed = Json::parse(jsonObject, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        return false;
+    std::lock_guard lock(m_lock);
+    m_onlineParameters = dump(parsed);
+    return true;
+}
+
+std::string ServiceAnswers::onlineParameters() const {
+    std::lock_guard lock(m_lock);
+    return m_onlineParameters;
+}
+
 Answer ServiceAnswers::answer(ServiceRole role, const RecordedRequest& request) const {
     switch (role) {
         case ServiceRole::WebSearch:
@@ -233,6 +247,8 @@ Answer ServiceAnswers::answer(ServiceRole role, const RecordedRequest& request) 
             return forum(request);
         case ServiceRole::Keywords:
             return keywords(request);
+        case ServiceRole::Analytics:
+            return analytics(request);
         case ServiceRole::Control:
             break;
     }
@@ -693,6 +709,18 @@ Answer ServiceAnswers::keywords(const RecordedRequest& request) const {
     if (t.path == "/bookinfo/getkeyword.asp")
         return jsonAnswer(Json::array({"玄幻", "都市", "仙侠"}));
     return notFound("page");
+}
+
+// "/online_config?appkey=…": the parameters, one JSON object, for any application key.
+Answer ServiceAnswers::analytics(const RecordedRequest& request) const {
+    Target t = splitTarget(request.target);
+    if (t.path != "/online_config")
+        return notFound("page");
+    if (t.valueOr("appkey", "").empty())
+        return notFound("application");
+    Answer a;
+    a.body = onlineParameters();
+    return a;
 }
 
 }  // namespace services

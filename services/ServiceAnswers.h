@@ -31,6 +31,13 @@ public:
 
     static constexpr const char* kDefaultStoreVersion = "1.0.0";
 
+    // The online parameters the analytics service hands out, as the text of a JSON object. False
+    // (nothing changed) when the text is not a JSON object.
+    bool setOnlineParameters(const std::string& jsonObject);
+    std::string onlineParameters() const;
+
+    static constexpr const char* kDefaultOnlineParameters = "{}";
+
 private:
     Answer webSearch(const RecordedRequest& request) const;
     Answer souGou(const RecordedRequest& request) const;
@@ -42,10 +49,12 @@ private:
     Answer storeLookup(const RecordedRequest& request) const;
     Answer forum(const RecordedRequest& request) const;
     Answer keywords(const RecordedRequest& request) const;
+    Answer analytics(const RecordedRequest& request) const;
 
     SampleLibrary& m_library;
     mutable std::mutex m_lock;
     std::string m_storeVersion = kDefaultStoreVersion;
+    std::string m_onlineParameters = kDefaultOnlineParameters;
 };
 
 // A 404 answer with a short JSON body.

@@ -25,6 +25,7 @@ constexpr RoleInfo kRoles[] = {
     {ServiceRole::StoreLookup, "lookup.appstore.test", "store", 9},
     {ServiceRole::Forum, "tieba.novelforum.test", "forum", 10},
     {ServiceRole::Keywords, "keyword.novelcloud.test", "keywords", 11},
+    {ServiceRole::Analytics, "config.analytics.test", "analytics", 12},
 };
 
 const RoleInfo& info(ServiceRole role) {

@@ -22,12 +22,13 @@ enum class ServiceRole {
     StoreLookup,     // the application store's version lookup
     Forum,           // the book forum pages
     Keywords,        // the search keyword server
+    Analytics,       // the analytics service's online parameters
 };
 
-inline constexpr std::array<ServiceRole, 11> kAllRoles = {
+inline constexpr std::array<ServiceRole, 12> kAllRoles = {
     ServiceRole::Control,     ServiceRole::WebSearch,      ServiceRole::SouGou,   ServiceRole::YiSou,
     ServiceRole::ZhuiShu,     ServiceRole::ZhuiShuChapter, ServiceRole::LeiDian,  ServiceRole::Covers,
-    ServiceRole::StoreLookup, ServiceRole::Forum,          ServiceRole::Keywords,
+    ServiceRole::StoreLookup, ServiceRole::Forum,          ServiceRole::Keywords, ServiceRole::Analytics,
 };
 
 // The default first port; role N listens on base + portOffset(role).

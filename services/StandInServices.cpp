@@ -231,6 +231,7 @@ void StandInServices::reset() {
     m_faults.clear();
     m_library.resetGrowth();
     m_answers.setStoreVersion(ServiceAnswers::kDefaultStoreVersion);
+    m_answers.setOnlineParameters(ServiceAnswers::kDefaultOnlineParameters);
 }
 
 std::string StandInServices::libraryListing() const {
@@ -330,6 +331,7 @@ void StandInServices::deliver(Exchange& exchange, Answer answer, const std::opti
 //   /faults/clear
 //   /books/grow?source=5&id=…&by=5
 //   /store/version[?set=2.0.0]
+//   /analytics/params[?set={"isPass66":"true"}]   (the JSON object escaped as a query value)
 //   /library   /hosts   /reset
 void StandInServices::control(Exchange& exchange) {
     Target t = splitTarget(exchange.request.target);
@@ -403,6 +405,14 @@ void StandInServices::control(Exchange& exchange) {
         if (auto v = t.value("set"))
             m_answers.setStoreVersion(*v);
         reply(Json{{"version", m_answers.storeVersion()}});
+        return;
+    }
+    if (t.path == "/analytics/params") {
+        if (auto v = t.value("set"); v && !m_answers.setOnlineParameters(*v)) {
+            reply(Json{{"ok", false}, {"msg", "not a JSON object"}}, 400);
+            return;
+        }
+        reply(Json::parse(m_answers.onlineParameters()));
         return;
     }
     if (t.path == "/library") {
