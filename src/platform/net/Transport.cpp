@@ -29,6 +29,8 @@ struct Transfer {
     curl_slist* connectTo = nullptr;
     Transport::Handlers handlers;
     std::optional<Error> refusal;
+    // Keeps a virtual-clock run loop from jumping ahead while the answer is on its way.
+    std::shared_ptr<void> outsideWork;
     HttpResponse response;
     bool statusSeen = false;
     bool responseDelivered = false;
@@ -285,11 +287,14 @@ void Transport::State::complete(std::unique_ptr<Transfer> transfer, std::optiona
     result.body = std::move(transfer->body);
     result.error = std::move(error);
     auto onComplete = std::move(transfer->handlers.onComplete);
+    auto outsideWork = std::move(transfer->outsideWork);
     // The handle goes before the handler runs, so that the handler may start the next transfer.
     transfer.reset();
     if (onComplete) {
         onComplete(std::move(result));
     }
+    // Released only after the handler has posted its completion to the main queue.
+    outsideWork.reset();
     active.fetch_sub(1);
 }
 
@@ -387,6 +392,7 @@ Transport& Transport::shared() {
 Transport::Id Transport::start(const HttpRequest& request, Handlers handlers) {
     auto transfer = std::make_unique<Transfer>();
     transfer->handlers = std::move(handlers);
+    transfer->outsideWork = ns::RunLoop::main().holdOutsideWork();
     std::string route;
     if (!request.url()) {
         transfer->refusal = makeError(ErrorCode::BadURL);
