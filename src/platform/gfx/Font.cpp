@@ -224,6 +224,27 @@ FontFacePtr FontFace::load(const std::string& path, int index) {
     face->bmp_ = std::make_unique<std::atomic<uint32_t>[]>(0x10000);
     for (size_t i = 0; i < 0x10000; ++i)
         face->bmp_[i].store(0, std::memory_order_relaxed);
+
+    // Which ideographs the face has, and whether they share one advance.
+    int32_t uniform = 0;
+    auto scan = [&](char32_t from, char32_t to) {
+        for (char32_t c = from; c <= to; ++c) {
+            hb_codepoint_t g = 0;
+            if (!hb_font_get_nominal_glyph(face->hbFont_, c, &g) || g == 0)
+                continue;
+            face->ideographs_[c >> 6] |= uint64_t{1} << (c & 63);
+            int32_t advance = face->glyphAdvance(g);
+            if (uniform == 0)
+                uniform = advance;
+            else if (uniform != advance)
+                uniform = -1;
+        }
+    };
+    scan(0x3000, 0x3000);
+    scan(0x3400, 0x4DBF);
+    scan(0x4E00, 0x9FFF);
+    scan(0xF900, 0xFAFF);
+    face->uniformIdeograph_ = uniform > 0 ? uniform : -1;
     cache.emplace(key, face);
     return face;
 }

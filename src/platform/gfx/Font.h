@@ -49,6 +49,13 @@ public:
         uint32_t glyph = 0;
         int32_t advance = 0;  // font units
     };
+
+    // The advance every ideograph of the face has (in font units), or -1 when they differ. Reader
+    // fonts set every ideograph on one em, which lets text measuring skip per-glyph lookups.
+    int32_t uniformIdeographAdvance() const { return uniformIdeograph_; }
+    // Whether the face has a glyph for a Basic Multilingual Plane ideograph (U+3400–U+4DBF,
+    // U+4E00–U+9FFF, U+F900–U+FAFF, U+3000); false for any other code point.
+    bool hasIdeograph(char16_t cp) const { return (ideographs_[cp >> 6] >> (cp & 63)) & 1; }
     // Nominal glyph and its advance, cached per code point (thread-safe).
     Nominal lookup(char32_t cp) const {
         if (cp < 0x10000) {
@@ -73,6 +80,8 @@ private:
     double ascender_ = 0.88;
     double descender_ = 0.12;
     double lineGap_ = 0;
+    int32_t uniformIdeograph_ = -1;
+    std::vector<uint64_t> ideographs_ = std::vector<uint64_t>(0x10000 / 64, 0);
 
     // Basic Multilingual Plane cache: bit 31 set when known, bits 16..30 the advance, 0..15 the glyph.
     mutable std::unique_ptr<std::atomic<uint32_t>[]> bmp_;

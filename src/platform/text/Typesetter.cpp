@@ -278,12 +278,23 @@ void Typesetter::measureRun(size_t start, size_t end, const gfx::Font& font, int
     uint8_t* flags = b_->flags.data();
     const double primaryScale = slots_[primary].scale;
     const gfx::FontFace* primaryFace = font.face.get();
+    const int32_t uniform = primaryFace->uniformIdeographAdvance();
+    const double uniformAdvance = uniform * primaryScale;
     size_t i = start;
     while (i < end) {
         size_t len = 1;
         char32_t cp = codePointAt(s, i, &len);
         if (i + len > end)
             len = 1;
+        if (cp < 0x10000 && uniform > 0 && primaryFace->hasIdeograph(static_cast<char16_t>(cp))) {
+            // The common case: an ideograph of a font whose ideographs are all one width.
+            adv[i] = uniformAdvance;
+            faces[i] = primary;
+            flags[i] = kNominal | (cp == 0x3000 ? kSpace : 0);
+            lastScript = USCRIPT_HAN;
+            ++i;
+            continue;
+        }
         if (isIdeograph(cp)) {
             uint8_t slot = primary;
             gfx::FontFace::Nominal nominal = primaryFace->lookup(cp);
