@@ -1,0 +1,328 @@
+#include "sources/BookFolder.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "core/Common.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Strings.h"
+#include "sources/ChapterRequests.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kSeparator = "|||";
+constexpr std::string_view kFullWidthBar = "\xEF\xBD\x9C";  // ｜
+// Marks the files a chapter answer streams into before it is moved into place.
+constexpr std::string_view kDownloadMark = ".dl-";
+constexpr std::string_view kIndexTemporaryPrefix = ".index.txt.tmp-";
+
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// `inner` resolved lies strictly below `outer` resolved.
+bool liesStrictlyInside(const std::string& inner, const std::string& outer) {
+    std::error_code error;
+    const fs::path resolvedInner = fs::weakly_canonical(fs::path(inner), error);
+    if (error) {
+        return false;
+    }
+    const fs::path resolvedOuter = fs::weakly_canonical(fs::path(outer), error);
+    if (error) {
+        return false;
+    }
+    auto innerPart = resolvedInner.begin();
+    for (auto outerPart = resolvedOuter.begin(); outerPart != resolvedOuter.end(); ++outerPart) {
+        if (outerPart->empty()) {
+            continue;  // the trailing "" of a path that ends in "/"
+        }
+        if (innerPart == resolvedInner.end() || *innerPart != *outerPart) {
+            return false;
+        }
+        ++innerPart;
+    }
+    // Something below the outer folder must remain, and it must not be "" (the folder itself).
+    for (; innerPart != resolvedInner.end(); ++innerPart) {
+        if (!innerPart->empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// "<digits>.txt" followed by the download mark: what an interrupted chapter answer leaves.
+bool isChapterLeftover(std::string_view name) {
+    std::size_t digits = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') {
+        ++digits;
+    }
+    if (digits == 0) {
+        return false;
+    }
+    return name.substr(digits).starts_with(std::string(".txt") + std::string(kDownloadMark));
+}
+
+}  // namespace
+
+// ---- Names and places ----
+
+std::string BookFolder::downloadsDirectory() {
+    return ns::appendingPathComponent(ns::libraryDirectory(), kDownloadsFolderName);
+}
+
+std::string BookFolder::sanitizedName(std::string_view bookName) {
+    std::string name(bookName);
+    for (char& c : name) {
+        if (c == '/' || c == '\0') {
+            c = '_';
+        }
+    }
+    // A name of dots alone would name the folder itself or its parent; a leading dot hides it.
+    for (char& c : name) {
+        if (c != '.') {
+            break;
+        }
+        c = '_';
+    }
+    if (name.size() > kMaxNameBytes) {
+        std::size_t cut = kMaxNameBytes;
+        while (cut > 0 && isContinuationByte(name[cut])) {
+            --cut;
+        }
+        name.resize(cut);
+    }
+    return name;
+}
+
+std::string BookFolder::folderName(std::string_view bookName, double shelvedAt) {
+    return sanitizedName(bookName) + ns::Date::format(shelvedAt, "yyyyMMddHHmmss");
+}
+
+std::string BookFolder::relativePath(std::string_view folderName) {
+    return ns::format("BooksDownloads/%@", folderName);
+}
+
+std::string BookFolder::chapterFileName(std::int64_t n) {
+    return ns::format("%zd.txt", n);
+}
+
+std::string BookFolder::indexRecord(std::string_view title, std::int64_t n) {
+    std::string safe;
+    safe.reserve(title.size() + 8);
+    for (std::size_t i = 0; i < title.size();) {
+        const char c = title[i];
+        if (c == '\r') {
+            safe.push_back(' ');
+            ++i;
+            continue;
+        }
+        if (c != '|') {
+            safe.push_back(c);
+            ++i;
+            continue;
+        }
+        std::size_t run = 0;
+        while (i + run < title.size() && title[i + run] == '|') {
+            ++run;
+        }
+        // A run of three reads as the separator; a run at the end joins the separator after it.
+        const bool dangerous = run >= kSeparator.size() || i + run == title.size();
+        for (std::size_t k = 0; k < run; ++k) {
+            if (dangerous) {
+                safe.append(kFullWidthBar);
+            } else {
+                safe.push_back('|');
+            }
+        }
+        i += run;
+    }
+    return safe + std::string(kSeparator) + chapterFileName(n) + "\r";
+}
+
+BookFolder::BookFolder(std::string absolutePath) : m_path(std::move(absolutePath)) {}
+
+BookFolder BookFolder::atRelativePath(std::string_view bookDownloadLocalPath) {
+    return BookFolder(Common::saveBookPath(std::string(bookDownloadLocalPath)));
+}
+
+std::string BookFolder::name() const {
+    return ns::lastPathComponent(m_path);
+}
+
+std::string BookFolder::indexPath() const {
+    return ns::appendingPathComponent(m_path, kIndexFileName);
+}
+
+std::string BookFolder::chapterPath(std::int64_t n) const {
+    return ns::appendingPathComponent(m_path, chapterFileName(n));
+}
+
+std::string BookFolder::coverPath() const {
+    return ns::appendingPathComponent(ns::appendingPathComponent(ns::libraryDirectory(), "BooksPics"),
+                                      name() + ".jpg");
+}
+
+bool BookFolder::isInsideDownloads() const {
+    return liesStrictlyInside(m_path, downloadsDirectory());
+}
+
+// ---- Writing ----
+
+std::optional<BookFolder::Shelved> BookFolder::create(std::string_view bookName,
+                                                      double shelvedAt,
+                                                      const gfx::ImagePtr& cover) {
+    const std::string folder = folderName(bookName, shelvedAt);
+    const BookFolder book(ns::appendingPathComponent(downloadsDirectory(), folder));
+    if (!ns::FileManager::defaultManager().createDirectory(book.path(), ns::Intermediates::Yes)) {
+        return std::nullopt;
+    }
+    book.writeIndex("");
+    Shelved shelved;
+    shelved.relativePath = relativePath(folder);
+    shelved.coverFileName = cover ? book.saveCover(cover) : "";
+    return shelved;
+}
+
+bool BookFolder::ensureExists() const {
+    const auto& files = ns::FileManager::defaultManager();
+    if (files.exists(m_path)) {
+        return files.isDirectory(m_path);
+    }
+    return files.createDirectory(m_path, ns::Intermediates::Yes);
+}
+
+bool BookFolder::resetIndex() const {
+    ns::FileManager::defaultManager().removeItem(indexPath());
+    return writeIndex("");
+}
+
+bool BookFolder::writeIndex(std::string_view indexText) const {
+    return ns::writeFileAtomically(indexPath(), indexText);
+}
+
+bool BookFolder::extendIndex(std::int64_t keep, std::string_view newRecords) const {
+    const std::optional<std::string> text = readIndexText();
+    if (!text || keep < 0) {
+        return false;
+    }
+    // The end of the keep-th record. Records are written without "\r" inside, so each "\r" ends one.
+    std::size_t end = 0;
+    for (std::int64_t k = 0; k < keep; ++k) {
+        const std::size_t at = text->find('\r', end);
+        if (at == std::string::npos) {
+            return false;
+        }
+        end = at + 1;
+    }
+    std::string extended = text->substr(0, end);
+    extended.append(newRecords);
+    return writeIndex(extended);
+}
+
+std::string BookFolder::chapterDownloadPath(std::int64_t n) const {
+    static std::atomic<unsigned long long> counter = 0;
+    return chapterPath(n) + std::string(kDownloadMark) + std::to_string(::getpid()) + "-" +
+           std::to_string(counter.fetch_add(1));
+}
+
+bool BookFolder::commitChapter(std::int64_t n, const std::string& downloadPath, std::int64_t source) const {
+    const std::optional<std::string> body = ns::readFile(downloadPath);
+    if (!body || !ChapterRequests::chapterText(*body, source)) {
+        std::remove(downloadPath.c_str());
+        return false;
+    }
+    if (std::rename(downloadPath.c_str(), chapterPath(n).c_str()) != 0) {
+        std::remove(downloadPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+void BookFolder::removeLeftovers() const {
+    const auto& files = ns::FileManager::defaultManager();
+    const auto names = files.contentsOfDirectory(m_path);
+    if (!names) {
+        return;
+    }
+    for (const std::string& entry : *names) {
+        if (isChapterLeftover(entry) || std::string_view(entry).starts_with(kIndexTemporaryPrefix)) {
+            files.removeItem(ns::appendingPathComponent(m_path, entry));
+        }
+    }
+}
+
+bool BookFolder::hasCover() const {
+    return gfx::Image::fromFile(coverPath()) != nullptr;
+}
+
+std::string BookFolder::saveCover(const gfx::ImagePtr& image) const {
+    return Common::saveBookCover(image, name());
+}
+
+void BookFolder::excludeAllFromBackup() const {
+    Common::addSkipBackupAttributeToItemAtURL(indexPath());
+    const auto names = ns::FileManager::defaultManager().contentsOfDirectory(m_path);
+    if (!names) {
+        return;
+    }
+    for (const std::string& entry : *names) {
+        Common::addSkipBackupAttributeToItemAtURL(ns::format("%@/%@", m_path, entry));
+    }
+}
+
+bool BookFolder::remove() const {
+    if (!isInsideDownloads()) {
+        return false;
+    }
+    const auto& files = ns::FileManager::defaultManager();
+    const bool removed = files.removeItem(m_path);
+    const std::string cover = coverPath();
+    const std::string covers = ns::appendingPathComponent(ns::libraryDirectory(), "BooksPics");
+    if (liesStrictlyInside(cover, covers) && files.exists(cover) && !files.isDirectory(cover)) {
+        files.removeItem(cover);
+    }
+    return removed;
+}
+
+// ---- Reading ----
+
+std::optional<std::string> BookFolder::readIndexText() const {
+    std::optional<std::string> text = ns::readFile(indexPath());
+    if (!text || !ns::isValidUtf8(*text)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::vector<BookIndexRecord> BookFolder::readIndex() const {
+    std::vector<BookIndexRecord> records;
+    const std::optional<std::string> text = readIndexText();
+    if (!text) {
+        return records;
+    }
+    for (const std::string& piece : ns::split(*text, "\r")) {
+        const std::vector<std::string> parts = ns::split(piece, kSeparator);
+        if (parts.size() != 2) {
+            continue;
+        }
+        records.push_back({ns::trim(parts[0]), ns::trim(parts[1])});
+    }
+    return records;
+}
+
+std::optional<std::string> BookFolder::readChapter(std::int64_t k, std::int64_t source) const {
+    const std::optional<std::string> body = ns::readFile(ns::format("%@/%zd.txt", m_path, k));
+    if (!body) {
+        return std::nullopt;
+    }
+    return ChapterRequests::chapterText(*body, source);
+}

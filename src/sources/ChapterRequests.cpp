@@ -1,0 +1,238 @@
+#include "sources/ChapterRequests.h"
+
+#include "core/Common.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Json.h"
+#include "platform/net/RequestSerializer.h"
+#include "platform/net/TextEncoding.h"
+#include "platform/net/Url.h"
+#include "sources/ChapterModel.h"
+#include "sources/LeiDianChapterModel.h"
+#include "sources/NetWork.h"
+#include "sources/YiSouChapterModel.h"
+#include "sources/ZhuiShuChapterModel.h"
+
+namespace {
+
+// A chapter dictionary's value as it reads inside an address: its text, "(null)" for a missing key.
+std::string dictionaryText(const ns::Value& dictionary, const char* key) {
+    const ns::Value* value = dictionary.find(key);
+    return value ? value->description() : "(null)";
+}
+
+net::HttpRequest plainRequest(const std::string& address) {
+    return net::RequestSerializer{}.requestWithMethod("GET", address);
+}
+
+// Escapes the whole address in `encoding`; text that cannot be encoded gives no address.
+std::string escapedWhole(const std::string& address, net::TextEncoding encoding) {
+    return net::escapeAddress(address, encoding).value_or("");
+}
+
+template <class Entry>
+const Entry& entryAs(const std::shared_ptr<ChapterEntry>& entry) {
+    // An entry of another source's kind (or none) reads as an entry without values: its request
+    // then asks for nothing the service knows, and the chapter comes out missing.
+    static const Entry empty;
+    const auto* typed = dynamic_cast<const Entry*>(entry.get());
+    return typed ? *typed : empty;
+}
+
+// Text of a JSON string member, nothing when absent or not a string.
+std::optional<std::string> stringMember(const ns::Value& object, const char* key) {
+    const ns::Value* value = object.find(key);
+    if (value == nullptr || !value->isString()) {
+        return std::nullopt;
+    }
+    return *value->asString();
+}
+
+}  // namespace
+
+std::optional<ChapterRequests> ChapterRequests::forTask(const ns::Value& detailDictionary,
+                                                        const std::shared_ptr<BookModel>& task) {
+    ChapterRequests requests;
+    if (!detailDictionary.isNull()) {
+        const ns::Value& data = detailDictionary["data"];
+        requests.m_source = 1;
+        requests.m_bookName = data["title"].stringValue();
+        requests.m_bookAuthor = data["author"].stringValue();
+        // A "group" of another shape is no catalogue at all.
+        requests.m_group = data["group"].isArray() ? data["group"] : ns::Value::array();
+        return requests;
+    }
+    if (!task) {
+        return std::nullopt;
+    }
+    switch (task->bookSource) {
+        case 4:
+        case 3:
+        case 5:
+        case 6:
+            break;
+        default:
+            return std::nullopt;
+    }
+    requests.m_source = task->bookSource;
+    requests.m_bookName = task->bookName;
+    requests.m_bookAuthor = task->BookAuthor;
+    requests.m_bookId = task->souGouBookID;
+    requests.m_bookSecondId = task->souGouBookMD;
+    requests.m_entries = task->arrayOfChapterDetail;
+    return requests;
+}
+
+std::size_t ChapterRequests::count() const {
+    return m_source == 1 ? m_group.count() : m_entries.size();
+}
+
+std::optional<std::string> ChapterRequests::title(std::size_t i) const {
+    if (m_source == 1) {
+        const ns::Value* text = m_group.elementAt(i).find("text");
+        if (text == nullptr || text->isNull()) {
+            return std::nullopt;
+        }
+        return text->description();
+    }
+    if (i >= m_entries.size() || !m_entries[i]) {
+        return std::nullopt;
+    }
+    return m_entries[i]->chapterName;
+}
+
+net::HttpRequest ChapterRequests::request(std::size_t i) const {
+    if (m_source == 1) {
+        return webSearchRequest(m_group.elementAt(i));
+    }
+    const std::shared_ptr<ChapterEntry> entry = i < m_entries.size() ? m_entries[i] : nullptr;
+    switch (m_source) {
+        case 3:
+            return souGouRequest(entryAs<ChapterModel>(entry), m_bookId, m_bookSecondId);
+        case 4:
+            return yiSouRequest(entryAs<YiSouChapterModel>(entry), m_bookId, m_bookSecondId);
+        case 5:
+            return zhuiShuRequest(entryAs<ZhuiShuChapterModel>(entry));
+        case 6:
+            return leiDianRequest(entryAs<LeiDianChapterModel>(entry), m_bookId);
+        default:
+            return net::HttpRequest{};
+    }
+}
+
+// ---- Addresses ----
+
+std::string ChapterRequests::webSearchAddress(const ns::Value& chapter) {
+    return NetWork::baseAddress(NetWork::Host::WebSearch) +
+           ns::format(
+               "/ssid=0/from=0/bd_page_type=1/uid=undefined/pu=sz@1320_1001/t=iphone/"
+               "tc?srd=1&appui=alaxs&ajax=1"
+               "&alals=1&src=%@&cid=%@&chapterIndex=%@&time=&skey=&id=wisenovel",
+               dictionaryText(chapter, "href"), dictionaryText(chapter, "cid"),
+               dictionaryText(chapter, "index"));
+}
+
+std::string ChapterRequests::souGouAddress(const ChapterModel& chapter,
+                                           const std::string& bookId,
+                                           const std::string& bookMd) {
+    return NetWork::baseAddress(NetWork::Host::SouGou) +
+           ns::format("/api/app/chapter?cmd=%@&id=%@&md=%@&null=cmd=%@&url=%@&url=%@", chapter.chapterCmd,
+                      bookId, bookMd, chapter.chapterCmd, chapter.chapterUrl, chapter.chapterUrl);
+}
+
+std::string ChapterRequests::yiSouAddress(const YiSouChapterModel& chapter,
+                                          const std::string& bookGid,
+                                          const std::string& bookNid) {
+    return NetWork::baseAddress(NetWork::Host::YiSou) +
+           ns::format(
+               "/api/bookapp/"
+               "chapter.m?gid=%@&nid=%@&sort=%@&gsort=%@&chapter_name=%@&oldNid=0&oldSort=0&cutSource=0"
+               "&cid=eef_&version=002&os=ios&appverion=1024&ch=bnf1349_10388_001",
+               bookGid, bookNid, chapter.chapterSort, chapter.chapterSort,
+               net::escapeQueryValue(chapter.chapterName));
+}
+
+std::string ChapterRequests::leiDianAddress(const LeiDianChapterModel& chapter, const std::string& bookId) {
+    return NetWork::baseAddress(NetWork::Host::LeiDian) +
+           ns::format(
+               "/api/search/appNovelContent?bid=%@&chapter_detail=1&cidx=%@&from=detail&l=1&src=leidain",
+               bookId, chapter.chapterCidx);
+}
+
+// ---- Requests ----
+
+net::HttpRequest ChapterRequests::webSearchRequest(const ns::Value& chapter) {
+    return plainRequest(escapedWhole(webSearchAddress(chapter), net::TextEncoding::GB18030));
+}
+
+net::HttpRequest ChapterRequests::souGouRequest(const ChapterModel& chapter,
+                                                const std::string& bookId,
+                                                const std::string& bookMd) {
+    return plainRequest(souGouAddress(chapter, bookId, bookMd));
+}
+
+net::HttpRequest ChapterRequests::yiSouRequest(const YiSouChapterModel& chapter,
+                                               const std::string& bookGid,
+                                               const std::string& bookNid) {
+    return plainRequest(escapedWhole(yiSouAddress(chapter, bookGid, bookNid), net::TextEncoding::UTF8));
+}
+
+net::HttpRequest ChapterRequests::zhuiShuRequest(const ZhuiShuChapterModel& chapter) {
+    // The link is an address of its own; escaped whole it travels as one path segment.
+    const std::string address =
+        NetWork::baseAddress(NetWork::Host::ZhuiShuChapter) +
+        ns::format("/chapter/%@?k=%@&t=%@", Common::encodeToPercentEscapeString(chapter.chapterUrl),
+                   Common::getChapterContentKey(), Common::currentTimeDateSeconds());
+    return plainRequest(address);
+}
+
+net::HttpRequest ChapterRequests::leiDianRequest(const LeiDianChapterModel& chapter,
+                                                 const std::string& bookId) {
+    return NetWork::requestWithHeaderSet(leiDianAddress(chapter, bookId),
+                                         NetWork::HeaderSet::LeiDianLowerCase);
+}
+
+// ---- Answers ----
+
+std::optional<std::string> ChapterRequests::chapterText(std::string_view body, std::int64_t source) {
+    if (source == 3) {
+        const std::optional<std::string> text = net::decodeText(body, net::TextEncoding::GB18030);
+        if (!text) {
+            return std::nullopt;
+        }
+        static constexpr std::string_view kMark = "}]}";
+        const std::size_t head = text->find(kMark);
+        if (head == std::string::npos) {
+            return std::nullopt;
+        }
+        const std::size_t from = head + kMark.size();
+        const std::size_t to = text->find(kMark, from);
+        std::string chapter = text->substr(from, to == std::string::npos ? std::string::npos : to - from);
+        if (chapter.empty()) {
+            return std::nullopt;
+        }
+        return chapter;
+    }
+    const std::optional<std::string> text = net::decodeText(body, net::TextEncoding::UTF8);
+    if (!text) {
+        return std::nullopt;
+    }
+    if (source == 2) {
+        return text;
+    }
+    const std::optional<ns::Value> answer = ns::parseJson(*text);
+    if (!answer || !answer->isDictionary()) {
+        return std::nullopt;
+    }
+    switch (source) {
+        case 1:
+            return stringMember((*answer)["data"], "content");
+        case 4:
+            return stringMember(*answer, "content");
+        case 5:
+            return stringMember((*answer)["chapter"], "body");
+        case 6:
+            return stringMember((*answer)["data"]["chapter"][0], "content");
+        default:
+            return std::nullopt;
+    }
+}
