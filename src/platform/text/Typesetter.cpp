@@ -330,6 +330,23 @@ void Typesetter::measureRun(size_t start, size_t end, const gfx::Font& font, int
             ++i;
             continue;
         }
+        // A single punctuation mark between ideographs ("，", "。", "、"), the most common run of all:
+        // its shaping result comes straight from a small per-thread table.
+        if (cp < 0x10000 && lastScript == USCRIPT_HAN && !isHighSurrogate(static_cast<char16_t>(cp)) &&
+            !isLowSurrogate(static_cast<char16_t>(cp)) &&
+            (i + 1 >= end || isBmpIdeograph(s[i + 1]) || s[i + 1] == u'\n')) {
+            if (const ShapeResult* r = singleHanShape(primaryFace, static_cast<char16_t>(cp))) {
+                double a = 0;
+                for (const auto& g : r->glyphs)
+                    a += g.cluster == 0 ? g.xAdvance : 0;
+                adv[i] = a * primaryScale;
+                faces[i] = primary;
+                flags[i] = kShaped | (isHangingSpace(cp) ? kSpace : 0);
+                b_->shaped.push_back(ShapedRun{i, 1, primary, r});
+                ++i;
+                continue;
+            }
+        }
         // A run of everything else up to the next ideograph or line break, shaped as a whole.
         size_t j = i;
         while (j < end) {
@@ -429,6 +446,28 @@ void Typesetter::shapeComplex(size_t start, size_t end, uint8_t primary, int& la
     }
 }
 
+const Typesetter::ShapeResult* Typesetter::singleHanShape(const gfx::FontFace* face, char16_t cp) {
+    struct Entry {
+        const gfx::FontFace* face;
+        char16_t cp;
+        const ShapeResult* result;
+    };
+    static thread_local Entry table[256];
+    Entry& e = table[(cp ^ (cp >> 8)) & 255];
+    if (e.face == face && e.cp == cp && e.result)
+        return e.result;
+    // Only characters of no script of their own take the Han script of the text around them, and
+    // only characters the face has stay in it.
+    if (scriptOf(cp) != USCRIPT_COMMON || !face->hasGlyph(cp))
+        return nullptr;
+    std::u16string key;
+    makeShapeKey(key, face, USCRIPT_HAN, std::u16string_view(&cp, 1));
+    const ShapeResult* r = cachedShape(key, face->hbFont(), USCRIPT_HAN);
+    if (r)
+        e = Entry{face, cp, r};
+    return r;
+}
+
 icu::BreakIterator* Typesetter::breaker() const {
     if (breakerReady_)
         return b_->breaker.get();
@@ -484,24 +523,28 @@ Typesetter::LineBreak Typesetter::breakLine(size_t start, double width, size_t l
         return {limit, 0, 0, limit == n};
     const std::u16string& s = text();
     double x = 0, ink = 0;
+    const uint8_t* flags = b_->flags.data();
+    const double* adv = b_->adv.data();
+    const double fit = width + kFitTolerance;
     size_t i = start;
     for (; i < limit; ++i) {
-        uint8_t f = b_->flags[i];
+        uint8_t f = flags[i];
+        double a = adv[i];
+        if (!(f & (kHard | kSpace))) {
+            // The common case: a character that counts towards the width.
+            if (x + a > fit && a > 0 && i > start)
+                break;
+            x += a;
+            ink = x;
+            continue;
+        }
         if (f & kHard) {
             size_t end = i + 1;
             if (s[i] == u'\r' && end < limit && s[end] == u'\n')
                 ++end;
             return {end, ink, x - ink, true};
         }
-        double a = b_->adv[i];
-        if (f & kSpace) {
-            x += a;
-            continue;
-        }
-        if (a > 0 && x + a > width + kFitTolerance && i > start)
-            break;
         x += a;
-        ink = x;
     }
     if (i >= limit)
         return {limit, ink, x - ink, limit == n};

@@ -113,6 +113,7 @@ private:
     icu::BreakIterator* breaker() const;
     static std::unique_ptr<ShapeResult> shape(std::u16string_view text, hb_font_t* font, int script);
     static const ShapeResult* cachedShape(const std::u16string& key, hb_font_t* font, int script);
+    static const ShapeResult* singleHanShape(const gfx::FontFace* face, char16_t cp);
 
     // Per-unit measurements. The buffers are recycled between the typesetters of a thread: fresh
     // memory costs page faults that would otherwise dominate measuring a window of text.
