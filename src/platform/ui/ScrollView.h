@@ -1,0 +1,111 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/View.h"
+
+namespace ns {
+class Timer;
+}
+
+namespace ui {
+
+class ScrollView;
+class PanGestureRecognizer;
+
+// UIScrollViewDelegate (held weakly).
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView&) {}
+    virtual void scrollViewWillBeginDragging(ScrollView&) {}
+    virtual void scrollViewDidEndDragging(ScrollView&, bool willDecelerate) {}
+    virtual void scrollViewWillBeginDecelerating(ScrollView&) {}
+    virtual void scrollViewDidEndDecelerating(ScrollView&) {}
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView&) {}
+    virtual bool scrollViewShouldScrollToTop(ScrollView&) { return true; }
+    virtual void scrollViewDidScrollToTop(ScrollView&) {}
+};
+
+enum class KeyboardDismissMode { None, OnDrag, Interactive };
+
+// UIScrollView: shows part of a larger content; the content offset is the bounds' origin. A pan
+// scrolls it (with a rubber band past the ends when it bounces); on release it glides on, or to
+// the nearest page when paging, on the run loop's clock, telling its delegate as it goes.
+class ScrollView : public View {
+public:
+    explicit ScrollView(const gfx::Rect& frame = {});
+    ~ScrollView() override;
+
+    gfx::Point contentOffset() const { return bounds().origin; }
+    void setContentOffset(gfx::Point offset, bool animated = false);
+    gfx::Size contentSize() const { return contentSize_; }
+    void setContentSize(gfx::Size size);
+    gfx::EdgeInsets contentInset() const { return contentInset_; }
+    void setContentInset(gfx::EdgeInsets insets);
+    gfx::EdgeInsets scrollIndicatorInsets;
+
+    bool isScrollEnabled() const { return scrollEnabled_; }
+    void setScrollEnabled(bool enabled);
+    bool pagingEnabled = false;
+    bool bounces = true;
+    bool alwaysBounceVertical = false;
+    bool alwaysBounceHorizontal = false;
+    bool showsHorizontalScrollIndicator = true;
+    bool showsVerticalScrollIndicator = true;
+    bool directionalLockEnabled = false;
+    bool scrollsToTop = true;
+    KeyboardDismissMode keyboardDismissMode = KeyboardDismissMode::None;
+
+    bool isDragging() const { return dragging_; }
+    bool isDecelerating() const { return decelerating_; }
+    bool isTracking() const { return dragging_; }
+
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
+
+    PanGestureRecognizer& panGestureRecognizer() { return *pan_; }
+
+    // The offsets the content may rest at.
+    gfx::Point minimumContentOffset() const;
+    gfx::Point maximumContentOffset() const;
+    // Scrolls the least needed to show the rectangle (content coordinates).
+    void scrollRectToVisible(const gfx::Rect& rect, bool animated);
+    // Scrolls to the top (the status-bar tap).
+    void scrollToTop(bool animated = true);
+
+    bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) override;
+    void draw(gfx::Context& context, const gfx::Rect& rect) override;
+
+    static constexpr double kScrollAnimationDuration = 0.3;
+    static constexpr double kDecelerationDuration = 0.5;
+
+protected:
+    // Called after every change of the content offset.
+    virtual void didScroll() {}
+
+private:
+    void handlePan(PanGestureRecognizer& pan);
+    void applyOffset(gfx::Point offset);
+    void animateTo(gfx::Point target, double duration, bool decelerating);
+    void stopAnimation();
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
+    gfx::Point clamp(gfx::Point p) const;
+
+    gfx::Size contentSize_;
+    gfx::EdgeInsets contentInset_;
+    bool scrollEnabled_ = true;
+    bool dragging_ = false;
+    bool decelerating_ = false;
+    gfx::Point dragStart_;
+    int lockedAxis_ = 0;  // 0 none, 1 horizontal, 2 vertical
+    std::shared_ptr<PanGestureRecognizer> pan_;
+    std::weak_ptr<ScrollViewDelegate> delegate_;
+    std::shared_ptr<ns::Timer> animation_;
+    bool showIndicators_ = false;
+};
+
+using ScrollViewPtr = std::shared_ptr<ScrollView>;
+
+}  // namespace ui

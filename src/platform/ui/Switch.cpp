@@ -1,0 +1,90 @@
+#include "platform/ui/Switch.h"
+
+#include "platform/gfx/Context.h"
+
+namespace ui {
+
+Switch::Switch(const gfx::Rect& frame) : Control({frame.x(), frame.y(), kWidth, kHeight}) {
+    setOpaque(false);
+    knob_ = std::make_shared<View>(gfx::Rect{2, 2, kHeight - 4, kHeight - 4});
+    knob_->setBackgroundColor(gfx::Color::white());
+    knob_->layer().setCornerRadius((kHeight - 4) / 2);
+    knob_->layer().setShadowOpacity(0.25);
+    knob_->layer().setShadowOffset({0, 2});
+    knob_->layer().setShadowRadius(2);
+    knob_->setUserInteractionEnabled(false);
+    addSubview(knob_);
+    placeKnob();
+}
+
+void Switch::setFrame(const gfx::Rect& frame) {
+    // The switch keeps its own size.
+    Control::setFrame({frame.x(), frame.y(), kWidth, kHeight});
+}
+
+gfx::Color Switch::effectiveOnTintColor() const {
+    return onTintColor_.value_or(gfx::Color(0.30, 0.85, 0.39));
+}
+
+void Switch::placeKnob() {
+    double d = kHeight - 4;
+    knob_->setFrame({on_ ? kWidth - 2 - d : 2, 2, d, d});
+}
+
+void Switch::setOn(bool on, bool animated) {
+    if (on_ == on)
+        return;
+    on_ = on;
+    if (animated)
+        View::animate(0.25, [this] { placeKnob(); });
+    else
+        placeKnob();
+    setNeedsDisplay();
+}
+
+void Switch::setOnTintColor(std::optional<gfx::Color> color) {
+    onTintColor_ = std::move(color);
+    setNeedsDisplay();
+}
+
+void Switch::setThumbTintColor(std::optional<gfx::Color> color) {
+    thumbTintColor_ = std::move(color);
+    knob_->setBackgroundColor(thumbTintColor_.value_or(gfx::Color::white()));
+}
+
+void Switch::layoutSubviews() {
+    placeKnob();
+}
+
+void Switch::endTracking(const Touch* touch, const Event*) {
+    if (!touch || !isTouchInside())
+        return;
+    setOn(!on_, true);
+    sendActionsForControlEvents(ControlEventValueChanged);
+}
+
+void Switch::draw(gfx::Context& context, const gfx::Rect&) {
+    gfx::Rect track{0, 0, kWidth, kHeight};
+    context.beginPath();
+    context.addRoundedRect(track.insetBy(0.75, 0.75), kHeight / 2 - 0.75);
+    if (on_) {
+        context.setFillColor(effectiveOnTintColor());
+        context.fillPath();
+    } else {
+        context.setFillColor(gfx::Color::white());
+        context.fillPath();
+        context.beginPath();
+        context.addRoundedRect(track.insetBy(0.75, 0.75), kHeight / 2 - 0.75);
+        context.setStrokeColor(gfx::Color::gray(0.9));
+        context.setLineWidth(1.5);
+        context.strokePath();
+    }
+    if (!isEnabled()) {
+        context.beginPath();
+        context.addRoundedRect(track, kHeight / 2);
+        context.setFillColor(gfx::Color(1, 1, 1, 0.5));
+        context.fillPath();
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/text/AttributedString.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextLayout.h"
+
+namespace text {
+class Framesetter;
+}
+
+namespace ui {
+
+class TextView;
+
+// UITextViewDelegate (held weakly).
+class TextViewDelegate : public ScrollViewDelegate {
+public:
+    virtual bool textViewShouldBeginEditing(TextView&) { return true; }
+    virtual void textViewDidBeginEditing(TextView&) {}
+    virtual bool textViewShouldEndEditing(TextView&) { return true; }
+    virtual void textViewDidEndEditing(TextView&) {}
+    virtual bool shouldChangeText(TextView&, const std::string& replacement) { return true; }
+    virtual void textViewDidChange(TextView&) {}
+};
+
+// UITextView: scrollable multi-line text, laid out by the text engine (the same line breaking and
+// justification as the reader's pages). An editable text view becomes the first responder when
+// tapped and takes typed text at its end.
+class TextView : public ScrollView {
+public:
+    explicit TextView(const gfx::Rect& frame = {});
+    ~TextView() override;
+
+    std::string text() const;
+    void setText(const std::string& text);
+    const text::AttributedString& attributedText() const { return text_; }
+    void setAttributedText(text::AttributedString text);
+    const gfx::Font& font() const { return font_; }
+    void setFont(const gfx::Font& font);
+    const gfx::Color& textColor() const { return color_; }
+    void setTextColor(const gfx::Color& color);
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment alignment);
+    double lineSpacing() const { return lineSpacing_; }
+    void setLineSpacing(double spacing);
+
+    bool editable = true;
+    bool selectable = true;
+    gfx::EdgeInsets textContainerInset() const { return inset_; }
+    void setTextContainerInset(gfx::EdgeInsets inset);
+    double lineFragmentPadding() const { return padding_; }
+    void setLineFragmentPadding(double padding);
+    unsigned dataDetectorTypes = 0;
+
+    void setTextDelegate(std::weak_ptr<TextViewDelegate> delegate);
+    std::shared_ptr<TextViewDelegate> textDelegate() const { return textDelegate_.lock(); }
+
+    // The size the text needs at the view's width.
+    gfx::Size sizeThatFits(gfx::Size size) const override;
+    void layoutSubviews() override;
+    void draw(gfx::Context& context, const gfx::Rect& rect) override;
+    std::optional<gfx::Rect> rectOfText(const std::string& text) const override;
+
+    // Editing.
+    bool canBecomeFirstResponder() const override { return editable; }
+    bool acceptsTextInput() const override { return editable && isFirstResponder(); }
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+    bool hasText() const override { return text_.length() > 0; }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    void touchesEnded(const TouchSet& touches, const Event& event) override;
+
+private:
+    void changed();
+    void relayout() const;
+    // The attributes every character gets from the view's font, colour and paragraph style.
+    text::Attributes baseAttributes() const;
+
+    text::AttributedString text_;
+    gfx::Font font_ = gfx::Font::systemFont(12);
+    gfx::Color color_ = gfx::Color::black();
+    TextAlignment alignment_ = TextAlignment::Natural;
+    double lineSpacing_ = 0;
+    gfx::EdgeInsets inset_{8, 0, 8, 0};
+    double padding_ = 5;
+    std::weak_ptr<TextViewDelegate> textDelegate_;
+    mutable std::unique_ptr<text::Framesetter> framesetter_;
+    mutable double laidOutWidth_ = -1;
+    mutable double textHeight_ = 0;
+};
+
+using TextViewPtr = std::shared_ptr<TextView>;
+
+}  // namespace ui

@@ -1,0 +1,220 @@
+// View controller life cycle through navigation stacks, tabs and modal presentation.
+#include <gtest/gtest.h>
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+#include "support/UiDriver.h"
+
+using namespace ui;
+
+namespace {
+
+// Writes every life-cycle call into a shared log as "name:call".
+class Recorder : public ViewController {
+public:
+    Recorder(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {
+        setTitle(name_);
+    }
+    void viewDidLoad() override { log_.push_back(name_ + ":didLoad"); }
+    void viewWillAppear(bool) override { log_.push_back(name_ + ":willAppear"); }
+    void viewDidAppear(bool) override { log_.push_back(name_ + ":didAppear"); }
+    void viewWillDisappear(bool) override {
+        log_.push_back(name_ + ":willDisappear" + (navigationController() ? "(in nav)" : ""));
+    }
+    void viewDidDisappear(bool) override { log_.push_back(name_ + ":didDisappear"); }
+    void didReceiveMemoryWarning() override {
+        log_.push_back(name_ + ":memoryWarning");
+        if (isViewLoaded() && !viewIfLoaded()->window())
+            setView(nullptr);
+    }
+
+private:
+    std::string name_;
+    std::vector<std::string>& log_;
+};
+
+using Log = std::vector<std::string>;
+
+}  // namespace
+
+TEST(ViewControllerLifeCycle, ViewLoadsLazilyOnFirstUse) {
+    Log log;  // outlives the driver: leaving screens still write to it
+    UiDriver ui;
+    auto vc = std::make_shared<Recorder>("a", log);
+    EXPECT_FALSE(vc->isViewLoaded());
+    EXPECT_TRUE(log.empty());
+    vc->view()->setTag(7);
+    EXPECT_EQ(log, Log{"a:didLoad"});
+    vc->view();
+    EXPECT_EQ(log.size(), 1u);
+
+    // A memory warning lets a controller whose view is off screen drop it; the next use reloads.
+    ViewController::sendMemoryWarning();
+    EXPECT_FALSE(vc->isViewLoaded());
+    vc->view();
+    EXPECT_EQ(log, (Log{"a:didLoad", "a:memoryWarning", "a:didLoad"}));
+}
+
+TEST(NavigationController, PushAndPopRunTheLifeCycleInUIKitOrder) {
+    Log log;  // outlives the driver: leaving screens still write to it
+    UiDriver ui;
+    auto root = std::make_shared<Recorder>("root", log);
+    auto nav = std::make_shared<NavigationController>(root);
+    ui.show(nav);
+    EXPECT_EQ(log, (Log{"root:didLoad", "root:willAppear", "root:didAppear"}));
+    log.clear();
+
+    auto detail = std::make_shared<Recorder>("detail", log);
+    nav->pushViewController(detail, true);
+    EXPECT_EQ(log, (Log{"detail:didLoad", "root:willDisappear(in nav)", "detail:willAppear"}));
+    EXPECT_TRUE(nav->isInTransition());
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(detail->navigationController(), nav.get());
+    ui.wait(NavigationController::kTransitionDuration + 0.05);
+    EXPECT_FALSE(nav->isInTransition());
+    EXPECT_EQ(log, (Log{"detail:didLoad", "root:willDisappear(in nav)", "detail:willAppear",
+                        "root:didDisappear", "detail:didAppear"}));
+    // Below the bar and the status bar.
+    EXPECT_EQ(detail->view()->frame(), (gfx::Rect{0, 64, 375, 667 - 64}));
+    EXPECT_EQ(root->view()->superview(), nullptr);
+    log.clear();
+
+    // The back button pops; the popped screen still knows its navigation controller as it leaves.
+    EXPECT_TRUE(ui.tapText("root"));
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    ui.wait(1);
+    EXPECT_EQ(log, (Log{"detail:willDisappear(in nav)", "root:willAppear", "detail:didDisappear",
+                        "root:didAppear"}));
+    EXPECT_EQ(detail->navigationController(), nullptr);
+    EXPECT_EQ(detail->parentViewController(), nullptr);
+    log.clear();
+
+    // Without animation everything happens at once; a hidden bar gives the whole view.
+    auto third = std::make_shared<Recorder>("third", log);
+    nav->setNavigationBarHidden(true, false);
+    nav->pushViewController(third, false);
+    EXPECT_EQ(log, (Log{"third:didLoad", "root:willDisappear(in nav)", "third:willAppear",
+                        "root:didDisappear", "third:didAppear"}));
+    EXPECT_EQ(third->view()->frame(), (gfx::Rect{0, 0, 375, 667}));
+    auto popped = nav->popToRootViewController(false);
+    ASSERT_EQ(popped.size(), 1u);
+    EXPECT_EQ(popped[0], third);
+}
+
+TEST(NavigationController, EdgeSwipePopsAndAShortSwipeCancelsWithTheLifeCycleUndone) {
+    Log log;  // outlives the driver: leaving screens still write to it
+    UiDriver ui;
+    auto root = std::make_shared<Recorder>("root", log);
+    auto nav = std::make_shared<NavigationController>(root);
+    ui.show(nav);
+    auto top = std::make_shared<Recorder>("top", log);
+    nav->pushViewController(top, false);
+    log.clear();
+
+    ui.swipe({5, 300}, {60, 300}, 0.6);  // not far, slowly: the pop is cancelled
+    ui.wait(1);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    EXPECT_EQ(log, (Log{"top:willDisappear(in nav)", "root:willAppear", "root:willDisappear(in nav)",
+                        "top:willAppear", "root:didDisappear", "top:didAppear"}));
+    log.clear();
+
+    ui.swipe({5, 300}, {300, 300}, 0.3);
+    ui.wait(1);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(log,
+              (Log{"top:willDisappear(in nav)", "root:willAppear", "top:didDisappear", "root:didAppear"}));
+
+    // With one screen the edge pan does not begin at all.
+    ui.swipe({5, 300}, {300, 300}, 0.3);
+    EXPECT_EQ(nav->interactivePopGestureRecognizer()->state(), GestureState::Possible);
+}
+
+TEST(TabBarController, SelectingTabsSwapsAppearanceAndRetappingPopsToRoot) {
+    Log log;  // outlives the driver: leaving screens still write to it
+    UiDriver ui;
+    auto first = std::make_shared<Recorder>("first", log);
+    auto firstNav = std::make_shared<NavigationController>(first);
+    auto second = std::make_shared<Recorder>("second", log);
+    second->tabBarItem().setTitle("分类");
+    auto tabs = std::make_shared<TabBarController>();
+    tabs->setViewControllers({firstNav, second});
+    ui.show(tabs);
+    EXPECT_EQ(log, (Log{"first:didLoad", "first:willAppear", "first:didAppear"}));
+    // The tab bar is a direct subview of the controller's view; the list stops above it.
+    auto& subs = tabs->view()->subviews();
+    EXPECT_NE(std::find(subs.begin(), subs.end(),
+                        std::static_pointer_cast<View>(std::shared_ptr<TabBar>(tabs, &tabs->tabBar()))),
+              subs.end());
+    EXPECT_EQ(first->view()->frame().maxY(), 667 - TabBar::kHeight);
+    log.clear();
+
+    EXPECT_TRUE(ui.tapText("分类"));
+    EXPECT_EQ(tabs->selectedIndex(), 1u);
+    EXPECT_EQ(log, (Log{"first:willDisappear(in nav)", "first:didDisappear", "second:didLoad",
+                        "second:willAppear", "second:didAppear"}));
+
+    tabs->setSelectedIndex(0);
+    auto pushed = std::make_shared<Recorder>("pushed", log);
+    pushed->hidesBottomBarWhenPushed = true;
+    firstNav->pushViewController(pushed, false);
+    ui.pump();
+    EXPECT_TRUE(tabs->tabBar().isHidden());
+    EXPECT_EQ(pushed->view()->frame().maxY(), 667);
+    tabs->tabBar().setHidden(false);
+    ui.tap(tabs->tabBar().convertRectToView(tabs->tabBar().itemRect(0), nullptr).center());
+    ui.wait(1);
+    EXPECT_EQ(firstNav->viewControllers().size(), 1u);
+}
+
+TEST(ModalPresentation, PresentAndDismissCoverTheWindowAndRestoreThePresenter) {
+    Log log;  // outlives the driver: leaving screens still write to it
+    UiDriver ui;
+    auto root = std::make_shared<Recorder>("root", log);
+    ui.show(root);
+    log.clear();
+    auto modal = std::make_shared<Recorder>("modal", log);
+    auto modalNav = std::make_shared<NavigationController>(modal);
+    bool presented = false;
+    root->presentViewController(modalNav, true, [&] { presented = true; });
+    EXPECT_EQ(root->presentedViewController(), modalNav.get());
+    EXPECT_EQ(modal->presentingViewController(), root.get());
+    EXPECT_TRUE(modalNav->isBeingPresented());
+    ui.wait(ViewController::kPresentationDuration + 0.05);
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(log, (Log{"modal:didLoad", "modal:willAppear", "root:willDisappear", "modal:didAppear",
+                        "root:didDisappear"}));
+    EXPECT_EQ(ui.window().frontViewController(), modalNav.get());
+    EXPECT_EQ(root->view()->window(), nullptr);
+    log.clear();
+
+    // The presented screen dismisses itself.
+    bool dismissed = false;
+    modal->dismissViewController(false, [&] { dismissed = true; });
+    EXPECT_TRUE(dismissed);
+    EXPECT_EQ(
+        log, (Log{"modal:willDisappear(in nav)", "root:willAppear", "modal:didDisappear", "root:didAppear"}));
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(root->view()->window(), &ui.window());
+}
+
+TEST(Storyboard, IdentifiersMakeNewControllersAndUnknownOnesGiveNothing) {
+    auto& board = Storyboard::named("Test");
+    int made = 0;
+    board.registerScene("themeSettingTableViewController", [&] {
+        ++made;
+        return std::make_shared<ViewController>();
+    });
+    auto a = board.instantiate("themeSettingTableViewController");
+    auto b = board.instantiate("themeSettingTableViewController");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(a->storyboard(), &board);
+    EXPECT_EQ(a->storyboardIdentifier(), "themeSettingTableViewController");
+    EXPECT_EQ(board.instantiate("DLViewControllerNav"), nullptr);
+    EXPECT_EQ(&Storyboard::named("Test"), &board);
+    EXPECT_EQ(Storyboard::named("Main").instantiate("anything"), nullptr);
+}
