@@ -1,0 +1,516 @@
+// The download queue and the whole-book engine of the shared NetWork, with the state and the steps
+// that the update engine shares (chapter loop, batch, next-task step, delete handling).
+#include <algorithm>
+
+#include "app/AppDelegate.h"
+#include "core/Common.h"
+#include "core/DataController.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Strings.h"
+#include "platform/gfx/Image.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/SynchronousRequest.h"
+#include "sources/IdleTimerHold.h"
+#include "sources/NetWork.h"
+#include "sources/NetWorkDownloadEngine.h"
+
+namespace download_engine {
+
+namespace {
+
+constexpr const char* kFolderFailedMessage = "下载图书失败，建议您删除本书再重新下载!";
+constexpr const char* kMissingTitle = "章节错误";
+
+std::mutex& hudLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+NetWork::EngineHud& hud() {
+    static NetWork::EngineHud installed;
+    return installed;
+}
+
+// A source-1 book gets the cover of its detail answer when it has none yet; a tiny image (a
+// tracking pixel, a placeholder) is not worth keeping. Runs off the main thread: the fetch waits
+// for the answer.
+void saveMissingCover(const Run& run) {
+    if (run.coverAddress.empty() || run.folder.hasCover()) {
+        return;
+    }
+    const net::HttpRequest request(ns::replaceAll(run.coverAddress, "&amp;", "&"));
+    if (!request.url()) {
+        return;
+    }
+    const net::SynchronousResult answer = net::sendSynchronousRequest(request);
+    if (answer.error || answer.data.empty()) {
+        return;
+    }
+    const gfx::ImagePtr image = gfx::Image::fromData(answer.data);
+    if (!image || (image->size().width <= 10 && image->size().height <= 10)) {
+        return;
+    }
+    std::lock_guard guard(lock());
+    if (isCurrent(run)) {
+        run.folder.saveCover(image);
+    }
+}
+
+std::string chapterTitle(const Run& run, std::size_t i) {
+    const std::optional<std::string> title = run.catalogue.title(i);
+    if (!title) {
+        return kMissingTitle;
+    }
+    // A whole download names untitled chapters; an update keeps an empty title empty.
+    if (title->empty() && run.kind == RunKind::Download) {
+        return kMissingTitle;
+    }
+    return *title;
+}
+
+}  // namespace
+
+State& state() {
+    static State engineState;
+    return engineState;
+}
+
+std::recursive_mutex& lock() {
+    static std::recursive_mutex ownLock;
+    AppDelegate* app = AppDelegate::shared();
+    return app ? app->listsLock() : ownLock;
+}
+
+bool isCurrent(const Run& run) {
+    return state().generation.load() == run.generation;
+}
+
+std::string downloadKey(const std::string& name, const std::string& author, std::int64_t source) {
+    return ns::format("%@_%@_%@", name, author, source);
+}
+
+void holdIdleTimer() {
+    if (!state().holdsIdleTimer) {
+        state().holdsIdleTimer = true;
+        IdleTimerHold::acquire();
+    }
+}
+
+void releaseIdleTimer() {
+    if (state().holdsIdleTimer) {
+        state().holdsIdleTimer = false;
+        IdleTimerHold::release();
+    }
+}
+
+void hudDismiss() {
+    ns::dispatchMain([] {
+        std::function<void()> dismiss;
+        {
+            std::lock_guard guard(hudLock());
+            dismiss = hud().dismiss;
+        }
+        if (dismiss) {
+            dismiss();
+        }
+    });
+}
+
+void hudShowError(const std::string& message) {
+    ns::dispatchMain([message] {
+        std::function<void(const std::string&)> showError;
+        {
+            std::lock_guard guard(hudLock());
+            showError = hud().showError;
+        }
+        if (showError) {
+            showError(message);
+        }
+    });
+}
+
+void postProgress(const Run& run, std::uint64_t value) {
+    std::lock_guard guard(lock());
+    if (!isCurrent(run)) {
+        return;
+    }
+    const auto count = static_cast<std::int64_t>(run.catalogue.count());
+    ns::NotificationCenter::defaultCenter().post(
+        NetWork::kDownloadProgressNotification,
+        ns::Value::array({ns::Value(run.catalogue.bookName()), ns::Value(run.catalogue.bookAuthor()),
+                          ns::Value(ns::format("%zd", run.catalogue.source())),
+                          ns::Value(ns::format("%zd", static_cast<std::int64_t>(value))),
+                          ns::Value(ns::format("%zd", count))}));
+}
+
+std::shared_ptr<net::RequestOperationQueue> chapterQueue() {
+    if (!state().downLoadQue) {
+        state().downLoadQue = std::make_shared<net::RequestOperationQueue>();
+    }
+    return state().downLoadQue;
+}
+
+void retireQueue(std::shared_ptr<net::RequestOperationQueue> queue) {
+    if (!queue) {
+        return;
+    }
+    queue->setMaxConcurrentOperationCount(0);
+    queue->cancelAllOperations();
+    // The queue goes once its cancelled requests have ended, away from the caller's thread.
+    ns::dispatchGlobal([queue = std::move(queue)]() mutable {
+        queue->queue().waitUntilAllOperationsAreFinished();
+        queue.reset();
+    });
+}
+
+std::optional<std::uint64_t> batchProgressValue(const Run& run, std::uint64_t finished, std::uint64_t total) {
+    if (run.kind == RunKind::Download) {
+        if (finished >= total) {
+            return total / 10 + (finished * 9) / 10;
+        }
+        if (finished % run.progressStep == 0) {
+            return total / 5 + (finished * 4) / 5;
+        }
+        return std::nullopt;
+    }
+    // An update counts from the chapters it already had.
+    const auto stored = static_cast<std::uint64_t>(run.startCount);
+    if (finished >= total) {
+        return ((stored + finished) * 9) / 10 + total / 10;
+    }
+    if (finished % 2 == 0) {
+        return ((stored + finished) * 4) / 5 + total / 5;
+    }
+    return std::nullopt;
+}
+
+void chapterLoop(const std::shared_ptr<Run>& run) {
+    if (run->kind == RunKind::Download) {
+        saveMissingCover(*run);
+    }
+    const std::size_t count = run->catalogue.count();
+    const std::int64_t source = run->catalogue.source();
+    const bool markEachFile = run->kind == RunKind::Update;
+    const auto first = static_cast<std::size_t>(std::max<std::int64_t>(run->firstChapter, 0));
+    for (std::size_t i = first; i < count; ++i) {
+        net::HttpRequest request = run->catalogue.request(i);
+        {
+            std::lock_guard guard(lock());
+            if (!isCurrent(*run)) {
+                // The delete that made the run stale has stopped its queue; the requests built
+                // so far were never queued.
+                run->operations.clear();
+                return;
+            }
+            chapterQueue();
+        }
+        net::RequestOperation::Ptr operation = net::RequestOperation::make(std::move(request));
+        const std::string title = chapterTitle(*run, i);
+        operation->userInfo = ns::Value::dictionary(
+            {{"chapterNum", ns::Value(static_cast<std::int64_t>(i))}, {"chapterText", ns::Value(title)}});
+        run->indexText += BookFolder::indexRecord(title, static_cast<std::int64_t>(i));
+
+        // The answer streams into a file of its own and replaces the chapter only when it is whole
+        // and holds the chapter text: a failed request keeps what the chapter had.
+        const std::string downloadPath = run->folder.chapterDownloadPath(static_cast<std::int64_t>(i));
+        operation->setOutputFile(downloadPath);
+        operation->setCompletionBlockWithSuccess(
+            [folder = run->folder, n = static_cast<std::int64_t>(i), source, downloadPath, markEachFile](
+                net::RequestOperation&, const std::string&) {
+                if (folder.commitChapter(n, downloadPath, source) && markEachFile) {
+                    Common::addSkipBackupAttributeToItemAtURL(folder.chapterPath(n));
+                }
+            },
+            nullptr);
+        run->operations.push_back(operation);
+
+        if (i % run->progressStep == 0) {
+            postProgress(*run, i / 5);
+        }
+    }
+
+    std::lock_guard guard(lock());
+    if (!isCurrent(*run)) {
+        run->operations.clear();
+        return;
+    }
+    const std::shared_ptr<net::RequestOperationQueue> queue = chapterQueue();
+    queue->setMaxConcurrentOperationCount(5);
+    queue->addBatch(
+        run->operations,
+        [run](std::size_t finished, std::size_t total) {
+            if (const auto value = batchProgressValue(*run, finished, total)) {
+                postProgress(*run, *value);
+            }
+        },
+        [run](const std::vector<net::RequestOperation::Ptr>&) {
+            ns::dispatchGlobal([run] {
+                if (run->kind == RunKind::Download) {
+                    finishDownload(run);
+                } else {
+                    finishUpdate(run);
+                }
+            });
+        });
+}
+
+void abandonTask(const std::shared_ptr<BookModel>& task,
+                 const std::string& name,
+                 const std::string& author,
+                 std::int64_t source,
+                 std::uint64_t generation,
+                 RunKind kind) {
+    if (AppDelegate* app = AppDelegate::shared()) {
+        auto& keys = app->downloadList;
+        const auto key = std::find(keys.begin(), keys.end(), downloadKey(name, author, source));
+        if (key != keys.end()) {
+            keys.erase(key);
+        }
+        DataController::deleteDownLoadTask(name, author);
+        if (task) {
+            std::erase(app->downloadTaskList, task);
+        }
+    }
+    scheduleNextTaskStep(generation, kind);
+}
+
+void dropFinishedTask(const Run& run) {
+    AppDelegate* app = AppDelegate::shared();
+    if (app == nullptr) {
+        return;
+    }
+    auto& keys = app->downloadList;
+    const auto key =
+        std::find(keys.begin(), keys.end(),
+                  downloadKey(run.catalogue.bookName(), run.catalogue.bookAuthor(), run.catalogue.source()));
+    if (key != keys.end()) {
+        keys.erase(key);
+    }
+    DataController::deleteDownLoadTask(run.catalogue.bookName(), run.catalogue.bookAuthor());
+    // A first-service task named otherwise than its detail answer must not stay first and run again.
+    if (run.task) {
+        std::erase(app->downloadTaskList, run.task);
+    }
+}
+
+void scheduleNextTaskStep(std::uint64_t generation, RunKind kind) {
+    ns::dispatchGlobal([generation, kind] {
+        std::lock_guard guard(lock());
+        if (state().generation.load() != generation) {
+            return;
+        }
+        AppDelegate* app = AppDelegate::shared();
+        if (app != nullptr && !app->downloadTaskList.empty()) {
+            startTask(app->downloadTaskList.front());
+            return;
+        }
+        releaseIdleTimer();
+        if (kind == RunKind::Update && app != nullptr) {
+            // The background fetch that kept its handler has had its answer by now.
+            ns::dispatchMain([] {
+                if (AppDelegate* delegate = AppDelegate::shared()) {
+                    delegate->completionHandler = nullptr;
+                }
+            });
+        }
+    });
+}
+
+void startTask(const std::shared_ptr<BookModel>& task) {
+    if (!task) {
+        return;
+    }
+    NetWork& engine = NetWork::createNetWork();
+    const std::string path = Common::saveBookPath(task->bookDownloadLocalPath);
+    if (task->downLoadType != 0) {
+        engine.updateAbook(task->DownLoadInfoDic, path, task->bookPK, task);
+    } else {
+        engine.downloadAbook(task->DownLoadInfoDic, path, task->bookPK, task);
+    }
+}
+
+void finishDownload(const std::shared_ptr<Run>& run) {
+    std::lock_guard guard(lock());
+    if (!isCurrent(*run)) {
+        return;
+    }
+    const ChapterRequests& book = run->catalogue;
+    const bool indexWritten = run->folder.writeIndex(run->indexText);
+    run->folder.excludeAllFromBackup();
+    dropFinishedTask(*run);
+    // Counts are written only over a written index: a shelf row never promises chapters that its
+    // index does not list.
+    if (indexWritten) {
+        const auto chapters = static_cast<std::int64_t>(run->operations.size());
+        DataController::updateBookDownloadStatus(run->bookPK, chapters, static_cast<float>(ns::Date::now()));
+        DataController::updateBookIsNew(book.bookName(), book.bookAuthor(), chapters, book.source());
+        DataController::updateBookSubCount(run->bookPK, static_cast<std::int64_t>(book.count()));
+    }
+    ns::NotificationCenter::defaultCenter().post(
+        NetWork::kBookDownloadFinishedNotification,
+        ns::Value::array({ns::Value(book.bookName()), ns::Value(book.bookAuthor())}));
+    scheduleNextTaskStep(run->generation, RunKind::Download);
+}
+
+}  // namespace download_engine
+
+using namespace download_engine;
+
+NetWork& NetWork::createNetWork() {
+    static NetWork shared;
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        // Once for the life of the process: a second registration would run the handler twice.
+        ns::NotificationCenter::defaultCenter().addObserver(
+            &shared, kDeleteBookNotification,
+            [](const ns::Notification& notification) { shared.deleteLocalBooks(notification); });
+    });
+    return shared;
+}
+
+void NetWork::setEngineHud(EngineHud engineHud) {
+    std::lock_guard guard(hudLock());
+    hud() = std::move(engineHud);
+}
+
+void NetWork::downloadAbook(const ns::Value& DownLoadInfoDic,
+                            const std::string& downloadLocalPath,
+                            std::int64_t bookPK,
+                            const std::shared_ptr<BookModel>& Book) {
+    std::optional<ChapterRequests> catalogue = ChapterRequests::forTask(DownLoadInfoDic, Book);
+    const std::string name = catalogue ? catalogue->bookName() : (Book ? Book->bookName : std::string());
+    const std::string author =
+        catalogue ? catalogue->bookAuthor() : (Book ? Book->BookAuthor : std::string());
+    const std::int64_t source = catalogue ? catalogue->source() : (Book ? Book->bookSource : 0);
+    const BookFolder folder(downloadLocalPath);
+
+    std::lock_guard guard(lock());
+    // This start supersedes whatever step of an earlier run is still pending.
+    const std::uint64_t generation = ++state().generation;
+    state().isCancelTask = false;
+    holdIdleTimer();
+
+    if (!folder.isInsideDownloads() || !folder.ensureExists()) {
+        hudShowError(kFolderFailedMessage);
+        abandonTask(Book, name, author, source, generation, RunKind::Download);
+        return;
+    }
+    hudDismiss();
+    if (!catalogue) {
+        // A built-in book, or a first-service task without its detail answer: nothing to fetch.
+        abandonTask(Book, name, author, source, generation, RunKind::Download);
+        return;
+    }
+    folder.removeLeftovers();
+
+    // The row's count goes to 0 before the index is emptied, so the row never lists more chapters
+    // than the index; when the row cannot be written the old index stays until the new one is ready.
+    const bool rowReset =
+        DataController::updateBookDownloadStatus(bookPK, 0, static_cast<float>(ns::Date::now()));
+    if (rowReset) {
+        folder.resetIndex();
+    }
+    DataController::updateBookIsNew(name, author, 0, source);
+
+    auto run = std::make_shared<Run>(RunKind::Download, std::move(*catalogue), folder);
+    run->generation = generation;
+    run->bookPK = bookPK;
+    run->task = Book;
+    if (run->catalogue.source() == 1) {
+        run->coverAddress = DownLoadInfoDic["data"]["coverImage"].stringValue();
+    }
+    run->progressStep = std::max<std::size_t>(run->catalogue.count() / 100, 1);
+    ns::dispatchGlobal([run] { chapterLoop(run); });
+}
+
+void NetWork::deleteLocalBooks(const ns::Notification& notification) {
+    const ns::Value* deleted = notification.objectAs<ns::Value>();
+    if (deleted == nullptr) {
+        return;
+    }
+    const std::string name = (*deleted)["delBookName"].stringValue();
+    const std::string author = (*deleted)["delBookAuthor"].stringValue();
+
+    std::lock_guard guard(lock());
+    AppDelegate* app = AppDelegate::shared();
+    if (app == nullptr || app->downloadTaskList.empty()) {
+        return;
+    }
+    const std::shared_ptr<BookModel>& first = app->downloadTaskList.front();
+    const bool running = first && first->bookName == name && first->BookAuthor == author;
+    if (!running) {
+        DataController::deleteDownLoadTask(name, author);
+        return;
+    }
+    // Stop the running book: its loop, its batch and its finishing work see a newer generation.
+    const std::uint64_t generation = ++state().generation;
+    state().isCancelTask = true;
+    retireQueue(std::move(state().downLoadQue));
+    state().downLoadQue = nullptr;
+    DataController::deleteDownLoadTask(name, author);
+    if (app->downloadTaskList.empty()) {
+        releaseIdleTimer();
+        ns::NotificationCenter::defaultCenter().post(kStopUpdateNotification);
+        return;
+    }
+    state().middleBook = app->downloadTaskList.front();
+    ns::dispatchAfter(1.0, [generation] {
+        std::lock_guard nextGuard(lock());
+        // A later delete or start has taken over.
+        if (state().generation.load() != generation) {
+            return;
+        }
+        NetWork::createNetWork().startNextTask();
+    });
+}
+
+void NetWork::startNextTask() {
+    std::shared_ptr<BookModel> next;
+    {
+        std::lock_guard guard(lock());
+        next = state().middleBook;
+    }
+    startTask(next);
+}
+
+bool NetWork::is3GStatus() {
+    auto cellular = std::make_shared<bool>(false);
+    net::ReachabilityMonitor& monitor = net::ReachabilityMonitor::shared();
+    monitor.startMonitoring();
+    monitor.setStatusChangeBlock(
+        [cellular](ns::ReachabilityKind status) { *cellular = status == ns::ReachabilityKind::WWAN; });
+    return *cellular;
+}
+
+std::shared_ptr<ChangeBookSourceDelegate> NetWork::bookSourceDelegate() const {
+    std::lock_guard guard(lock());
+    return state().bookSourceDelegate.lock();
+}
+
+void NetWork::setBookSourceDelegate(const std::shared_ptr<ChangeBookSourceDelegate>& delegate) {
+    std::lock_guard guard(lock());
+    state().bookSourceDelegate = delegate;
+}
+
+bool NetWork::isCancelTask() const {
+    std::lock_guard guard(lock());
+    return state().isCancelTask;
+}
+
+std::shared_ptr<net::RequestOperationQueue> NetWork::downLoadQue() const {
+    std::lock_guard guard(lock());
+    return state().downLoadQue;
+}
+
+std::shared_ptr<BookModel> NetWork::middleBook() const {
+    std::lock_guard guard(lock());
+    return state().middleBook;
+}
+
+std::optional<std::vector<std::string>> NetWork::updateBookArry() const {
+    std::lock_guard guard(lock());
+    return state().updateBookArry;
+}

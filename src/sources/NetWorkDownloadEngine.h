@@ -1,0 +1,123 @@
+#pragma once
+
+// The inside of the download and update engines of NetWork, shared by NetWorkDownload.cpp,
+// NetWorkUpdate.cpp and NetWorkRedownload.cpp. Not for other callers.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/BookModel.h"
+#include "platform/foundation/Value.h"
+#include "platform/net/RequestOperation.h"
+#include "platform/net/RequestOperationQueue.h"
+#include "sources/BookFolder.h"
+#include "sources/ChangeBookSourceDelegate.h"
+#include "sources/ChapterRequests.h"
+
+class AppDelegate;
+
+namespace download_engine {
+
+enum class RunKind { Download, Update };
+
+// One download or update of one book, from its start to its next-task step.
+struct Run {
+    Run(RunKind runKind, ChapterRequests chapters, BookFolder bookFolder)
+        : kind(runKind), catalogue(std::move(chapters)), folder(std::move(bookFolder)) {}
+
+    RunKind kind = RunKind::Download;
+    // The engine's generation when the run started. A delete or a newer start moves the
+    // generation on; a run whose generation is no longer current is stale and does nothing more.
+    std::uint64_t generation = 0;
+    ChapterRequests catalogue;
+    BookFolder folder;
+    std::int64_t bookPK = 0;
+    std::shared_ptr<BookModel> task;
+    // Source 1: the cover address of the detail answer.
+    std::string coverAddress;
+    std::size_t progressStep = 1;
+    // Update: the stored download count read at the start (progress) and by the chapter loop
+    // (the first chapter fetched).
+    std::int64_t startCount = 0;
+    std::int64_t firstChapter = 0;
+    std::string indexText;
+    std::vector<net::RequestOperation::Ptr> operations;
+};
+
+// What the engine keeps between runs. Guarded by lock(), except that `generation` may be read
+// without it.
+struct State {
+    std::atomic<std::uint64_t> generation = 0;
+    bool isCancelTask = false;
+    std::shared_ptr<net::RequestOperationQueue> downLoadQue;
+    std::shared_ptr<BookModel> middleBook;
+    std::optional<std::vector<std::string>> updateBookArry;
+    // The engine's one hold on the screen lock.
+    bool holdsIdleTimer = false;
+    std::weak_ptr<ChangeBookSourceDelegate> bookSourceDelegate;
+};
+
+State& state();
+// The application delegate's listsLock(), so the task queue, the download keys and the engine's
+// state change together; a lock of the engine's own when there is no delegate.
+std::recursive_mutex& lock();
+
+bool isCurrent(const Run& run);
+
+// "%@_%@_%@" of name, author and source code.
+std::string downloadKey(const std::string& name, const std::string& author, std::int64_t source);
+
+// With lock() held: keeps the screen awake while the engine works, or lets it lock again.
+void holdIdleTimer();
+void releaseIdleTimer();
+
+void hudDismiss();
+void hudShowError(const std::string& message);
+
+// Posts "downloadProgress" for the run unless it is stale. Takes lock().
+void postProgress(const Run& run, std::uint64_t value);
+
+// The running queue, made when there is none. With lock() held.
+std::shared_ptr<net::RequestOperationQueue> chapterQueue();
+// Stops a queue's requests and lets it go once they have ended.
+void retireQueue(std::shared_ptr<net::RequestOperationQueue> queue);
+
+// Builds the run's chapter requests from `first` on (each streaming into its chapter file), posting
+// progress every `progressStep` chapters, then queues them as one batch of width 5. The batch's
+// progress and completion come back to finish(). A run that goes stale stops building and queues
+// nothing.
+void chapterLoop(const std::shared_ptr<Run>& run);
+
+// Removes a task that cannot run: its download key, its task (also the very record, when its name
+// differs), then hands on to the next-task step. With lock() held.
+void abandonTask(const std::shared_ptr<BookModel>& task,
+                 const std::string& name,
+                 const std::string& author,
+                 std::int64_t source,
+                 std::uint64_t generation,
+                 RunKind kind);
+// Removes a finished run's key (first occurrence) and task. With lock() held.
+void dropFinishedTask(const Run& run);
+
+// On a global queue: starts element 0 of the task queue, or, when it is empty, lets the screen lock
+// (and, after an update, drops the kept background-fetch handler). Nothing when `generation` is no
+// longer current.
+void scheduleNextTaskStep(std::uint64_t generation, RunKind kind);
+
+// Starts a task as the next-task step does: update or download by its type.
+void startTask(const std::shared_ptr<BookModel>& task);
+
+// Finishing work of each kind, on a global queue.
+void finishDownload(const std::shared_ptr<Run>& run);
+void finishUpdate(const std::shared_ptr<Run>& run);
+
+// The progress value the batch reports after `finished` of `total` requests, or nothing when this
+// call posts nothing.
+std::optional<std::uint64_t> batchProgressValue(const Run& run, std::uint64_t finished, std::uint64_t total);
+
+}  // namespace download_engine
