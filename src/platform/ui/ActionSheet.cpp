@@ -9,7 +9,7 @@ namespace ui {
 
 namespace {
 std::vector<ActionSheet*>& shownSheets() {
-    static std::vector<ActionSheet*> list;
+    static auto& list = *new std::vector<ActionSheet*>;
     return list;
 }
 constexpr double kButtonHeight = 57;

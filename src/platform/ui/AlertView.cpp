@@ -8,7 +8,7 @@ namespace ui {
 
 namespace {
 std::vector<AlertView*>& shownAlerts() {
-    static std::vector<AlertView*> list;
+    static auto& list = *new std::vector<AlertView*>;
     return list;
 }
 constexpr double kButtonHeight = 44;

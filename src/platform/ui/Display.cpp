@@ -11,7 +11,7 @@ namespace ui {
 namespace {
 bool pending = false;
 std::map<int, std::function<void()>>& listeners() {
-    static std::map<int, std::function<void()>> map;
+    static auto& map = *new std::map<int, std::function<void()>>;
     return map;
 }
 int nextListener = 1;

@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/gfx/Context.h"
 
@@ -45,6 +46,15 @@ NavigationBar::NavigationBar(const gfx::Rect& frame) : View(frame) {
     titleLabel_->setTextAlignment(TextAlignment::Center);
     titleLabel_->setLineBreakMode(LineBreakMode::TruncatingTail);
     addSubview(titleLabel_);
+}
+
+NavigationBar::~NavigationBar() {
+    for (auto* item : items_)
+        item->onChange_ = nullptr;
+    for (auto& w : observed_) {
+        if (auto item = w.lock())
+            item->onChange_ = nullptr;
+    }
 }
 
 void NavigationBar::setBarTintColor(std::optional<gfx::Color> color) {
@@ -116,50 +126,62 @@ gfx::Color NavigationBar::effectiveBarColor() const {
     return barStyle_ == BarStyle::Black ? gfx::Color::gray(0.1) : gfx::Color::gray(0.97);
 }
 
+void NavigationBar::refreshButton(Button& button, const BarButtonItem& item) {
+    button.setTintColor(item.tintColor());
+    if (item.image()) {
+        button.setImage(item.image());
+        button.setTitle(std::nullopt);
+    } else {
+        button.setImage(nullptr);
+        button.setTitle(item.displayTitle());
+        button.titleLabel().setFont(item.style() == BarButtonItemStyle::Done ? gfx::Font::boldSystemFont(17)
+                                                                             : gfx::Font::systemFont(17));
+    }
+    button.setEnabled(item.isEnabled());
+    gfx::Size s = button.sizeThatFits({0, 0});
+    double w = item.width > 0 ? item.width : std::max(s.width, 30.0);
+    gfx::Rect f = button.frame();
+    button.setFrame({f.x(), f.y(), w, kHeight});
+}
+
 ViewPtr NavigationBar::viewForItem(const BarButtonItemPtr& item) {
+    item->onChange_ = [this]() { itemsChanged(); };
+    observed_.push_back(item);
     if (item->customView())
         return item->customView();
-    auto button = Button::withType(ButtonType::System);
-    if (item->tintColor())
-        button->setTintColor(*item->tintColor());
-    std::weak_ptr<BarButtonItem> weak = item;
-    button->addAction(
-        [weak](Control&) {
-            if (auto i = weak.lock())
-                i->performAction();
-        },
-        ControlEventTouchUpInside);
-    if (item->image()) {
-        button->setImage(item->image());
+    ButtonPtr button;
+    auto found = buttonsByItem_.find(item.get());
+    if (found != buttonsByItem_.end()) {
+        button = found->second;
     } else {
-        button->setTitle(item->displayTitle());
-        button->titleLabel().setFont(item->style() == BarButtonItemStyle::Done ? gfx::Font::boldSystemFont(17)
-                                                                               : gfx::Font::systemFont(17));
+        button = Button::withType(ButtonType::System);
+        std::weak_ptr<BarButtonItem> weak = item;
+        button->addAction(
+            [weak](Control&) {
+                if (auto i = weak.lock())
+                    i->performAction();
+            },
+            ControlEventTouchUpInside);
+        buttonsByItem_[item.get()] = button;
     }
-    button->setEnabled(item->isEnabled());
-    item->onChange_ = [this]() { itemsChanged(); };
-    gfx::Size s = button->sizeThatFits({0, 0});
-    double w = item->width > 0 ? item->width : std::max(s.width, 30.0);
-    button->setFrame({0, 0, w, kHeight});
+    refreshButton(*button, *item);
     itemButtons_.push_back(button);
     return button;
 }
 
 void NavigationBar::rebuild() {
     dirty_ = false;
-    for (auto& v : leftViews_)
-        v->removeFromSuperview();
-    for (auto& v : rightViews_)
-        v->removeFromSuperview();
+    observed_.erase(std::remove_if(observed_.begin(), observed_.end(), [](auto& w) { return w.expired(); }),
+                    observed_.end());
+    std::vector<ViewPtr> oldViews = leftViews_;
+    oldViews.insert(oldViews.end(), rightViews_.begin(), rightViews_.end());
     if (titleView_)
-        titleView_->removeFromSuperview();
-    if (backButton_)
-        backButton_->removeFromSuperview();
+        oldViews.push_back(titleView_);
     leftViews_.clear();
     rightViews_.clear();
     itemButtons_.clear();
+    ViewPtr oldTitleView = titleView_;
     titleView_.reset();
-    backButton_.reset();
 
     NavigationItem* top = topItem();
     titleLabel_->setFont(effectiveTitleFont());
@@ -168,10 +190,8 @@ void NavigationBar::rebuild() {
         titleLabel_->setShadow(titleAttributes_.shadowColor,
                                titleAttributes_.shadowOffset.value_or(gfx::Size{0, -1}));
     titleLabel_->setText(top ? top->title() : std::string());
-    if (!top)
-        return;
 
-    bool showBack = backItem() && !top->hidesBackButton() &&
+    bool showBack = top && backItem() && !top->hidesBackButton() &&
                     (top->leftBarButtonItems().empty() || top->leftItemsSupplementBackButton);
     if (showBack) {
         NavigationItem* back = backItem();
@@ -180,34 +200,63 @@ void NavigationBar::rebuild() {
         // A long title does not fit beside the next screen's title; the system says "返回".
         if (title.empty() || title.size() > 18)
             title = "返回";
-        auto button = Button::withType(ButtonType::System);
-        button->setImage(chevron(tintColor()));
-        button->setTitle(title);
-        button->titleLabel().setFont(gfx::Font::systemFont(17));
-        button->setTitleEdgeInsets({0, 6, 0, -6});
-        button->addAction(
-            [this](Control&) {
-                if (onBack_)
-                    onBack_();
-            },
-            ControlEventTouchUpInside);
-        gfx::Size s = button->sizeThatFits({0, 0});
-        button->setFrame({0, 0, s.width + 6, kHeight});
-        backButton_ = button;
-        leftViews_.push_back(button);
+        if (!backButton_) {
+            backButton_ = Button::withType(ButtonType::System);
+            backButton_->titleLabel().setFont(gfx::Font::systemFont(17));
+            backButton_->setTitleEdgeInsets({0, 6, 0, -6});
+            backButton_->addAction(
+                [this](Control&) {
+                    if (onBack_)
+                        onBack_();
+                },
+                ControlEventTouchUpInside);
+        }
+        backButton_->setImage(chevron(tintColor()));
+        backButton_->setTitle(title);
+        gfx::Size s = backButton_->sizeThatFits({0, 0});
+        gfx::Rect f = backButton_->frame();
+        backButton_->setFrame({f.x(), f.y(), s.width + 6, kHeight});
+        leftViews_.push_back(backButton_);
+    } else if (backButton_) {
+        backButton_->removeFromSuperview();
+        backButton_.reset();
     }
-    for (auto& item : top->leftBarButtonItems())
-        leftViews_.push_back(viewForItem(item));
-    for (auto& item : top->rightBarButtonItems())
-        rightViews_.push_back(viewForItem(item));
-    for (auto& v : leftViews_)
-        addSubview(v);
-    for (auto& v : rightViews_)
-        addSubview(v);
-    if (top->titleView()) {
-        titleView_ = top->titleView();
+
+    std::map<const BarButtonItem*, ButtonPtr> kept;
+    if (top) {
+        for (auto& item : top->leftBarButtonItems())
+            leftViews_.push_back(viewForItem(item));
+        for (auto& item : top->rightBarButtonItems())
+            rightViews_.push_back(viewForItem(item));
+        for (auto* list : {&top->leftBarButtonItems(), &top->rightBarButtonItems()}) {
+            for (auto& item : *list) {
+                auto it = buttonsByItem_.find(item.get());
+                if (it != buttonsByItem_.end())
+                    kept.insert(*it);
+            }
+        }
+        if (top->titleView())
+            titleView_ = top->titleView();
+    }
+    buttonsByItem_ = std::move(kept);
+
+    // Views no longer shown leave; the ones that stay are not touched.
+    auto shown = [&](const ViewPtr& v) {
+        return std::find(leftViews_.begin(), leftViews_.end(), v) != leftViews_.end() ||
+               std::find(rightViews_.begin(), rightViews_.end(), v) != rightViews_.end() || v == titleView_;
+    };
+    for (auto& v : oldViews) {
+        if (v != backButton_ && !shown(v) && v->superview() == this)
+            v->removeFromSuperview();
+    }
+    for (auto* list : {&leftViews_, &rightViews_}) {
+        for (auto& v : *list) {
+            if (v->superview() != this)
+                addSubview(v);
+        }
+    }
+    if (titleView_ && titleView_->superview() != this)
         addSubview(titleView_);
-    }
     titleLabel_->setHidden(titleView_ != nullptr);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct NavigationBarAppearance {
 class NavigationBar : public View {
 public:
     explicit NavigationBar(const gfx::Rect& frame = {});
+    ~NavigationBar() override;
 
     static NavigationBarAppearance& appearance();
     static constexpr double kHeight = 44;
@@ -72,7 +74,10 @@ public:
 private:
     void itemsChanged();
     void rebuild();
+    // The view showing an item: its custom view, or a button made once and kept up to date, so that
+    // a change of title never replaces a button under a finger.
     ViewPtr viewForItem(const BarButtonItemPtr& item);
+    void refreshButton(Button& button, const BarButtonItem& item);
 
     std::vector<NavigationItem*> items_;
     std::optional<gfx::Color> barTintColor_;
@@ -85,6 +90,9 @@ private:
     LabelPtr titleLabel_;
     ButtonPtr backButton_;
     std::vector<ButtonPtr> itemButtons_;
+    std::map<const BarButtonItem*, ButtonPtr> buttonsByItem_;
+    // Items this bar listens to (their onChange_ points here until the bar goes).
+    std::vector<std::weak_ptr<BarButtonItem>> observed_;
     std::vector<ViewPtr> leftViews_;
     std::vector<ViewPtr> rightViews_;
     ViewPtr titleView_;

@@ -343,12 +343,19 @@ void Renderer::renderScreenInto(gfx::Context& context) {
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
     cairo_restore(cr);
+    // Windows at the status bar's level or above (a status-bar message) cover it.
+    bool statusBarDrawn = false;
     for (Window* w : Window::windows()) {
+        if (!statusBarDrawn && w->windowLevel() >= WindowLevelStatusBar) {
+            drawStatusBar(context, Screen::main().bounds().width());
+            statusBarDrawn = true;
+        }
         w->layoutIfNeeded();
         drawView(*w, pass, true);
         w->lastFrameNumber_ = lastFrame;
     }
-    drawStatusBar(context, Screen::main().bounds().width());
+    if (!statusBarDrawn)
+        drawStatusBar(context, Screen::main().bounds().width());
 }
 
 gfx::ImagePtr Renderer::renderScreen(double scale) {

@@ -12,7 +12,7 @@ namespace ui {
 
 namespace {
 std::vector<ViewController*>& liveControllers() {
-    static std::vector<ViewController*> list;
+    static auto& list = *new std::vector<ViewController*>;
     return list;
 }
 

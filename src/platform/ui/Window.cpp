@@ -11,8 +11,9 @@
 namespace ui {
 
 namespace {
+// Never destroyed: windows held by other statics (a status-bar message) may outlive it at exit.
 std::vector<Window*>& allWindows() {
-    static std::vector<Window*> list;
+    static auto& list = *new std::vector<Window*>;
     return list;
 }
 Window* keyWindowPtr = nullptr;

@@ -1,0 +1,277 @@
+#include "platform/kit/WebViewController.h"
+
+#include <cctype>
+
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/Strings.h"
+#include "platform/net/DataTask.h"
+#include "platform/net/TextEncoding.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+
+namespace kit {
+
+namespace {
+
+std::string lower(std::string s) {
+    for (auto& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x110000) {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string decodeEntities(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '&') {
+            out += s[i];
+            continue;
+        }
+        size_t semi = s.find(';', i);
+        if (semi == std::string::npos || semi - i > 10) {
+            out += s[i];
+            continue;
+        }
+        std::string name = s.substr(i + 1, semi - i - 1);
+        if (!name.empty() && name[0] == '#') {
+            uint32_t cp = 0;
+            bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+            try {
+                cp = static_cast<uint32_t>(std::stoul(name.substr(hex ? 2 : 1), nullptr, hex ? 16 : 10));
+            } catch (...) {
+                out += s[i];
+                continue;
+            }
+            appendUtf8(out, cp);
+        } else if (name == "nbsp") {
+            out += ' ';
+        } else if (name == "lt") {
+            out += '<';
+        } else if (name == "gt") {
+            out += '>';
+        } else if (name == "amp") {
+            out += '&';
+        } else if (name == "quot") {
+            out += '"';
+        } else if (name == "apos") {
+            out += '\'';
+        } else {
+            out += s[i];
+            continue;
+        }
+        i = semi;
+    }
+    return out;
+}
+
+// Removes every element `tag` with its content.
+std::string dropElements(const std::string& html, const std::string& tag) {
+    std::string out;
+    std::string low = lower(html);
+    size_t pos = 0;
+    while (true) {
+        size_t open = low.find("<" + tag, pos);
+        if (open == std::string::npos) {
+            out += html.substr(pos);
+            break;
+        }
+        out += html.substr(pos, open - pos);
+        size_t close = low.find("</" + tag, open);
+        if (close == std::string::npos)
+            break;
+        size_t end = low.find('>', close);
+        pos = end == std::string::npos ? low.size() : end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+WebViewController::WebViewController(std::string address) : address_(std::move(address)) {}
+
+WebViewController::~WebViewController() {
+    if (task_)
+        task_->cancel();
+}
+
+std::string WebViewController::titleOfHtml(const std::string& html) {
+    std::string low = lower(html);
+    size_t open = low.find("<title");
+    if (open == std::string::npos)
+        return {};
+    size_t start = low.find('>', open);
+    size_t close = low.find("</title", start == std::string::npos ? open : start);
+    if (start == std::string::npos || close == std::string::npos)
+        return {};
+    return ns::trim(decodeEntities(html.substr(start + 1, close - start - 1)));
+}
+
+std::string WebViewController::textOfHtml(const std::string& html) {
+    std::string body = html;
+    for (const char* tag : {"script", "style", "head", "noscript"})
+        body = dropElements(body, tag);
+    std::string text;
+    std::string low = lower(body);
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '<') {
+            text += body[i] == '\r' ? '\n' : body[i];
+            continue;
+        }
+        size_t end = body.find('>', i);
+        if (end == std::string::npos)
+            break;
+        std::string tag = low.substr(i + 1, end - i - 1);
+        std::string name = tag.substr(0, tag.find_first_of(" \t\n/"));
+        if (!tag.empty() && tag[0] == '/')
+            name = tag.substr(1, tag.find_first_of(" \t\n", 1) - 1);
+        if (name == "br" || name == "p" || name == "div" || name == "li" || name == "tr" || name == "h1" ||
+            name == "h2" || name == "h3" || name == "h4" || name == "dd" || name == "dt")
+            text += '\n';
+        i = end;
+    }
+    text = decodeEntities(text);
+    // One blank-free line per paragraph.
+    std::string out;
+    for (auto& line : ns::split(text, "\n")) {
+        std::string t = ns::trim(line);
+        if (t.empty())
+            continue;
+        if (!out.empty())
+            out += '\n';
+        out += t;
+    }
+    return out;
+}
+
+void WebViewController::loadView() {
+    auto v = std::make_shared<ui::View>(ui::Screen::main().bounds());
+    v->setBackgroundColor(gfx::Color::white());
+    v->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    titleLabel_ = std::make_shared<ui::Label>();
+    titleLabel_->setFont(gfx::Font::boldSystemFont(18));
+    titleLabel_->setNumberOfLines(0);
+    v->addSubview(titleLabel_);
+    textView_ = std::make_shared<ui::TextView>();
+    textView_->editable = false;
+    textView_->setFont(gfx::Font::systemFont(15));
+    textView_->setLineSpacing(4);
+    v->addSubview(textView_);
+    setView(v);
+}
+
+void WebViewController::layoutContainer() {
+    gfx::Rect b = view()->bounds();
+    double w = b.width() - 30;
+    gfx::Size t = titleLabel_->text().empty() ? gfx::Size{} : titleLabel_->sizeThatFits({w, 0});
+    titleLabel_->setFrame({15, 12, w, t.height});
+    double y = t.height > 0 ? 12 + t.height + 8 : 0;
+    textView_->setFrame({10, y, b.width() - 20, std::max(0.0, b.height() - y)});
+}
+
+void WebViewController::viewDidLoad() {
+    if (auto* nav = navigationController()) {
+        // The bars as the screen found them on arrival, before it shows its own.
+        barWasHidden_ = nav->isNavigationBarHidden();
+        toolbarWasHidden_ = nav->isToolbarHidden();
+        nav->setNavigationBarHidden(false, false);
+        nav->navigationBar().setTintColor(gfx::Color::white());
+        if (titleTextAttributes.font || titleTextAttributes.foregroundColor)
+            nav->navigationBar().setTitleTextAttributes(titleTextAttributes);
+    }
+    load();
+}
+
+bool WebViewController::isPresentedModally() const {
+    if (!presentingViewController())
+        return false;
+    // A stack of its own with this as its first screen counts as presented; pushed onto others
+    // does not.
+    if (auto* nav = navigationController())
+        return !nav->viewControllers().empty() && nav->viewControllers().front().get() == this;
+    return true;
+}
+
+void WebViewController::viewWillAppear(bool) {
+    if (isPresentedModally() && !navigationItem().rightBarButtonItem() &&
+        !navigationItem().leftBarButtonItem()) {
+        std::weak_ptr<ui::ViewController> weak = sharedFromThis();
+        auto close = ui::BarButtonItem::withTitle(closeButtonTitle, ui::BarButtonItemStyle::Done,
+                                                  [weak](ui::BarButtonItem&) {
+                                                      if (auto self = weak.lock())
+                                                          self->dismissViewController(true);
+                                                  });
+        if (ns::DeviceProfile::current().isPad())
+            navigationItem().setLeftBarButtonItem(close);
+        else
+            navigationItem().setRightBarButtonItem(close);
+    }
+}
+
+void WebViewController::viewWillDisappear(bool animated) {
+    auto* nav = navigationController();
+    if (!nav)
+        return;
+    nav->setNavigationBarHidden(isLookChapter_, false);
+    if (!isPresentedModally()) {
+        nav->setToolbarHidden(toolbarWasHidden_, animated);
+        nav->setNavigationBarHidden(barWasHidden_, animated);
+    }
+}
+
+void WebViewController::load() {
+    loading_ = true;
+    std::weak_ptr<ui::ViewController> weak = sharedFromThis();
+    task_ = net::DataTask::make(
+        address_, [weak](const std::string& data, const std::optional<net::HttpResponse>& response,
+                         const std::optional<net::Error>& error) {
+            auto self = std::static_pointer_cast<WebViewController>(weak.lock());
+            if (!self)
+                return;
+            self->loading_ = false;
+            self->task_.reset();
+            if (error) {
+                self->loadError_ =
+                    error->description.empty() ? net::defaultDescription(error->code) : error->description;
+            } else if (response && !response->isSuccess()) {
+                self->loadError_ = "HTTP " + std::to_string(response->statusCode);
+            } else {
+                std::string html = data;
+                std::string contentType = response ? response->headers.get("Content-Type").value_or("") : "";
+                std::string head = lower(html.substr(0, 2048)) + lower(contentType);
+                if (head.find("charset=gb") != std::string::npos) {
+                    if (auto text = net::decodeText(data, net::TextEncoding::GB18030))
+                        html = *text;
+                }
+                self->pageTitle_ = titleOfHtml(html);
+                self->pageText_ = textOfHtml(html);
+                self->titleLabel_->setText(self->pageTitle_);
+                self->textView_->setText(self->pageText_);
+                if (self->title().empty())
+                    self->setTitle(self->pageTitle_);
+                self->view()->setNeedsLayout();
+            }
+            if (self->onLoad)
+                self->onLoad(*self);
+        });
+    task_->resume();
+}
+
+}  // namespace kit

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextAttributes.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+
+namespace net {
+class DataTask;
+}
+
+namespace kit {
+
+// The in-app web page screen: fetches its address over HTTP and shows the page's title and its
+// text (there is no HTML engine: scripts, styles and markup are dropped, block ends become line
+// breaks, entities are decoded).
+//
+// When its view loads the navigation bar is shown with a white button tint and the title
+// attributes set here. Presented modally without a navigation stack of its own, it offers a close
+// button (done style) on the left on a pad and on the right otherwise. When it goes away, the
+// navigation bar of its navigation controller is hidden if isLookChapter is set and shown if not;
+// a pushed screen then restores, animated, the toolbar and bar visibility it found when it arrived
+// (before it showed its own bar).
+class WebViewController : public ui::ViewController {
+public:
+    explicit WebViewController(std::string address);
+    ~WebViewController() override;
+
+    const std::string& address() const { return address_; }
+    bool isLookChapter() const { return isLookChapter_; }
+    void setIsLookChapter(bool value) { isLookChapter_ = value; }
+
+    // Set before the view loads.
+    ui::TextAttributes titleTextAttributes;
+    std::string closeButtonTitle = "完成";
+
+    // The page as it arrived (empty until then) and what failed, if the request did.
+    const std::string& pageTitle() const { return pageTitle_; }
+    const std::string& pageText() const { return pageText_; }
+    const std::optional<std::string>& loadError() const { return loadError_; }
+    bool isLoading() const { return loading_; }
+    // Called on the main thread when the page has arrived or failed.
+    std::function<void(WebViewController&)> onLoad;
+
+    // Whether the screen is presented modally rather than pushed onto a stack of others.
+    bool isPresentedModally() const;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void layoutContainer() override;
+
+    // The page's title and text from its HTML.
+    static std::string titleOfHtml(const std::string& html);
+    static std::string textOfHtml(const std::string& html);
+
+private:
+    void load();
+
+    std::string address_;
+    bool isLookChapter_ = false;
+    std::string pageTitle_;
+    std::string pageText_;
+    std::optional<std::string> loadError_;
+    bool loading_ = false;
+    bool barWasHidden_ = false;
+    bool toolbarWasHidden_ = true;
+    std::shared_ptr<net::DataTask> task_;
+    ui::LabelPtr titleLabel_;
+    ui::TextViewPtr textView_;
+};
+
+}  // namespace kit
