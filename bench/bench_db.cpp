@@ -97,13 +97,14 @@ void BM_AddBookMark_1000(benchmark::State& state) {
             }
         }
     }
-    // Time per bookmark, shown in seconds with an SI prefix (for example "150u" = 150 µs).
+    // Wall time per bookmark (each waits for its commit to reach the disk), shown in seconds with an SI
+    // prefix (for example "150u" = 150 µs).
     state.counters["per_bookmark"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * 1000);
 }
-BENCHMARK(BM_AddBookMark_1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AddBookMark_1000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

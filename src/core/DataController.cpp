@@ -97,6 +97,10 @@ bool copyTemplateIfMissing(const std::string& path, std::string* error) {
         ::unlink(temporary.c_str());
         return fail("cannot write " + temporary);
     }
+    // Journal files left by a database that is gone would be replayed into the fresh copy.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        ::unlink((path + suffix).c_str());
+    }
     // link() never replaces what is at the target, not even a dangling symbolic link.
     if (::link(temporary.c_str(), path.c_str()) != 0) {
         const int linkError = errno;

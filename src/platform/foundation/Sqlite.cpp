@@ -2,18 +2,14 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <cctype>
+#include <thread>
 
 namespace ns {
 
 namespace {
 
-std::string lowered(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 }  // namespace
@@ -130,6 +126,28 @@ std::string SqliteStatement::columnName(int index) const {
     return name ? std::string(name) : std::string();
 }
 
+std::size_t SqliteStatement::NameHash::operator()(std::string_view name) const {
+    // FNV-1a over the lower-cased bytes.
+    std::size_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        hash ^= static_cast<unsigned char>(asciiLower(c));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool SqliteStatement::NameEqual::operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (asciiLower(a[i]) != asciiLower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void SqliteStatement::buildColumnMap() const {
     if (m_columnsBuilt) {
         return;
@@ -139,13 +157,13 @@ void SqliteStatement::buildColumnMap() const {
     // The first column of a name wins, so a join's own table keeps its columns when the other
     // table repeats a name.
     for (int i = 0; i < count; ++i) {
-        m_columns.try_emplace(lowered(columnName(i)), i);
+        m_columns.try_emplace(columnName(i), i);
     }
 }
 
 int SqliteStatement::columnIndex(std::string_view name) const {
     buildColumnMap();
-    const auto it = m_columns.find(lowered(name));
+    const auto it = m_columns.find(name);
     return it == m_columns.end() ? -1 : it->second;
 }
 
@@ -229,8 +247,9 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::openWithFlags(const std::string&
         sqlite3_close_v2(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, busyTimeoutMs);
-    return std::unique_ptr<SqliteDatabase>(new SqliteDatabase(db));
+    std::unique_ptr<SqliteDatabase> connection(new SqliteDatabase(db, busyTimeoutMs));
+    sqlite3_busy_handler(db, &SqliteDatabase::onBusy, connection.get());
+    return connection;
 }
 
 std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const std::string& path, int busyTimeoutMs) {
@@ -240,6 +259,19 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const std::string& path, in
 
 std::unique_ptr<SqliteDatabase> SqliteDatabase::openExisting(const std::string& path, int busyTimeoutMs) {
     return openWithFlags(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, busyTimeoutMs);
+}
+
+int SqliteDatabase::onBusy(void* context, int attempts) {
+    auto* self = static_cast<SqliteDatabase*>(context);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0) {
+        self->m_busySince = now;
+    }
+    if (now - self->m_busySince >= std::chrono::milliseconds(self->m_busyTimeoutMs)) {
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
 }
 
 SqliteDatabase::~SqliteDatabase() {

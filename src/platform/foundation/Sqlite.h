@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -108,12 +109,23 @@ private:
     void buildColumnMap() const;
 
     sqlite3_stmt* m_statement = nullptr;
-    mutable std::unordered_map<std::string, int> m_columns;
+    // Column names without regard to ASCII case, looked up without copying the name.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    mutable std::unordered_map<std::string, int, NameHash, NameEqual> m_columns;
     mutable bool m_columnsBuilt = false;
 };
 
 // One connection to a database file. Opened with a busy timeout, so a connection that meets a
-// locked file retries for that long before the statement fails; closed when destroyed.
+// locked file retries for that long before the statement fails; closed when destroyed. It retries
+// every millisecond rather than with SQLite's growing sleeps (up to 100 ms each), so a reader that
+// meets a writer waits about as long as the writer holds the lock, not a sleep beyond it.
 class SqliteDatabase {
 public:
     static constexpr int kDefaultBusyTimeoutMs = 2000;
@@ -144,11 +156,14 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
-    explicit SqliteDatabase(sqlite3* db) : m_db(db) {}
+    explicit SqliteDatabase(sqlite3* db, int busyTimeoutMs) : m_db(db), m_busyTimeoutMs(busyTimeoutMs) {}
+    static int onBusy(void* context, int attempts);
     static std::unique_ptr<SqliteDatabase> openWithFlags(const std::string& path,
                                                          int flags,
                                                          int busyTimeoutMs);
     sqlite3* m_db = nullptr;
+    int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
+    std::chrono::steady_clock::time_point m_busySince;
 };
 
 }  // namespace ns

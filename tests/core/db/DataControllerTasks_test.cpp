@@ -22,9 +22,20 @@ std::shared_ptr<BookModel> task(const std::string& name, const std::string& auth
 
 }  // namespace
 
+// The lookups reach the delegate through the shared application object, as the program does.
 class TaskTest : public DbTest {
 protected:
-    AppDelegate app;
+    void SetUp() override {
+        DbTest::SetUp();
+        ui::Application::shared().setDelegate(m_app);
+    }
+    void TearDown() override {
+        ui::Application::shared().setDelegate(nullptr);
+        DbTest::TearDown();
+    }
+
+    std::shared_ptr<AppDelegate> m_app = std::make_shared<AppDelegate>();
+    AppDelegate& app = *m_app;
 };
 
 TEST_F(TaskTest, TaskQueueLookupsAndRemoval) {

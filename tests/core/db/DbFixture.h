@@ -34,7 +34,9 @@ protected:
     static void removeDatabase() {
         std::error_code ignored;
         std::filesystem::remove_all(dbPath(), ignored);
-        std::filesystem::remove(dbPath() + "-journal", ignored);
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            std::filesystem::remove(dbPath() + suffix, ignored);
+        }
     }
 
     static void prepare() {

@@ -1,6 +1,10 @@
 // The connection wrapper: binding by position, reading by name without regard to case, NULL reads.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 #include "platform/foundation/Sqlite.h"
 
 TEST(SqliteWrapper, BindsEveryKindAndReadsByNameIgnoringCase) {
@@ -44,4 +48,29 @@ TEST(SqliteWrapper, RefusesWhatCannotRun) {
     EXPECT_FALSE(db->execute("INSERT INTO t (a) VALUES (?)", {"a", "b"}));
     EXPECT_FALSE(ns::SqliteDatabase::open("/nonexistent-moye-folder/x.sqlite"));
     EXPECT_FALSE(ns::SqliteDatabase::openExisting("/nonexistent-moye-folder/x.sqlite"));
+}
+
+TEST(SqliteWrapper, WaitsForALockedFileUpToItsTimeout) {
+    const std::string path = ::testing::TempDir() + "moye-busy-test.sqlite";
+    std::remove(path.c_str());
+    auto holder = ns::SqliteDatabase::open(path);
+    ASSERT_TRUE(holder->exec("CREATE TABLE t (a integer)"));
+
+    // A writer that lets go within the timeout: the other connection's insert waits and succeeds.
+    ASSERT_TRUE(holder->exec("BEGIN EXCLUSIVE"));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        holder->exec("COMMIT");
+    });
+    auto waiter = ns::SqliteDatabase::open(path);
+    EXPECT_TRUE(waiter->execute("INSERT INTO t (a) VALUES (?)", {1}));
+    release.join();
+
+    // One that holds on past it: the statement fails with SQLITE_BUSY.
+    ASSERT_TRUE(holder->exec("BEGIN EXCLUSIVE"));
+    auto impatient = ns::SqliteDatabase::open(path, 100);
+    EXPECT_FALSE(impatient->execute("INSERT INTO t (a) VALUES (?)", {2}));
+    EXPECT_EQ(impatient->lastErrorCode(), 5);  // SQLITE_BUSY
+    ASSERT_TRUE(holder->exec("COMMIT"));
+    std::remove(path.c_str());
 }
