@@ -168,26 +168,23 @@ void HeadlessDriver::longPress(gfx::Point point, double seconds) {
     pump();
 }
 
-bool HeadlessDriver::type(const std::string& text) {
+bool HeadlessDriver::sendText(const std::string& text) {
     ui::Responder* r = ui::Responder::currentFirstResponder();
     if (!r || !r->acceptsTextInput())
         return false;
     r->insertText(text);
-    pump();
     return true;
 }
 
-bool HeadlessDriver::key(const std::string& name) {
+bool HeadlessDriver::sendKey(const std::string& name) {
     if (name == "shake") {
         ui::Window::dispatchMotion(ui::EventSubtype::MotionShake);
-        pump();
         return true;
     }
     ui::Responder* r = ui::Responder::currentFirstResponder();
     if (name == "escape") {
         if (r)
             r->resignFirstResponder();
-        pump();
         return true;
     }
     if (!r || !r->acceptsTextInput())
@@ -198,8 +195,19 @@ bool HeadlessDriver::key(const std::string& name) {
         r->deleteBackward();
     else
         return false;
-    pump();
     return true;
+}
+
+bool HeadlessDriver::type(const std::string& text) {
+    bool ok = sendText(text);
+    pump();
+    return ok;
+}
+
+bool HeadlessDriver::key(const std::string& name) {
+    bool ok = sendKey(name);
+    pump();
+    return ok;
 }
 
 void HeadlessDriver::wait(double seconds) {
@@ -234,40 +242,56 @@ HeadlessDriver::Hooks& HeadlessDriver::hooks() {
     return h;
 }
 
-void HeadlessDriver::background() {
+void HeadlessDriver::performBackground() {
     if (hooks().background)
         hooks().background();
     else
         ui::Application::shared().enterBackground();
-    pump();
 }
 
-void HeadlessDriver::foreground() {
+void HeadlessDriver::performForeground() {
     if (hooks().foreground)
         hooks().foreground();
     else
         ui::Application::shared().enterForeground();
-    pump();
 }
 
-void HeadlessDriver::fetch() {
+void HeadlessDriver::performFetch() {
     if (hooks().fetch)
         hooks().fetch();
     else
         ui::Application::shared().performBackgroundFetch();
+}
+
+void HeadlessDriver::performSpotlight(const std::string& keyword) {
+    if (hooks().spotlight) {
+        hooks().spotlight(keyword);
+        return;
+    }
+    ui::UserActivity activity;
+    activity.activityType = "com.apple.corespotlightitem";
+    activity.userInfo = ns::Value::dictionary();
+    activity.userInfo.set("kCSSearchableItemActivityIdentifier", keyword);
+    ui::Application::shared().continueUserActivity(activity);
+}
+
+void HeadlessDriver::background() {
+    performBackground();
+    pump();
+}
+
+void HeadlessDriver::foreground() {
+    performForeground();
+    pump();
+}
+
+void HeadlessDriver::fetch() {
+    performFetch();
     pump();
 }
 
 void HeadlessDriver::spotlight(const std::string& keyword) {
-    if (hooks().spotlight) {
-        hooks().spotlight(keyword);
-    } else {
-        ui::UserActivity activity;
-        activity.activityType = "com.apple.corespotlightitem";
-        activity.userInfo = ns::Value::dictionary();
-        activity.userInfo.set("kCSSearchableItemActivityIdentifier", keyword);
-        ui::Application::shared().continueUserActivity(activity);
-    }
+    performSpotlight(keyword);
     pump();
 }
 

@@ -56,6 +56,15 @@ public:
     gfx::ImagePtr screenshot(double scale = 0) const;
     bool screenshot(const std::string& path, double scale = 0) const;
 
+    // The same without running the run loop afterwards (for callers inside a run-loop turn, such
+    // as the desktop window).
+    static bool sendText(const std::string& text);
+    static bool sendKey(const std::string& name);
+    static void performBackground();
+    static void performForeground();
+    static void performFetch();
+    static void performSpotlight(const std::string& keyword);
+
     // What background, foreground, fetch and spotlight do (the application's life cycle by default).
     struct Hooks {
         std::function<void()> background;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace ns {
+class Timer;
+}
+
+namespace shell {
+
+// The desktop window: shows the screen (every visible window and the status bar) at the device
+// profile's size, and turns the mouse and keyboard into what a phone gets: a press, drag and
+// release of the left button are a touch; typed text and Backspace/Return go to the first
+// responder; Escape ends editing; the wheel scrolls the list under the pointer. Function keys drive
+// the life cycle: F5 background fetch, F6 background, F7 foreground, F8 shake, F9 turn the device,
+// F12 a screenshot into the home folder.
+//
+// run() drives the main run loop: it polls the window's events and draws a frame whenever the user
+// interface changed or an animation runs, until the window is closed.
+class DesktopWindow {
+public:
+    struct Options {
+        std::string title = "墨页";
+        // Window pixels per point (the frame is drawn at the profile's scale and fitted).
+        double windowScale = 1;
+    };
+
+    explicit DesktopWindow(Options options);
+    DesktopWindow();
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // Opens the window; false (with the reason on stderr) when there is no display.
+    bool open();
+    // Runs until the window closes; the exit status.
+    int run();
+    void close();
+
+private:
+    void tick();
+    void pollEvents();
+    void draw();
+    void resizeToScreen();
+    void updateTitle();
+
+    Options options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+    bool needsFrame_ = true;
+    bool running_ = false;
+    bool mouseDown_ = false;
+    int listener_ = 0;
+    long lastBadge_ = -1;
+    struct TouchState;
+    std::unique_ptr<TouchState> touch_;
+    std::shared_ptr<ns::Timer> timer_;
+};
+
+}  // namespace shell

@@ -1,0 +1,154 @@
+// The shell: the command line, the headless script driver (taps, typing, waiting, screenshots) and,
+// when a display is there, the desktop window.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/shell/DesktopWindow.h"
+#include "platform/shell/Shell.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "support/UiDriver.h"
+
+using namespace shell;
+
+TEST(ShellOptions, ReadsTheCommandLineAndRefusesWhatItDoesNotKnow) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+    };
+    for (const Case& c :
+         {Case{{"moye"}, true},
+          Case{{"moye", "--headless", "--script", "s.txt", "--screenshot-dir", "out"}, true},
+          Case{{"moye", "--device", "pad-7,orientation=landscape-left", "--home", "/tmp/h"}, true},
+          Case{{"moye", "--device", "toaster"}, false}, Case{{"moye", "--script", "s.txt"}, false},
+          Case{{"moye", "--home"}, false}, Case{{"moye", "--fast"}, false}}) {
+        std::string error;
+        auto o = ShellOptions::parse(c.args, &error);
+        EXPECT_EQ(o.has_value(), c.ok) << c.args.back() << " " << error;
+        if (!c.ok)
+            EXPECT_FALSE(error.empty());
+    }
+    auto o = ShellOptions::parse({"moye", "--headless", "--script", "s.txt", "--spotlight", "修真"});
+    ASSERT_TRUE(o);
+    EXPECT_TRUE(o->headless);
+    EXPECT_EQ(o->script, "s.txt");
+    EXPECT_EQ(o->spotlight, "修真");
+}
+
+namespace {
+
+// A screen with a counter button, a label showing the count and an editable text view.
+class CounterScreen : public ui::ViewController {
+public:
+    int count = 0;
+    ui::LabelPtr label;
+    ui::TextViewPtr text;
+    void viewDidLoad() override {
+        setTitle("计数");
+        auto button = ui::Button::withType(ui::ButtonType::System, {20, 100, 120, 44});
+        button->setTitle("加一");
+        button->addAction(
+            [this](ui::Control&) {
+                ++count;
+                label->setText("次数 " + std::to_string(count));
+                view()->setBackgroundColor(gfx::Color(0, 0, 1));
+            },
+            ui::ControlEventTouchUpInside);
+        view()->addSubview(button);
+        label = std::make_shared<ui::Label>(gfx::Rect{20, 160, 300, 30});
+        label->setText("次数 0");
+        view()->addSubview(label);
+        text = std::make_shared<ui::TextView>(gfx::Rect{20, 220, 300, 100});
+        view()->addSubview(text);
+    }
+};
+
+}  // namespace
+
+TEST(HeadlessScript, TapsTypesWaitsAndWritesScreenshots) {
+    UiDriver ui;
+    auto screen = std::make_shared<CounterScreen>();
+    auto nav = std::make_shared<ui::NavigationController>(screen);
+    ui.show(nav);
+    std::string dir = ns::temporaryDirectory() + "/shots";
+    auto result = ui.runScript(
+        "# a comment, then the commands\n"
+        "tap-text 加一\n"
+        "tap 80 186\n"
+        "wait 0.5\n"
+        "tap 100 330\n"
+        "type 写点什么\n"
+        "key backspace\n"
+        "key return\n"
+        "screenshot after-taps\n"
+        "swipe 300 400 100 400 0.2\n"
+        "rotate portrait\n",
+        dir);
+    ASSERT_TRUE(result.ok) << result.line << ": " << result.error;
+    EXPECT_EQ(screen->count, 2);
+    EXPECT_EQ(screen->label->text(), "次数 2");
+    EXPECT_EQ(screen->text->text(), "写点什\n");
+    ASSERT_EQ(result.screenshots.size(), 1u);
+    EXPECT_EQ(result.screenshots[0], dir + "/after-taps.png");
+    auto png = gfx::Image::fromFile(result.screenshots[0], 2);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->pixelWidth(), 750);
+    EXPECT_EQ(png->pixelHeight(), 1334);
+    EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(png, {360, 600}), gfx::Color(0, 0, 1)));
+
+    // Errors name their line.
+    auto bad = ui.runScript("tap 1 1\ntap-text 没有这个字\n", dir);
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.line, 2);
+    auto unknown = ui.runScript("\n\njump 3\n", dir);
+    EXPECT_FALSE(unknown.ok);
+    EXPECT_EQ(unknown.line, 3);
+}
+
+TEST(HeadlessScript, LifeCycleCommandsGoThroughTheirHooks) {
+    UiDriver ui;
+    std::vector<std::string> calls;
+    auto& hooks = HeadlessDriver::hooks();
+    hooks.background = [&] { calls.push_back("background"); };
+    hooks.foreground = [&] { calls.push_back("foreground"); };
+    hooks.fetch = [&] { calls.push_back("fetch"); };
+    hooks.spotlight = [&](const std::string& k) { calls.push_back("spotlight:" + k); };
+    auto result = ui.runScript("background\nforeground\nfetch\nspotlight 修真\n", ".");
+    hooks = {};
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(calls, (std::vector<std::string>{"background", "foreground", "fetch", "spotlight:修真"}));
+}
+
+TEST(DesktopWindow, OpensDrawsAndClosesWhenADisplayIsThere) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display (run under xvfb-run to check the window)";
+    UiDriver ui;
+    auto screen = std::make_shared<CounterScreen>();
+    ui.show(screen);
+    DesktopWindow window;
+    ASSERT_TRUE(window.open());
+    // A click is a tap.
+    auto timer = ns::Timer::scheduled(0.2, false, [&] {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = 60, e.button.y = 120, e.button.clicks = 1;
+        SDL_PushEvent(&e);
+        e.type = SDL_MOUSEBUTTONUP;
+        SDL_PushEvent(&e);
+    });
+    auto closer = ns::Timer::scheduled(1.0, false, [&] { window.close(); });
+    EXPECT_EQ(window.run(), 0);
+    EXPECT_EQ(screen->count, 1);
+}
