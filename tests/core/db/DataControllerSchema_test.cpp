@@ -1,7 +1,9 @@
 // The database file, its template, the launch's table creation and upgrade, and the answers of
 // operations when the file cannot be copied or opened.
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "DbFixture.h"
 #include "platform/foundation/FileManager.h"
@@ -199,4 +201,22 @@ TEST_F(DbTest, UnopenableFileGivesTheFailureAnswers) {
     EXPECT_FALSE(DataController::delDL(1));
     EXPECT_FALSE(DataController::deBrowseAllData());
     EXPECT_FALSE(DataController::delBookAllData("书", "作者", "SouGou"));
+}
+
+TEST_F(DbTest, ConcurrentFirstUseCopiesTheTemplateOnce) {
+    // The engines may reach the database from their queue while the main thread makes its first
+    // call: every caller must find a whole template, none a half-copied file or a failed copy.
+    std::vector<std::thread> threads;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&] {
+            if (DataController::isTableOK("books") && DataController::getDBPath() == dbPath()) {
+                ++answered;
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(answered.load(), 8);
 }

@@ -177,6 +177,10 @@ TEST_F(TaskTest, BuiltInBooksAreImportedOnce) {
         std::ofstream(bundle / "BuildBooks" / name) << "PK";
     }
     ns::Bundle source(bundle.string());
+    fs::remove_all(fs::path(ns::libraryDirectory()) / "BookCase_Local");
+    for (const char* flag : {"本地一_ADD_LOCAL_BOOK", "本地二_ADD_LOCAL_BOOK"}) {
+        ns::UserDefaults::standard().removeObjectForKey(flag);
+    }
 
     DataController::addBookToBookSqlist(source);
     DataController::addBookToBookSqlist(source);
