@@ -1,9 +1,9 @@
 // The first-launch copy of the template book database.
-#include <cstdio>
 
 #include "core/Common.h"
 #include "core/DataControllerSupport.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 
 void Common::copyFavFils() {
@@ -13,8 +13,7 @@ void Common::copyFavFils() {
     }
     std::string error;
     if (!datacontroller::copyTemplateIfMissing(path, &error)) {
-        const std::string line = ns::format("fav error:%@", error);
-        std::fprintf(stderr, "%s\n", line.c_str());
+        ns::logLine(ns::format("fav error:%@", error));
         return;
     }
     addSkipBackupAttributeToItemAtURL(path);
