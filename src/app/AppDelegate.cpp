@@ -2,7 +2,25 @@
 
 #include "core/Common.h"
 #include "core/DataController.h"
+#include "core/Pigeon.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/sdk/Analytics.h"
+#include "platform/sdk/SocialShare.h"
+
+namespace {
+
+// The application's entry in the application store.
+constexpr const char* kAppStoreId = "1108827513";
+// The key the sharing and analytics services issued for this application.
+constexpr const char* kSdkAppKey = "a1b2c3d4e5f60718293a4b5c";
+// The messaging service's identifier and secret for this application.
+constexpr const char* kMessagingAppId = "wx0f1e2d3c4b5a6978";
+constexpr const char* kMessagingAppSecret = "7b41c9e05fa2d836b1e47c20a9f35d68";
+
+}  // namespace
 
 AppDelegate* AppDelegate::shared() {
     return dynamic_cast<AppDelegate*>(ui::Application::shared().delegate().get());
@@ -61,20 +79,33 @@ void AppDelegate::showStatusBar(ui::Application& application) {
 }
 
 void AppDelegate::startUpdateCheck() {
-    // FIXME: the store-version check (Pigeon) comes with its own component.
+    Pigeon& pigeon = Pigeon::sharedInstance();
+    pigeon.enableLocalNotification();
+    pigeon.startWithAppleId(kAppStoreId);
 }
 
 void AppDelegate::configureSharing() {
-    // FIXME: the sharing SDK stand-in is configured when it exists.
+    sdk::SocialShare& share = sdk::SocialShare::shared();
+    share.setAppKey(kSdkAppKey);
+    share.hideNotInstallPlatforms(
+        {"qq", "qzone", "wxtimeline", "wxsession", "wxfavorite", "facebook", "twitter"});
+    share.setWXAppId(kMessagingAppId, kMessagingAppSecret,
+                     ns::format("http://%@/app/id%@", Pigeon::kStoreHost, kAppStoreId));
 }
 
 void AppDelegate::observeOnlineConfiguration() {
-    // FIXME: observe "OnlineConfigDidFinishedNotification" with onlineConfigCallBack once the online
-    // parameters are handled.
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, sdk::Analytics::kOnlineConfigDidFinishedNotification,
+        [this](const ns::Notification& notification) { onlineConfigCallBack(notification); });
 }
 
 void AppDelegate::startAnalytics() {
-    // FIXME: the analytics SDK stand-in is started when it exists.
+    sdk::Analytics& analytics = sdk::Analytics::shared();
+    analytics.setAppVersion(
+        ns::Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString").stringValue());
+    analytics.startWithAppkey(kSdkAppKey);
+    // The answer comes later, as the notification observed above; the launch does not wait for it.
+    analytics.updateOnlineConfig();
 }
 
 void AppDelegate::registerForNotifications(ui::Application& application) {
@@ -90,8 +121,10 @@ void AppDelegate::registerForNotifications(ui::Application& application) {
 }
 
 void AppDelegate::setUpBackgroundFetch() {
-    // FIXME: changeBackgroundFetchInterval and the "FetchIntervalTimeChange" observer come with the
-    // background fetch.
+    changeBackgroundFetchInterval();
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, "FetchIntervalTimeChange",
+        [this](const ns::Notification&) { changeBackgroundFetchInterval(); });
 }
 
 void AppDelegate::tintBars() {
@@ -109,5 +142,5 @@ void AppDelegate::useLightStatusBarStyle(ui::Application& application) {
 }
 
 void AppDelegate::indexSpotlightKeywords() {
-    // FIXME: Spotlight indexing of the keyword list comes with the life-cycle events.
+    AddKeyWordToCoreSpotlight();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BookModel.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Application.h"
 
@@ -30,6 +31,32 @@ public:
     // launch.
     void initializeConfiguration();
 
+    ~AppDelegate() override;
+
+    // Life cycle (AppDelegateLifecycle.cpp). Activation clears the badge and schedules the two return
+    // reminders afresh; the other changes of state do nothing.
+    void didBecomeActive(ui::Application& application) override;
+    void willResignActive(ui::Application& application) override;
+    void didEnterBackground(ui::Application& application) override;
+    void willEnterForeground(ui::Application& application) override;
+    void willTerminate(ui::Application& application) override;
+    // A tapped store reminder opens the store page; other notifications only leave a log line.
+    void didReceiveLocalNotification(ui::Application& application,
+                                     const ui::LocalNotification& notification) override;
+    // A chosen Spotlight result: posts "showSearchVC" with its keyword and answers true.
+    bool continueUserActivity(ui::Application& application, const ui::UserActivity& activity) override;
+    // The analytics service's online parameters arrived.
+    void onlineConfigCallBack(const ns::Notification& notification);
+    // Indexes the Spotlight keywords (from system 9.0 on).
+    void AddKeyWordToCoreSpotlight();
+    // The Spotlight keywords, in the order they are indexed.
+    static const std::vector<std::string>& spotlightKeywords();
+
+    // Background fetch (AppDelegateFetch.cpp).
+    void changeBackgroundFetchInterval();
+    void performFetch(ui::Application& application,
+                      std::function<void(ui::BackgroundFetchResult)> completion) override;
+
     // Guards downloadList and downloadTaskList (recursive: a holder may call code that takes it again).
     std::recursive_mutex& listsLock() { return m_listsLock; }
 
@@ -42,7 +69,8 @@ public:
     // Which kind of screen is in front: 0 list, 2 detail, 3 reader, 4 shelf, 5 chapter list,
     // 6 change-of-source list.
     std::int32_t currentviewType = 0;
-    // The background-fetch handler kept while a shelf check runs.
+    // The background-fetch handler kept while a shelf check runs (main thread). The check answers it
+    // once its requests are done; the update engine drops it when its queue runs empty.
     std::function<void(ui::BackgroundFetchResult)> completionHandler;
     bool isAutoRead = false;
     // The title-filter words, loaded on first use.

@@ -78,4 +78,7 @@ public:
 
     // Whether a book title matches the title-filter words.
     static bool isFilterWord(const std::string& title);
+    // Which title-filter list applies: 1 passed (the stored flag or the online parameter "true"),
+    // 0 not passed (the online parameter "false"), 2 not decided yet.
+    static std::int64_t onlineConfigPassState();
 };

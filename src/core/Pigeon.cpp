@@ -1,0 +1,263 @@
+#include "core/Pigeon.h"
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Strings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/SynchronousRequest.h"
+#include "platform/ui/Application.h"
+
+namespace {
+
+std::mutex g_sharedMutex;
+Pigeon* g_shared = nullptr;
+
+// The integer of the leading digits of a version part; 0 when it starts with none.
+long long versionPart(std::string_view part) {
+    long long value = 0;
+    for (char c : part) {
+        if (c < '0' || c > '9') {
+            break;
+        }
+        value = value > (LLONG_MAX - 9) / 10 ? LLONG_MAX : value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::vector<long long> versionParts(const std::string& version) {
+    std::vector<long long> parts;
+    for (const std::string& part : ns::split(version, ".")) {
+        parts.push_back(versionPart(part));
+    }
+    return parts;
+}
+
+std::string infoString(const char* key) {
+    const ns::Value& value = ns::Bundle::main().objectForInfoDictionaryKey(key);
+    return value.isString() ? value.stringValue() : std::string();
+}
+
+}  // namespace
+
+std::string Pigeon::fillUpdateMessage(const std::string& message, const std::string& displayName) {
+    const auto at = message.find("%@");
+    if (at == std::string::npos) {
+        return message;
+    }
+    return message.substr(0, at) + displayName + message.substr(at + 2);
+}
+
+Pigeon& Pigeon::sharedInstance() {
+    std::lock_guard lock(g_sharedMutex);
+    if (!g_shared) {
+        g_shared = new Pigeon;
+    }
+    return *g_shared;
+}
+
+void Pigeon::resetSharedInstanceForTesting() {
+    Pigeon* old = nullptr;
+    {
+        std::lock_guard lock(g_sharedMutex);
+        old = std::exchange(g_shared, nullptr);
+    }
+    delete old;
+}
+
+Pigeon::Pigeon() : m_queue(std::make_unique<ns::SerialQueue>("Pigeon")) {
+    m_updateMessage =
+        fillUpdateMessage(localizedStringForKey("UpdateMessage"), infoString("CFBundleDisplayName"));
+}
+
+Pigeon::~Pigeon() {
+    waitUntilCheckFinished();
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void Pigeon::enableLocalNotification() {
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, kDidFindNewVersionNotification,
+        [this](const ns::Notification&) { addObserverOnApplicationDidEnterBackground(); });
+}
+
+void Pigeon::startWithAppleId(const std::string& appleId) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_appleId = appleId;
+    }
+    if (!shouldCheck()) {
+        return;
+    }
+    if (!latestVersion().empty()) {
+        if (!isLatestVersion()) {
+            ns::NotificationCenter::defaultCenter().post(kDidFindNewVersionNotification);
+        }
+        return;
+    }
+    m_queue->async([this] {
+        fetchLatestVersionFromAppStore();
+        if (!isLatestVersion()) {
+            ns::NotificationCenter::defaultCenter().post(kDidFindNewVersionNotification);
+        }
+    });
+}
+
+bool Pigeon::shouldCheck() {
+    ns::UserDefaults& defaults = ns::UserDefaults::standard();
+    const double now = ns::Date::now();
+    const double last = defaults.floatForKey(kLastCheckedKey);
+    if (now <= last + m_notifyInterval) {
+        return false;
+    }
+    // Stored before the lookup, so that a failed lookup also waits a day for the next attempt.
+    defaults.setFloat(kLastCheckedKey, static_cast<float>(now));
+    defaults.synchronize();
+    return true;
+}
+
+bool Pigeon::isLatestVersion() const {
+    const std::string latest = latestVersion();
+    if (latest.empty()) {
+        return true;
+    }
+    const std::vector<long long> store = versionParts(latest);
+    const std::vector<long long> running = versionParts(infoString("CFBundleShortVersionString"));
+    for (std::size_t i = 0; i < store.size(); ++i) {
+        if (i >= running.size() || store[i] > running[i]) {
+            return false;
+        }
+        if (store[i] < running[i]) {
+            return true;
+        }
+    }
+    return true;
+}
+
+void Pigeon::fetchLatestVersionFromAppStore() {
+    const net::SynchronousResult result = net::sendSynchronousRequest(net::HttpRequest(lookupAddress()));
+    if (result.error || result.data.empty()) {
+        return;
+    }
+    const std::optional<ns::Value> answer = ns::parseJson(result.data);
+    if (!answer) {
+        return;
+    }
+    const ns::Value& results = (*answer)["results"];
+    if (!results.isArray() || results.count() == 0) {
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    m_latestVersion = results[0]["version"].stringValue();
+}
+
+void Pigeon::addObserverOnApplicationDidEnterBackground() {
+    ns::NotificationCenter::defaultCenter().addObserver(
+        this, ui::ApplicationDidEnterBackgroundNotification,
+        [this](const ns::Notification&) { scheduleUpdateNotification(); });
+}
+
+void Pigeon::scheduleUpdateNotification() {
+    // One reminder per found version: the observer goes (all its registrations) before scheduling.
+    ns::NotificationCenter::defaultCenter().removeObserver(this,
+                                                           ui::ApplicationDidEnterBackgroundNotification);
+    ui::LocalNotification reminder;
+    reminder.fireDate = ns::Date::now() + 3.0;
+    reminder.timeZone = ns::Date::localTimeZoneName();
+    reminder.alertBody = m_updateMessage;
+    reminder.userInfo = ns::Value::dictionary({{"UpVersion", "Vantrel"}});
+    ui::Application::shared().scheduleLocalNotification(reminder);
+}
+
+void Pigeon::openInAppStore() {
+    if (!ns::isMainThread()) {
+        ns::dispatchSync([this] { openInAppStore(); });
+        return;
+    }
+    ui::Application::shared().openURL(storePageLink());
+}
+
+std::string Pigeon::localizedStringForKey(const std::string& key) {
+    return localizedBundle().localizedString(key);
+}
+
+const ns::Bundle& Pigeon::localizedBundle() {
+    std::lock_guard lock(m_mutex);
+    if (m_localizedBundle) {
+        return *m_localizedBundle;
+    }
+    const ns::Bundle& main = ns::Bundle::main();
+    const std::optional<std::string> messages = main.pathForResource("Pigeon", "bundle");
+    const std::string chosen = messages ? *messages : main.bundlePath();
+    const auto& files = ns::FileManager::defaultManager();
+
+    std::optional<std::string> language;
+    for (const std::string& preferred : preferredLanguages()) {
+        const std::string folder = ns::appendingPathComponent(chosen, preferred + ".lproj");
+        if (files.isDirectory(folder)) {
+            language = folder;
+            break;
+        }
+    }
+    if (!language) {
+        language = ns::appendingPathComponent(chosen, "en.lproj");
+    }
+    m_localizedBundle = std::make_unique<ns::Bundle>(*language);
+    return *m_localizedBundle;
+}
+
+std::vector<std::string> Pigeon::preferredLanguages() {
+    std::vector<std::string> languages;
+    if (auto stored = ns::UserDefaults::standard().arrayForKey("AppleLanguages")) {
+        for (const auto& language : stored->elements()) {
+            if (language.isString()) {
+                languages.push_back(language.stringValue());
+            }
+        }
+    }
+    if (languages.empty()) {
+        // The simulated user reads simplified Chinese first, then English.
+        languages = {"zh-Hans", "en"};
+    }
+    return languages;
+}
+
+std::string Pigeon::lookupAddress() const {
+    std::lock_guard lock(m_mutex);
+    const std::string country = m_countyCode.empty() ? std::string() : m_countyCode + "/";
+    return ns::format("http://%@/%@lookup?id=%@", kLookupHost, country, m_appleId);
+}
+
+std::string Pigeon::storePageLink() const {
+    std::lock_guard lock(m_mutex);
+    return ns::format("itms-apps://%@/app/id%@", kStoreHost, m_appleId);
+}
+
+std::string Pigeon::appleId() const {
+    std::lock_guard lock(m_mutex);
+    return m_appleId;
+}
+
+std::string Pigeon::countyCode() const {
+    std::lock_guard lock(m_mutex);
+    return m_countyCode;
+}
+
+std::string Pigeon::latestVersion() const {
+    std::lock_guard lock(m_mutex);
+    return m_latestVersion;
+}
+
+void Pigeon::waitUntilCheckFinished() {
+    m_queue->sync([] {});
+}

@@ -1,0 +1,200 @@
+#include "app/lifecycle/LifecycleFixture.h"
+
+#include "app/ShelfCheck.h"
+#include "core/DataController.h"
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+using services::FixedBook;
+using services::ServiceRole;
+using Results = std::vector<ui::BackgroundFetchResult>;
+
+// The shelf screen's controller as far as the background fetch uses it: it answers the fetch's
+// request by running the shelf check.
+class ShelfController : public ui::ViewController, public ShelfFetchResponder {
+public:
+    void updateVantrelForFetchWithCompletionHandler(ShelfCheck::FetchHandler handler) override {
+        ShelfCheck::make()->updateVantrelForFetchWithCompletionHandler(std::move(handler));
+    }
+};
+
+class BackgroundFetchTest : public LifecycleFixture {
+protected:
+    void SetUp() override {
+        LifecycleFixture::SetUp();
+        launchAndSettle();
+        ns::UserDefaults::standard().setBool("Search_Update_Open", true);
+        ui::Storyboard::named("Main").registerScene("DLViewControllerNav",
+                                                    [] { return std::make_shared<ShelfController>(); });
+        setNetwork(ns::ReachabilityKind::WiFi);
+    }
+
+    void setNetwork(ns::ReachabilityKind kind) {
+        ns::DeviceProfile profile = ns::DeviceProfile::current();
+        profile.reachability = kind;
+        ns::DeviceProfile::setCurrent(profile);
+        net::ReachabilityMonitor::shared().refresh();
+    }
+
+    // A shelf row for one of the stand-in's books, stored with `storedChapters` chapters.
+    void shelve(int source, FixedBook which, std::int64_t storedChapters) {
+        const services::SampleBook* sample =
+            stub().library().find(source, services::SampleLibrary::fixedId(source, which));
+        ASSERT_NE(sample, nullptr);
+        BookModel book;
+        book.bookSource = source;
+        book.bookName = sample->title;
+        book.BookAuthor = sample->author;
+        book.bookDownloadWebPath = stub().library().catalogueAddress(*sample);
+        book.bookDownloadLocalPath = "BooksDownloads/" + sample->title;
+        book.bookDownloadStatus = storedChapters;
+        book.bookSubCount = storedChapters;
+        book.souGouBookID = sample->id;
+        book.souGouBookMD = sample->secondId;
+        ASSERT_GT(DataController::addDL(book), 0);
+    }
+
+    void shelveBuiltInBook() {
+        BookModel book;
+        book.bookSource = 2;
+        book.bookName = "内置书";
+        book.BookAuthor = "佚名";
+        book.bookDownloadWebPath = "neizhiBooks";
+        book.bookDownloadLocalPath = "BookCase_Local/内置书";
+        ASSERT_GT(DataController::addDL(book), 0);
+    }
+
+    // Starts a background fetch; its answers collect in the list returned.
+    std::shared_ptr<Results> fetch() {
+        auto results = std::make_shared<Results>();
+        ui::Application::shared().performBackgroundFetch(
+            [results](ui::BackgroundFetchResult result) { results->push_back(result); });
+        return results;
+    }
+
+    bool waitFor(const std::shared_ptr<Results>& results) {
+        return ns::RunLoop::main().runUntil([&] { return !results->empty(); }, 20);
+    }
+
+    std::size_t catalogueRequests() {
+        std::size_t n = 0;
+        for (ServiceRole role : {ServiceRole::WebSearch, ServiceRole::SouGou, ServiceRole::YiSou,
+                                 ServiceRole::ZhuiShu, ServiceRole::LeiDian}) {
+            n += stub().requests().forRole(role).size();
+        }
+        return n;
+    }
+
+    std::vector<std::string> queuedKeys() {
+        std::lock_guard lock(delegate().listsLock());
+        return delegate().downloadList;
+    }
+};
+
+TEST_F(BackgroundFetchTest, WithAutomaticUpdatesOffTheFetchAnswersNewDataAtOnce) {
+    shelve(5, FixedBook::Standard, 18);
+    ns::UserDefaults::standard().setBool("Search_Update_Open", false);
+    const auto results = fetch();
+    EXPECT_EQ(*results, Results{ui::BackgroundFetchResult::NewData});
+    ns::RunLoop::main().runFor(2);
+    EXPECT_EQ(catalogueRequests(), 0u);
+    EXPECT_EQ(delegate().booksList, nullptr);
+}
+
+TEST_F(BackgroundFetchTest, OverWiFiTheShelfCheckQueuesTheBooksWithNewChapters) {
+    shelve(5, FixedBook::Standard, 18);  // 20 at the source
+    shelve(3, FixedBook::Standard, 17);  // 20
+    shelve(6, FixedBook::Small, 2);      // 3
+    shelve(4, FixedBook::Standard, 20);  // up to date
+    shelve(1, FixedBook::Standard, 0);   // the first service's answers are not read
+    shelveBuiltInBook();                 // nothing to ask
+
+    const auto results = fetch();
+    ASSERT_TRUE(waitFor(results));
+    ns::RunLoop::main().runFor(1);
+    EXPECT_EQ(*results, Results{ui::BackgroundFetchResult::NewData});
+    ASSERT_NE(delegate().booksList, nullptr);
+    EXPECT_EQ(delegate().booksList->size(), 6u);
+    EXPECT_EQ(catalogueRequests(), 5u);
+
+    const auto keys = queuedKeys();
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()),
+              (std::set<std::string>{"墨页试读_试读者_5", "墨页试读_试读者_3", "三章小书_小墨_6"}));
+    {
+        std::lock_guard lock(delegate().listsLock());
+        ASSERT_FALSE(delegate().downloadTaskList.empty());
+        for (const auto& task : delegate().downloadTaskList) {
+            EXPECT_EQ(task->downLoadType, 1);
+            EXPECT_TRUE(task->DownLoadInfoDic.isNull());
+            EXPECT_EQ(task->arrayOfChapterDetail.size(), task->bookSource == 6 ? 3u : 20u);
+        }
+    }
+
+    // Each service was asked with the header fields it expects.
+    const auto zhuiShu = stub().requests().forRole(ServiceRole::ZhuiShu);
+    ASSERT_EQ(zhuiShu.size(), 1u);
+    EXPECT_EQ(zhuiShu[0].header("User-Agent"), delegate().zhuiShuUserAgent);
+    const auto souGou = stub().requests().forRole(ServiceRole::SouGou);
+    ASSERT_EQ(souGou.size(), 1u);
+    EXPECT_EQ(souGou[0].header("User-Agent"), delegate().souGouUserAgent);
+    const auto leiDian = stub().requests().forRole(ServiceRole::LeiDian);
+    ASSERT_EQ(leiDian.size(), 1u);
+    EXPECT_EQ(leiDian[0].header("Connection"), "keep-alive");
+
+    // A book already queued is not queued again: the next check finds nothing new.
+    const auto again = fetch();
+    ASSERT_TRUE(waitFor(again));
+    EXPECT_EQ(*again, Results{ui::BackgroundFetchResult::NoData});
+    EXPECT_EQ(queuedKeys().size(), 3u);
+    EXPECT_EQ(*results, Results{ui::BackgroundFetchResult::NewData});
+}
+
+TEST_F(BackgroundFetchTest, WithoutWiFiTheFetchFailsAndALaterWiFiStillRunsTheCheck) {
+    shelve(5, FixedBook::Standard, 18);
+    setNetwork(ns::ReachabilityKind::WWAN);
+    const auto results = fetch();
+    ASSERT_TRUE(waitFor(results));
+    EXPECT_EQ(*results, Results{ui::BackgroundFetchResult::Failed});
+    EXPECT_EQ(catalogueRequests(), 0u);
+
+    setNetwork(ns::ReachabilityKind::WiFi);
+    ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return !queuedKeys().empty(); }, 20));
+    EXPECT_EQ(queuedKeys(), std::vector<std::string>{"墨页试读_试读者_5"});
+    ns::RunLoop::main().runFor(1);
+    EXPECT_EQ(results->size(), 1u);
+}
+
+TEST_F(BackgroundFetchTest, ASecondFetchReplacesTheFirstWithoutLosingIt) {
+    shelve(5, FixedBook::Standard, 20);
+    const auto first = fetch();
+    const auto second = fetch();
+    ASSERT_TRUE(waitFor(second));
+    ASSERT_TRUE(waitFor(first));
+    ns::RunLoop::main().runFor(1);
+    EXPECT_EQ(*first, Results{ui::BackgroundFetchResult::NoData});
+    EXPECT_EQ(*second, Results{ui::BackgroundFetchResult::NoData});
+}
+
+TEST_F(BackgroundFetchTest, WithoutTheShelfSceneTheFetchFails) {
+    ui::Storyboard::named("Main").unregisterScene("DLViewControllerNav");
+    shelve(5, FixedBook::Standard, 18);
+    const auto results = fetch();
+    ASSERT_TRUE(waitFor(results));
+    ns::RunLoop::main().runFor(1);
+    EXPECT_EQ(*results, Results{ui::BackgroundFetchResult::Failed});
+    EXPECT_EQ(catalogueRequests(), 0u);
+    EXPECT_TRUE(queuedKeys().empty());
+}
+
+}  // namespace
