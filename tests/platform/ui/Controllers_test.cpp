@@ -1,6 +1,8 @@
 // View controller life cycle through navigation stacks, tabs and modal presentation.
 #include <gtest/gtest.h>
 
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Storyboard.h"
@@ -217,4 +219,45 @@ TEST(Storyboard, IdentifiersMakeNewControllersAndUnknownOnesGiveNothing) {
     EXPECT_EQ(board.instantiate("DLViewControllerNav"), nullptr);
     EXPECT_EQ(&Storyboard::named("Test"), &board);
     EXPECT_EQ(Storyboard::named("Main").instantiate("anything"), nullptr);
+}
+
+TEST(Orientation, TurningTheDeviceTellsObserversAndResizesTheWindows) {
+    for (const char* profile : {"phone", "pad-7"}) {
+        UiDriver ui(profile);
+        auto vc = std::make_shared<ViewController>();
+        ui.show(vc);
+        std::vector<std::string> names;
+        int oldOrientation = -1;
+        auto& center = ns::NotificationCenter::defaultCenter();
+        auto t1 = center.addObserverForName(
+            ApplicationDidChangeStatusBarOrientationNotification, ns::NotificationCenter::Queue::Posting,
+            [&](const ns::Notification& n) {
+                names.push_back(n.name);
+                oldOrientation = static_cast<int>(
+                    n.userInfo["UIApplicationStatusBarOrientationUserInfoKey"].integerValue());
+            });
+        auto t2 = center.addObserverForName(DeviceOrientationDidChangeNotification,
+                                            ns::NotificationCenter::Queue::Posting,
+                                            [&](const ns::Notification& n) { names.push_back(n.name); });
+        Device::current().beginGeneratingDeviceOrientationNotifications();
+        double w = ui.window().bounds().width(), h = ui.window().bounds().height();
+        Device::current().rotate(ns::Orientation::LandscapeLeft);
+        ui.pump();
+        Device::current().endGeneratingDeviceOrientationNotifications();
+        center.removeObserver(t1);
+        center.removeObserver(t2);
+        EXPECT_EQ(names, (std::vector<std::string>{ApplicationDidChangeStatusBarOrientationNotification,
+                                                   DeviceOrientationDidChangeNotification}));
+        EXPECT_EQ(oldOrientation, static_cast<int>(ns::Orientation::Portrait));
+        if (std::string(profile) == "phone") {
+            // From 8.0 on the screen's bounds follow the interface.
+            EXPECT_EQ(ui.window().bounds().size, (gfx::Size{h, w}));
+            EXPECT_EQ(vc->view()->frame().size, (gfx::Size{h, w}));
+        } else {
+            // Before 8.0 the window stays portrait and the content turns inside it.
+            EXPECT_EQ(ui.window().bounds().size, (gfx::Size{w, h}));
+            EXPECT_EQ(vc->view()->bounds().size, (gfx::Size{h, w}));
+            EXPECT_FALSE(vc->view()->transform().isIdentity());
+        }
+    }
 }

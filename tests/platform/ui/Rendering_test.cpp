@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/Context.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 #include "support/UiDriver.h"
 
 using namespace ui;
@@ -102,4 +104,21 @@ TEST(Rendering, DetachedTreesRenderAtTheScreenScaleWithButtonsAndImages) {
     // The white title is drawn over the button's background.
     EXPECT_GT(UiDriver::inkPixels(image, button->frame(), gfx::Color(0, 0.5, 1), 0.2), 30);
     EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(image, {5, 5}), gfx::Color(0.2, 0.2, 0.2)));
+}
+
+TEST(Rendering, TheScreenShowsTheStatusBarInItsStyleUnlessHidden) {
+    UiDriver ui;
+    auto vc = std::make_shared<ViewController>();
+    ui.show(vc);
+    vc->view()->setBackgroundColor(gfx::Color::black());
+    gfx::Rect strip{0, 0, 375, 20};
+    auto& app = Application::shared();
+    app.setStatusBarStyle(StatusBarStyle::LightContent);
+    EXPECT_GT(UiDriver::inkPixels(ui.screenshot(), strip, gfx::Color::black()), 100);
+    app.setStatusBarHidden(true);
+    EXPECT_EQ(UiDriver::inkPixels(ui.screenshot(), strip, gfx::Color::black()), 0);
+    app.setStatusBarHidden(false);
+    app.setStatusBarStyle(StatusBarStyle::Default);
+    // Dark text on black leaves almost nothing visible.
+    EXPECT_LT(UiDriver::inkPixels(ui.screenshot(), strip, gfx::Color::black(), 0.3), 40);
 }
