@@ -3,12 +3,15 @@
 #include "core/Common.h"
 #include "core/DataController.h"
 #include "core/Pigeon.h"
+#include "core/ThemeColor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/sdk/SocialShare.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/TabBar.h"
 
 namespace {
 
@@ -128,8 +131,10 @@ void AppDelegate::setUpBackgroundFetch() {
 }
 
 void AppDelegate::tintBars() {
-    // FIXME: the bar appearance takes the theme's "Title" colour once the theme table and the bars
-    // exist.
+    // Bars made from now on start in the saved theme; the themed screens follow later changes.
+    const gfx::Color title = ThemeColor::colorNamed(std::nullopt, "Title");
+    ui::NavigationBar::appearance().barTintColor = title;
+    ui::TabBar::appearance().tintColor = title;
 }
 
 void AppDelegate::createDownloadLists() {

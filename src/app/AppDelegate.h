@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+class Window;
+}
+
 // The application delegate: runs the launch and holds the app-wide state that screens, the download
 // engines and the database layer share. It lives for the whole run; nothing of its state is stored,
 // every launch starts afresh.
@@ -60,6 +64,8 @@ public:
     // Guards downloadList and downloadTaskList (recursive: a holder may call code that takes it again).
     std::recursive_mutex& listsLock() { return m_listsLock; }
 
+    // The application window, made at start-up with the main storyboard's first screen as its root.
+    std::shared_ptr<ui::Window> window;
     // Keys "%@_%@_%@" (name, author, source code) of the books queued or being downloaded or updated.
     std::vector<std::string> downloadList;
     // Download and update tasks in order; element 0 is the one running now.

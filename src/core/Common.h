@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +10,10 @@
 
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Image.h"
+
+namespace ui {
+class TableView;
+}
 
 // Class-level helpers that every part of the program calls: where the book database, covers and
 // book folders live, the first-launch copy of the template database, cover saving, the backup
@@ -54,7 +60,14 @@ public:
     // true when the status bar is in a landscape orientation.
     static bool getDeviceDirection();
 
-    // FIXME: setExtraCellLineHidden(tableView, list) comes with the table view of the UI layer.
+    // Hides the empty separator lines a plain table draws below its last row, when `list` (what the
+    // table shows) holds at least one entry: an empty view becomes the table's footer and header.
+    // An empty list leaves the table as it is.
+    template <class List>
+    static void setExtraCellLineHidden(ui::TableView& tableView, const List& list) {
+        setExtraCellLineHidden(tableView, static_cast<std::size_t>(std::size(list)));
+    }
+    static void setExtraCellLineHidden(ui::TableView& tableView, std::size_t count);
 
     static std::string getSougouUserAgemt();
     static std::string getZhuiShuUserAgemt();

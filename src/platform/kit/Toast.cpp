@@ -27,6 +27,7 @@ struct Pending {
 
 struct ToastState {
     std::optional<ToastOptions> defaults;
+    std::function<ToastOptions()> firstUseDefaults;
     std::deque<Pending> queue;
     std::shared_ptr<ui::View> banner;
     std::shared_ptr<ns::Timer> timer;
@@ -283,8 +284,18 @@ const ToastOptions& Toast::defaultOptions() {
     return d ? *d : empty;
 }
 
+void Toast::setDefaultOptionsOnFirstUse(std::function<ToastOptions()> provider) {
+    toastState().firstUseDefaults = std::move(provider);
+}
+
 void Toast::show(const ToastOptions& options, std::function<void()> completion) {
-    toastState().queue.push_back({options, std::move(completion)});
+    ToastState& s = toastState();
+    if (s.firstUseDefaults) {
+        auto provider = std::move(s.firstUseDefaults);
+        s.firstUseDefaults = nullptr;
+        s.defaults = provider();
+    }
+    s.queue.push_back({options, std::move(completion)});
     showNext();
 }
 

@@ -65,6 +65,10 @@ public:
     // shown, 0.4 s out, linear from the top, status-bar height.
     static ToastOptions builtInOptions();
     static void setDefaultOptions(const ToastOptions& options);
+    // Defaults fixed when the first toast is shown rather than now (they may depend on the window
+    // found at that moment): `provider` runs once, at that first show, and its answer becomes the
+    // defaults.
+    static void setDefaultOptionsOnFirstUse(std::function<ToastOptions()> provider);
     static const ToastOptions& defaultOptions();
 
     static void show(const ToastOptions& options, std::function<void()> completion = {});

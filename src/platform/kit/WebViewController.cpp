@@ -107,6 +107,16 @@ std::string dropElements(const std::string& html, const std::string& tag) {
 
 WebViewController::WebViewController(std::string address) : address_(std::move(address)) {}
 
+ui::TextAttributes& WebViewController::defaultTitleTextAttributes() {
+    static ui::TextAttributes attributes;
+    return attributes;
+}
+
+std::string& WebViewController::defaultCloseButtonTitle() {
+    static std::string title = "完成";
+    return title;
+}
+
 WebViewController::~WebViewController() {
     if (task_)
         task_->cancel();

@@ -36,9 +36,13 @@ public:
     bool isLookChapter() const { return isLookChapter_; }
     void setIsLookChapter(bool value) { isLookChapter_ = value; }
 
-    // Set before the view loads.
-    ui::TextAttributes titleTextAttributes;
-    std::string closeButtonTitle = "完成";
+    // Set before the view loads. New screens start from the defaults below.
+    ui::TextAttributes titleTextAttributes = defaultTitleTextAttributes();
+    std::string closeButtonTitle = defaultCloseButtonTitle();
+
+    // What every new page screen starts from (the application sets its own look here once).
+    static ui::TextAttributes& defaultTitleTextAttributes();
+    static std::string& defaultCloseButtonTitle();
 
     // The page as it arrived (empty until then) and what failed, if the request did.
     const std::string& pageTitle() const { return pageTitle_; }

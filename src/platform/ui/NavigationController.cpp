@@ -95,6 +95,13 @@ void NavigationController::loadView() {
         container_->addSubview(tv);
     }
     layoutContainer();
+    if (auto& hook = viewLoadedHook())
+        hook(*this);
+}
+
+std::function<void(NavigationController&)>& NavigationController::viewLoadedHook() {
+    static std::function<void(NavigationController&)> hook;
+    return hook;
 }
 
 void NavigationController::syncBar() {

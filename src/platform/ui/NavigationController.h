@@ -78,6 +78,10 @@ public:
     // The frame the top controller's view gets.
     gfx::Rect contentFrame();
 
+    // Runs for every navigation controller right after its view is made: what an application adds
+    // to all its navigation stacks (a gesture, say) goes here.
+    static std::function<void(NavigationController&)>& viewLoadedHook();
+
     void loadView() override;
 
 protected:

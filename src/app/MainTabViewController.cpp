@@ -1,0 +1,138 @@
+#include "app/MainTabViewController.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+#include "app/AppDelegate.h"
+#include "app/StoryboardScenes.h"
+#include "core/DataController.h"
+#include "core/OBCConvertor.h"
+#include "core/ThemeColor.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// The tab at start when the shelf is empty, the tab holding the categories and the search tab.
+constexpr size_t kStartTab = 2;
+constexpr size_t kCategoryTab = 1;
+constexpr size_t kSearchTab = 3;
+
+// The class name of a screen as the system log shows it.
+std::string className(const ui::ViewController* controller) {
+    if (!controller) {
+        return "(null)";
+    }
+    const char* mangled = typeid(*controller).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    return name;
+}
+
+// The first screen of a tab: the bottom of its navigation stack, or the tab's own screen.
+ui::ViewController* firstScreenOf(ui::ViewController* tab) {
+    if (auto* nav = dynamic_cast<ui::NavigationController*>(tab)) {
+        return nav->viewControllers().empty() ? nullptr : nav->viewControllers().front().get();
+    }
+    return tab;
+}
+
+// The keyword as text: a text as it is, anything else by its description.
+std::string keywordText(const std::any& object) {
+    if (const auto* text = std::any_cast<std::string>(&object)) {
+        return *text;
+    }
+    if (const auto* text = std::any_cast<const char*>(&object)) {
+        return *text ? *text : "";
+    }
+    if (const auto* value = std::any_cast<ns::Value>(&object)) {
+        return ns::format("%@", *value);
+    }
+    return {};
+}
+
+}  // namespace
+
+void MainTabViewController::viewDidLoad() {
+    if (viewControllers().size() > kCategoryTab) {
+        viewControllers()[kCategoryTab]->tabBarItem().setTitle("分类");
+    }
+    setSelectedIndex(kStartTab);
+    if (AppDelegate* delegate = AppDelegate::shared(); delegate && delegate->window) {
+        delegate->window->setRootViewController(sharedFromThis());
+    }
+    observeNotifications();
+    const std::optional<DataController::BookList> shelf = DataController::getDataFromDL();
+    if (shelf && !shelf->empty()) {
+        setSelectedIndex(0);
+    }
+}
+
+void MainTabViewController::observeNotifications() {
+    auto self = std::static_pointer_cast<MainTabViewController>(sharedFromThis());
+    std::weak_ptr<MainTabViewController> weak = self;
+    ns::NotificationCenter& center = ns::NotificationCenter::defaultCenter();
+    center.addObserverForName(
+        ThemeColor::kThemeChangedNotification, ns::NotificationCenter::Queue::Main,
+        [weak](const ns::Notification&) {
+            if (auto shell = weak.lock()) {
+                shell->tabBar().setTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+            }
+        },
+        self);
+    center.addObserverForName(
+        kShowSearchNotification, ns::NotificationCenter::Queue::Main,
+        [weak](const ns::Notification& notification) {
+            if (weak.expired()) {
+                return;
+            }
+            // Through a background queue and back: the search opens on a later turn of the main
+            // run loop than the notification.
+            std::any keyword = notification.object;
+            ns::dispatchGlobal([weak, keyword] {
+                ns::dispatchMain([weak, keyword] {
+                    if (auto shell = weak.lock()) {
+                        shell->showSearch(keyword);
+                    }
+                });
+            });
+        },
+        self);
+}
+
+void MainTabViewController::showSearch(const std::any& keyword) {
+    const auto& tabs = viewControllers();
+    ui::ViewController* shelf = tabs.empty() ? nullptr : firstScreenOf(tabs.front().get());
+    ns::log("count {} class is {}", tabs.size(), className(shelf));
+    if (tabs.size() >= 4) {
+        if (auto* bookshelf = dynamic_cast<BookshelfScreen*>(shelf)) {
+            bookshelf->backFromTxtViewController();
+            bookshelf->showTabBar();
+        }
+    }
+    setSelectedIndex(kSearchTab);
+    if (!keyword.has_value()) {
+        return;
+    }
+    std::shared_ptr<ui::ViewController> results =
+        mainStoryboard().instantiate("searchResultTableViewController");
+    auto* screen = dynamic_cast<SearchResultScreen*>(results.get());
+    if (!screen) {
+        return;
+    }
+    screen->setKeyword(OBCConvertor::getInstance().t2s(keywordText(keyword)));
+    if (tabs.size() <= kSearchTab) {
+        return;
+    }
+    ui::ViewController* searchScreen = firstScreenOf(tabs[kSearchTab].get());
+    if (ui::NavigationController* nav = searchScreen ? searchScreen->navigationController() : nullptr) {
+        nav->pushViewController(results, true);
+    }
+}

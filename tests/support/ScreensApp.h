@@ -1,0 +1,112 @@
+#pragma once
+
+// The whole application's interface under test, started as the program starts it: a home of its
+// own (fresh settings and database), the application delegate launched, the main storyboard loaded
+// and its window showing the tab shell. Header-only: the test programs that include it link the
+// application's libraries.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "app/MainTabViewController.h"
+#include "app/StoryboardScenes.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "support/UiDriver.h"
+
+struct ScreensAppOptions {
+    // Runs in the new home before the launch (stored settings, shelf books).
+    std::function<void()> beforeLaunch;
+    // Scenes registered before the window is made, unregistered at the end.
+    std::vector<std::pair<std::string, ui::Storyboard::Factory>> scenes;
+    std::string profile = "phone";
+};
+
+class ScreensApp {
+public:
+    using Options = ScreensAppOptions;
+
+    ScreensApp() : ScreensApp(Options{}) {}
+    explicit ScreensApp(Options options) {
+        savedHome_ = std::getenv("MOYE_HOME") ? std::getenv("MOYE_HOME") : "";
+        std::string pattern =
+            (std::filesystem::path(savedHome_.empty() ? "/tmp" : savedHome_) / "app-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            setenv("MOYE_HOME", pattern.c_str(), 1);
+        }
+        ns::UserDefaults::resetStandardForTesting();
+        driver_ = std::make_unique<UiDriver>(options.profile);
+        if (options.beforeLaunch) {
+            options.beforeLaunch();
+        }
+        ui::Application& application = ui::Application::shared();
+        application.setDelegate(std::make_shared<AppDelegate>());
+        application.launch();
+        loadMainInterface();
+        for (auto& [identifier, factory] : options.scenes) {
+            mainStoryboard().registerScene(identifier, factory);
+            extraScenes_.push_back(identifier);
+        }
+        window_ = makeMainWindow();
+        driver_->pump();
+    }
+
+    ~ScreensApp() {
+        if (window_) {
+            window_->setRootViewController(nullptr);
+            window_->setHidden(true);
+        }
+        if (AppDelegate* delegate = AppDelegate::shared()) {
+            delegate->window.reset();
+        }
+        window_.reset();
+        for (const std::string& identifier : extraScenes_) {
+            mainStoryboard().unregisterScene(identifier);
+        }
+        driver_.reset();
+        ns::UserDefaults::resetStandardForTesting();
+        setenv("MOYE_HOME", savedHome_.c_str(), 1);
+    }
+
+    ScreensApp(const ScreensApp&) = delete;
+    ScreensApp& operator=(const ScreensApp&) = delete;
+
+    UiDriver& ui() { return *driver_; }
+    ui::Window& window() { return *window_; }
+    AppDelegate& delegate() { return *AppDelegate::shared(); }
+
+    MainTabViewController& tabs() {
+        return dynamic_cast<MainTabViewController&>(*window_->rootViewController());
+    }
+    ui::NavigationController& tab(size_t index) {
+        return dynamic_cast<ui::NavigationController&>(*tabs().viewControllers().at(index));
+    }
+    ui::ViewController* top(size_t index) { return tab(index).topViewController(); }
+
+    // Shows a tab by tapping its item, as a person would.
+    void selectTab(const std::string& title) {
+        ASSERT_TRUE(ui().tapText(title)) << title;
+        ui().pump();
+    }
+    // Taps a visible text and lets the push or pop that follows finish.
+    void tapAndSettle(const std::string& text) {
+        ASSERT_TRUE(ui().tapText(text)) << text;
+        settle();
+    }
+    void settle() { ui().wait(ui::NavigationController::kTransitionDuration + 0.1); }
+
+private:
+    std::string savedHome_;
+    std::unique_ptr<UiDriver> driver_;
+    std::shared_ptr<ui::Window> window_;
+    std::vector<std::string> extraScenes_;
+};
