@@ -42,10 +42,7 @@ std::string bookFolder(const BookModel& book) {
 }
 
 void startUpdateEngine(const std::shared_ptr<BookModel>& book, const std::string& folder) {
-    // FIXME: NetWork::createNetWork()->updateAbook(ns::Value(), folder, book->bookPK, book) once the
-    // update engine is in; until then the queued task waits in the task queue.
-    (void)book;
-    (void)folder;
+    NetWork::createNetWork().updateAbook(ns::Value(), folder, book->bookPK, book);
 }
 
 }  // namespace

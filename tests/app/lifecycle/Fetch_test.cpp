@@ -1,11 +1,15 @@
 #include "app/lifecycle/LifecycleFixture.h"
 
 #include "app/ShelfCheck.h"
+#include "core/Common.h"
 #include "core/DataController.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
+#include "support/DownloadBooks.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +69,26 @@ protected:
         ASSERT_GT(DataController::addDL(book), 0);
     }
 
+    // A shelf book downloaded with its first `storedChapters` chapters: its folder, index and row.
+    std::shared_ptr<BookModel> shelveDownloaded(int source, FixedBook which, std::int64_t storedChapters) {
+        const services::SampleBook* sample =
+            stub().library().find(source, services::SampleLibrary::fixedId(source, which));
+        auto row = sample ? download_support::shelve(*sample) : nullptr;
+        if (!row) {
+            return nullptr;
+        }
+        std::string index;
+        for (std::int64_t k = 0; k < storedChapters; ++k) {
+            index += stub().library().chapterTitle(*sample, static_cast<int>(k) + 1) + "|||" +
+                     std::to_string(k) + ".txt\r";
+        }
+        ns::writeFileAtomically(Common::saveBookPath(row->bookDownloadLocalPath) + "/index.txt", index);
+        DataController::updateBookDownloadStatus(row->bookPK, storedChapters,
+                                                 static_cast<float>(ns::Date::now()));
+        DataController::updateBookSubCount(row->bookPK, storedChapters);
+        return row;
+    }
+
     void shelveBuiltInBook() {
         BookModel book;
         book.bookSource = 2;
@@ -112,52 +136,64 @@ TEST_F(BackgroundFetchTest, WithAutomaticUpdatesOffTheFetchAnswersNewDataAtOnce)
     EXPECT_EQ(delegate().booksList, nullptr);
 }
 
-TEST_F(BackgroundFetchTest, OverWiFiTheShelfCheckQueuesTheBooksWithNewChapters) {
-    shelve(5, FixedBook::Standard, 18);  // 20 at the source
-    shelve(3, FixedBook::Standard, 17);  // 20
-    shelve(6, FixedBook::Small, 2);      // 3
+TEST_F(BackgroundFetchTest, OverWiFiTheBooksWithNewChaptersAreQueuedAndUpdated) {
+    const auto zhuiShu = shelveDownloaded(5, FixedBook::Standard, 18);  // 20 at the source
+    const auto souGou = shelveDownloaded(3, FixedBook::Standard, 17);   // 20
+    const auto leiDian = shelveDownloaded(6, FixedBook::Small, 2);      // 3
+    ASSERT_TRUE(zhuiShu && souGou && leiDian);
     shelve(4, FixedBook::Standard, 20);  // up to date
     shelve(1, FixedBook::Standard, 0);   // the first service's answers are not read
     shelveBuiltInBook();                 // nothing to ask
+    {
+        // A screen has queued the SouGou book already.
+        std::lock_guard lock(delegate().listsLock());
+        delegate().downloadList.push_back("墨页试读_试读者_3");
+    }
 
-    const auto results = fetch();
+    auto results = std::make_shared<Results>();
+    std::vector<std::string> queuedWhenAnswered;
+    ui::Application::shared().performBackgroundFetch([&, results](ui::BackgroundFetchResult result) {
+        results->push_back(result);
+        queuedWhenAnswered = queuedKeys();
+    });
     ASSERT_TRUE(waitFor(results));
-    ns::RunLoop::main().runFor(1);
     EXPECT_EQ(*results, Results{ui::BackgroundFetchResult::NewData});
+    EXPECT_EQ(queuedWhenAnswered,
+              (std::vector<std::string>{"墨页试读_试读者_3", "墨页试读_试读者_5", "三章小书_小墨_6"}));
     ASSERT_NE(delegate().booksList, nullptr);
     EXPECT_EQ(delegate().booksList->size(), 6u);
     EXPECT_EQ(catalogueRequests(), 5u);
 
-    const auto keys = queuedKeys();
-    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()),
-              (std::set<std::string>{"墨页试读_试读者_5", "墨页试读_试读者_3", "三章小书_小墨_6"}));
-    {
-        std::lock_guard lock(delegate().listsLock());
-        ASSERT_FALSE(delegate().downloadTaskList.empty());
-        for (const auto& task : delegate().downloadTaskList) {
-            EXPECT_EQ(task->downLoadType, 1);
-            EXPECT_TRUE(task->DownLoadInfoDic.isNull());
-            EXPECT_EQ(task->arrayOfChapterDetail.size(), task->bookSource == 6 ? 3u : 20u);
-        }
-    }
-
     // Each service was asked with the header fields it expects.
-    const auto zhuiShu = stub().requests().forRole(ServiceRole::ZhuiShu);
-    ASSERT_EQ(zhuiShu.size(), 1u);
-    EXPECT_EQ(zhuiShu[0].header("User-Agent"), delegate().zhuiShuUserAgent);
-    const auto souGou = stub().requests().forRole(ServiceRole::SouGou);
-    ASSERT_EQ(souGou.size(), 1u);
-    EXPECT_EQ(souGou[0].header("User-Agent"), delegate().souGouUserAgent);
-    const auto leiDian = stub().requests().forRole(ServiceRole::LeiDian);
-    ASSERT_EQ(leiDian.size(), 1u);
-    EXPECT_EQ(leiDian[0].header("Connection"), "keep-alive");
+    EXPECT_EQ(stub().requests().last(ServiceRole::ZhuiShu)->header("User-Agent"),
+              delegate().zhuiShuUserAgent);
+    EXPECT_EQ(stub().requests().last(ServiceRole::SouGou)->header("User-Agent"), delegate().souGouUserAgent);
+    EXPECT_EQ(stub().requests().last(ServiceRole::LeiDian)->header("Connection"), "keep-alive");
 
-    // A book already queued is not queued again: the next check finds nothing new.
+    // The update engine fetches the new chapters of the two queued books, one after the other.
+    ASSERT_TRUE(download_support::runUntil([] { return download_support::engineIdle(); }, 60));
+    for (const auto& [row, chapters] : {std::pair{zhuiShu, 20}, std::pair{leiDian, 3}}) {
+        const auto report = download_support::inspect(*row);
+        EXPECT_EQ(report.records, static_cast<std::size_t>(chapters)) << row->bookSource;
+        EXPECT_TRUE(report.recordsInOrder);
+        EXPECT_EQ(report.storedCount, chapters);
+        EXPECT_EQ(DataController::getBookSubCount(row->bookPK), chapters);
+    }
+    EXPECT_EQ(download_support::inspect(*souGou).storedCount, 17);
+    ASSERT_TRUE(download_support::runUntil(
+        [] { return ui::Application::shared().applicationIconBadgeNumber() == 1; }, 10));
+    const auto announced = ui::Application::shared().deliveredLocalNotifications();
+    ASSERT_FALSE(announced.empty());
+    EXPECT_EQ(announced.back().alertBody, "2本书有更新 《墨页试读》《三章小书》");
+    // The engine lets go of the fetch's handler once its queue is empty (it was answered already).
+    EXPECT_TRUE(download_support::runUntil([&] { return !delegate().completionHandler; }, 10));
+    EXPECT_EQ(results->size(), 1u);
+
+    // The next check finds nothing new but the book that stays queued elsewhere.
     const auto again = fetch();
     ASSERT_TRUE(waitFor(again));
     EXPECT_EQ(*again, Results{ui::BackgroundFetchResult::NoData});
-    EXPECT_EQ(queuedKeys().size(), 3u);
-    EXPECT_EQ(*results, Results{ui::BackgroundFetchResult::NewData});
+    EXPECT_EQ(queuedKeys(), std::vector<std::string>{"墨页试读_试读者_3"});
 }
 
 TEST_F(BackgroundFetchTest, WithoutWiFiTheFetchFailsAndALaterWiFiStillRunsTheCheck) {
