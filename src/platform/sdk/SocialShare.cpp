@@ -1,6 +1,10 @@
 #include "platform/sdk/SocialShare.h"
 
 #include <algorithm>
+#include <map>
+
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Window.h"
 
 namespace sdk {
 
@@ -9,6 +13,18 @@ const std::vector<std::string>& SocialShare::allPlatforms() {
         "wxsession", "wxtimeline", "wxfavorite", "qq", "qzone", "sina", "facebook", "twitter", "email", "sms",
     };
     return platforms;
+}
+
+std::string SocialShare::platformName(const std::string& platformCode) {
+    static const std::map<std::string, std::string> names = {
+        {"wxsession", "微信好友"},  {"wxtimeline", "微信朋友圈"},
+        {"wxfavorite", "微信收藏"}, {"qq", "QQ"},
+        {"qzone", "QQ空间"},        {"sina", "新浪微博"},
+        {"facebook", "Facebook"},   {"twitter", "Twitter"},
+        {"email", "邮件"},          {"sms", "短信"},
+    };
+    const auto found = names.find(platformCode);
+    return found == names.end() ? platformCode : found->second;
 }
 
 SocialShare& SocialShare::shared() {
@@ -57,10 +73,36 @@ std::vector<std::string> SocialShare::sheetPlatforms() const {
     return platforms;
 }
 
-SocialShare::ShareRequest SocialShare::presentShareSheet(std::string text, gfx::ImagePtr image) {
-    ShareRequest request{std::move(text), std::move(image), sheetPlatforms()};
-    std::lock_guard lock(m_mutex);
-    m_requests.push_back(request);
+SocialShare::ShareRequest SocialShare::presentShareSheet(ui::View* view,
+                                                         std::string text,
+                                                         gfx::ImagePtr image) {
+    ShareRequest request{std::move(text), std::move(image), sheetPlatforms(), std::nullopt};
+    std::size_t number = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back(request);
+        number = m_requests.size() - 1;
+    }
+    if ((view == nullptr || view->window() == nullptr) && ui::Window::keyWindow() == nullptr) {
+        return request;
+    }
+    std::vector<std::string> names;
+    for (const auto& platform : request.platforms) {
+        names.push_back(platformName(platform));
+    }
+    auto sheet = std::make_shared<ui::ActionSheet>("分享到", std::weak_ptr<ui::ActionSheetDelegate>(), "取消",
+                                                   std::nullopt, names);
+    const std::vector<std::string> platforms = request.platforms;
+    sheet->onClick = [this, number, platforms](int index) {
+        if (index < 0 || static_cast<std::size_t>(index) >= platforms.size()) {
+            return;
+        }
+        std::lock_guard lock(m_mutex);
+        if (number < m_requests.size()) {
+            m_requests[number].chosenPlatform = platforms[static_cast<std::size_t>(index)];
+        }
+    };
+    sheet->showInView(view);
     return request;
 }
 

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/gfx/Image.h"
+
+namespace ui {
+class View;
+}
 
 namespace sdk {
 
@@ -13,17 +18,21 @@ namespace sdk {
 // for a share sheet with a text and an image.
 //
 // No platform's app is installed on this machine, so the sheet offers the platforms that are not
-// hidden. Each request is recorded (the shell shows the sheet it describes); nothing is sent.
+// hidden. Each request is recorded with the platform the user picks; nothing is sent anywhere.
 class SocialShare {
 public:
     // Every platform the service knows, in the order a sheet lists them.
     static const std::vector<std::string>& allPlatforms();
+    // The name a sheet shows for a platform code.
+    static std::string platformName(const std::string& platformCode);
 
     struct ShareRequest {
         std::string text;
         gfx::ImagePtr image;
         // The platforms the sheet lists, in order.
         std::vector<std::string> platforms;
+        // The platform the user picked; nothing while the sheet is up or after a cancel.
+        std::optional<std::string> chosenPlatform;
     };
 
     struct MessagingService {
@@ -47,8 +56,10 @@ public:
 
     // The platforms a sheet offers now.
     std::vector<std::string> sheetPlatforms() const;
-    // Records a share sheet for the text and image and answers what it lists.
-    ShareRequest presentShareSheet(std::string text, gfx::ImagePtr image);
+    // Records a share request for the text and image and shows its sheet (titled "分享到", one button
+    // per platform and "取消") over the window of `view`, or the key window; with no window at all
+    // the request is only recorded. Answers the request as recorded. Main thread.
+    ShareRequest presentShareSheet(ui::View* view, std::string text, gfx::ImagePtr image);
     std::vector<ShareRequest> shareRequests() const;
 
     void resetForTesting();

@@ -3,6 +3,7 @@
 #include "platform/sdk/AdBannerView.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/sdk/SocialShare.h"
+#include "platform/ui/ActionSheet.h"
 #include "platform/ui/Window.h"
 #include "support/ServicesFixture.h"
 
@@ -82,15 +83,33 @@ TEST_F(AnalyticsTest, AFailedOrUnreadableAnswerPostsNothingAndKeepsTheParameters
     EXPECT_EQ(analytics.getConfigParams("isPass66"), "false");
 }
 
-TEST(SocialShareTest, TheSheetLeavesOutTheHiddenPlatformsAndIsRecorded) {
+TEST(SocialShareTest, TheSheetListsThePlatformsNotHiddenAndRecordsThePick) {
     auto& share = sdk::SocialShare::shared();
     share.resetForTesting();
     share.hideNotInstallPlatforms(
         {"qq", "qzone", "wxtimeline", "wxsession", "wxfavorite", "facebook", "twitter"});
-    const auto request = share.presentShareSheet("墨页", nullptr);
-    EXPECT_EQ(request.platforms, (std::vector<std::string>{"sina", "email", "sms"}));
-    ASSERT_EQ(share.shareRequests().size(), 1u);
-    EXPECT_EQ(share.shareRequests()[0].text, "墨页");
+    EXPECT_EQ(share.presentShareSheet(nullptr, "无窗", nullptr).platforms,
+              (std::vector<std::string>{"sina", "email", "sms"}));
+    EXPECT_TRUE(ui::ActionSheet::visibleSheets().empty());
+
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 375, 667});
+    window->makeKeyAndVisible();
+    share.presentShareSheet(window.get(), "墨页试读", nullptr);
+    ASSERT_EQ(ui::ActionSheet::visibleSheets().size(), 1u);
+    ui::ActionSheet& sheet = *ui::ActionSheet::visibleSheets()[0];
+    EXPECT_EQ(sheet.title(), "分享到");
+    ASSERT_EQ(sheet.numberOfButtons(), 4);
+    EXPECT_EQ(sheet.buttonTitleAtIndex(0), "新浪微博");
+    EXPECT_EQ(sheet.buttonTitleAtIndex(sheet.cancelButtonIndex()), "取消");
+    sheet.dismissWithClickedButtonIndex(1, false);
+    ns::RunLoop::main().runUntilIdle();
+
+    const auto requests = share.shareRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].chosenPlatform, std::nullopt);
+    EXPECT_EQ(requests[1].text, "墨页试读");
+    EXPECT_EQ(requests[1].chosenPlatform, "email");
+    window->setHidden(true);
     share.resetForTesting();
 }
 
