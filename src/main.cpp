@@ -6,6 +6,7 @@
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SearchIndex.h"
 #include "platform/ui/Application.h"
 
 #include <csignal>
@@ -145,9 +146,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     if (options->spotlight) {
+        // As when the user picks the keyword's item in the system's search results.
         application.continueUserActivity(
-            {"com.apple.corespotlightitem",
-             ns::Value::dictionary({{"kCSSearchableItemActivityIdentifier", *options->spotlight}})});
+            {ns::kSearchableItemActionType,
+             ns::Value::dictionary({{ns::kSearchableItemActivityIdentifier, *options->spotlight}})});
     }
 
     // FIXME: the window and the scripted headless driver come with the shell. Until then a windowed
@@ -157,6 +159,8 @@ int main(int argc, char** argv) {
     }
     if (options->exitAfterLaunch || !options->script) {
         ns::RunLoop::main().runUntilIdle();
+        // The launch's Spotlight entries are written in the background; a short run leaves them whole.
+        ns::SearchIndex::defaultSearchableIndex().waitUntilIdle();
         return 0;
     }
     ns::RunLoop::main().run();
