@@ -26,6 +26,8 @@
 struct ScreensAppOptions {
     // Runs in the new home before the launch (stored settings, shelf books).
     std::function<void()> beforeLaunch;
+    // Runs after the launch, before the window is made (what needs the launch's database upgrade).
+    std::function<void()> beforeWindow;
     // Scenes registered before the window is made, unregistered at the end.
     std::vector<std::pair<std::string, ui::Storyboard::Factory>> scenes;
     std::string profile = "phone";
@@ -52,6 +54,9 @@ public:
         application.setDelegate(std::make_shared<AppDelegate>());
         application.launch();
         loadMainInterface();
+        if (options.beforeWindow) {
+            options.beforeWindow();
+        }
         for (auto& [identifier, factory] : options.scenes) {
             mainStoryboard().registerScene(identifier, factory);
             extraScenes_.push_back(identifier);
