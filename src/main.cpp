@@ -3,10 +3,12 @@
 //   moye [--home DIR] [--hosts FILE] [--device PROFILE]
 //        [--headless [--script FILE] [--screenshot-dir DIR]] [--exit-after-launch] [--spotlight KEYWORD]
 #include "app/AppDelegate.h"
+#include "app/StoryboardScenes.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SearchIndex.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/Application.h"
 
 #include <csignal>
@@ -139,30 +141,25 @@ int main(int argc, char** argv) {
     // Before any other thread starts, so that they all leave the signals to the watcher.
     stopRunLoopOnSignals();
 
-    ui::Application& application = ui::Application::shared();
-    application.setDelegate(std::make_shared<AppDelegate>());
-    application.launch();
-    std::printf("Moye data: %s\n", ns::homeDirectory().c_str());
-    std::fflush(stdout);
-
-    if (options->spotlight) {
-        // As when the user picks the keyword's item in the system's search results.
-        application.continueUserActivity(
-            {ns::kSearchableItemActionType,
-             ns::Value::dictionary({{ns::kSearchableItemActivityIdentifier, *options->spotlight}})});
-    }
-
-    // FIXME: the window and the scripted headless driver come with the shell. Until then a windowed
-    // start runs headless, and a headless run without a script ends once the launch is done.
-    if (!options->headless) {
-        std::fputs("moye: the window is not built yet; running headless\n", stderr);
-    }
-    if (options->exitAfterLaunch || !options->script) {
-        ns::RunLoop::main().runUntilIdle();
-        // The launch's Spotlight entries are written in the background; a short run leaves them whole.
-        ns::SearchIndex::defaultSearchableIndex().waitUntilIdle();
-        return 0;
-    }
-    ns::RunLoop::main().run();
-    return 0;
+    shell::ShellOptions run;
+    run.headless = options->headless;
+    run.script = options->script.value_or("");
+    run.screenshotDir = options->screenshotDir.value_or(".");
+    run.exitAfterLaunch = options->exitAfterLaunch;
+    run.spotlight = options->spotlight.value_or("");
+    const int status = shell::Shell::run(run, [] {
+        // As the platform starts an application with a main storyboard: the storyboard's scenes,
+        // the launch, then the window with the storyboard's first screen (the tab shell).
+        ui::Application& application = ui::Application::shared();
+        application.setDelegate(std::make_shared<AppDelegate>());
+        loadMainInterface();
+        application.launch();
+        makeMainWindow();
+        std::printf("Moye data: %s\n", ns::homeDirectory().c_str());
+        std::fflush(stdout);
+        return true;
+    });
+    // The launch's Spotlight entries are written in the background; a short run leaves them whole.
+    ns::SearchIndex::defaultSearchableIndex().waitUntilIdle();
+    return status;
 }

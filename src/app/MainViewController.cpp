@@ -47,6 +47,14 @@ ui::TextAttributes navigationTitleAttributes() {
     return attributes;
 }
 
+// The selected segment is filled with the strip's white; its title shows the bar's colour through
+// it, as a knocked-out title would.
+void showBarColorInSelectedSegment(ui::SegmentedControl& strip) {
+    ui::TextAttributes selected = strip.titleTextAttributes(ui::ControlStateSelected);
+    selected.foregroundColor = ThemeColor::colorNamed(std::nullopt, "Title");
+    strip.setTitleTextAttributes(selected, ui::ControlStateSelected);
+}
+
 }  // namespace
 
 void MainViewController::viewDidLoad() {
@@ -55,6 +63,7 @@ void MainViewController::viewDidLoad() {
         nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
         nav->navigationBar().setTitleTextAttributes(navigationTitleAttributes());
     }
+    showBarColorInSelectedSegment(segmentedControl());
     auto self = std::static_pointer_cast<MainViewController>(sharedFromThis());
     std::weak_ptr<MainViewController> weak = self;
     ns::NotificationCenter::defaultCenter().addObserverForName(
@@ -64,6 +73,9 @@ void MainViewController::viewDidLoad() {
             ui::NavigationController* nav = pager ? pager->navigationController() : nullptr;
             if (nav) {
                 nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+            }
+            if (pager) {
+                showBarColorInSelectedSegment(pager->segmentedControl());
             }
         },
         self);

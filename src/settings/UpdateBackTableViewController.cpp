@@ -23,12 +23,13 @@ UpdateBackTableViewController::UpdateBackTableViewController()
 
 void UpdateBackTableViewController::loadView() {
     auto self = std::static_pointer_cast<UpdateBackTableViewController>(sharedFromThis());
-    const double width = ui::Screen::main().bounds().width();
     if (staticSections.empty()) {
         // The interval row: its label above the segments.
         auto intervalCell = std::make_shared<ui::TableViewCell>();
         intervalCell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-        intervalCell->setFrame({0, 0, width, kIntervalRowHeight});
+        intervalCell->setFrame({0, 0, intervalCell->frame().width(), kIntervalRowHeight});
+        // Laid out for the content view as it is now; the table widens it to the screen.
+        double width = intervalCell->contentView().bounds().width();
         auto label = std::make_shared<ui::Label>(gfx::Rect{15, 10, width - 30, 24});
         label->setText("自动检查更新的间隔");
         label->setAutoresizingMask(ui::FlexibleWidth);
@@ -45,7 +46,8 @@ void UpdateBackTableViewController::loadView() {
         // The sound row: its label and the switch at the right.
         auto soundCell = std::make_shared<ui::TableViewCell>();
         soundCell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-        soundCell->setFrame({0, 0, width, kSoundRowHeight});
+        soundCell->setFrame({0, 0, soundCell->frame().width(), kSoundRowHeight});
+        width = soundCell->contentView().bounds().width();
         auto soundLabel = std::make_shared<ui::Label>(gfx::Rect{15, 14, width - 100, 24});
         soundLabel->setText("更新提醒的声音");
         soundLabel->setAutoresizingMask(ui::FlexibleWidth);
