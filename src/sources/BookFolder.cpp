@@ -201,7 +201,7 @@ bool BookFolder::ensureExists() const {
 }
 
 bool BookFolder::resetIndex() const {
-    ns::FileManager::defaultManager().removeItem(indexPath());
+    // Replaced in one step: the folder is never without an index.
     return writeIndex("");
 }
 

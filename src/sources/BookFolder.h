@@ -94,7 +94,7 @@ public:
 
     // Creates the folder when nothing is at its path. False when it cannot.
     bool ensureExists() const;
-    // Removes the index and writes it again empty.
+    // Empties the index (replacing it in one step).
     bool resetIndex() const;
     // Replaces the index by `indexText` (records made with indexRecord).
     bool writeIndex(std::string_view indexText) const;
