@@ -60,7 +60,10 @@ TEST_F(AppLaunchTest, FirstLaunchWritesEveryDefaultWithItsType) {
     for (const auto& [key, value] : expected) {
         EXPECT_EQ(stored(key), value) << key;
     }
-    EXPECT_EQ(ns::UserDefaults::standard().dictionaryRepresentation().count(), std::size(expected));
+    // Nothing else is stored, apart from the store-version check's own time stamp.
+    ns::Value others = ns::UserDefaults::standard().dictionaryRepresentation();
+    others.remove("PIGEON_LAST_CHECKED_TIME_INTERVAL");
+    EXPECT_EQ(others.count(), std::size(expected));
 
     // The template database is in place with both extra tables and the source-id columns.
     EXPECT_TRUE(ns::FileManager::defaultManager().exists(ns::libraryDirectory() + "/BooksDB.sqlite"));
