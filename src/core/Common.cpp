@@ -221,12 +221,22 @@ bool Common::getDeviceDirection() {
 
 std::string Common::getSougouUserAgemt() {
     AppDelegate* delegate = AppDelegate::shared();
-    return delegate ? delegate->souGouUserAgent : std::string();
+    if (delegate == nullptr) {
+        return {};
+    }
+    // The engines read the agent from their queues while the online parameters may replace it.
+    std::lock_guard lock(delegate->listsLock());
+    return delegate->souGouUserAgent;
 }
 
 std::string Common::getZhuiShuUserAgemt() {
     AppDelegate* delegate = AppDelegate::shared();
-    return delegate ? delegate->zhuiShuUserAgent : std::string();
+    if (delegate == nullptr) {
+        return {};
+    }
+    // The engines read the agent from their queues while the online parameters may replace it.
+    std::lock_guard lock(delegate->listsLock());
+    return delegate->zhuiShuUserAgent;
 }
 
 std::string Common::currentTimeDateSeconds() {
