@@ -100,11 +100,12 @@ TEST_F(RedownloadTest, AFailedSiteKeepsTheChapterAndStillReports) {
     for (const services::Fault& fault :
          {services::Fault{FaultKind::Status, 500}, services::Fault{FaultKind::Truncate, 200, 0, 40},
           services::Fault{FaultKind::Garble}, services::Fault{FaultKind::Drop}}) {
-        // A dropped connection is tried again once by the client: drop that as well.
-        stub().faults().failNext(fault.kind == FaultKind::Drop ? 2 : 1, fault, ServiceRole::WebSearch);
+        // Every request while it lasts: the client tries a dropped connection again.
+        stub().faults().failPath("", fault, -1, ServiceRole::WebSearch);
         const std::size_t reports = recorder->reports.size();
         NetWork::createNetWork().updateSingleAbook(siteFor(small, 2), 1, folder.path(), book.row->bookPK);
         ASSERT_TRUE(download_support::runUntil([&] { return recorder->reports.size() > reports; }, 10));
+        stub().faults().clear();
         EXPECT_TRUE(filesOf(folder) == before) << services::faultKindName(fault.kind);
     }
 
