@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -260,8 +261,13 @@ void Transport::State::configure(Transfer& transfer, const HttpRequest& request,
         fields.set("Accept-Encoding", "gzip, deflate");
     }
     for (const auto& [name, value] : fields.fields()) {
+        // libcurl sends a field as written, and a value can come from outside (the user agents of
+        // the online parameters): a line break in it would end the field and start another.
+        std::string text = value;
+        std::replace_if(
+            text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
         // "Name;" is libcurl's way of sending a field with an empty value.
-        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        const std::string line = text.empty() ? name + ";" : name + ": " + text;
         transfer.headerList = curl_slist_append(transfer.headerList, line.c_str());
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);

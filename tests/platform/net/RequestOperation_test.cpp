@@ -72,6 +72,25 @@ TEST_F(RequestOperationTest, HeaderFieldsGoOutInTheOrderTheyWereSetWithDefaultsA
     EXPECT_EQ(received.headers, expected);
 }
 
+// Header values can come from outside (the user agents of the online parameters): a line break in
+// one must not start a field of its own.
+TEST_F(RequestOperationTest, LineBreaksInAFieldValueCannotAddFields) {
+    startServer([](const LoopbackServer::Request&) { return LoopbackServer::Response{.body = "{}"}; });
+    net::RequestOperationManager manager;
+    manager.requestSerializer.setValue("Agent/1\r\nX-Injected: 1", "User-Agent");
+    manager.requestSerializer.setValue("zh-CN\nHost: elsewhere.test", "Accept-Language");
+    Outcome outcome;
+    get(manager, address("/agent"), outcome);
+    ASSERT_TRUE(test::runUntil([&] { return outcome.done; }));
+    ASSERT_FALSE(outcome.error);
+    const auto received = server->requests().at(0);
+    EXPECT_EQ(received.headerNames(),
+              (std::vector<std::string>{"Host", "User-Agent", "Accept-Language", "Accept", "Accept-Encoding"}));
+    EXPECT_EQ(received.header("Host"), "api.example.test");
+    EXPECT_EQ(received.header("User-Agent"), "Agent/1  X-Injected: 1");
+    EXPECT_EQ(received.header("Accept-Language"), "zh-CN Host: elsewhere.test");
+}
+
 TEST_F(RequestOperationTest, RequestWithoutFieldsCarriesTheClientDefaults) {
     startServer([](const LoopbackServer::Request&) { return LoopbackServer::Response{.body = "{}"}; });
     Outcome outcome;
