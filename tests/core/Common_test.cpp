@@ -1,5 +1,6 @@
 #include "core/Common.h"
 
+#include "app/AppDelegate.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/FileManager.h"
@@ -7,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HostTable.h"
 #include "platform/net/Reachability.h"
+#include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +17,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <ctime>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -62,6 +66,37 @@ TEST(CommonTest, TimeConversionTable) {
     EXPECT_EQ(Common::timeConversion(1500000000.0f + 30.0f), "0分钟前");
     EXPECT_EQ(Common::timeConversion(1500000000.0f + 200.0f), "123");
     ns::VirtualClock::uninstall();
+}
+
+TEST(CommonTest, UserAgentsStayWholeWhileTheOnlineParametersReplaceThem) {
+    // The engines read the agents from their queue while the online parameters replace them on the
+    // thread that posts them.
+    auto delegate = std::make_shared<AppDelegate>();
+    ui::Application::shared().setDelegate(delegate);
+    const std::string shortAgent(40, 'a');
+    const std::string longAgent(400, 'b');
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            for (const std::string& agent : {Common::getZhuiShuUserAgemt(), Common::getSougouUserAgemt()}) {
+                if (!agent.empty() && agent != shortAgent && agent != longAgent) {
+                    ++torn;
+                }
+            }
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        const std::string& agent = i % 2 == 0 ? longAgent : shortAgent;
+        ns::Notification online;
+        online.userInfo = ns::Value::dictionary({{"ZhuiShuUserAgent", agent}, {"SouGouUserAgent", agent}});
+        delegate->onlineConfigCallBack(online);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(Common::getZhuiShuUserAgemt(), shortAgent);
+    ui::Application::shared().setDelegate(nullptr);
 }
 
 TEST(CommonTest, CurrentTimeDateSecondsDropsTheFraction) {
