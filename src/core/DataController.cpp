@@ -118,6 +118,44 @@ std::unique_ptr<ns::SqliteDatabase> openDatabase() {
     return ns::SqliteDatabase::open(DataController::getDBPath());
 }
 
+std::optional<std::vector<std::shared_ptr<BookModel>>> recordsOf(std::string_view sql,
+                                                                 const std::vector<ns::SqliteArg>& args,
+                                                                 const RowFill& fill) {
+    auto db = openDatabase();
+    if (!db) {
+        return std::nullopt;
+    }
+    std::vector<std::shared_ptr<BookModel>> records;
+    auto query = db->prepare(sql);
+    if (!query || !query->bindAll(args)) {
+        return records;
+    }
+    while (query->step() == ns::SqliteStatement::Step::Row) {
+        auto record = std::make_shared<BookModel>();
+        fill(*query, *record);
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::shared_ptr<BookModel> lastRecordOf(std::string_view sql,
+                                        const std::vector<ns::SqliteArg>& args,
+                                        const RowFill& fill) {
+    auto db = openDatabase();
+    if (!db) {
+        return nullptr;
+    }
+    auto record = std::make_shared<BookModel>();
+    auto query = db->prepare(sql);
+    if (!query || !query->bindAll(args)) {
+        return record;
+    }
+    while (query->step() == ns::SqliteStatement::Step::Row) {
+        fill(*query, *record);
+    }
+    return record;
+}
+
 std::string localTimeText(const char* pattern) {
     const std::time_t seconds = static_cast<std::time_t>(std::floor(ns::Clock::wall()));
     std::tm local{};

@@ -79,27 +79,17 @@ bool DataController::upBookbBrowseList(const std::string& bookName,
 }
 
 std::optional<DataController::BookList> DataController::getBrowseList() {
-    auto db = openDatabase();
-    if (!db) {
-        return std::nullopt;
-    }
-    BookList books;
-    auto query = db->prepare("SELECT * FROM BrowseBook order by BrowseBookOpenTime desc");
-    if (!query) {
-        return books;
-    }
-    while (query->step() == Step::Row) {
-        auto book = std::make_shared<BookModel>();
-        book->bookName = query->text("BrowseBookName").value_or("");
-        book->BookAuthor = query->text("BrowseBookAuthor").value_or("");
-        book->bookDownloadWebPath = query->text("BrowseBookWebPath").value_or("");
-        book->bookStatus = query->text("BrowseBookOpenTime").value_or("");
-        book->bookSource = query->int32("BrowseBookSource");
-        book->souGouBookID = query->text("BrowseBookID").value_or("");
-        book->souGouBookMD = query->text("BrowseBookMD").value_or("");
-        books.push_back(std::move(book));
-    }
-    return books;
+    return datacontroller::recordsOf("SELECT * FROM BrowseBook order by BrowseBookOpenTime desc", {},
+                                     [](const ns::SqliteStatement& row, BookModel& book) {
+                                         book.bookName = row.text("BrowseBookName").value_or("");
+                                         book.BookAuthor = row.text("BrowseBookAuthor").value_or("");
+                                         book.bookDownloadWebPath =
+                                             row.text("BrowseBookWebPath").value_or("");
+                                         book.bookStatus = row.text("BrowseBookOpenTime").value_or("");
+                                         book.bookSource = row.int32("BrowseBookSource");
+                                         book.souGouBookID = row.text("BrowseBookID").value_or("");
+                                         book.souGouBookMD = row.text("BrowseBookMD").value_or("");
+                                     });
 }
 
 bool DataController::deBrowseData(const std::string& bookName,

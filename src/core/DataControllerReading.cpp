@@ -44,21 +44,10 @@ std::int64_t DataController::addRschedule(const BookModel& position) {
 DataController::BookRef DataController::queryReadSchedule(const std::string& bookName,
                                                           const std::string& bookAuthor,
                                                           const std::string& bookDLAddress) {
-    auto db = openDatabase();
-    if (!db) {
-        return nullptr;
-    }
-    auto position = std::make_shared<BookModel>();
-    auto query = db->prepare(
-        "select * from ReadSchedule WHERE rSbookName = ? and rSbookAuthor = ? and rSbookDLAdRess = ?");
-    if (!query || !query->bindAll({bookName, bookAuthor, bookDLAddress})) {
-        return position;
-    }
     // Every row fills the same record, so the newest row (last in id order) wins.
-    while (query->step() == Step::Row) {
-        datacontroller::fillPositionRecord(*query, *position);
-    }
-    return position;
+    return datacontroller::lastRecordOf(
+        "select * from ReadSchedule WHERE rSbookName = ? and rSbookAuthor = ? and rSbookDLAdRess = ?",
+        {bookName, bookAuthor, bookDLAddress}, datacontroller::fillPositionRecord);
 }
 
 std::int64_t DataController::addBookMark(const BookModel& bookmark) {
@@ -82,23 +71,10 @@ std::optional<DataController::BookList> DataController::queryBookMark(std::int64
                                                                       const std::string& bookName,
                                                                       const std::string& bookAuthor,
                                                                       const std::string& bookDLAddress) {
-    auto db = openDatabase();
-    if (!db) {
-        return std::nullopt;
-    }
-    BookList marks;
-    auto query = db->prepare(
+    return datacontroller::recordsOf(
         "SELECT * from BookMarks WHERE bookPk = ? and bookName = ? and bookAuthor = ? and "
-        "downLoadFirstAdress = ?");
-    if (!query || !query->bindAll({bookPK, bookName, bookAuthor, bookDLAddress})) {
-        return marks;
-    }
-    while (query->step() == Step::Row) {
-        auto mark = std::make_shared<BookModel>();
-        datacontroller::fillBookmarkRecord(*query, *mark);
-        marks.push_back(std::move(mark));
-    }
-    return marks;
+        "downLoadFirstAdress = ?",
+        {bookPK, bookName, bookAuthor, bookDLAddress}, datacontroller::fillBookmarkRecord);
 }
 
 bool DataController::delBookMark(std::int64_t bookMarksID) {

@@ -157,43 +157,24 @@ std::int64_t DataController::haveDL(const std::string& bookName,
 }
 
 std::optional<DataController::BookList> DataController::getDataFromDL() {
-    auto db = openDatabase();
-    if (!db) {
-        return std::nullopt;
-    }
     const bool byUpdateTime = ns::UserDefaults::standard().integerForKey("DLBook_SORT") == 1;
-    auto query = db->prepare(
+    return datacontroller::recordsOf(
         byUpdateTime
             ? "SELECT * FROM books order by bookUpdateTime desc"
-            : "SELECT * FROM books left join SortBook on bookPK = SortBookPK order by closeTime desc");
-    BookList books;
-    if (!query) {
-        return books;
-    }
-    while (query->step() == Step::Row) {
-        auto book = std::make_shared<BookModel>();
-        datacontroller::fillShelfRecord(*query, *book, true);
-        books.push_back(std::move(book));
-    }
-    return books;
+            : "SELECT * FROM books left join SortBook on bookPK = SortBookPK order by closeTime desc",
+        {}, [](const ns::SqliteStatement& row, BookModel& book) {
+            datacontroller::fillShelfRecord(row, book, true);
+        });
 }
 
 DataController::BookRef DataController::getABookDataFromDL(const std::string& bookName,
                                                            const std::string& bookAuthor,
                                                            std::int64_t bookSource) {
-    auto db = openDatabase();
-    if (!db) {
-        return nullptr;
-    }
-    auto book = std::make_shared<BookModel>();
-    auto query = db->prepare("SELECT * from books WHERE bookName = ? and BookAuthor = ? and bookSource = ?");
-    if (!query || !query->bindAll({bookName, bookAuthor, bookSource})) {
-        return book;
-    }
-    while (query->step() == Step::Row) {
-        datacontroller::fillShelfRecord(*query, *book, false);
-    }
-    return book;
+    return datacontroller::lastRecordOf(
+        "SELECT * from books WHERE bookName = ? and BookAuthor = ? and bookSource = ?",
+        {bookName, bookAuthor, bookSource}, [](const ns::SqliteStatement& row, BookModel& book) {
+            datacontroller::fillShelfRecord(row, book, false);
+        });
 }
 
 bool DataController::upBookOpenSort(std::int64_t bookPK) {

@@ -3,9 +3,12 @@
 // Shared pieces of DataController's implementation files: the per-operation connection, local time
 // stamps and the mapping of rows to records.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/BookModel.h"
 #include "platform/foundation/Sqlite.h"
@@ -29,6 +32,19 @@ std::string lowered(std::string_view text);
 
 // The current local time (the program's clock) in a strftime pattern.
 std::string localTimeText(const char* pattern);
+
+using RowFill = std::function<void(const ns::SqliteStatement& row, BookModel& record)>;
+
+// One new record per row of the query, in the query's order: nullopt when the database cannot be
+// opened, an empty list when the statement cannot run (no such table).
+std::optional<std::vector<std::shared_ptr<BookModel>>> recordsOf(std::string_view sql,
+                                                                 const std::vector<ns::SqliteArg>& args,
+                                                                 const RowFill& fill);
+// One record filled from every row of the query in turn, so the last row wins: zero values when no
+// row matches, nullptr when the database cannot be opened.
+std::shared_ptr<BookModel> lastRecordOf(std::string_view sql,
+                                        const std::vector<ns::SqliteArg>& args,
+                                        const RowFill& fill);
 
 // Integer columns are read as 32-bit values, as the records have always been filled.
 void fillShelfRecord(const ns::SqliteStatement& row, BookModel& book, bool withNewAndSource);

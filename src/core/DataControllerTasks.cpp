@@ -211,60 +211,29 @@ bool DataController::delDownLoadTask(const std::string& bookName,
         {bookName, bookAuthor, downLoadType});
 }
 
-namespace {
-
-std::optional<DataController::BookList> taskRows(std::string_view sql,
-                                                 const std::vector<ns::SqliteArg>& args) {
-    auto db = openDatabase();
-    if (!db) {
-        return std::nullopt;
-    }
-    DataController::BookList tasks;
-    auto query = db->prepare(sql);
-    if (!query || !query->bindAll(args)) {
-        return tasks;
-    }
-    while (query->step() == Step::Row) {
-        auto task = std::make_shared<BookModel>();
-        datacontroller::fillTaskRecord(*query, *task);
-        tasks.push_back(std::move(task));
-    }
-    return tasks;
-}
-
-}  // namespace
-
 std::optional<DataController::BookList> DataController::queryDownLoadTaskNumber() {
-    return taskRows("SELECT * FROM DownLoadBookList order by DownLoadBooKListID desc", {});
+    return datacontroller::recordsOf("SELECT * FROM DownLoadBookList order by DownLoadBooKListID desc", {},
+                                     datacontroller::fillTaskRecord);
 }
 
 std::optional<DataController::BookList> DataController::querDownLoadTask(const std::string& bookName,
                                                                          const std::string& bookAuthor) {
-    return taskRows("select * from DownLoadBookList WHERE DownLoadBookName = ? and DownLoadBookAuthor = ?",
-                    {bookName, bookAuthor});
+    return datacontroller::recordsOf(
+        "select * from DownLoadBookList WHERE DownLoadBookName = ? and DownLoadBookAuthor = ?",
+        {bookName, bookAuthor}, datacontroller::fillTaskRecord);
 }
 
 // ---- Statistics list ----
 
 std::optional<DataController::BookList> DataController::queryReadedBookNumber() {
-    auto db = openDatabase();
-    if (!db) {
-        return std::nullopt;
-    }
-    BookList books;
-    auto query = db->prepare("SELECT * FROM ReadStatistic order by ReadStatisticsID desc");
-    if (!query) {
-        return books;
-    }
-    while (query->step() == Step::Row) {
-        auto book = std::make_shared<BookModel>();
-        book->bookPK = query->int32("ReadStatisticsID");
-        book->bookName = query->text("statisticBookName").value_or("");
-        book->BookAuthor = query->text("statisticBookAuthor").value_or("");
-        book->bookDownloadFirstAddress = query->text("statisticDLAdRess").value_or("");
-        books.push_back(std::move(book));
-    }
-    return books;
+    return datacontroller::recordsOf("SELECT * FROM ReadStatistic order by ReadStatisticsID desc", {},
+                                     [](const ns::SqliteStatement& row, BookModel& book) {
+                                         book.bookPK = row.int32("ReadStatisticsID");
+                                         book.bookName = row.text("statisticBookName").value_or("");
+                                         book.BookAuthor = row.text("statisticBookAuthor").value_or("");
+                                         book.bookDownloadFirstAddress =
+                                             row.text("statisticDLAdRess").value_or("");
+                                     });
 }
 
 // Only the rows of the named book go: the arguments say which book's statistics to clear.
