@@ -223,7 +223,8 @@ net::RequestOperation::Ptr NetWork::getChangeSourceUrl(NetWorkCompletion complet
             "/bd_page_type=1/tc?srd=1&appui=alaxs&ajax=1&gid=%@&pageType=source&src=%@"
             "&cid=%@&chapterIndex=%@&router=replacements&time=&skey=&id=wisenovel",
             GidStr, SrcUrl, CidStr, ChapterIndex);
-    DebugLog("bookSourcesUrl is %@", address);
+    // The trace shows the address as it goes out, escaped.
+    DebugLog("bookSourcesUrl is %@", net::escapeAddress(address).value_or(""));
     return send(std::move(completion),
                 {.address = address, .escaping = Escaping::WholeUtf8, .headers = HeaderSet::BrowserXHR});
 }

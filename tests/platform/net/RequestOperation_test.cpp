@@ -84,8 +84,8 @@ TEST_F(RequestOperationTest, LineBreaksInAFieldValueCannotAddFields) {
     ASSERT_TRUE(test::runUntil([&] { return outcome.done; }));
     ASSERT_FALSE(outcome.error);
     const auto received = server->requests().at(0);
-    EXPECT_EQ(received.headerNames(),
-              (std::vector<std::string>{"Host", "User-Agent", "Accept-Language", "Accept", "Accept-Encoding"}));
+    EXPECT_EQ(received.headerNames(), (std::vector<std::string>{"Host", "User-Agent", "Accept-Language",
+                                                                "Accept", "Accept-Encoding"}));
     EXPECT_EQ(received.header("Host"), "api.example.test");
     EXPECT_EQ(received.header("User-Agent"), "Agent/1  X-Injected: 1");
     EXPECT_EQ(received.header("Accept-Language"), "zh-CN Host: elsewhere.test");
