@@ -1,5 +1,7 @@
 #include "platform/ui/TabBar.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 
 #include "platform/gfx/Context.h"
@@ -102,11 +104,20 @@ void TabBar::draw(gfx::Context& context, const gfx::Rect&) {
             double k = std::min(1.0, std::min(30.0 / std::max(1.0, s.width), 30.0 / std::max(1.0, s.height)));
             gfx::Rect ir{r.midX() - s.width * k / 2, r.y() + 3 + (30 - s.height * k) / 2, s.width * k,
                          s.height * k};
-            // Item images are templates: their shape in the item's colour.
+            // Item images are templates: their shape in the item's colour. The colour is cut to the
+            // shape in a layer no bigger than the icon (a mask clip would take a screen-sized one
+            // per item, every frame).
             context.saveState();
-            context.clipToMask(ir, image);
+            context.clipToRect(ir);
+            cairo_t* cr = context.cairo();
+            cairo_push_group(cr);
             context.setFillColor(color);
             context.fillRect(ir);
+            context.setBlendMode(gfx::BlendMode::DestinationIn);
+            context.drawImage(image, ir);
+            context.setBlendMode(gfx::BlendMode::Normal);
+            cairo_pop_group_to_source(cr);
+            cairo_paint(cr);
             context.restoreState();
         } else {
             // Without an image the title sits in the middle.
