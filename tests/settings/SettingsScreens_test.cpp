@@ -264,3 +264,27 @@ TEST(FeedbackForm, SubjectAndComposerFollowTheApplication) {
         app.settle();
     }
 }
+
+TEST(AutoUpdateSettings, DropsItsViewOnLowMemoryOffScreenAndShowsTheSameStateAgain) {
+    ScreensApp app(
+        withSettings({{"Search_Update_Open", ns::Value(true)}, {"FetchIntervalTime", ns::Value(2)}}));
+    UpdateBackTableViewController& shown = openAutoUpdate(app);
+    std::shared_ptr<ui::ViewController> screen = shown.sharedFromThis();
+    // On screen, the view stays.
+    ui::ViewController::sendMemoryWarning();
+    EXPECT_TRUE(screen->isViewLoaded());
+
+    app.tab(kSettingsTab).popViewController(false);
+    app.settle();
+    ui::ViewController::sendMemoryWarning();
+    EXPECT_FALSE(screen->isViewLoaded());
+
+    app.tab(kSettingsTab).pushViewController(screen, false);
+    app.settle();
+    auto& again = static_cast<UpdateBackTableViewController&>(*screen);
+    EXPECT_EQ(again.updateTime->selectedSegmentIndex(), 2);
+    PostCounter changes("FetchIntervalTimeChange");
+    ASSERT_TRUE(app.ui().tapText("3小时"));
+    EXPECT_EQ(changes.count, 1);
+    EXPECT_EQ(ns::UserDefaults::standard().integerForKey("FetchIntervalTime"), 1);
+}
