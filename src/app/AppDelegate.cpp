@@ -149,3 +149,7 @@ void AppDelegate::useLightStatusBarStyle(ui::Application& application) {
 void AppDelegate::indexSpotlightKeywords() {
     AddKeyWordToCoreSpotlight();
 }
+
+void AppDelegate::addBookToBookSqlist() {
+    DataController::addBookToBookSqlist(ns::Bundle::main());
+}

@@ -21,7 +21,9 @@ class Window;
 // every launch starts afresh.
 //
 // The download lists (downloadList, downloadTaskList) are also changed by the engines' finishing
-// work on a global queue: every access to them, from any thread, holds listsLock().
+// work on a global queue: every access to them, from any thread, holds listsLock(). The same lock
+// guards the two user agents (replaced by the online parameters, read by the engines) and the
+// change-of-source records.
 class AppDelegate : public ui::ApplicationDelegate {
 public:
     // The delegate of the shared application object (nullptr while it has none or another kind).
@@ -55,6 +57,10 @@ public:
     void AddKeyWordToCoreSpotlight();
     // The Spotlight keywords, in the order they are indexed.
     static const std::vector<std::string>& spotlightKeywords();
+
+    // Puts the books shipped in the bundle folder "BuildBooks" on the shelf, once each. Nothing in
+    // the program calls it.
+    void addBookToBookSqlist();
 
     // Background fetch (AppDelegateFetch.cpp).
     void changeBackgroundFetchInterval();
