@@ -6,6 +6,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/gfx/Image.h"
 #include "platform/net/SynchronousRequest.h"
+#include "platform/net/Transport.h"
 
 namespace fs = std::filesystem;
 
@@ -168,6 +169,12 @@ TEST_F(DownloadEngineTest, DeletingTheRunningBookStopsItAndStartsTheNextOneASeco
     ASSERT_TRUE(stub().requests().waitForCount(20, std::chrono::seconds(20), ServiceRole::LeiDian));
     ASSERT_TRUE(
         download_support::runUntil([&] { return progressOf(running.row->bookName).size() > 70; }, 20));
+
+    // Five requests in flight at most.
+    const auto queue = NetWork::createNetWork().downLoadQue();
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(queue->maxConcurrentOperationCount(), 5);
+    EXPECT_LE(net::Transport::shared().activeTransferCount(), 5u);
 
     postDelete(running.row->bookName, running.row->BookAuthor);
     const auto deletedAt = std::chrono::steady_clock::now();

@@ -1,0 +1,360 @@
+// Whole-book download speed: 1,000 chapters fetched by the download engine (five requests in
+// flight, each answer streamed into its chapter file and checked before it replaces the chapter,
+// index and shelf row written at the end), beside `curl --parallel --parallel-max 5` fetching the
+// same 1,000 addresses into files in the same run, and beside the HTTP client's own batch of the same
+// requests with and without files. Two sites: the stand-in services' first service (its chapters are about
+// 2 KB) and a loopback site of this program that answers every chapter with 5 KB in the same
+// format. Peak memory of the process during a download, and of curl, is reported.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "StandInServices.h"
+#include "app/AppDelegate.h"
+#include "core/Common.h"
+#include "core/DataController.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HostTable.h"
+#include "platform/net/RequestOperationQueue.h"
+#include "platform/net/RequestSerializer.h"
+#include "platform/net/SynchronousRequest.h"
+#include "platform/ui/Application.h"
+#include "sources/BookFolder.h"
+#include "sources/ChapterRequests.h"
+#include "sources/IdleTimerHold.h"
+#include "sources/NetWork.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kChapters = 1000;
+constexpr int kInFlight = 5;
+// The first service's chapters: HTML answers of about 5 KB.
+constexpr int kSource = 1;
+
+// A value of /proc/self/status in kB ("VmHWM", "VmRSS").
+long statusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) {
+            return std::atol(line.c_str() + prefix.size());
+        }
+    }
+    return 0;
+}
+
+// Starts counting the peak resident size afresh.
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A site that answers every chapter request with a first-service chapter of 5 KB.
+struct FiveKilobyteSite {
+    FiveKilobyteSite() {
+        std::string paragraphs;
+        while (paragraphs.size() < 4900) {
+            paragraphs += "<p>&nbsp;&nbsp;&nbsp;&nbsp;少年缓缓抬起头来，望向远处的山峰，久久没有说话。</p>";
+        }
+        body =
+            R"({"status":0,"data":{"title":"第1章 五千字节","cid":"1","content":")" + paragraphs + R"("}})";
+        // Headers and body leave in two writes: without this each answer waits for a delayed ACK.
+        server.set_tcp_nodelay(true);
+        server.Get(".*", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(body, "application/json; charset=utf-8");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~FiveKilobyteSite() {
+        server.stop();
+        thread.join();
+    }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port); }
+
+    httplib::Server server;
+    std::string body;
+    int port = 0;
+    std::thread thread;
+};
+
+struct Bench {
+    Bench() {
+        home = fs::temp_directory_path() / ("moye-bench-download-" + std::to_string(::getpid()));
+        fs::create_directories(home);
+        setenv("MOYE_HOME", home.c_str(), 1);
+        services = std::make_unique<services::StandInServices>();
+        if (!services->start()) {
+            return;
+        }
+        services->requests().setLimit(100);
+        hostsPath = (home / "Hosts.plist").string();
+        if (!services->writeHostsPlist(hostsPath)) {
+            return;
+        }
+        setenv("MOYE_HOSTS", hostsPath.c_str(), 1);
+        net::HostTable::shared().reload();
+        stubRoutes = net::HostTable::shared().routes();
+
+        delegate = std::make_shared<AppDelegate>();
+        ui::Application::shared().setDelegate(delegate);
+        Common::copyFavFils();
+        DataController::createSorting();
+        DataController::createBrowseTable();
+        DataController::addSouGouBookNeedField();
+        NetWork::createNetWork();
+
+        book = services->library().fixed(kSource, services::FixedBook::Large);
+        const net::SynchronousResult answer =
+            net::sendSynchronousRequest(net::HttpRequest(services->library().catalogueAddress(book)));
+        const auto parsed = ns::parseJson(answer.data);
+        if (!parsed) {
+            return;
+        }
+        detail = *parsed;
+        ns::Value data = detail["data"];
+        ns::Value group = ns::Value::array();
+        for (std::size_t i = 0; i < kChapters; ++i) {
+            group.append(data["group"].elementAt(i));
+        }
+        data.set("group", group);
+        detail.set("data", data);
+        auto requests = ChapterRequests::forTask(detail, nullptr);
+        for (std::size_t i = 0; requests && i < requests->count(); ++i) {
+            const net::HttpRequest request = requests->request(i);
+            if (request.url()) {
+                addresses.push_back(request.url()->text());
+            }
+        }
+        ready = addresses.size() == kChapters;
+    }
+
+    ~Bench() {
+        ui::Application::shared().setDelegate(nullptr);
+        services->stop();
+        std::error_code ignored;
+        fs::remove_all(home, ignored);
+    }
+
+    // A fresh shelf book whose whole download is queued the way the shelf queues one.
+    std::shared_ptr<BookModel> queueDownload() {
+        static double stamp = ns::Date::now();
+        stamp += 1;
+        const auto shelved = BookFolder::create(book.title, stamp, nullptr);
+        auto task = std::make_shared<BookModel>();
+        task->bookName = book.title;
+        task->BookAuthor = book.author;
+        task->bookSource = kSource;
+        task->bookDownloadLocalPath = shelved ? shelved->relativePath : "";
+        task->bookPK = DataController::addDL(*task);
+        task->DownLoadInfoDic = detail;
+        {
+            std::lock_guard guard(delegate->listsLock());
+            delegate->downloadList.push_back(
+                ns::format("%@_%@_%@", task->bookName, task->BookAuthor, kSource));
+            delegate->downloadTaskList.push_back(task);
+        }
+        NetWork::createNetWork().downloadAbook(detail, Common::saveBookPath(task->bookDownloadLocalPath),
+                                               task->bookPK, task);
+        return task;
+    }
+
+    // Routes the first service to the stand-in (site 0) or to the 5 KB site (site 1).
+    void useSite(int site) {
+        std::map<std::string, std::string> routes = stubRoutes;
+        if (site == 1) {
+            routes[NetWork::hostName(NetWork::Host::WebSearch)] = fiveKilobytes.address();
+        }
+        net::HostTable::shared().setRoutes(routes);
+    }
+    std::string siteAddress(int site) const {
+        return site == 1 ? fiveKilobytes.address() : services->address(services::ServiceRole::WebSearch);
+    }
+
+    bool idle() {
+        std::lock_guard guard(delegate->listsLock());
+        return delegate->downloadTaskList.empty() && IdleTimerHold::holdCount() == 0;
+    }
+
+    fs::path home;
+    std::string hostsPath;
+    std::unique_ptr<services::StandInServices> services;
+    std::shared_ptr<AppDelegate> delegate;
+    services::SampleBook book;
+    ns::Value detail;
+    std::vector<std::string> addresses;
+    std::map<std::string, std::string> stubRoutes;
+    FiveKilobyteSite fiveKilobytes;
+    bool ready = false;
+};
+
+Bench& bench() {
+    static Bench instance;
+    return instance;
+}
+
+void BM_WholeDownload1000Chapters(benchmark::State& state) {
+    Bench& b = bench();
+    if (!b.ready) {
+        state.SkipWithError("the stand-in services did not start");
+        return;
+    }
+    b.useSite(static_cast<int>(state.range(0)));
+    double bytes = 0;
+    long peak = 0;
+    long baseline = 0;
+    for (auto _ : state) {
+        baseline = statusKilobytes("VmRSS");
+        resetPeakMemory();
+        const auto start = std::chrono::steady_clock::now();
+        const auto task = b.queueDownload();
+        const bool finished = ns::RunLoop::main().runUntil([&] { return b.idle(); }, 300);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        peak = std::max(peak, statusKilobytes("VmHWM"));
+
+        const BookFolder folder = BookFolder::atRelativePath(task->bookDownloadLocalPath);
+        if (!finished || folder.readIndex().size() != kChapters) {
+            state.SkipWithError("the download did not finish whole");
+            break;
+        }
+        for (std::size_t k = 0; k < kChapters; ++k) {
+            bytes += static_cast<double>(
+                ns::FileManager::defaultManager().fileSize(folder.chapterPath(k)).value_or(0));
+        }
+        folder.remove();
+    }
+    state.counters["chapters/s"] =
+        benchmark::Counter(static_cast<double>(kChapters) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["bytes/chapter"] = bytes / static_cast<double>(kChapters * state.iterations());
+    state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["peak_growth_MB"] = static_cast<double>(peak - baseline) / 1024.0;
+}
+BENCHMARK(BM_WholeDownload1000Chapters)
+    ->ArgName("site")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The HTTP client alone: the same 1,000 requests as one batch of width 5, the bodies kept in memory
+// (files 0) or streamed into files by the client (files 1), with nothing else around them.
+void BM_ClientBatch1000Requests(benchmark::State& state) {
+    Bench& b = bench();
+    if (!b.ready) {
+        state.SkipWithError("the stand-in services did not start");
+        return;
+    }
+    b.useSite(static_cast<int>(state.range(0)));
+    auto requests = ChapterRequests::forTask(b.detail, nullptr);
+    net::RequestOperationQueue queue(kInFlight);
+    for (auto _ : state) {
+        std::vector<net::RequestOperation::Ptr> operations;
+        std::size_t failures = 0;
+        for (std::size_t i = 0; i < kChapters; ++i) {
+            auto operation = net::RequestOperation::make(requests->request(i));
+            if (state.range(1) != 0) {
+                operation->setOutputFile((b.home / ("client-" + std::to_string(i) + ".txt")).string());
+            }
+            operation->setCompletionBlockWithSuccess(
+                nullptr, [&failures](net::RequestOperation&, const net::Error&) { ++failures; });
+            operations.push_back(std::move(operation));
+        }
+        bool done = false;
+        const auto start = std::chrono::steady_clock::now();
+        queue.addBatch(operations, nullptr,
+                       [&](const std::vector<net::RequestOperation::Ptr>&) { done = true; });
+        ns::RunLoop::main().runUntil([&] { return done; }, 300);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        if (!done || failures != 0) {
+            state.SkipWithError("requests failed");
+            break;
+        }
+    }
+    state.counters["chapters/s"] =
+        benchmark::Counter(static_cast<double>(kChapters) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ClientBatch1000Requests)
+    ->ArgNames({"site", "files"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The reference: the curl program on the same addresses with the same fields, routed to the same
+// service, five transfers at a time, each answer written to a file.
+void BM_CurlParallel5IntoFiles(benchmark::State& state) {
+    Bench& b = bench();
+    if (!b.ready) {
+        state.SkipWithError("the stand-in services did not start");
+        return;
+    }
+    const int site = static_cast<int>(state.range(0));
+    const fs::path out = b.home / "curl-out";
+    const fs::path config = b.home / "curl.config";
+    {
+        std::ofstream file(config);
+        file << "silent\nparallel\nparallel-max = " << kInFlight << "\ncompressed\nnoproxy = \"*\"\n";
+        file << "connect-to = \"" << NetWork::hostName(NetWork::Host::WebSearch)
+             << "::" << b.siteAddress(site) << "\"\n";
+        file << "header = \"User-Agent: " << net::RequestSerializer::defaultUserAgent() << "\"\n"
+             << "header = \"Accept-Language: " << net::RequestSerializer::defaultAcceptLanguage() << "\"\n";
+        for (std::size_t i = 0; i < b.addresses.size(); ++i) {
+            file << "url = \"" << b.addresses[i] << "\"\noutput = \""
+                 << (out / (std::to_string(i) + ".txt")).string() << "\"\n";
+        }
+    }
+    const std::string command =
+        "curl --silent --show-error --no-progress-meter --create-dirs --config '" + config.string() + "'";
+    for (auto _ : state) {
+        fs::remove_all(out);
+        const auto start = std::chrono::steady_clock::now();
+        const int status = std::system(command.c_str());
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        if (status != 0) {
+            state.SkipWithError("curl failed (is the curl program installed?)");
+            break;
+        }
+    }
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    state.counters["chapters/s"] =
+        benchmark::Counter(static_cast<double>(kChapters) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["curl_peak_rss_MB"] = static_cast<double>(children.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_CurlParallel5IntoFiles)
+    ->ArgName("site")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
