@@ -232,6 +232,7 @@ void chapterLoop(const std::shared_ptr<Run>& run) {
         }
     }
 
+    hudDismiss();
     std::lock_guard guard(lock());
     if (!isCurrent(*run)) {
         run->operations.clear();
