@@ -8,6 +8,7 @@
 #include "platform/net/RequestOperationManager.h"
 #include "platform/net/TextEncoding.h"
 #include "platform/net/Url.h"
+#include "sources/ChapterRequests.h"
 
 namespace {
 
@@ -35,13 +36,6 @@ void applyBrowserXhr(net::RequestSerializer& serializer, const std::string& user
     serializer.setValue("application/json", "Accept");
     serializer.setValue("zh-CN", "Accept-Language");
     serializer.setValue("XMLHttpRequest", "X-Requested-With");
-}
-
-// How a chapter dictionary's value reads in an address: as its text, "(null)" when the key is
-// missing (and "<null>" for a JSON null), as a formatted object would.
-std::string objectText(const ns::Value& dictionary, const char* key) {
-    const ns::Value* value = dictionary.find(key);
-    return value ? value->description() : "(null)";
 }
 
 }  // namespace
@@ -351,15 +345,10 @@ net::RequestOperation::Ptr NetWork::downLoadSingleBookTask(NetWorkCompletion com
                                                            const ns::Value& bookDetailDic,
                                                            const std::string&,
                                                            std::int64_t) {
-    const std::string address =
-        baseAddress(Host::WebSearch) +
-        ns::format(
-            "/ssid=0/from=0/bd_page_type=1/uid=undefined/pu=sz@1320_1001/t=iphone/tc?srd=1&appui=alaxs&ajax=1"
-            "&alals=1&src=%@&cid=%@&chapterIndex=%@&time=&skey=&id=wisenovel",
-            objectText(bookDetailDic, "href"), objectText(bookDetailDic, "cid"),
-            objectText(bookDetailDic, "index"));
-    return send(std::move(completion),
-                {.address = address, .escaping = Escaping::WholeGb18030, .headers = HeaderSet::BrowserXHR});
+    // The same address as the engines' first-service chapter request.
+    return send(std::move(completion), {.address = ChapterRequests::webSearchAddress(bookDetailDic),
+                                        .escaping = Escaping::WholeGb18030,
+                                        .headers = HeaderSet::BrowserXHR});
 }
 
 std::string NetWork::uuid() const {
