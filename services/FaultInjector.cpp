@@ -53,6 +53,7 @@ struct KindName {
 constexpr KindName kKindNames[] = {
     {FaultKind::Status, "status"}, {FaultKind::Delay, "delay"}, {FaultKind::Truncate, "truncate"},
     {FaultKind::Garble, "garble"}, {FaultKind::Html, "html"},   {FaultKind::Drop, "drop"},
+    {FaultKind::Body, "body"},
 };
 }  // namespace
 

@@ -18,6 +18,7 @@ enum class FaultKind {
     Garble,    // the real status and headers with a body that is neither UTF-8, GB18030 nor JSON
     Html,      // 200 with an HTML page where JSON or text was expected
     Drop,      // close the connection without any answer
+    Body,      // 200 with `body` as the whole answer, in place of the real one
 };
 
 struct Fault {
@@ -27,6 +28,8 @@ struct Fault {
     double delaySeconds = 0;
     // Truncate: body bytes sent before the connection closes; nullopt sends half of the body.
     std::optional<std::size_t> keepBytes;
+    // Body: the text answered.
+    std::string body;
 };
 
 // Which requests a fault hits: every request (empty pathContains) or those whose target contains

@@ -298,6 +298,10 @@ void StandInServices::deliver(Exchange& exchange, Answer answer, const std::opti
             case FaultKind::Garble:
                 answer.body = garbled(answer.body);
                 break;
+            case FaultKind::Body:
+                answer.status = 200;
+                answer.body = fault->body;
+                break;
             case FaultKind::Delay:
             case FaultKind::Truncate:
                 break;

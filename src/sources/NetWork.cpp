@@ -164,6 +164,11 @@ net::RequestOperation::Ptr NetWork::send(NetWorkCompletion completion, const Boo
         } else {
             parsed = ns::parseJson(data);
         }
+        // Like the platform's reader without fragments: a bare number, string or null at the top
+        // is no answer.
+        if (parsed && !parsed->isDictionary() && !parsed->isArray()) {
+            parsed.reset();
+        }
         completion(parsed, std::nullopt);
     };
     auto failure = [completion, failureResult](net::RequestOperation&, const net::Error& error) {

@@ -356,10 +356,15 @@ TEST_F(NetWorkTest, AnswersThatDoNotParseGiveNoResultAndNoError) {
         FaultKind fault;
         std::function<void(NetWorkCompletion)> call;
         ServiceRole role;
+        std::string body = {};
     };
     const Case cases[] = {
         {"HTML page", FaultKind::Html, [&](NetWorkCompletion c) { NetWork::getZhuiShuBookInFo(c, id(5)); },
          ServiceRole::ZhuiShu},
+        {"bare null", FaultKind::Body, [&](NetWorkCompletion c) { NetWork::getZhuiShuBookInFo(c, id(5)); },
+         ServiceRole::ZhuiShu, "null"},
+        {"bare number", FaultKind::Body, [&](NetWorkCompletion c) { NetWork::getLeiDianBookInFo(c, id(6)); },
+         ServiceRole::LeiDian, "123"},
         {"HTML page for a list", FaultKind::Html,
          [&](NetWorkCompletion c) { NetWork::getSouGouBookTuiJianList(c, id(3), "墨页试读"); },
          ServiceRole::SouGou},
@@ -371,7 +376,7 @@ TEST_F(NetWorkTest, AnswersThatDoNotParseGiveNoResultAndNoError) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        stub().faults().failNext(1, {.kind = c.fault}, c.role);
+        stub().faults().failNext(1, {.kind = c.fault, .body = c.body}, c.role);
         Reply reply;
         c.call(into(reply));
         ASSERT_TRUE(wait(reply));
