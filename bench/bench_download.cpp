@@ -1,14 +1,16 @@
 // Whole-book download speed: 1,000 chapters fetched by the download engine (five requests in
-// flight, each answer streamed into its chapter file and checked before it replaces the chapter,
-// index and shelf row written at the end), beside `curl --parallel --parallel-max 5` fetching the
-// same 1,000 addresses into files in the same run, and beside the HTTP client's own batch of the same
-// requests with and without files. Two sites: the stand-in services' first service (its chapters are about
-// 2 KB) and a loopback site of this program that answers every chapter with 5 KB in the same
-// format. Peak memory of the process during a download, and of curl, is reported.
+// flight, each answer checked and written into its chapter file through a temporary file, index and
+// shelf row written at the end), beside `curl --parallel --parallel-max 5` fetching the same 1,000
+// addresses into files of their own in the same iterations, and the HTTP client's own batch of the
+// same requests with and without files. Two sites: the stand-in services' first service (its
+// chapters are about 2 KB) and a loopback site of this program that answers every chapter with 5 KB
+// in the same format. Chapters and megabytes per second of both, their ratio (x_curl: how many times
+// curl's throughput the engine reaches), and the peak memory of the process and of curl.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
-#include <sys/resource.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -79,6 +81,13 @@ struct FiveKilobyteSite {
             R"({"status":0,"data":{"title":"第1章 五千字节","cid":"1","content":")" + paragraphs + R"("}})";
         // Headers and body leave in two writes: without this each answer waits for a delayed ACK.
         server.set_tcp_nodelay(true);
+        // A connection serves any number of requests, as the stand-in's do (httplib's default
+        // closes it after five, which would measure reconnecting).
+        server.set_keep_alive_max_count(1000000);
+        // Each open connection holds a thread of the pool: the engine's five connections stay open
+        // while curl opens its own five, and a pool of httplib's default eight would leave some of
+        // curl's waiting for the engine's to time out.
+        server.new_task_queue = [] { return new httplib::ThreadPool(32); };
         server.Get(".*", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(body, "application/json; charset=utf-8");
         });
@@ -215,25 +224,101 @@ Bench& bench() {
     return instance;
 }
 
-void BM_WholeDownload1000Chapters(benchmark::State& state) {
+// The curl program on the same addresses with the same fields, routed to the same service, five
+// transfers at a time, each answer written to a file of its own.
+struct CurlRun {
+    double seconds = 0;
+    bool ok = false;
+    double bytes = 0;
+    long peakKilobytes = 0;
+};
+
+// A child's peak resident size cannot be read from getrusage: a child started from this process
+// inherits this process's peak at exec. Its own VmHWM is sampled while it runs instead.
+long childPeakKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::atol(line.c_str() + 6);
+        }
+    }
+    return 0;
+}
+
+CurlRun runCurl(Bench& b, int site) {
+    const fs::path out = b.home / "curl-out";
+    const fs::path config = b.home / ("curl-" + std::to_string(site) + ".config");
+    if (!fs::exists(config)) {
+        std::ofstream file(config);
+        file << "silent\nshow-error\nno-progress-meter\ncreate-dirs\nparallel\nparallel-max = " << kInFlight
+             << "\nparallel-immediate\ncompressed\nnoproxy = \"*\"\n";
+        file << "connect-to = \"" << NetWork::hostName(NetWork::Host::WebSearch)
+             << "::" << b.siteAddress(site) << "\"\n";
+        file << "header = \"User-Agent: " << net::RequestSerializer::defaultUserAgent() << "\"\n"
+             << "header = \"Accept-Language: " << net::RequestSerializer::defaultAcceptLanguage() << "\"\n";
+        for (std::size_t i = 0; i < b.addresses.size(); ++i) {
+            file << "url = \"" << b.addresses[i] << "\"\noutput = \""
+                 << (out / (std::to_string(i) + ".txt")).string() << "\"\n";
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(out, ignored);
+    CurlRun run;
+    std::string configArgument = config.string();
+    char* argv[] = {const_cast<char*>("curl"), const_cast<char*>("--config"), configArgument.data(), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv, environ) != 0) {
+        return run;
+    }
+    int status = 0;
+    for (;;) {
+        run.peakKilobytes = std::max(run.peakKilobytes, childPeakKilobytes(pid));
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    run.seconds = elapsed.count();
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (std::size_t i = 0; run.ok && i < kChapters; ++i) {
+        run.bytes += static_cast<double>(fs::file_size(out / (std::to_string(i) + ".txt"), ignored));
+    }
+    return run;
+}
+
+// The headline: the engine's whole download of the book and curl on the same 1,000 addresses, taken
+// in turns in every iteration so that both see the same machine. The time is the engine's.
+void BM_WholeDownloadBesideCurl(benchmark::State& state) {
     Bench& b = bench();
     if (!b.ready) {
         state.SkipWithError("the stand-in services did not start");
         return;
     }
-    b.useSite(static_cast<int>(state.range(0)));
-    double bytes = 0;
+    const int site = static_cast<int>(state.range(0));
+    b.useSite(site);
+    double engineSeconds = 0;
+    double engineBytes = 0;
+    double curlSeconds = 0;
+    double curlBytes = 0;
     long peak = 0;
-    long baseline = 0;
+    long growth = 0;
+    long curlPeak = 0;
     for (auto _ : state) {
-        baseline = statusKilobytes("VmRSS");
+        const long baseline = statusKilobytes("VmRSS");
         resetPeakMemory();
         const auto start = std::chrono::steady_clock::now();
         const auto task = b.queueDownload();
         const bool finished = ns::RunLoop::main().runUntil([&] { return b.idle(); }, 300);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
-        peak = std::max(peak, statusKilobytes("VmHWM"));
+        engineSeconds += elapsed.count();
+        const long hwm = statusKilobytes("VmHWM");
+        peak = std::max(peak, hwm);
+        growth = std::max(growth, hwm - baseline);
 
         const BookFolder folder = BookFolder::atRelativePath(task->bookDownloadLocalPath);
         if (!finished || folder.readIndex().size() != kChapters) {
@@ -241,27 +326,50 @@ void BM_WholeDownload1000Chapters(benchmark::State& state) {
             break;
         }
         for (std::size_t k = 0; k < kChapters; ++k) {
-            bytes += static_cast<double>(
-                ns::FileManager::defaultManager().fileSize(folder.chapterPath(k)).value_or(0));
+            const auto size = ns::FileManager::defaultManager().fileSize(folder.chapterPath(k));
+            if (!size) {
+                state.SkipWithError("a chapter file is missing");
+                break;
+            }
+            engineBytes += static_cast<double>(*size);
         }
         folder.remove();
+
+        const CurlRun curl = runCurl(b, site);
+        if (!curl.ok) {
+            state.SkipWithError("curl failed (is the curl program installed?)");
+            break;
+        }
+        curlSeconds += curl.seconds;
+        curlBytes += curl.bytes;
+        curlPeak = std::max(curlPeak, curl.peakKilobytes);
     }
-    state.counters["chapters/s"] =
-        benchmark::Counter(static_cast<double>(kChapters) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["bytes/chapter"] = bytes / static_cast<double>(kChapters * state.iterations());
+    const double chapters = static_cast<double>(kChapters) * static_cast<double>(state.iterations());
+    if (engineSeconds <= 0 || curlSeconds <= 0) {
+        return;
+    }
+    constexpr double kMegabyte = 1024.0 * 1024.0;
+    state.counters["chapters/s"] = chapters / engineSeconds;
+    state.counters["MB/s"] = engineBytes / kMegabyte / engineSeconds;
+    state.counters["curl_chapters/s"] = chapters / curlSeconds;
+    state.counters["curl_MB/s"] = curlBytes / kMegabyte / curlSeconds;
+    state.counters["x_curl"] = curlSeconds / engineSeconds;
+    state.counters["bytes/chapter"] = engineBytes / chapters;
     state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024.0;
-    state.counters["peak_growth_MB"] = static_cast<double>(peak - baseline) / 1024.0;
+    state.counters["peak_growth_MB"] = static_cast<double>(growth) / 1024.0;
+    state.counters["curl_peak_rss_MB"] = static_cast<double>(curlPeak) / 1024.0;
 }
-BENCHMARK(BM_WholeDownload1000Chapters)
+BENCHMARK(BM_WholeDownloadBesideCurl)
     ->ArgName("site")
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 // The HTTP client alone: the same 1,000 requests as one batch of width 5, the bodies kept in memory
-// (files 0) or streamed into files by the client (files 1), with nothing else around them.
+// (files 0) or put into files by the client (files 1, into fresh names as curl's and the engine's),
+// with nothing else around them.
 void BM_ClientBatch1000Requests(benchmark::State& state) {
     Bench& b = bench();
     if (!b.ready) {
@@ -271,13 +379,19 @@ void BM_ClientBatch1000Requests(benchmark::State& state) {
     b.useSite(static_cast<int>(state.range(0)));
     auto requests = ChapterRequests::forTask(b.detail, nullptr);
     net::RequestOperationQueue queue(kInFlight);
+    const fs::path out = b.home / "client-out";
     for (auto _ : state) {
+        state.PauseTiming();
+        std::error_code ignored;
+        fs::remove_all(out, ignored);
+        fs::create_directories(out);
+        state.ResumeTiming();
         std::vector<net::RequestOperation::Ptr> operations;
         std::size_t failures = 0;
         for (std::size_t i = 0; i < kChapters; ++i) {
             auto operation = net::RequestOperation::make(requests->request(i));
             if (state.range(1) != 0) {
-                operation->setOutputFile((b.home / ("client-" + std::to_string(i) + ".txt")).string());
+                operation->setOutputFile((out / (std::to_string(i) + ".txt")).string());
             }
             operation->setCompletionBlockWithSuccess(
                 nullptr, [&failures](net::RequestOperation&, const net::Error&) { ++failures; });
@@ -301,56 +415,6 @@ void BM_ClientBatch1000Requests(benchmark::State& state) {
 BENCHMARK(BM_ClientBatch1000Requests)
     ->ArgNames({"site", "files"})
     ->ArgsProduct({{0, 1}, {0, 1}})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-
-// The reference: the curl program on the same addresses with the same fields, routed to the same
-// service, five transfers at a time, each answer written to a file.
-void BM_CurlParallel5IntoFiles(benchmark::State& state) {
-    Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("the stand-in services did not start");
-        return;
-    }
-    const int site = static_cast<int>(state.range(0));
-    const fs::path out = b.home / "curl-out";
-    const fs::path config = b.home / "curl.config";
-    {
-        std::ofstream file(config);
-        file << "silent\nparallel\nparallel-max = " << kInFlight << "\ncompressed\nnoproxy = \"*\"\n";
-        file << "connect-to = \"" << NetWork::hostName(NetWork::Host::WebSearch)
-             << "::" << b.siteAddress(site) << "\"\n";
-        file << "header = \"User-Agent: " << net::RequestSerializer::defaultUserAgent() << "\"\n"
-             << "header = \"Accept-Language: " << net::RequestSerializer::defaultAcceptLanguage() << "\"\n";
-        for (std::size_t i = 0; i < b.addresses.size(); ++i) {
-            file << "url = \"" << b.addresses[i] << "\"\noutput = \""
-                 << (out / (std::to_string(i) + ".txt")).string() << "\"\n";
-        }
-    }
-    const std::string command =
-        "curl --silent --show-error --no-progress-meter --create-dirs --config '" + config.string() + "'";
-    for (auto _ : state) {
-        fs::remove_all(out);
-        const auto start = std::chrono::steady_clock::now();
-        const int status = std::system(command.c_str());
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(elapsed.count());
-        if (status != 0) {
-            state.SkipWithError("curl failed (is the curl program installed?)");
-            break;
-        }
-    }
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    state.counters["chapters/s"] =
-        benchmark::Counter(static_cast<double>(kChapters) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["curl_peak_rss_MB"] = static_cast<double>(children.ru_maxrss) / 1024.0;
-}
-BENCHMARK(BM_CurlParallel5IntoFiles)
-    ->ArgName("site")
-    ->Arg(0)
-    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
