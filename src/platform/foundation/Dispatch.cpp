@@ -63,6 +63,21 @@ private:
 // The serial queue whose block the current thread is running, if any.
 thread_local const SerialQueue::State* t_currentSerialQueue = nullptr;
 
+// Hands `fn` to `post` to run elsewhere and waits until it has run; what it throws is thrown here.
+void runAndWait(const std::function<void(std::function<void()>)>& post, const std::function<void()>& fn) {
+    std::promise<void> done;
+    auto finished = done.get_future();
+    post([&] {
+        try {
+            fn();
+            done.set_value();
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+    });
+    finished.get();
+}
+
 }  // namespace
 
 bool isMainThread() {
@@ -98,17 +113,7 @@ void dispatchSync(const std::function<void()>& fn) {
         fn();
         return;
     }
-    std::promise<void> done;
-    auto finished = done.get_future();
-    RunLoop::main().post([&] {
-        try {
-            fn();
-            done.set_value();
-        } catch (...) {
-            done.set_exception(std::current_exception());
-        }
-    });
-    finished.get();
+    runAndWait([](std::function<void()> block) { RunLoop::main().post(std::move(block)); }, fn);
 }
 
 // Blocks wait in `pending`; at most one pool task drains them, one block per task so that a busy
@@ -176,17 +181,7 @@ void SerialQueue::sync(const std::function<void()>& fn) {
         fn();
         return;
     }
-    std::promise<void> done;
-    auto finished = done.get_future();
-    m_state->enqueue([&] {
-        try {
-            fn();
-            done.set_value();
-        } catch (...) {
-            done.set_exception(std::current_exception());
-        }
-    });
-    finished.get();
+    runAndWait([this](std::function<void()> block) { m_state->enqueue(std::move(block)); }, fn);
 }
 
 bool SerialQueue::isCurrent() const {
