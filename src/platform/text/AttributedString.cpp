@@ -66,7 +66,7 @@ void AttributedString::coalesce() {
     runs_ = std::move(out);
 }
 
-void AttributedString::setAttributes(const Attributes& attributes, ns::Range range) {
+void AttributedString::editAttributes(ns::Range range, const std::function<void(Attributes&)>& edit) {
     size_t begin = std::min(range.location, text_.size());
     size_t end = std::min(range.location + std::min(range.length, text_.size()), text_.size());
     if (begin >= end && !(text_.empty() && begin == 0))
@@ -74,20 +74,16 @@ void AttributedString::setAttributes(const Attributes& attributes, ns::Range ran
     size_t first = splitAt(begin);
     size_t last = end < text_.size() ? splitAt(end) : runs_.size();
     for (size_t k = first; k < last; ++k)
-        runs_[k].attributes = attributes;
+        edit(runs_[k].attributes);
     coalesce();
 }
 
+void AttributedString::setAttributes(const Attributes& attributes, ns::Range range) {
+    editAttributes(range, [&](Attributes& a) { a = attributes; });
+}
+
 void AttributedString::addAttributes(const Attributes& attributes, ns::Range range) {
-    size_t begin = std::min(range.location, text_.size());
-    size_t end = std::min(range.location + std::min(range.length, text_.size()), text_.size());
-    if (begin >= end && !(text_.empty() && begin == 0))
-        return;
-    size_t first = splitAt(begin);
-    size_t last = end < text_.size() ? splitAt(end) : runs_.size();
-    for (size_t k = first; k < last; ++k)
-        runs_[k].attributes = runs_[k].attributes.merged(attributes);
-    coalesce();
+    editAttributes(range, [&](Attributes& a) { a = a.merged(attributes); });
 }
 
 void AttributedString::append(const AttributedString& other) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,8 @@ private:
     // Splits so that a run starts at `index` (when inside the text) and returns that run's position.
     size_t splitAt(size_t index);
     void coalesce();
+    // Runs `edit` on the attributes of every run over the clamped range, then joins equal runs.
+    void editAttributes(ns::Range range, const std::function<void(Attributes&)>& edit);
 
     std::u16string text_;
     std::vector<Run> runs_{Run{}};
