@@ -1,8 +1,10 @@
 #include "sources/BookFolder.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -69,6 +71,34 @@ bool isChapterLeftover(std::string_view name) {
         return false;
     }
     return name.substr(digits).starts_with(std::string(".txt") + std::string(kDownloadMark));
+}
+
+// Writes `bytes` into a new file at `path`; false (and nothing left behind) when it cannot be
+// written whole.
+bool writeNewFile(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool written = true;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            written = false;
+            break;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::close(fd) != 0) {
+        written = false;
+    }
+    if (!written) {
+        ::unlink(path.c_str());
+    }
+    return written;
 }
 
 }  // namespace
@@ -238,6 +268,23 @@ bool BookFolder::commitChapter(std::int64_t n, const std::string& downloadPath, 
     const std::optional<std::string> body = ns::readFile(downloadPath);
     if (!body || !ChapterRequests::chapterText(*body, source)) {
         std::remove(downloadPath.c_str());
+        return false;
+    }
+    if (std::rename(downloadPath.c_str(), chapterPath(n).c_str()) != 0) {
+        std::remove(downloadPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool BookFolder::commitChapterBody(std::int64_t n, std::string_view body, std::int64_t source) const {
+    if (!ChapterRequests::chapterText(body, source)) {
+        return false;
+    }
+    // Written beside the chapter under a download name (which removeLeftovers knows), then moved
+    // over it in one step: a reader or a crash sees the old chapter or the new one, never a part.
+    const std::string downloadPath = chapterDownloadPath(n);
+    if (!writeNewFile(downloadPath, body)) {
         return false;
     }
     if (std::rename(downloadPath.c_str(), chapterPath(n).c_str()) != 0) {

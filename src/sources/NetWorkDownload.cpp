@@ -73,6 +73,39 @@ std::string chapterTitle(const Run& run, std::size_t i) {
 
 }  // namespace
 
+void PendingWrites::enter() {
+    std::lock_guard guard(m_mutex);
+    ++m_pending;
+}
+
+void PendingWrites::leave() {
+    std::function<void()> work;
+    {
+        std::lock_guard guard(m_mutex);
+        if (m_pending > 0) {
+            --m_pending;
+        }
+        if (m_pending == 0) {
+            work = std::move(m_waiting);
+            m_waiting = nullptr;
+        }
+    }
+    if (work) {
+        work();
+    }
+}
+
+void PendingWrites::notify(std::function<void()> work) {
+    {
+        std::lock_guard guard(m_mutex);
+        if (m_pending > 0) {
+            m_waiting = std::move(work);
+            return;
+        }
+    }
+    ns::dispatchGlobal(std::move(work));
+}
+
 State& state() {
     static State engineState;
     return engineState;
@@ -213,16 +246,22 @@ void chapterLoop(const std::shared_ptr<Run>& run) {
             {{"chapterNum", ns::Value(static_cast<std::int64_t>(i))}, {"chapterText", ns::Value(title)}});
         run->indexText += BookFolder::indexRecord(title, static_cast<std::int64_t>(i));
 
-        // The answer streams into a file of its own and replaces the chapter only when it is whole
-        // and holds the chapter text: a failed request keeps what the chapter had.
-        const std::string downloadPath = run->folder.chapterDownloadPath(static_cast<std::int64_t>(i));
-        operation->setOutputFile(downloadPath);
+        // The answer stays in memory while it arrives; a whole 2xx answer is checked and written
+        // into the chapter file away from the network thread and the main thread. A failed
+        // request keeps what the chapter had.
         operation->setCompletionBlockWithSuccess(
-            [folder = run->folder, n = static_cast<std::int64_t>(i), source, downloadPath, markEachFile](
-                net::RequestOperation&, const std::string&) {
-                if (folder.commitChapter(n, downloadPath, source) && markEachFile) {
-                    Common::addSkipBackupAttributeToItemAtURL(folder.chapterPath(n));
-                }
+            [folder = run->folder, n = static_cast<std::int64_t>(i), source, markEachFile,
+             generation = run->generation,
+             writes = run->writes](net::RequestOperation&, const std::string& body) {
+                writes->enter();
+                ns::dispatchGlobal([folder, n, source, markEachFile, generation, writes, body] {
+                    // A deleted book's answers that were still on their way are not written.
+                    if (state().generation.load() == generation &&
+                        folder.commitChapterBody(n, body, source) && markEachFile) {
+                        Common::addSkipBackupAttributeToItemAtURL(folder.chapterPath(n));
+                    }
+                    writes->leave();
+                });
             },
             nullptr);
         run->operations.push_back(operation);
@@ -248,7 +287,8 @@ void chapterLoop(const std::shared_ptr<Run>& run) {
             }
         },
         [run](const std::vector<net::RequestOperation::Ptr>&) {
-            ns::dispatchGlobal([run] {
+            // Counts and the index are written only once every chapter file is in place.
+            run->writes->notify([run] {
                 if (run->kind == RunKind::Download) {
                     finishDownload(run);
                 } else {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,23 @@ class AppDelegate;
 namespace download_engine {
 
 enum class RunKind { Download, Update };
+
+// Chapter answers being written into the book folder off the main thread, as a dispatch group:
+// the run's finishing work waits for every write that was started before it.
+class PendingWrites {
+public:
+    // A write starts (main thread, before the batch completes).
+    void enter();
+    // A write has ended (any thread).
+    void leave();
+    // Runs `work` on a global queue once no write is pending (at once when none is).
+    void notify(std::function<void()> work);
+
+private:
+    std::mutex m_mutex;
+    std::size_t m_pending = 0;
+    std::function<void()> m_waiting;
+};
 
 // One download or update of one book, from its start to its next-task step.
 struct Run {
@@ -47,6 +65,7 @@ struct Run {
     std::int64_t firstChapter = 0;
     std::string indexText;
     std::vector<net::RequestOperation::Ptr> operations;
+    std::shared_ptr<PendingWrites> writes = std::make_shared<PendingWrites>();
 };
 
 // What the engine keeps between runs. Guarded by lock(), except that `generation` may be read
@@ -87,10 +106,11 @@ std::shared_ptr<net::RequestOperationQueue> chapterQueue();
 // Stops a queue's requests and lets it go once they have ended.
 void retireQueue(std::shared_ptr<net::RequestOperationQueue> queue);
 
-// Builds the run's chapter requests from `first` on (each streaming into its chapter file), posting
-// progress every `progressStep` chapters, then queues them as one batch of width 5. The batch's
-// progress and completion come back to finish(). A run that goes stale stops building and queues
-// nothing.
+// Builds the run's chapter requests from `first` on, posting progress every `progressStep`
+// chapters, then queues them as one batch of width 5. Each answer is held in memory and, when it is
+// a whole 2xx answer, checked and written into its chapter file on a global queue; the batch's
+// progress comes back on the main queue, and the finishing work runs once the batch has completed
+// and every chapter write has ended. A run that goes stale stops building and queues nothing.
 void chapterLoop(const std::shared_ptr<Run>& run);
 
 // Removes a task that cannot run: its download key, its task (also the very record, when its name
