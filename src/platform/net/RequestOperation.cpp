@@ -10,6 +10,10 @@ namespace net {
 
 namespace {
 
+// Bodies up to this size bound for an output file wait in memory and are written whole by a worker;
+// a longer one is streamed into its temporary file as it arrives, so memory stays bounded.
+constexpr std::size_t kOutputMemoryLimit = std::size_t{1} << 20;
+
 std::string temporaryPathFor(const std::string& path) {
     static std::atomic<unsigned long long> counter = 0;
     return path + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
@@ -70,7 +74,7 @@ void RequestOperation::main() {
     auto operation = self();
     Transport::Handlers handlers;
     if (m_outputFile) {
-        handlers.onData = [operation](std::string_view bytes) { return operation->writeToOutput(bytes); };
+        handlers.onData = [operation](std::string_view bytes) { return operation->takeOutput(bytes); };
     }
     if (m_progress) {
         handlers.onProgress = [operation](long long received, long long expected) {
@@ -101,6 +105,23 @@ void RequestOperation::cancel() {
     if (m_transferStarted && !isFinished()) {
         Transport::shared().cancel(m_transferId);
     }
+}
+
+bool RequestOperation::takeOutput(std::string_view bytes) {
+    if (m_outputFailed) {
+        return false;
+    }
+    if (m_temporaryFile == nullptr && m_pendingOutput.size() + bytes.size() <= kOutputMemoryLimit) {
+        m_pendingOutput.append(bytes);
+        return true;
+    }
+    if (!m_pendingOutput.empty()) {
+        if (!writeToOutput(m_pendingOutput)) {
+            return false;
+        }
+        std::string().swap(m_pendingOutput);
+    }
+    return writeToOutput(bytes);
 }
 
 bool RequestOperation::writeToOutput(std::string_view bytes) {
@@ -165,9 +186,33 @@ void RequestOperation::transferCompleted(TransferResult result) {
         failure.statusCode = result.response->statusCode;
         error = std::move(failure);
     }
-    if (m_outputFile) {
-        closeOutput(!error, error);
+    if (m_outputFile && !error) {
+        // The file is written and moved into place by a worker; the operation finishes after it.
+        ns::dispatchGlobal([operation = self(), result = std::move(result)]() mutable {
+            std::optional<Error> outcome;
+            bool written = true;
+            if (!operation->m_pendingOutput.empty() || operation->m_temporaryFile == nullptr) {
+                written = operation->writeToOutput(operation->m_pendingOutput);
+                std::string().swap(operation->m_pendingOutput);
+            }
+            if (!written) {
+                outcome = makeError(operation->m_temporaryFile == nullptr ? ErrorCode::CannotCreateFile
+                                                                          : ErrorCode::CannotWriteToFile);
+            }
+            operation->closeOutput(written, outcome);
+            operation->storeResult(std::move(result), std::move(outcome));
+        });
+        return;
     }
+    if (m_outputFile) {
+        // Nothing of a failed answer is kept; a part already streamed is removed.
+        std::string().swap(m_pendingOutput);
+        closeOutput(false, error);
+    }
+    storeResult(std::move(result), std::move(error));
+}
+
+void RequestOperation::storeResult(TransferResult result, std::optional<Error> error) {
     {
         std::lock_guard lock(m_resultMutex);
         m_response = std::move(result.response);

@@ -22,8 +22,10 @@ namespace net {
 // and calls its success or failure block on the main queue once it has finished.
 //
 // A cancelled operation fails with Cancelled, whether it was running or still waiting in a queue.
-// With an output file the body is streamed into a temporary file beside it, which replaces the
-// output file only when a 2xx answer arrived whole; a failed request leaves whatever was there.
+// With an output file the body goes into a temporary file beside it, which replaces the output file
+// only when a 2xx answer arrived whole; a failed request leaves whatever was there. The file is
+// written away from the network thread (which serves every transfer of the process): a body is held
+// in memory until it is whole, unless it grows past a limit, and then streamed as it arrives.
 //
 // Configure an operation (blocks, user info, output file) before it starts.
 class RequestOperation : public ns::Operation {
@@ -40,7 +42,7 @@ public:
 
     void setCompletionBlockWithSuccess(Success success, Failure failure);
     void setDownloadProgressBlock(Progress progress);
-    // Streams the body into `path` instead of keeping it in memory.
+    // Puts the body into `path` instead of handing it to the success block.
     void setOutputFile(std::string path);
     const std::optional<std::string>& outputFile() const { return m_outputFile; }
 
@@ -73,6 +75,8 @@ protected:
 private:
     std::shared_ptr<RequestOperation> self();
     void transferCompleted(TransferResult result);
+    void storeResult(TransferResult result, std::optional<Error> error);
+    bool takeOutput(std::string_view bytes);
     bool writeToOutput(std::string_view bytes);
     void closeOutput(bool keep, std::optional<Error>& error);
     void deliverOnMain();
@@ -91,7 +95,8 @@ private:
     bool m_transferStarted = false;
     Transport::Id m_transferId = 0;
 
-    // Network thread only.
+    // The network thread while the answer arrives, then the thread that writes the output file.
+    std::string m_pendingOutput;
     std::string m_temporaryPath;
     std::FILE* m_temporaryFile = nullptr;
     bool m_outputFailed = false;
