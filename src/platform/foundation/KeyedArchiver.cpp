@@ -1,23 +1,18 @@
 #include "platform/foundation/KeyedArchiver.h"
 
-#include <plist/plist.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "platform/foundation/PlistNode.h"
+
 namespace ns {
 
 namespace {
 
 constexpr int kMaxDepth = 64;
-
-struct PlistDeleter {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistPtr = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistDeleter>;
 
 class Archiver {
 public:
@@ -144,43 +139,10 @@ public:
 
 private:
     std::optional<Value> decodeObject(plist_t node, int depth) {
-        switch (plist_get_node_type(node)) {
-            case PLIST_BOOLEAN: {
-                std::uint8_t b = 0;
-                plist_get_bool_val(node, &b);
-                return Value(b != 0);
-            }
-            case PLIST_UINT: {
-                std::uint64_t u = 0;
-                plist_get_uint_val(node, &u);
-                return Value(static_cast<std::int64_t>(u));
-            }
-            case PLIST_REAL: {
-                double d = 0;
-                plist_get_real_val(node, &d);
-                return Value(d);
-            }
-            case PLIST_STRING: {
-                char* s = nullptr;
-                plist_get_string_val(node, &s);
-                Value v(s != nullptr ? std::string(s) : std::string());
-                std::free(s);
-                return v;
-            }
-            case PLIST_DATA: {
-                char* bytes = nullptr;
-                std::uint64_t length = 0;
-                plist_get_data_val(node, &bytes, &length);
-                Value v = Value::data(
-                    std::string_view(bytes != nullptr ? bytes : "", bytes != nullptr ? length : 0));
-                std::free(bytes);
-                return v;
-            }
-            case PLIST_DICT:
-                return decodeInstance(node, depth);
-            default:
-                return std::nullopt;
+        if (plist_get_node_type(node) == PLIST_DICT) {
+            return decodeInstance(node, depth);
         }
+        return plistScalarValue(node);
     }
 
     std::optional<Value> decodeInstance(plist_t node, int depth) {

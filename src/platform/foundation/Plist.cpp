@@ -1,12 +1,11 @@
 #include "platform/foundation/Plist.h"
 
-#include <plist/plist.h>
-
 #include <cstdlib>
 #include <limits>
 #include <memory>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/PlistNode.h"
 
 namespace ns {
 
@@ -15,11 +14,6 @@ namespace {
 // Property-list dates count from 2001-01-01; ours from 1970-01-01.
 constexpr double ReferenceDateOffset = 978307200.0;
 
-struct PlistDeleter {
-    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
-
 std::string takeString(char* s) {
     std::string out = s ? s : "";
     std::free(s);
@@ -27,36 +21,10 @@ std::string takeString(char* s) {
 }
 
 Value fromNode(plist_t node) {
+    if (auto scalar = plistScalarValue(node)) {
+        return *scalar;
+    }
     switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            uint8_t b = 0;
-            plist_get_bool_val(node, &b);
-            return Value(b != 0);
-        }
-        case PLIST_UINT: {
-            uint64_t u = 0;
-            plist_get_uint_val(node, &u);
-            // libplist keeps signed integers in the same 64 bits.
-            return Value(static_cast<std::int64_t>(u));
-        }
-        case PLIST_REAL: {
-            double d = 0;
-            plist_get_real_val(node, &d);
-            return Value(d);
-        }
-        case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            return Value(takeString(s));
-        }
-        case PLIST_DATA: {
-            char* bytes = nullptr;
-            uint64_t length = 0;
-            plist_get_data_val(node, &bytes, &length);
-            Value v = Value::data(std::string_view(bytes ? bytes : "", bytes ? length : 0));
-            std::free(bytes);
-            return v;
-        }
         case PLIST_DATE: {
             int32_t sec = 0;
             int32_t usec = 0;
