@@ -36,7 +36,7 @@ struct Target {
 };
 Target splitTarget(std::string_view target);
 
-// &, <, >, " escaped for HTML text and attributes.
+// &, <, >, " escaped for HTML or XML text and attributes.
 std::string htmlEscape(std::string_view text);
 
 }  // namespace services

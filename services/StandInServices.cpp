@@ -75,26 +75,6 @@ std::string errorPage(int status) {
            std::to_string(status) + "</h1><p>nginx</p></body></html>";
 }
 
-std::string xmlEscape(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            default:
-                out.push_back(c);
-        }
-    }
-    return out;
-}
-
 const char* fixedName(FixedBook which) {
     switch (which) {
         case FixedBook::Standard:
@@ -195,8 +175,8 @@ std::string plistOf(AddressOf addressOf) {
         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n<dict>\n";
     for (ServiceRole role : kAllRoles) {
-        out += "\t<key>" + xmlEscape(hostName(role)) + "</key>\n";
-        out += "\t<string>" + xmlEscape(addressOf(role)) + "</string>\n";
+        out += "\t<key>" + htmlEscape(hostName(role)) + "</key>\n";
+        out += "\t<string>" + htmlEscape(addressOf(role)) + "</string>\n";
     }
     out += "</dict>\n</plist>\n";
     return out;
