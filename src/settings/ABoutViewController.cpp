@@ -3,8 +3,6 @@
 #include "core/ThemeColor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "settings/SettingsStyle.h"
@@ -31,21 +29,7 @@ void ABoutViewController::viewDidLoad() {
         nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
         nav->navigationBar().setTitleTextAttributes(settings_style::whiteTitle("FZZhunYuan-M02S", 18));
     }
-    auto self = sharedFromThis();
-    std::weak_ptr<ui::ViewController> weak = self;
-    ns::NotificationCenter::defaultCenter().addObserverForName(
-        ThemeColor::kThemeChangedNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
-            auto screen = weak.lock();
-            if (!screen) {
-                return;
-            }
-            if (ui::NavigationController* nav = screen->navigationController()) {
-                nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
-            }
-            ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
-        },
-        self);
+    settings_style::followThemeOnNavigationBar(sharedFromThis());
     const std::string displayName =
         ns::Bundle::main().objectForInfoDictionaryKey("CFBundleDisplayName").stringValue();
     textView->setText(disclaimer(displayName));

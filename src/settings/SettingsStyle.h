@@ -1,11 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/gfx/Font.h"
 #include "platform/ui/TextAttributes.h"
 
-// Fonts and title attributes the settings screens share.
+namespace ui {
+class ViewController;
+}
+
+// Fonts, title attributes and theme following the settings screens share.
 namespace settings_style {
 
 // The font of that name, or the platform's default font at the size when no installed font answers
@@ -21,5 +26,9 @@ inline ui::TextAttributes whiteTitle(const std::string& fontName, double size) {
     attributes.font = fontNamed(fontName, size);
     return attributes;
 }
+
+// While `screen` lives, each theme change repaints its navigation bar in the new title colour and
+// keeps the status bar light over it.
+void followThemeOnNavigationBar(const std::shared_ptr<ui::ViewController>& screen);
 
 }  // namespace settings_style

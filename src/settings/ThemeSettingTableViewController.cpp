@@ -4,7 +4,6 @@
 #include "core/ThemeColor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "settings/SettingsStyle.h"
 #include "settings/ThemeTableViewCell.h"
@@ -51,21 +50,7 @@ void ThemeSettingTableViewController::viewDidLoad() {
     if (ui::NavigationController* nav = navigationController()) {
         nav->navigationBar().setTitleTextAttributes(settings_style::whiteTitle("FZZhunYuan-M02S", 18));
     }
-    auto self = sharedFromThis();
-    std::weak_ptr<ui::ViewController> weak = self;
-    ns::NotificationCenter::defaultCenter().addObserverForName(
-        ThemeColor::kThemeChangedNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
-            auto picker = weak.lock();
-            if (!picker) {
-                return;
-            }
-            if (ui::NavigationController* nav = picker->navigationController()) {
-                nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
-            }
-            ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
-        },
-        self);
+    settings_style::followThemeOnNavigationBar(sharedFromThis());
 
     const std::optional<std::string> stored =
         ns::UserDefaults::standard().stringForKey(ThemeColor::kThemeSaveKey);
