@@ -13,24 +13,12 @@
 #include "settings/MoreSettingTableViewController.h"
 #include "settings/ThemeSettingTableViewController.h"
 #include "settings/UpdateBackTableViewController.h"
+#include "support/FoundationPostCounter.h"
 #include "support/ScreensApp.h"
 
 namespace {
 
 constexpr size_t kSettingsTab = 4;
-
-class PostCounter {
-public:
-    explicit PostCounter(const char* name) {
-        token_ = ns::NotificationCenter::defaultCenter().addObserverForName(
-            name, ns::NotificationCenter::Queue::Posting, [this](const ns::Notification&) { ++count; });
-    }
-    ~PostCounter() { ns::NotificationCenter::defaultCenter().removeObserver(token_); }
-    int count = 0;
-
-private:
-    ns::ObserverToken token_;
-};
 
 ScreensApp::Options withSettings(std::vector<std::pair<std::string, ns::Value>> settings) {
     ScreensApp::Options options;

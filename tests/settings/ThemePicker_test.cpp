@@ -10,26 +10,13 @@
 #include "settings/MoreSettingTableViewController.h"
 #include "settings/ThemeSettingTableViewController.h"
 #include "settings/ThemeTableViewCell.h"
+#include "support/FoundationPostCounter.h"
 #include "support/ScreensApp.h"
 
 namespace {
 
 constexpr size_t kSettingsTab = 4;
 constexpr size_t kRankTab = 2;
-
-// Counts the posts of a notification while it lives.
-class PostCounter {
-public:
-    explicit PostCounter(const char* name) {
-        token_ = ns::NotificationCenter::defaultCenter().addObserverForName(
-            name, ns::NotificationCenter::Queue::Posting, [this](const ns::Notification&) { ++count; });
-    }
-    ~PostCounter() { ns::NotificationCenter::defaultCenter().removeObserver(token_); }
-    int count = 0;
-
-private:
-    ns::ObserverToken token_;
-};
 
 ScreensApp::Options withStoredTheme(const char* theme) {
     ScreensApp::Options options;
