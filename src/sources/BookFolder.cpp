@@ -315,13 +315,17 @@ std::string BookFolder::saveCover(const gfx::ImagePtr& image) const {
     return Common::saveBookCover(image, name());
 }
 
-void BookFolder::excludeAllFromBackup() const {
+void BookFolder::excludeAllFromBackup(
+    const std::function<bool(std::string_view entry)>& alreadyExcluded) const {
     Common::addSkipBackupAttributeToItemAtURL(indexPath());
     const auto names = ns::FileManager::defaultManager().contentsOfDirectory(m_path);
     if (!names) {
         return;
     }
     for (const std::string& entry : *names) {
+        if (alreadyExcluded && alreadyExcluded(entry)) {
+            continue;
+        }
         Common::addSkipBackupAttributeToItemAtURL(ns::format("%@/%@", m_path, entry));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,8 +122,10 @@ public:
     // Saves the cover as a JPEG under the folder's name; its file name, or "" when not saved.
     std::string saveCover(const gfx::ImagePtr& image) const;
 
-    // Marks the index and then every entry of the folder as excluded from backups.
-    void excludeAllFromBackup() const;
+    // Marks the index and then every entry of the folder as excluded from backups, leaving out the
+    // entries `alreadyExcluded` names (files the caller has marked itself).
+    void excludeAllFromBackup(
+        const std::function<bool(std::string_view entry)>& alreadyExcluded = nullptr) const;
 
     // Removes the folder and its cover. Refuses (false) a folder that does not lie strictly inside
     // BooksDownloads; the cover is removed only as a file inside BooksPics.

@@ -1,6 +1,7 @@
 // The download queue and the whole-book engine of the shared NetWork, with the state and the steps
 // that the update engine shares (chapter loop, batch, next-task step, delete handling).
 #include <algorithm>
+#include <charconv>
 
 #include "app/AppDelegate.h"
 #include "core/Common.h"
@@ -104,6 +105,23 @@ void PendingWrites::notify(std::function<void()> work) {
         }
     }
     ns::dispatchGlobal(std::move(work));
+}
+
+void PendingWrites::chapterWritten(std::int64_t n) {
+    if (n < 0) {
+        return;
+    }
+    std::lock_guard guard(m_mutex);
+    const auto index = static_cast<std::size_t>(n);
+    if (index >= m_written.size()) {
+        m_written.resize(index + 1);
+    }
+    m_written[index] = true;
+}
+
+bool PendingWrites::wasWritten(std::int64_t n) {
+    std::lock_guard guard(m_mutex);
+    return n >= 0 && static_cast<std::size_t>(n) < m_written.size() && m_written[static_cast<std::size_t>(n)];
 }
 
 State& state() {
@@ -222,11 +240,15 @@ std::optional<std::uint64_t> batchProgressValue(const Run& run, std::uint64_t fi
 
 void chapterLoop(const std::shared_ptr<Run>& run) {
     if (run->kind == RunKind::Download) {
-        saveMissingCover(*run);
+        // Fetched beside the chapters; the finishing work waits for it as for a chapter.
+        run->writes->enter();
+        ns::dispatchGlobal([run] {
+            saveMissingCover(*run);
+            run->writes->leave();
+        });
     }
     const std::size_t count = run->catalogue.count();
     const std::int64_t source = run->catalogue.source();
-    const bool markEachFile = run->kind == RunKind::Update;
     const auto first = static_cast<std::size_t>(std::max<std::int64_t>(run->firstChapter, 0));
     for (std::size_t i = first; i < count; ++i) {
         net::HttpRequest request = run->catalogue.request(i);
@@ -250,15 +272,16 @@ void chapterLoop(const std::shared_ptr<Run>& run) {
         // into the chapter file away from the network thread and the main thread. A failed
         // request keeps what the chapter had.
         operation->setCompletionBlockWithSuccess(
-            [folder = run->folder, n = static_cast<std::int64_t>(i), source, markEachFile,
-             generation = run->generation,
+            [folder = run->folder, n = static_cast<std::int64_t>(i), source, generation = run->generation,
              writes = run->writes](net::RequestOperation&, const std::string& body) {
                 writes->enter();
-                ns::dispatchGlobal([folder, n, source, markEachFile, generation, writes, body] {
-                    // A deleted book's answers that were still on their way are not written.
+                ns::dispatchGlobal([folder, n, source, generation, writes, body] {
+                    // A deleted book's answers that were still on their way are not written. Each
+                    // file is excluded from backups as it is written, not all at the end.
                     if (state().generation.load() == generation &&
-                        folder.commitChapterBody(n, body, source) && markEachFile) {
+                        folder.commitChapterBody(n, body, source)) {
                         Common::addSkipBackupAttributeToItemAtURL(folder.chapterPath(n));
+                        writes->chapterWritten(n);
                     }
                     writes->leave();
                 });
@@ -380,7 +403,15 @@ void finishDownload(const std::shared_ptr<Run>& run) {
     }
     const ChapterRequests& book = run->catalogue;
     const bool indexWritten = run->folder.writeIndex(run->indexText);
-    run->folder.excludeAllFromBackup();
+    run->folder.excludeAllFromBackup([&run](std::string_view entry) {
+        // "<n>.txt" of a chapter this run wrote has been marked already.
+        std::int64_t n = -1;
+        std::from_chars(entry.data(), entry.data() + entry.size(), n);
+        if (n < 0 || entry != BookFolder::chapterFileName(n)) {
+            return false;
+        }
+        return run->writes->wasWritten(n);
+    });
     dropFinishedTask(*run);
     // Counts are written only over a written index: a shelf row never promises chapters that its
     // index does not list.

@@ -37,9 +37,14 @@ public:
     // Runs `work` on a global queue once no write is pending (at once when none is).
     void notify(std::function<void()> work);
 
+    // Chapter n's file was replaced (and marked as excluded from backups) by this run.
+    void chapterWritten(std::int64_t n);
+    bool wasWritten(std::int64_t n);
+
 private:
     std::mutex m_mutex;
     std::size_t m_pending = 0;
+    std::vector<bool> m_written;
     std::function<void()> m_waiting;
 };
 
