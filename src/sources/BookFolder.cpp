@@ -236,6 +236,13 @@ bool BookFolder::resetIndex() const {
 }
 
 bool BookFolder::writeIndex(std::string_view indexText) const {
+    // Chapter files are renamed into place without a flush of their own; the index (and after it
+    // the stored counts) must never name a chapter that a power cut could still empty, so the
+    // chapters reach the disk first, in one flush of the file system rather than one per chapter.
+    if (const int folder = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+        ::syncfs(folder);
+        ::close(folder);
+    }
     return ns::writeFileAtomically(indexPath(), indexText);
 }
 
