@@ -19,8 +19,8 @@ function(moye_module name)
     add_library(${name} INTERFACE)
     set(scope INTERFACE)
   endif()
-  target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR}/src)
+  # BuildPaths.h (generated) carries the checkout's paths, so that no command line names them and
+  # compiler caches can be shared between checkouts.
+  target_include_directories(${name} ${scope} ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} ${scope} ${M_DEPS})
-  target_compile_definitions(${name} ${scope}
-    MOYE_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MOYE_BUNDLE_BUILD_DIR="${MOYE_BUNDLE_DIR}")
 endfunction()

@@ -1,3 +1,4 @@
+#include "BuildPaths.h"
 #include "Codec.h"
 #include "support/ServicesFixture.h"
 

@@ -1,5 +1,7 @@
 #include "platform/foundation/Bundle.h"
 
+#include "BuildPaths.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,16 +58,10 @@ std::string locateMainBundle() {
     if (const char* env = std::getenv("MOYE_BUNDLE"); env && isDirectory(env)) {
         return env;
     }
-#ifdef MOYE_BUNDLE_BUILD_DIR
     if (isDirectory(MOYE_BUNDLE_BUILD_DIR)) {
         return MOYE_BUNDLE_BUILD_DIR;
     }
-#endif
-#ifdef MOYE_SOURCE_DIR
     return std::string(MOYE_SOURCE_DIR) + "/resources";
-#else
-    return "resources";
-#endif
 }
 
 std::string fileName(const std::string& name, const std::string& type) {
