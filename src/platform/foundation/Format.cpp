@@ -87,7 +87,7 @@ std::string FormatArg::objectDescription() const {
 
 namespace {
 
-struct Spec {
+struct Specifier {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -101,29 +101,29 @@ struct Spec {
 };
 
 // The printf directive for a number, built only from the parsed flags: never from outside text.
-std::string directive(const Spec& spec, const char* length, char conversion) {
+std::string directive(const Specifier& specifier, const char* length, char conversion) {
     std::string d = "%";
-    if (spec.left) {
+    if (specifier.left) {
         d += '-';
     }
-    if (spec.plus) {
+    if (specifier.plus) {
         d += '+';
     }
-    if (spec.space) {
+    if (specifier.space) {
         d += ' ';
     }
-    if (spec.alternate) {
+    if (specifier.alternate) {
         d += '#';
     }
-    if (spec.zero) {
+    if (specifier.zero) {
         d += '0';
     }
-    if (spec.width >= 0) {
-        d += std::to_string(spec.width);
+    if (specifier.width >= 0) {
+        d += std::to_string(specifier.width);
     }
-    if (spec.precision >= 0) {
+    if (specifier.precision >= 0) {
         d += '.';
-        d += std::to_string(spec.precision);
+        d += std::to_string(specifier.precision);
     }
     d += length;
     d += conversion;
@@ -147,16 +147,16 @@ std::string printNumber(const std::string& directive, T value) {
 }
 
 // Pads text to the width, counted in UTF-16 units as NSString counts.
-std::string pad(std::string text, const Spec& spec) {
-    if (spec.width < 0) {
+std::string pad(std::string text, const Specifier& specifier) {
+    if (specifier.width < 0) {
         return text;
     }
     const std::size_t length = utf16Length(text);
-    if (length >= static_cast<std::size_t>(spec.width)) {
+    if (length >= static_cast<std::size_t>(specifier.width)) {
         return text;
     }
-    const std::string fill(static_cast<std::size_t>(spec.width) - length, ' ');
-    return spec.left ? text + fill : fill + text;
+    const std::string fill(static_cast<std::size_t>(specifier.width) - length, ' ');
+    return specifier.left ? text + fill : fill + text;
 }
 
 // The first `count` code points (as a precision limits %s, without cutting a character).
@@ -187,31 +187,31 @@ std::string codePointText(std::uint64_t cp) {
     return fromUtf16(units);
 }
 
-std::string convert(const Spec& spec, const FormatArg& arg) {
-    switch (spec.conversion) {
+std::string convert(const Specifier& specifier, const FormatArg& arg) {
+    switch (specifier.conversion) {
         case '@': {
             std::string text = arg.objectDescription();
-            if (spec.precision >= 0) {
-                text = truncateCodePoints(text, spec.precision);
+            if (specifier.precision >= 0) {
+                text = truncateCodePoints(text, specifier.precision);
             }
-            return pad(std::move(text), spec);
+            return pad(std::move(text), specifier);
         }
         case 's':
         case 'S': {
             std::string text =
                 arg.kind() == FormatArg::Kind::String ? std::string(arg.string()) : arg.objectDescription();
-            if (spec.precision >= 0) {
-                text = truncateCodePoints(text, spec.precision);
+            if (specifier.precision >= 0) {
+                text = truncateCodePoints(text, specifier.precision);
             }
-            return pad(std::move(text), spec);
+            return pad(std::move(text), specifier);
         }
         case 'c':
         case 'C':
-            return pad(codePointText(arg.unsignedValue() & (spec.conversion == 'c' ? 0xFF : 0x1FFFFF)), spec);
+            return pad(codePointText(arg.unsignedValue() & (specifier.conversion == 'c' ? 0xFF : 0x1FFFFF)), specifier);
         case 'd':
         case 'i': {
             std::int64_t v = arg.signedValue();
-            switch (spec.bits) {
+            switch (specifier.bits) {
                 case 8:
                     v = static_cast<std::int8_t>(v);
                     break;
@@ -224,14 +224,14 @@ std::string convert(const Spec& spec, const FormatArg& arg) {
                 default:
                     break;
             }
-            return printNumber(directive(spec, "ll", 'd'), static_cast<long long>(v));
+            return printNumber(directive(specifier, "ll", 'd'), static_cast<long long>(v));
         }
         case 'u':
         case 'x':
         case 'X':
         case 'o': {
             std::uint64_t v = arg.unsignedValue();
-            switch (spec.bits) {
+            switch (specifier.bits) {
                 case 8:
                     v = static_cast<std::uint8_t>(v);
                     break;
@@ -244,11 +244,11 @@ std::string convert(const Spec& spec, const FormatArg& arg) {
                 default:
                     break;
             }
-            return printNumber(directive(spec, "ll", spec.conversion), static_cast<unsigned long long>(v));
+            return printNumber(directive(specifier, "ll", specifier.conversion), static_cast<unsigned long long>(v));
         }
         default:
             // f F e E g G a A
-            return printNumber(directive(spec, "", spec.conversion), arg.realValue());
+            return printNumber(directive(specifier, "", specifier.conversion), arg.realValue());
     }
 }
 
@@ -276,7 +276,7 @@ std::string formatWith(std::string_view f, std::span<const FormatArg> args) {
             i = k + 1;
             continue;
         }
-        Spec spec;
+        Specifier specifier;
         // Position "N$".
         std::size_t position = 0;
         std::size_t j = k;
@@ -292,40 +292,40 @@ std::string formatWith(std::string_view f, std::span<const FormatArg> args) {
         for (; k < f.size(); ++k) {
             const char c = f[k];
             if (c == '-') {
-                spec.left = true;
+                specifier.left = true;
             } else if (c == '+') {
-                spec.plus = true;
+                specifier.plus = true;
             } else if (c == ' ') {
-                spec.space = true;
+                specifier.space = true;
             } else if (c == '#') {
-                spec.alternate = true;
+                specifier.alternate = true;
             } else if (c == '0') {
-                spec.zero = true;
+                specifier.zero = true;
             } else {
                 break;
             }
         }
         if (k < f.size() && isDigit(f[k])) {
-            spec.width = 0;
-            while (k < f.size() && isDigit(f[k]) && spec.width < 100000) {
-                spec.width = spec.width * 10 + (f[k] - '0');
+            specifier.width = 0;
+            while (k < f.size() && isDigit(f[k]) && specifier.width < 100000) {
+                specifier.width = specifier.width * 10 + (f[k] - '0');
                 ++k;
             }
         }
         if (k < f.size() && f[k] == '.') {
             ++k;
-            spec.precision = 0;
-            while (k < f.size() && isDigit(f[k]) && spec.precision < 100000) {
-                spec.precision = spec.precision * 10 + (f[k] - '0');
+            specifier.precision = 0;
+            while (k < f.size() && isDigit(f[k]) && specifier.precision < 100000) {
+                specifier.precision = specifier.precision * 10 + (f[k] - '0');
                 ++k;
             }
         }
         while (k < f.size()) {
             const char c = f[k];
             if (c == 'h') {
-                spec.bits = spec.bits == 16 ? 8 : 16;
+                specifier.bits = specifier.bits == 16 ? 8 : 16;
             } else if (c == 'l' || c == 'q' || c == 'z' || c == 't' || c == 'j' || c == 'L') {
-                spec.bits = 64;
+                specifier.bits = 64;
             } else {
                 break;
             }
@@ -338,13 +338,13 @@ std::string formatWith(std::string_view f, std::span<const FormatArg> args) {
             i = end;
             continue;
         }
-        spec.conversion = f[k];
+        specifier.conversion = f[k];
         i = k + 1;
         const std::size_t index = position > 0 ? position - 1 : next++;
         if (index >= args.size()) {
             continue;
         }
-        out += convert(spec, args[index]);
+        out += convert(specifier, args[index]);
     }
     return out;
 }
