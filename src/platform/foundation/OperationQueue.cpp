@@ -43,7 +43,7 @@ void Operation::finish() {
     // The queue may hold the last reference and drop it while we are still in here.
     auto keepAlive = weak_from_this().lock();
     std::function<void()> completion;
-    std::function<void()> onFinished;
+    std::function<std::shared_ptr<Operation>()> onFinished;
     {
         std::lock_guard lock(m_mutex);
         if (m_finishing) {
@@ -58,14 +58,38 @@ void Operation::finish() {
     if (completion) {
         completion();
     }
+    std::shared_ptr<Operation> next;
     if (onFinished) {
-        onFinished();
+        next = onFinished();
     }
     {
         std::lock_guard lock(m_mutex);
         m_done = true;
     }
     m_finishedSignal.notify_all();
+    if (next) {
+        startHandedOver(std::move(next));
+    }
+}
+
+void Operation::startHandedOver(std::shared_ptr<Operation> next) {
+    // An operation started here may finish at once (cancelled, or a transfer refused) and hand over
+    // the one after it: those are started by the outermost call in a loop, so a long queue of them
+    // does not nest one call per operation.
+    static thread_local std::deque<std::shared_ptr<Operation>>* handedOver = nullptr;
+    if (handedOver != nullptr) {
+        handedOver->push_back(std::move(next));
+        return;
+    }
+    std::deque<std::shared_ptr<Operation>> list;
+    list.push_back(std::move(next));
+    handedOver = &list;
+    while (!list.empty()) {
+        auto op = std::move(list.front());
+        list.pop_front();
+        op->start();
+    }
+    handedOver = nullptr;
 }
 
 struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::State> {
@@ -129,7 +153,11 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
             ++idleWorkers;
             workers.emplace_back([self = shared_from_this()] { self->work(); });
         }
-        workAvailable.notify_all();
+        // One wake-up per operation that can start: waking every idle worker would have all but
+        // one of them find nothing and go back to sleep.
+        for (int i = 0; i < wanted; ++i) {
+            workAvailable.notify_one();
+        }
     }
 
     std::shared_ptr<Operation> takeLocked() {
@@ -170,10 +198,16 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
         }
     }
 
-    void operationFinished(Operation* op) {
+    // Returns the next operation when it is asynchronous and the finishing thread may start it:
+    // its main() only sets the work going, and starting it here saves waking a worker for it.
+    std::shared_ptr<Operation> operationFinished(Operation* op) {
         std::lock_guard lock(mutex);
+        std::shared_ptr<Operation> next;
         if (op->m_startedByQueue) {
             --running;
+            if (!onMainThread && canStartLocked() && waiting.front()->isAsynchronous()) {
+                next = takeLocked();
+            }
         }
         auto it = std::find_if(pending.begin(), pending.end(), [&](auto& p) { return p.get() == op; });
         if (it != pending.end()) {
@@ -183,6 +217,7 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
         if (pending.empty()) {
             allFinished.notify_all();
         }
+        return next;
     }
 };
 
@@ -256,8 +291,9 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation) {
         std::lock_guard opLock(operation->m_mutex);
         operation->m_onFinished = [weak = std::weak_ptr<State>(m_state), op = operation.get()] {
             if (auto state = weak.lock()) {
-                state->operationFinished(op);
+                return state->operationFinished(op);
             }
+            return std::shared_ptr<Operation>();
         };
     }
     m_state->pending.push_back(operation);

@@ -47,9 +47,12 @@ protected:
 
 private:
     friend class OperationQueue;
+    static void startHandedOver(std::shared_ptr<Operation> next);
     std::function<void()> m_block;
     std::function<void()> m_completion;
-    std::function<void()> m_onFinished;  // set by the queue
+    // Set by the queue: frees the slot and may hand back the next asynchronous operation, which the
+    // finishing thread then starts itself instead of waking a worker for it.
+    std::function<std::shared_ptr<Operation>()> m_onFinished;
     std::atomic<bool> m_cancelled = false;
     std::atomic<bool> m_executing = false;
     std::atomic<bool> m_finished = false;
