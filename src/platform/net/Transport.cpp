@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/DeviceProfile.h"
@@ -22,6 +23,8 @@
 namespace net {
 
 namespace {
+
+constexpr std::size_t kSpareHandleLimit = 32;
 
 struct Transfer {
     Transport::Id id = 0;
@@ -207,6 +210,9 @@ struct Transport::State {
     std::vector<Id> cancelling;
     std::map<Id, std::unique_ptr<Transfer>> running;
     std::atomic<std::size_t> active = 0;
+    // Finished easy handles, reset and kept for the next transfers: setting up a handle costs more
+    // than resetting one. Guarded by mutex.
+    std::vector<CURL*> spareHandles;
     Id nextId = 1;
     bool stopping = false;
 
@@ -217,7 +223,17 @@ struct Transport::State {
 
 void Transport::State::configure(Transfer& transfer, const HttpRequest& request, const std::string& route) {
     const Url& url = *request.url();
-    CURL* easy = curl_easy_init();
+    CURL* easy = nullptr;
+    {
+        std::lock_guard lock(mutex);
+        if (!spareHandles.empty()) {
+            easy = spareHandles.back();
+            spareHandles.pop_back();
+        }
+    }
+    if (easy == nullptr) {
+        easy = curl_easy_init();
+    }
     transfer.easy = easy;
     transfer.response.url = url.text();
     curl_easy_setopt(easy, CURLOPT_URL, url.text().c_str());
@@ -294,6 +310,15 @@ void Transport::State::complete(std::unique_ptr<Transfer> transfer, std::optiona
     result.error = std::move(error);
     auto onComplete = std::move(transfer->handlers.onComplete);
     auto outsideWork = std::move(transfer->outsideWork);
+    if (transfer->easy != nullptr) {
+        // Out of the multi handle by now; a reset handle keeps no option, header list or callback
+        // pointing into this transfer.
+        curl_easy_reset(transfer->easy);
+        std::lock_guard lock(mutex);
+        if (spareHandles.size() < kSpareHandleLimit) {
+            spareHandles.push_back(std::exchange(transfer->easy, nullptr));
+        }
+    }
     // The handle goes before the handler runs, so that the handler may start the next transfer.
     transfer.reset();
     if (onComplete) {
@@ -387,6 +412,10 @@ Transport::~Transport() {
         m_state->thread.join();
     }
     m_state->starting.clear();
+    for (CURL* easy : m_state->spareHandles) {
+        curl_easy_cleanup(easy);
+    }
+    m_state->spareHandles.clear();
     curl_multi_cleanup(m_state->multi);
 }
 
