@@ -278,8 +278,23 @@ void DesktopWindow::pollEvents() {
                 }
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
-                    needsFrame_ = true;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        needsFrame_ = true;
+                        break;
+                    // A minimised window is an application sent to the background; bringing it
+                    // back (or giving it the focus again) brings the application to the front.
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        HeadlessDriver::performBackground();
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        HeadlessDriver::performForeground();
+                        needsFrame_ = true;
+                        break;
+                    default:
+                        break;
+                }
                 break;
             default:
                 break;

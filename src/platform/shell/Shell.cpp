@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/shell/DesktopWindow.h"
 #include "platform/shell/HeadlessDriver.h"
+#include "platform/shell/SystemEvents.h"
 
 namespace shell {
 
@@ -80,6 +81,7 @@ int Shell::run(const ShellOptions& options, const std::function<bool()>& launch)
     }
     if (launch && !launch())
         return 1;
+    SystemEvents system;
     HeadlessDriver driver;
     driver.pump();
     if (!options.spotlight.empty())
