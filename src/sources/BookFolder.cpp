@@ -236,13 +236,10 @@ bool BookFolder::resetIndex() const {
 }
 
 bool BookFolder::writeIndex(std::string_view indexText) const {
-    // Chapter files are renamed into place without a flush of their own; the index (and after it
-    // the stored counts) must never name a chapter that a power cut could still empty, so the
-    // chapters reach the disk first, in one flush of the file system rather than one per chapter.
-    if (const int folder = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-        ::syncfs(folder);
-        ::close(folder);
-    }
+    // FIXME: chapter files are renamed into place without a flush of their own, so after a power cut
+    // (not a crash of the program) the index could name a chapter the disk never received. A flush
+    // of the whole file system here waits for every unrelated write on the machine; flushing each
+    // new chapter as it is written is the sound fix, at a cost to download speed still to measure.
     return ns::writeFileAtomically(indexPath(), indexText);
 }
 
