@@ -92,6 +92,11 @@ bool writeNewFile(const std::string& path, std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    // On the disk before it is renamed into place, so that after a power cut the index never names a
+    // chapter the disk did not receive.
+    if (written && ::fdatasync(fd) != 0) {
+        written = false;
+    }
     if (::close(fd) != 0) {
         written = false;
     }
@@ -236,10 +241,7 @@ bool BookFolder::resetIndex() const {
 }
 
 bool BookFolder::writeIndex(std::string_view indexText) const {
-    // FIXME: chapter files are renamed into place without a flush of their own, so after a power cut
-    // (not a crash of the program) the index could name a chapter the disk never received. A flush
-    // of the whole file system here waits for every unrelated write on the machine; flushing each
-    // new chapter as it is written is the sound fix, at a cost to download speed still to measure.
+    // Every chapter it names was flushed before it was renamed into place (writeNewFile).
     return ns::writeFileAtomically(indexPath(), indexText);
 }
 
