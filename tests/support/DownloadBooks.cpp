@@ -202,17 +202,6 @@ bool engineIdle() {
     return IdleTimerHold::holdCount() == 0;
 }
 
-bool runUntil(const std::function<bool()>& done, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        ns::RunLoop::main().runUntil(done, 0.01);
-    }
-    return true;
-}
-
 FolderReport inspect(const BookModel& row) {
     FolderReport report;
     const BookFolder folder = BookFolder::atRelativePath(row.bookDownloadLocalPath);

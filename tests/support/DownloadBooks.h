@@ -16,6 +16,7 @@
 #include "core/BookModel.h"
 #include "core/ChapterEntry.h"
 #include "platform/foundation/Value.h"
+#include "support/RunLoopWait.h"
 
 namespace download_support {
 
@@ -52,8 +53,7 @@ void enqueue(const std::shared_ptr<BookModel>& task);
 // No task queued, and the engine has let the screen lock again.
 bool engineIdle();
 
-// Turns the main run loop until `done` or `seconds` have passed.
-bool runUntil(const std::function<bool()>& done, double seconds);
+using testsupport::runUntil;
 
 // What a book folder holds against its shelf row.
 struct FolderReport {

@@ -13,6 +13,7 @@
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HostTable.h"
+#include "support/RunLoopWait.h"
 
 namespace test {
 
@@ -31,18 +32,7 @@ inline std::string compress(const std::string& text, int windowBits) {
     return out;
 }
 
-// Turns the main run loop until `done`. It also looks between turns, since some conditions (what
-// the server received) change on other threads without posting anything to the main queue.
-inline bool runUntil(const std::function<bool()>& done, double seconds = 10) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        ns::RunLoop::main().runUntil(done, 0.01);
-    }
-    return true;
-}
+using testsupport::runUntil;
 
 // A loopback server reachable as the outside host "api.example.test", on a device that has Wi-Fi.
 class ServerTest : public ::testing::Test {

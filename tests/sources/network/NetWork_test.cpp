@@ -17,6 +17,7 @@
 #include "sources/ChapterModel.h"
 #include "sources/LeiDianDetailModel.h"
 #include "sources/NetWork.h"
+#include "support/RunLoopWait.h"
 #include "support/ServicesFixture.h"
 
 namespace {
@@ -49,16 +50,7 @@ NetWorkCompletion into(Reply& reply) {
     };
 }
 
-bool runUntil(const std::function<bool()>& done, double seconds = 10) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        ns::RunLoop::main().runUntil(done, 0.01);
-    }
-    return true;
-}
+using testsupport::runUntil;
 
 bool wait(const Reply& reply) {
     return runUntil([&] { return reply.called; });

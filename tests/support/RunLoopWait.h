@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "platform/foundation/RunLoop.h"
+
+namespace testsupport {
+
+// Turns the main run loop until `done`, for at most `seconds` of real time. It also looks between
+// turns, since some conditions (what a server received, a file an engine wrote) change on other
+// threads without posting anything to the main queue.
+inline bool runUntil(const std::function<bool()>& done, double seconds = 10) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        ns::RunLoop::main().runUntil(done, 0.01);
+    }
+    return true;
+}
+
+}  // namespace testsupport
