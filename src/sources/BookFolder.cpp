@@ -1,6 +1,7 @@
 #include "sources/BookFolder.h"
 
 #include <fcntl.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -73,8 +74,23 @@ bool isChapterLeftover(std::string_view name) {
     return name.substr(digits).starts_with(std::string(".txt") + std::string(kDownloadMark));
 }
 
-// Writes `bytes` into a new file at `path`; false (and nothing left behind) when it cannot be
-// written whole.
+// A chapter's data must be on the disk before an index that names the chapter is. ext4 in its
+// default ordered mode commits no metadata before the data of the blocks that metadata allocates, and
+// the index is flushed when it is written (writeFileAtomically): starting the chapter's write-back
+// now, which allocates its blocks in the running transaction, is then enough, and costs the download
+// nothing. Any other file system gets the chapter flushed on its own before it is renamed.
+bool startDurableWrite(int fd) {
+    constexpr long kExt4Magic = 0xEF53;
+    struct statfs volume {};
+    if (::fstatfs(fd, &volume) == 0 && static_cast<long>(volume.f_type) == kExt4Magic &&
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0) {
+        return true;
+    }
+    return ::fdatasync(fd) == 0;
+}
+
+// Writes `bytes` into a new file at `path`, marked as excluded from backups; false (and nothing left
+// behind) when it cannot be written whole.
 bool writeNewFile(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -92,9 +108,11 @@ bool writeNewFile(const std::string& path, std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    // On the disk before it is renamed into place, so that after a power cut the index never names a
-    // chapter the disk did not receive.
-    if (written && ::fdatasync(fd) != 0) {
+    // A file system that refuses the mark still keeps the chapter.
+    if (written) {
+        ns::setExcludedFromBackup(fd);
+    }
+    if (written && !startDurableWrite(fd)) {
         written = false;
     }
     if (::close(fd) != 0) {
@@ -241,7 +259,7 @@ bool BookFolder::resetIndex() const {
 }
 
 bool BookFolder::writeIndex(std::string_view indexText) const {
-    // Every chapter it names was flushed before it was renamed into place (writeNewFile).
+    // Flushed: every chapter it names reaches the disk with it or before it (startDurableWrite).
     return ns::writeFileAtomically(indexPath(), indexText);
 }
 

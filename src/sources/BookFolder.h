@@ -111,8 +111,9 @@ public:
     // of `source`; otherwise removes it and keeps what chapter n had. True when it was moved.
     bool commitChapter(std::int64_t n, const std::string& downloadPath, std::int64_t source) const;
     // The same for an answer held in memory: when `body` holds the chapter text it is written to a
-    // fresh download path and renamed into place as chapter n; otherwise, or when it cannot be
-    // written whole, chapter n keeps what it had. True when it was replaced.
+    // fresh download path, marked as excluded from backups, and renamed into place as chapter n;
+    // otherwise, or when it cannot be written whole, chapter n keeps what it had. True when it was
+    // replaced.
     bool commitChapterBody(std::int64_t n, std::string_view body, std::int64_t source) const;
     // Removes what an interrupted download left behind (partial answers, temporary index files).
     void removeLeftovers() const;

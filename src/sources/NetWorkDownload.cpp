@@ -280,7 +280,6 @@ void chapterLoop(const std::shared_ptr<Run>& run) {
                     // file is excluded from backups as it is written, not all at the end.
                     if (state().generation.load() == generation &&
                         folder.commitChapterBody(n, body, source)) {
-                        Common::addSkipBackupAttributeToItemAtURL(folder.chapterPath(n));
                         writes->chapterWritten(n);
                     }
                     writes->leave();

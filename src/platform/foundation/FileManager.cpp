@@ -208,17 +208,27 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     return true;
 }
 
+namespace {
+
+// The result of setting the backup mark. A file system without user attributes (tmpfs on some
+// kernels, overlays) cannot keep the mark; nothing there is backed up anyway.
+bool backupMarkSet(int result) {
+    return result == 0 || errno == ENOTSUP || errno == EOPNOTSUPP;
+}
+
+}  // namespace
+
 bool setExcludedFromBackup(const std::string& path) {
     if (!FileManager::defaultManager().exists(path)) {
         return false;
     }
-    const std::string value = BackupAttributeValue;
-    if (::setxattr(path.c_str(), BackupAttribute, value.data(), value.size(), 0) == 0) {
-        return true;
-    }
-    // A file system without user attributes (tmpfs on some kernels, overlays) cannot keep the mark;
-    // nothing there is backed up anyway.
-    return errno == ENOTSUP || errno == EOPNOTSUPP;
+    const std::string_view value = BackupAttributeValue;
+    return backupMarkSet(::setxattr(path.c_str(), BackupAttribute, value.data(), value.size(), 0));
+}
+
+bool setExcludedFromBackup(int fd) {
+    const std::string_view value = BackupAttributeValue;
+    return backupMarkSet(::fsetxattr(fd, BackupAttribute, value.data(), value.size(), 0));
 }
 
 bool isExcludedFromBackup(const std::string& path) {

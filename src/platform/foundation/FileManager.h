@@ -50,6 +50,8 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes);
 // Marks a file or folder as not to be backed up (an extended attribute). True when the mark is set
 // or the file system keeps no extended attributes; false when the path does not exist.
 bool setExcludedFromBackup(const std::string& path);
+// The same mark set on an open file, which saves looking its path up again.
+bool setExcludedFromBackup(int fd);
 bool isExcludedFromBackup(const std::string& path);
 
 }  // namespace ns

@@ -200,32 +200,74 @@ Error errorFor(CURLcode code, const Transfer& transfer) {
     }
 }
 
+// One network thread with its own multi handle and connections. Transfers are spread over a few of
+// them: the per-request work of libcurl and the kernel is what bounds a batch on loopback, and one
+// thread would do all of it in turn.
+struct Worker {
+    CURLM* multi = nullptr;
+    std::thread thread;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Transfer>> starting;
+    std::vector<Transport::Id> cancelling;
+    std::map<Transport::Id, std::unique_ptr<Transfer>> running;
+    // Started on this worker and not yet completed.
+    std::atomic<std::size_t> load = 0;
+    bool stopping = false;
+};
+
 }  // namespace
 
 struct Transport::State {
-    CURLM* multi = nullptr;
-    std::thread thread;
-    mutable std::mutex mutex;
-    std::vector<std::unique_ptr<Transfer>> starting;
-    std::vector<Id> cancelling;
-    std::map<Id, std::unique_ptr<Transfer>> running;
-    std::atomic<std::size_t> active = 0;
-    // Finished easy handles, reset and kept for the next transfers: setting up a handle costs more
-    // than resetting one. Guarded by mutex.
-    std::vector<CURL*> spareHandles;
-    Id nextId = 1;
-    bool stopping = false;
+    // Ids carry the index of their worker in their low bits.
+    static constexpr Id kWorkerBits = 3;
+    static constexpr std::size_t kMaxWorkers = std::size_t{1} << kWorkerBits;
 
-    void run();
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::atomic<std::size_t> active = 0;
+    std::atomic<Id> nextSequence = 1;
+    // Finished easy handles, reset and kept for the next transfers: setting up a handle costs more
+    // than resetting one.
+    std::mutex spareMutex;
+    std::vector<CURL*> spareHandles;
+
+    void run(Worker& worker);
     void configure(Transfer& transfer, const HttpRequest& request, const std::string& route);
     void complete(std::unique_ptr<Transfer> transfer, std::optional<Error> error);
+    Worker& workerFor(Id id) { return *workers[id & (kMaxWorkers - 1)]; }
+    std::size_t leastLoaded() const;
 };
+
+namespace {
+
+std::size_t workerCount() {
+    // Half the cores, two to four: enough for the five requests of a batch, and the other half is
+    // left to the rest of the process.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<std::size_t>(cores / 2, 2, 4);
+}
+
+}  // namespace
+
+std::size_t Transport::State::leastLoaded() const {
+    // The first of the least loaded: a worker that has just finished a transfer gets the next one and
+    // reuses the connection it has open.
+    std::size_t best = 0;
+    std::size_t bestLoad = workers[0]->load.load();
+    for (std::size_t i = 1; i < workers.size() && bestLoad > 0; ++i) {
+        const std::size_t load = workers[i]->load.load();
+        if (load < bestLoad) {
+            best = i;
+            bestLoad = load;
+        }
+    }
+    return best;
+}
 
 void Transport::State::configure(Transfer& transfer, const HttpRequest& request, const std::string& route) {
     const Url& url = *request.url();
     CURL* easy = nullptr;
     {
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(spareMutex);
         if (!spareHandles.empty()) {
             easy = spareHandles.back();
             spareHandles.pop_back();
@@ -302,6 +344,7 @@ void Transport::State::configure(Transfer& transfer, const HttpRequest& request,
 }
 
 void Transport::State::complete(std::unique_ptr<Transfer> transfer, std::optional<Error> error) {
+    const Id id = transfer->id;
     TransferResult result;
     if (transfer->statusSeen) {
         result.response = transfer->response;
@@ -314,7 +357,7 @@ void Transport::State::complete(std::unique_ptr<Transfer> transfer, std::optiona
         // Out of the multi handle by now; a reset handle keeps no option, header list or callback
         // pointing into this transfer.
         curl_easy_reset(transfer->easy);
-        std::lock_guard lock(mutex);
+        std::lock_guard lock(spareMutex);
         if (spareHandles.size() < kSpareHandleLimit) {
             spareHandles.push_back(std::exchange(transfer->easy, nullptr));
         }
@@ -326,20 +369,22 @@ void Transport::State::complete(std::unique_ptr<Transfer> transfer, std::optiona
     }
     // Released only after the handler has posted its completion to the main queue.
     outsideWork.reset();
+    workerFor(id).load.fetch_sub(1);
     active.fetch_sub(1);
 }
 
-void Transport::State::run() {
+void Transport::State::run(Worker& worker) {
+    CURLM* multi = worker.multi;
     for (;;) {
         std::vector<std::unique_ptr<Transfer>> starts;
         std::vector<Id> cancels;
         {
-            std::lock_guard lock(mutex);
-            if (stopping) {
+            std::lock_guard lock(worker.mutex);
+            if (worker.stopping) {
                 break;
             }
-            starts.swap(starting);
-            cancels.swap(cancelling);
+            starts.swap(worker.starting);
+            cancels.swap(worker.cancelling);
         }
         for (auto& transfer : starts) {
             if (transfer->refusal) {
@@ -349,15 +394,15 @@ void Transport::State::run() {
             }
             curl_multi_add_handle(multi, transfer->easy);
             const Id id = transfer->id;
-            running.emplace(id, std::move(transfer));
+            worker.running.emplace(id, std::move(transfer));
         }
         for (const Id id : cancels) {
-            const auto it = running.find(id);
-            if (it == running.end()) {
+            const auto it = worker.running.find(id);
+            if (it == worker.running.end()) {
                 continue;
             }
             auto transfer = std::move(it->second);
-            running.erase(it);
+            worker.running.erase(it);
             curl_multi_remove_handle(multi, transfer->easy);
             complete(std::move(transfer), makeError(ErrorCode::Cancelled));
         }
@@ -372,12 +417,12 @@ void Transport::State::run() {
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
             const CURLcode code = message->data.result;
             curl_multi_remove_handle(multi, message->easy_handle);
-            const auto it = running.find(raw->id);
-            if (it == running.end()) {
+            const auto it = worker.running.find(raw->id);
+            if (it == worker.running.end()) {
                 continue;
             }
             auto transfer = std::move(it->second);
-            running.erase(it);
+            worker.running.erase(it);
             std::optional<Error> error;
             if (code != CURLE_OK) {
                 error = errorFor(code, *transfer);
@@ -386,37 +431,50 @@ void Transport::State::run() {
         }
         curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
-    for (auto& [id, transfer] : running) {
+    for (auto& [id, transfer] : worker.running) {
         curl_multi_remove_handle(multi, transfer->easy);
     }
-    running.clear();
+    worker.running.clear();
 }
 
 Transport::Transport() : m_state(std::make_unique<State>()) {
     // Completions are posted to the main run loop; making sure it exists first makes sure it is
-    // destroyed after this thread has stopped.
+    // destroyed after these threads have stopped.
     ns::RunLoop::main();
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    m_state->multi = curl_multi_init();
-    curl_multi_setopt(m_state->multi, CURLMOPT_MAXCONNECTS, 32L);
-    m_state->thread = std::thread([state = m_state.get()] { state->run(); });
+    const std::size_t count = std::min(workerCount(), State::kMaxWorkers);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto worker = std::make_unique<Worker>();
+        worker->multi = curl_multi_init();
+        curl_multi_setopt(worker->multi, CURLMOPT_MAXCONNECTS, 32L);
+        m_state->workers.push_back(std::move(worker));
+    }
+    for (auto& worker : m_state->workers) {
+        worker->thread = std::thread([state = m_state.get(), raw = worker.get()] { state->run(*raw); });
+    }
 }
 
 Transport::~Transport() {
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->stopping = true;
+    for (auto& worker : m_state->workers) {
+        {
+            std::lock_guard lock(worker->mutex);
+            worker->stopping = true;
+        }
+        curl_multi_wakeup(worker->multi);
     }
-    curl_multi_wakeup(m_state->multi);
-    if (m_state->thread.joinable()) {
-        m_state->thread.join();
+    for (auto& worker : m_state->workers) {
+        if (worker->thread.joinable()) {
+            worker->thread.join();
+        }
+        worker->starting.clear();
     }
-    m_state->starting.clear();
     for (CURL* easy : m_state->spareHandles) {
         curl_easy_cleanup(easy);
     }
     m_state->spareHandles.clear();
-    curl_multi_cleanup(m_state->multi);
+    for (auto& worker : m_state->workers) {
+        curl_multi_cleanup(worker->multi);
+    }
 }
 
 Transport& Transport::shared() {
@@ -445,24 +503,27 @@ Transport::Id Transport::start(const HttpRequest& request, Handlers handlers) {
     if (!transfer->refusal) {
         m_state->configure(*transfer, request, route);
     }
-    Id id = 0;
+    const std::size_t index = m_state->leastLoaded();
+    Worker& worker = *m_state->workers[index];
+    const Id id = (m_state->nextSequence.fetch_add(1) << State::kWorkerBits) | index;
+    transfer->id = id;
+    m_state->active.fetch_add(1);
+    worker.load.fetch_add(1);
     {
-        std::lock_guard lock(m_state->mutex);
-        id = m_state->nextId++;
-        transfer->id = id;
-        m_state->active.fetch_add(1);
-        m_state->starting.push_back(std::move(transfer));
+        std::lock_guard lock(worker.mutex);
+        worker.starting.push_back(std::move(transfer));
     }
-    curl_multi_wakeup(m_state->multi);
+    curl_multi_wakeup(worker.multi);
     return id;
 }
 
 void Transport::cancel(Id id) {
+    Worker& worker = m_state->workerFor(id);
     {
-        std::lock_guard lock(m_state->mutex);
-        m_state->cancelling.push_back(id);
+        std::lock_guard lock(worker.mutex);
+        worker.cancelling.push_back(id);
     }
-    curl_multi_wakeup(m_state->multi);
+    curl_multi_wakeup(worker.multi);
 }
 
 std::size_t Transport::activeTransferCount() const {

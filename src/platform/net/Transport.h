@@ -21,12 +21,12 @@ struct TransferResult {
     std::optional<Error> error;
 };
 
-// The client's one network thread: a libcurl multi handle that runs every transfer of the process.
+// The client's network threads: a few libcurl multi handles that run every transfer of the process.
 // Transfers are routed through the HostTable (CURLOPT_CONNECT_TO keeps the outside host in the Host
 // field) and may only open sockets to the loopback interface; no proxy is ever used and redirects
 // are not followed. Answers are decoded from gzip or deflate.
 //
-// Handlers run on the network thread and must return quickly; the request classes above this one
+// Handlers run on the transfer's network thread and must return quickly; the request classes above this one
 // hand their results to the main queue. onComplete runs exactly once per started transfer, also
 // for a transfer that is refused before it starts or is cancelled.
 class Transport {
