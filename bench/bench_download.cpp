@@ -264,6 +264,7 @@ CurlRun runCurl(Bench& b, int site) {
     }
     std::error_code ignored;
     fs::remove_all(out, ignored);
+    ::sync();
     CurlRun run;
     std::string configArgument = config.string();
     char* argv[] = {const_cast<char*>("curl"), const_cast<char*>("--config"), configArgument.data(), nullptr};
@@ -308,6 +309,9 @@ void BM_WholeDownloadBesideCurl(benchmark::State& state) {
     long growth = 0;
     long curlPeak = 0;
     for (auto _ : state) {
+        // Each run starts from a quiet disk: what the other program's files and their removal left
+        // to write goes out first, outside the time.
+        ::sync();
         const long baseline = statusKilobytes("VmRSS");
         resetPeakMemory();
         const auto start = std::chrono::steady_clock::now();

@@ -1,5 +1,7 @@
 #include "platform/net/RequestSerializer.h"
 
+#include <mutex>
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Format.h"
@@ -29,22 +31,43 @@ std::string infoText(const std::string& key, const std::string& fallbackKey, con
 
 std::string RequestSerializer::defaultUserAgent() {
     const ns::DeviceProfile device = ns::DeviceProfile::current();
-    return ns::format("%@/%@ (%@; iOS %@; Scale/%0.2f)",
-                      infoText("CFBundleExecutable", "CFBundleIdentifier", "moye"),
-                      infoText("CFBundleShortVersionString", "CFBundleVersion", "1.0"), device.model,
-                      device.systemVersion, device.scale);
+    const std::string executable = infoText("CFBundleExecutable", "CFBundleIdentifier", "moye");
+    const std::string version = infoText("CFBundleShortVersionString", "CFBundleVersion", "1.0");
+    // Every request asks for it; the text is made again only when what it is made of has changed.
+    struct Made {
+        std::string executable;
+        std::string version;
+        std::string model;
+        std::string systemVersion;
+        double scale = 0;
+        std::string text;
+    };
+    static std::mutex mutex;
+    static Made made;
+    std::lock_guard lock(mutex);
+    if (made.text.empty() || made.executable != executable || made.version != version ||
+        made.model != device.model || made.systemVersion != device.systemVersion ||
+        made.scale != device.scale) {
+        made = Made{executable, version, device.model, device.systemVersion, device.scale,
+                    ns::format("%@/%@ (%@; iOS %@; Scale/%0.2f)", executable, version, device.model,
+                               device.systemVersion, device.scale)};
+    }
+    return made.text;
 }
 
 std::string RequestSerializer::defaultAcceptLanguage() {
-    std::string text;
-    const auto& languages = preferredLanguages();
-    for (std::size_t i = 0; i < languages.size() && i < 6; ++i) {
-        if (!text.empty()) {
-            text += ", ";
+    static const std::string text = [] {
+        std::string languagesText;
+        const auto& languages = preferredLanguages();
+        for (std::size_t i = 0; i < languages.size() && i < 6; ++i) {
+            if (!languagesText.empty()) {
+                languagesText += ", ";
+            }
+            const double weight = 1.0 - 0.1 * static_cast<double>(i);
+            languagesText += ns::format("%@;q=%0.1g", languages[i], weight);
         }
-        const double weight = 1.0 - 0.1 * static_cast<double>(i);
-        text += ns::format("%@;q=%0.1g", languages[i], weight);
-    }
+        return languagesText;
+    }();
     return text;
 }
 

@@ -212,8 +212,12 @@ struct Worker {
     std::map<Transport::Id, std::unique_ptr<Transfer>> running;
     // Started on this worker and not yet completed.
     std::atomic<std::size_t> load = 0;
+    std::size_t index = 0;
     bool stopping = false;
 };
+
+// The worker whose thread this is, if any.
+thread_local const Worker* t_currentWorker = nullptr;
 
 }  // namespace
 
@@ -240,20 +244,24 @@ struct Transport::State {
 namespace {
 
 std::size_t workerCount() {
-    // Half the cores, two to four: enough for the five requests of a batch, and the other half is
-    // left to the rest of the process.
+    // One for each of the five requests of a chapter batch, leaving a core to the rest of the
+    // process; two at least, so that no transfer waits for another's handlers.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp<std::size_t>(cores / 2, 2, 4);
+    return std::clamp<std::size_t>(cores - 1, 2, 5);
 }
 
 }  // namespace
 
 std::size_t Transport::State::leastLoaded() const {
-    // The first of the least loaded: a worker that has just finished a transfer gets the next one and
-    // reuses the connection it has open.
+    // A worker that has just finished a transfer starts the next one itself when no other has less
+    // to do: it reuses the connection it has open, and no other thread needs waking.
     std::size_t best = 0;
-    std::size_t bestLoad = workers[0]->load.load();
-    for (std::size_t i = 1; i < workers.size() && bestLoad > 0; ++i) {
+    if (t_currentWorker != nullptr && t_currentWorker->index < workers.size() &&
+        workers[t_currentWorker->index].get() == t_currentWorker) {
+        best = t_currentWorker->index;
+    }
+    std::size_t bestLoad = workers[best]->load.load();
+    for (std::size_t i = 0; i < workers.size() && bestLoad > 0; ++i) {
         const std::size_t load = workers[i]->load.load();
         if (load < bestLoad) {
             best = i;
@@ -362,19 +370,21 @@ void Transport::State::complete(std::unique_ptr<Transfer> transfer, std::optiona
             spareHandles.push_back(std::exchange(transfer->easy, nullptr));
         }
     }
-    // The handle goes before the handler runs, so that the handler may start the next transfer.
+    // The handle and the worker's share go before the handler runs, so that a next transfer the
+    // handler starts can take both.
     transfer.reset();
+    workerFor(id).load.fetch_sub(1);
     if (onComplete) {
         onComplete(std::move(result));
     }
     // Released only after the handler has posted its completion to the main queue.
     outsideWork.reset();
-    workerFor(id).load.fetch_sub(1);
     active.fetch_sub(1);
 }
 
 void Transport::State::run(Worker& worker) {
     CURLM* multi = worker.multi;
+    t_currentWorker = &worker;
     for (;;) {
         std::vector<std::unique_ptr<Transfer>> starts;
         std::vector<Id> cancels;
@@ -429,6 +439,13 @@ void Transport::State::run(Worker& worker) {
             }
             complete(std::move(transfer), std::move(error));
         }
+        {
+            // What this thread's own handlers started goes out without waiting.
+            std::lock_guard lock(worker.mutex);
+            if (!worker.starting.empty() || !worker.cancelling.empty()) {
+                continue;
+            }
+        }
         curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     for (auto& [id, transfer] : worker.running) {
@@ -445,6 +462,7 @@ Transport::Transport() : m_state(std::make_unique<State>()) {
     const std::size_t count = std::min(workerCount(), State::kMaxWorkers);
     for (std::size_t i = 0; i < count; ++i) {
         auto worker = std::make_unique<Worker>();
+        worker->index = i;
         worker->multi = curl_multi_init();
         curl_multi_setopt(worker->multi, CURLMOPT_MAXCONNECTS, 32L);
         m_state->workers.push_back(std::move(worker));
@@ -513,7 +531,10 @@ Transport::Id Transport::start(const HttpRequest& request, Handlers handlers) {
         std::lock_guard lock(worker.mutex);
         worker.starting.push_back(std::move(transfer));
     }
-    curl_multi_wakeup(worker.multi);
+    // The worker's own thread looks at its starts before it waits again.
+    if (t_currentWorker != &worker) {
+        curl_multi_wakeup(worker.multi);
+    }
     return id;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "NetTestSupport.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/net/RequestOperationManager.h"
+#include "platform/net/Transport.h"
 
 namespace {
 
@@ -102,6 +104,39 @@ TEST_F(RequestOperationTest, RequestWithoutFieldsCarriesTheClientDefaults) {
     EXPECT_EQ(received.header("User-Agent"), "moye/1.0.0 (iPhone; iOS 9.3; Scale/2.00)");
     EXPECT_EQ(received.header("Accept-Language"), "zh-Hans-CN;q=1, en-US;q=0.9");
     EXPECT_EQ(received.header("Accept-Encoding"), "gzip, deflate");
+
+    // The user agent follows the device of the moment.
+    ns::DeviceProfile::setCurrent(*ns::DeviceProfile::named("phone-plus"));
+    Outcome second;
+    get(net::RequestOperationManager(), address("/plain"), second);
+    ASSERT_TRUE(test::runUntil([&] { return second.done; }));
+    EXPECT_EQ(server->requests().at(1).header("User-Agent"), "moye/1.0.0 (iPhone; iOS 9.3; Scale/3.00)");
+}
+
+TEST_F(RequestOperationTest, TransfersStartedByAFinishingTransferGoOutAtOnce) {
+    // The next request of a batch is started on the network thread that has just finished one; it
+    // must not wait for that thread's next poll (a second each).
+    startServer([](const LoopbackServer::Request&) { return LoopbackServer::Response{.body = "x"}; });
+    constexpr int kChain = 20;
+    // Shared with the handlers, which may outlive a failed wait.
+    struct Chain {
+        std::string address;
+        std::atomic<int> finished = 0;
+        void start(const std::shared_ptr<Chain>& self) {
+            net::Transport::Handlers handlers;
+            handlers.onComplete = [self](net::TransferResult result) {
+                if (!result.error && ++self->finished < kChain) {
+                    self->start(self);
+                }
+            };
+            net::Transport::shared().start(net::HttpRequest(address), std::move(handlers));
+        }
+    };
+    auto chain = std::make_shared<Chain>();
+    chain->address = address("/chain");
+    chain->start(chain);
+    EXPECT_TRUE(test::runUntil([&] { return chain->finished == kChain; }, 8));
+    EXPECT_EQ(server->requestCount(), static_cast<std::size_t>(kChain));
 }
 
 TEST_F(RequestOperationTest, CompressedAnswersAreDecoded) {
