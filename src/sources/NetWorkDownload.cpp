@@ -265,13 +265,13 @@ void chapterLoop(const std::shared_ptr<Run>& run) {
         run->indexText += BookFolder::indexRecord(title, static_cast<std::int64_t>(i));
 
         // The answer stays in memory while it arrives; a whole 2xx answer is checked and written
-        // into the chapter file away from the network threads and the main thread, at a priority
-        // that leaves them the processor. A failed request keeps what the chapter had.
+        // into the chapter file away from the network threads and the main thread. A failed
+        // request keeps what the chapter had.
         operation->setCompletionBlockWithSuccess(
             [folder = run->folder, n = static_cast<std::int64_t>(i), source, generation = run->generation,
              writes = run->writes](net::RequestOperation&, const std::string& body) {
                 writes->enter();
-                ns::dispatchUtility([folder, n, source, generation, writes, body] {
+                ns::dispatchGlobal([folder, n, source, generation, writes, body] {
                     // A deleted book's answers that were still on their way are not written. Each
                     // file is excluded from backups as it is written, not all at the end.
                     if (state().generation.load() == generation &&

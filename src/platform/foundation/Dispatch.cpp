@@ -1,6 +1,5 @@
 #include "platform/foundation/Dispatch.h"
 
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,20 +17,14 @@ namespace ns {
 
 namespace {
 
-// A global concurrent queue: a fixed set of threads started on first use and never stopped (they
-// sleep when idle), so that work posted during exit finds a live pool.
+// The global concurrent queue: a fixed set of threads started on first use and never stopped
+// (they sleep when idle), so that work posted during exit finds a live pool.
 class ThreadPool {
 public:
-    // `niceness` above 0 lowers the threads' scheduling priority by that much.
-    explicit ThreadPool(int niceness = 0) {
+    ThreadPool() {
         const unsigned count = std::max(4u, std::thread::hardware_concurrency());
         for (unsigned i = 0; i < count; ++i) {
-            std::thread([this, niceness] {
-                if (niceness > 0) {
-                    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), niceness);
-                }
-                work();
-            }).detach();
+            std::thread([this] { work(); }).detach();
         }
     }
 
@@ -48,14 +41,7 @@ public:
         return *pool;
     }
 
-    static ThreadPool& utility() {
-        static ThreadPool* pool = new ThreadPool(kUtilityNiceness);
-        return *pool;
-    }
-
 private:
-    static constexpr int kUtilityNiceness = 10;
-
     void work() {
         while (true) {
             std::function<void()> fn;
@@ -106,29 +92,17 @@ void dispatchAfter(double seconds, std::function<void()> fn) {
     Timer::scheduled(seconds, false, std::move(fn));
 }
 
-namespace {
-
-void postCounted(ThreadPool& pool, std::function<void()> fn) {
+void dispatchGlobal(std::function<void()> fn) {
     if (!fn) {
         return;
     }
     // Counted as outside work so that a virtual-clock run loop waits for its result.
     RunLoop::main().beginOutsideWork();
-    pool.post([fn = std::move(fn)]() mutable {
+    ThreadPool::shared().post([fn = std::move(fn)]() mutable {
         fn();
         fn = nullptr;
         RunLoop::main().endOutsideWork();
     });
-}
-
-}  // namespace
-
-void dispatchGlobal(std::function<void()> fn) {
-    postCounted(ThreadPool::shared(), std::move(fn));
-}
-
-void dispatchUtility(std::function<void()> fn) {
-    postCounted(ThreadPool::utility(), std::move(fn));
 }
 
 void dispatchSync(const std::function<void()>& fn) {

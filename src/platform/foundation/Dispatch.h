@@ -20,10 +20,6 @@ void dispatchMain(std::function<void()> fn);
 void dispatchAfter(double seconds, std::function<void()> fn);
 // dispatch_async to the global concurrent queue: a fixed pool of max(4, hardware threads).
 void dispatchGlobal(std::function<void()> fn);
-// dispatch_async to the global queue of utility quality of service: a pool of the same size whose
-// threads run at a lower scheduling priority, for bulk work that must not hold up the main thread,
-// the network threads or the global queue.
-void dispatchUtility(std::function<void()> fn);
 // dispatch_sync to the main queue: runs `fn` on the main thread and waits for it. On the main
 // thread it runs `fn` at once (where dispatch_sync would deadlock).
 void dispatchSync(const std::function<void()>& fn);

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -52,24 +48,6 @@ TEST(DispatchTest, GlobalQueueRunsOffTheMainThread) {
     }
     EXPECT_EQ(offMain.load(), 20);
     EXPECT_TRUE(ns::isMainThread());
-}
-
-TEST(DispatchTest, UtilityQueueRunsOffTheMainThreadAtALowerPriority) {
-    const int mainPriority = ::getpriority(PRIO_PROCESS, 0);
-    std::atomic<int> count = 0;
-    std::atomic<int> lowered = 0;
-    for (int i = 0; i < 20; ++i) {
-        ns::dispatchUtility([&] {
-            const int priority = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
-            lowered += !ns::isMainThread() && priority > mainPriority ? 1 : 0;
-            ++count;
-        });
-    }
-    while (count < 20) {
-        std::this_thread::sleep_for(1ms);
-    }
-    EXPECT_EQ(lowered.load(), 20);
-    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), mainPriority);
 }
 
 TEST(DispatchTest, SerialQueueRunsOneBlockAtATimeInOrder) {
