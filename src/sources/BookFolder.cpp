@@ -254,6 +254,12 @@ bool BookFolder::ensureExists() const {
 }
 
 bool BookFolder::resetIndex() const {
+    // An index that is empty already (a book just put on the shelf has one) stays as it is.
+    std::error_code error;
+    const fs::path index(indexPath());
+    if (fs::is_regular_file(fs::symlink_status(index, error)) && fs::file_size(index, error) == 0 && !error) {
+        return true;
+    }
     // Replaced in one step: the folder is never without an index.
     return writeIndex("");
 }

@@ -8,6 +8,7 @@
 #include "core/DataController.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Strings.h"
@@ -54,9 +55,15 @@ void saveMissingCover(const Run& run) {
     if (!image || (image->size().width <= 10 && image->size().height <= 10)) {
         return;
     }
+    // Encoded and written without the lists lock, which the main thread takes for every progress
+    // post. A cover that lands after its book was deleted is taken away again.
+    if (!isCurrent(run) || run.folder.saveCover(image).empty()) {
+        return;
+    }
     std::lock_guard guard(lock());
-    if (isCurrent(run)) {
-        run.folder.saveCover(image);
+    const auto& files = ns::FileManager::defaultManager();
+    if (!isCurrent(run) && !files.exists(run.folder.path())) {
+        files.removeItem(run.folder.coverPath());
     }
 }
 

@@ -196,6 +196,26 @@ TEST_F(BookFolderTest, ExtendingKeepsExactlyTheStoredRecords) {
     EXPECT_FALSE(fs::exists(folder.indexPath()));
 }
 
+TEST_F(BookFolderTest, ResettingLeavesAnEmptyIndexOfTheFolderItself) {
+    const BookFolder folder = scratchFolder();
+    const fs::path index(folder.indexPath());
+    // A missing index, one with records, and one that only links elsewhere all become an empty file.
+    ASSERT_TRUE(folder.resetIndex());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(index)));
+    EXPECT_EQ(fs::file_size(index), 0u);
+    ASSERT_TRUE(folder.writeIndex(BookFolder::indexRecord("一", 0)));
+    ASSERT_TRUE(folder.resetIndex());
+    EXPECT_EQ(fs::file_size(index), 0u);
+    const std::string elsewhere = ns::appendingPathComponent(ns::libraryDirectory(), "elsewhere.txt");
+    ASSERT_TRUE(ns::writeFileAtomically(elsewhere, ""));
+    fs::remove(index);
+    fs::create_symlink(elsewhere, index);
+    ASSERT_TRUE(folder.resetIndex());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(index)));
+    EXPECT_EQ(fs::file_size(index), 0u);
+    fs::remove(elsewhere);
+}
+
 TEST_F(BookFolderTest, ChapterTextLiesWhereEachSourcePutsIt) {
     const auto gb = [](const std::string& utf8) {
         return *net::encodeText(utf8, net::TextEncoding::GB18030);

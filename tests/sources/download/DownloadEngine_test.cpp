@@ -334,6 +334,20 @@ TEST_F(DownloadEngineTest, TheFirstServiceCoverIsFetchedAwayFromTheMainThread) {
     EXPECT_EQ(stub().requests().forRole(ServiceRole::Covers).size(), 1u);
 }
 
+TEST_F(DownloadEngineTest, ABookDeletedWhileItsCoverIsOnTheWayKeepsNoCover) {
+    stub().faults().failNext(1, {FaultKind::Delay, 200, 0.5}, ServiceRole::Covers);
+    stub().faults().failPath("alals=1", {FaultKind::Delay, 200, 0.05}, -1, ServiceRole::WebSearch);
+    const Book book = shelve(1, FixedBook::Large);
+    download(book);
+    ASSERT_TRUE(stub().requests().waitForCount(1, std::chrono::seconds(5), ServiceRole::Covers));
+    // The shelf removes the folder, then tells the engine.
+    ASSERT_TRUE(book.folder().remove());
+    postDelete(book.row->bookName, book.row->BookAuthor);
+    ASSERT_TRUE(waitIdle());
+    ns::RunLoop::main().runFor(1.0);
+    EXPECT_FALSE(fs::exists(book.folder().coverPath()));
+}
+
 TEST_F(DownloadEngineTest, TheScreenStaysAwakeWhileAnyoneHoldsIt) {
     IdleTimerHold::acquire();  // as auto-read does
     const Book book = shelve(5, FixedBook::Small);
