@@ -4,8 +4,9 @@
 // addresses into files of their own in the same iterations, and the HTTP client's own batch of the
 // same requests with and without files. Two sites: the stand-in services' first service (its
 // chapters are about 2 KB) and a loopback site of this program that answers every chapter with 5 KB
-// in the same format. Chapters and megabytes per second of both, their ratio (x_curl: how many times
-// curl's throughput the engine reaches), and the peak memory of the process and of curl.
+// in the same format. Each timed run of either starts from a synced disk. Chapters and megabytes per
+// second of both, their ratio (x_curl: how many times curl's throughput the engine reaches), and the
+// peak memory of the process and of curl.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
