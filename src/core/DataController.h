@@ -53,6 +53,17 @@ public:
     static bool updateBookDownloadStatus(std::int64_t bookPK,
                                          std::int64_t bookDownloadStatus,
                                          float bookUpateTime);
+    // The counts of a whole download, together or not at all: bookDownloadStatus `chapters` and
+    // bookUpdateTime of row `bookPK`, book_isNew `chapters` of the rows of that name, author and
+    // source, and, when given, bookSubCount of row `bookPK`. False, with nothing written, when any
+    // of them cannot be written.
+    static bool updateDownloadCounts(std::int64_t bookPK,
+                                     const std::string& bookName,
+                                     const std::string& bookAuthor,
+                                     std::int64_t bookSource,
+                                     std::int64_t chapters,
+                                     std::optional<std::int64_t> bookSubCount,
+                                     float bookUpateTime);
     static std::int64_t getBookSubCount(std::int64_t bookPK);
     // 0 when there is no such row, -1 when the database cannot be opened.
     static std::int64_t getBookDownloadStatus(std::int64_t bookPK);

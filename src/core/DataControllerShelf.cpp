@@ -20,6 +20,12 @@ std::optional<std::int64_t> firstInteger(ns::SqliteDatabase& db,
     return query->int32(column);
 }
 
+constexpr std::string_view kUpdateSubCount = "UPDATE books Set bookSubCount = ? WHERE bookPK = ?";
+constexpr std::string_view kUpdateDownloadStatus =
+    "UPDATE books Set bookDownloadStatus = ?, bookUpdateTime = ? WHERE bookPK = ?";
+constexpr std::string_view kUpdateIsNew =
+    "UPDATE books Set book_isNew = ? WHERE bookName = ? and BookAuthor = ? and bookSource = ?";
+
 }  // namespace
 
 std::int64_t DataController::addDL(const BookModel& book) {
@@ -65,7 +71,7 @@ bool DataController::updateBookSubCount(std::int64_t bookPK, std::int64_t bookSu
     if (!db) {
         return false;
     }
-    return db->execute("UPDATE books Set bookSubCount = ? WHERE bookPK = ?", {bookSubCount, bookPK});
+    return db->execute(kUpdateSubCount, {bookSubCount, bookPK});
 }
 
 bool DataController::updateBookDownloadStatus(std::int64_t bookPK,
@@ -75,8 +81,29 @@ bool DataController::updateBookDownloadStatus(std::int64_t bookPK,
     if (!db) {
         return false;
     }
-    return db->execute("UPDATE books Set bookDownloadStatus = ?, bookUpdateTime = ? WHERE bookPK = ?",
-                       {bookDownloadStatus, static_cast<double>(bookUpateTime), bookPK});
+    return db->execute(kUpdateDownloadStatus, {bookDownloadStatus, static_cast<double>(bookUpateTime), bookPK});
+}
+
+bool DataController::updateDownloadCounts(std::int64_t bookPK,
+                                          const std::string& bookName,
+                                          const std::string& bookAuthor,
+                                          std::int64_t bookSource,
+                                          std::int64_t chapters,
+                                          std::optional<std::int64_t> bookSubCount,
+                                          float bookUpateTime) {
+    auto db = openDatabase();
+    if (!db || !db->execute("BEGIN IMMEDIATE")) {
+        return false;
+    }
+    const bool written =
+        db->execute(kUpdateDownloadStatus, {chapters, static_cast<double>(bookUpateTime), bookPK}) &&
+        db->execute(kUpdateIsNew, {chapters, bookName, bookAuthor, bookSource}) &&
+        (!bookSubCount || db->execute(kUpdateSubCount, {*bookSubCount, bookPK}));
+    if (written && db->execute("COMMIT")) {
+        return true;
+    }
+    db->execute("ROLLBACK");
+    return false;
 }
 
 std::int64_t DataController::getBookSubCount(std::int64_t bookPK) {
@@ -118,9 +145,7 @@ bool DataController::updateBookIsNew(const std::string& bookName,
     if (!db) {
         return false;
     }
-    return db->execute(
-        "UPDATE books Set book_isNew = ? WHERE bookName = ? and BookAuthor = ? and bookSource = ?",
-        {newSubCount, bookName, bookAuthor, bookSource});
+    return db->execute(kUpdateIsNew, {newSubCount, bookName, bookAuthor, bookSource});
 }
 
 std::int64_t DataController::getBookIsNew(const std::string& bookName,

@@ -415,13 +415,13 @@ void finishDownload(const std::shared_ptr<Run>& run) {
         return run->writes->wasWritten(n);
     });
     dropFinishedTask(*run);
-    // Counts are written only over a written index: a shelf row never promises chapters that its
-    // index does not list.
+    // Counts are written only over a written index, so a shelf row never promises chapters that its
+    // index does not list, and all together, so they never disagree.
     if (indexWritten) {
-        const auto chapters = static_cast<std::int64_t>(run->operations.size());
-        DataController::updateBookDownloadStatus(run->bookPK, chapters, static_cast<float>(ns::Date::now()));
-        DataController::updateBookIsNew(book.bookName(), book.bookAuthor(), chapters, book.source());
-        DataController::updateBookSubCount(run->bookPK, static_cast<std::int64_t>(book.count()));
+        DataController::updateDownloadCounts(run->bookPK, book.bookName(), book.bookAuthor(), book.source(),
+                                             static_cast<std::int64_t>(run->operations.size()),
+                                             static_cast<std::int64_t>(book.count()),
+                                             static_cast<float>(ns::Date::now()));
     }
     ns::NotificationCenter::defaultCenter().post(
         NetWork::kBookDownloadFinishedNotification,
@@ -480,14 +480,12 @@ void NetWork::downloadAbook(const ns::Value& DownLoadInfoDic,
     }
     folder.removeLeftovers();
 
-    // The row's count goes to 0 before the index is emptied, so the row never lists more chapters
+    // The row's counts go to 0 before the index is emptied, so the row never lists more chapters
     // than the index; when the row cannot be written the old index stays until the new one is ready.
-    const bool rowReset =
-        DataController::updateBookDownloadStatus(bookPK, 0, static_cast<float>(ns::Date::now()));
-    if (rowReset) {
+    if (DataController::updateDownloadCounts(bookPK, name, author, source, 0, std::nullopt,
+                                             static_cast<float>(ns::Date::now()))) {
         folder.resetIndex();
     }
-    DataController::updateBookIsNew(name, author, 0, source);
 
     auto run = std::make_shared<Run>(RunKind::Download, std::move(*catalogue), folder);
     run->generation = generation;

@@ -139,6 +139,36 @@ TEST_F(DbTest, CountersAndTheirAnswersForMissingRows) {
     EXPECT_FLOAT_EQ(row->bookUpdateTime, 1.6e9f);
 }
 
+TEST_F(DbTest, DownloadCountsAreWrittenTogetherOrNotAtAll) {
+    prepare();
+    const auto pk = DataController::addDL(shelfBook("书"));
+    ASSERT_TRUE(DataController::updateDownloadCounts(pk, "书", "作者", 3, 250, 260, 1.6e9f));
+    EXPECT_EQ(DataController::getBookDownloadStatus(pk), 250);
+    EXPECT_EQ(DataController::getBookIsNew("书", "作者", 3), 250);
+    EXPECT_EQ(DataController::getBookSubCount(pk), 260);
+    EXPECT_FLOAT_EQ(DataController::getABookDataFromDL("书", "作者", 3)->bookUpdateTime, 1.6e9f);
+
+    // Without a catalogue count the stored one stays.
+    ASSERT_TRUE(DataController::updateDownloadCounts(pk, "书", "作者", 3, 0, std::nullopt, 1.7e9f));
+    EXPECT_EQ(DataController::getBookDownloadStatus(pk), 0);
+    EXPECT_EQ(DataController::getBookIsNew("书", "作者", 3), 0);
+    EXPECT_EQ(DataController::getBookSubCount(pk), 260);
+
+    // The last of them refused: none is written.
+    {
+        auto db = ns::SqliteDatabase::open(DataController::getDBPath());
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->exec("CREATE TRIGGER refuse BEFORE UPDATE OF bookSubCount ON books "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    }
+    EXPECT_FALSE(DataController::updateDownloadCounts(pk, "书", "作者", 3, 9, 10, 1.8e9f));
+    EXPECT_EQ(DataController::getBookDownloadStatus(pk), 0);
+    EXPECT_EQ(DataController::getBookIsNew("书", "作者", 3), 0);
+    EXPECT_EQ(DataController::getBookSubCount(pk), 260);
+    // The connection that failed left no transaction open behind it.
+    EXPECT_TRUE(DataController::updateBookDownloadStatus(pk, 1, 1.8e9f));
+}
+
 TEST_F(DbTest, LookupsByTitleAuthorAndSource) {
     prepare();
     const auto pk = DataController::addDL(shelfBook("书", "作者", "http://a.test/1", 3));
