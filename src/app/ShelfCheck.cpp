@@ -6,7 +6,6 @@
 #include "app/AppDelegate.h"
 #include "core/Common.h"
 #include "core/DataController.h"
-#include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/net/RequestOperation.h"
@@ -113,7 +112,7 @@ bool ShelfCheck::queueUpdate(const std::shared_ptr<BookModel>& book, ChapterList
     if (folder.empty()) {
         return false;
     }
-    const std::string key = ns::format("%@_%@_%@", book->bookName, book->BookAuthor, book->bookSource);
+    const std::string key = NetWork::downloadKey(book->bookName, book->BookAuthor, book->bookSource);
     bool start = false;
     {
         std::lock_guard lock(delegate->listsLock());

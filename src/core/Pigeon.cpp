@@ -180,11 +180,8 @@ void Pigeon::scheduleUpdateNotification() {
 }
 
 void Pigeon::openInAppStore() {
-    if (!ns::isMainThread()) {
-        ns::dispatchSync([this] { openInAppStore(); });
-        return;
-    }
-    ui::Application::shared().openURL(storePageLink());
+    // On the main thread it runs at once.
+    ns::dispatchSync([this] { ui::Application::shared().openURL(storePageLink()); });
 }
 
 std::string Pigeon::localizedStringForKey(const std::string& key) {

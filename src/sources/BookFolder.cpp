@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -96,18 +95,7 @@ bool writeNewFile(const std::string& path, std::string_view bytes) {
     if (fd < 0) {
         return false;
     }
-    bool written = true;
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            written = false;
-            break;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    bool written = ns::writeAll(fd, bytes);
     // A file system that refuses the mark still keeps the chapter.
     if (written) {
         ns::setExcludedFromBackup(fd);
@@ -300,6 +288,10 @@ bool BookFolder::commitChapter(std::int64_t n, const std::string& downloadPath, 
         std::remove(downloadPath.c_str());
         return false;
     }
+    return moveIntoPlace(n, downloadPath);
+}
+
+bool BookFolder::moveIntoPlace(std::int64_t n, const std::string& downloadPath) const {
     if (std::rename(downloadPath.c_str(), chapterPath(n).c_str()) != 0) {
         std::remove(downloadPath.c_str());
         return false;
@@ -314,14 +306,7 @@ bool BookFolder::commitChapterBody(std::int64_t n, std::string_view body, std::i
     // Written beside the chapter under a download name (which removeLeftovers knows), then moved
     // over it in one step: a reader or a crash sees the old chapter or the new one, never a part.
     const std::string downloadPath = chapterDownloadPath(n);
-    if (!writeNewFile(downloadPath, body)) {
-        return false;
-    }
-    if (std::rename(downloadPath.c_str(), chapterPath(n).c_str()) != 0) {
-        std::remove(downloadPath.c_str());
-        return false;
-    }
-    return true;
+    return writeNewFile(downloadPath, body) && moveIntoPlace(n, downloadPath);
 }
 
 void BookFolder::removeLeftovers() const {

@@ -146,5 +146,8 @@ public:
     std::optional<std::string> readChapter(std::int64_t k, std::int64_t source) const;
 
 private:
+    // Renames a download path over chapter n; removes it when that fails.
+    bool moveIntoPlace(std::int64_t n, const std::string& downloadPath) const;
+
     std::string m_path;
 };

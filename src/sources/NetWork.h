@@ -156,10 +156,10 @@ public:
     // book folder is BookFolder, the chapter requests are ChapterRequests.)
     //
     // Books are fetched one at a time, in the order of the application delegate's task queue
-    // (`downloadTaskList`, element 0 running). A caller appends its task (and its download key
-    // "%@_%@_%@" of name, author and source code to `downloadList`) and calls downloadAbook or
-    // updateAbook only when the queue was empty before; the engine starts every later task itself.
-    // The queue, the keys and the engine's own state are guarded by the delegate's listsLock().
+    // (`downloadTaskList`, element 0 running). A caller appends its task (and its downloadKey to
+    // `downloadList`) and calls downloadAbook or updateAbook only when the queue was empty before;
+    // the engine starts every later task itself. The queue, the keys and the engine's own state are
+    // guarded by the delegate's listsLock().
     //
     // Posted on the default centre, each object an ns::Value: "downloadProgress" [name, author,
     // source code, progress value, chapter count] (texts, from a background queue or the main
@@ -172,6 +172,9 @@ public:
     static constexpr const char* kBookUpdateFinishedNotification = "aBookUpdateFinished";
     static constexpr const char* kStopUpdateNotification = "stopUpdateVantrel";
     static constexpr const char* kDeleteBookNotification = "DownLoadBookDelete";
+
+    // A book's key in `downloadList`: "%@_%@_%@" of name, author and source code.
+    static std::string downloadKey(const std::string& name, const std::string& author, std::int64_t source);
 
     // The shared engine, made once (thread-safe); from then on it observes "DownLoadBookDelete".
     static NetWork& createNetWork();

@@ -146,10 +146,6 @@ bool isCurrent(const Run& run) {
     return state().generation.load() == run.generation;
 }
 
-std::string downloadKey(const std::string& name, const std::string& author, std::int64_t source) {
-    return ns::format("%@_%@_%@", name, author, source);
-}
-
 void holdIdleTimer() {
     if (!state().holdsIdleTimer) {
         state().holdsIdleTimer = true;
@@ -331,7 +327,7 @@ void abandonTask(const std::shared_ptr<BookModel>& task,
                  RunKind kind) {
     if (AppDelegate* app = AppDelegate::shared()) {
         auto& keys = app->downloadList;
-        const auto key = std::find(keys.begin(), keys.end(), downloadKey(name, author, source));
+        const auto key = std::find(keys.begin(), keys.end(), NetWork::downloadKey(name, author, source));
         if (key != keys.end()) {
             keys.erase(key);
         }
@@ -351,7 +347,7 @@ void dropFinishedTask(const Run& run) {
     auto& keys = app->downloadList;
     const auto key =
         std::find(keys.begin(), keys.end(),
-                  downloadKey(run.catalogue.bookName(), run.catalogue.bookAuthor(), run.catalogue.source()));
+                  NetWork::downloadKey(run.catalogue.bookName(), run.catalogue.bookAuthor(), run.catalogue.source()));
     if (key != keys.end()) {
         keys.erase(key);
     }
@@ -432,6 +428,10 @@ void finishDownload(const std::shared_ptr<Run>& run) {
 }  // namespace download_engine
 
 using namespace download_engine;
+
+std::string NetWork::downloadKey(const std::string& name, const std::string& author, std::int64_t source) {
+    return ns::format("%@_%@_%@", name, author, source);
+}
 
 NetWork& NetWork::createNetWork() {
     static NetWork shared;

@@ -93,8 +93,6 @@ std::recursive_mutex& lock();
 
 bool isCurrent(const Run& run);
 
-// "%@_%@_%@" of name, author and source code.
-std::string downloadKey(const std::string& name, const std::string& author, std::int64_t source);
 
 // With lock() held: keeps the screen awake while the engine works, or lets it lock again.
 void holdIdleTimer();

@@ -9,7 +9,6 @@
 #include "core/DataController.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/SynchronousRequest.h"
@@ -172,7 +171,7 @@ void enqueue(const std::shared_ptr<BookModel>& task) {
     bool wasEmpty = false;
     {
         std::lock_guard guard(app->listsLock());
-        const std::string key = ns::format("%@_%@_%@", task->bookName, task->BookAuthor, task->bookSource);
+        const std::string key = NetWork::downloadKey(task->bookName, task->BookAuthor, task->bookSource);
         if (std::find(app->downloadList.begin(), app->downloadList.end(), key) == app->downloadList.end()) {
             app->downloadList.push_back(key);
         }

@@ -20,6 +20,18 @@ namespace {
 constexpr const char* BackupAttribute = "user.com.apple.metadata:com_apple_backup_excludeItem";
 constexpr const char* BackupAttributeValue = "com.apple.backupd";
 
+std::string randomSuffix() {
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static const char* alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string s;
+    for (int i = 0; i < 8; ++i) {
+        s += alphabet[generator() % 36];
+    }
+    return s;
+}
+
+}  // namespace
+
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -33,18 +45,6 @@ bool writeAll(int fd, std::string_view bytes) {
     }
     return true;
 }
-
-std::string randomSuffix() {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
-    static const char* alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string s;
-    for (int i = 0; i < 8; ++i) {
-        s += alphabet[generator() % 36];
-    }
-    return s;
-}
-
-}  // namespace
 
 FileManager& FileManager::defaultManager() {
     static FileManager manager;

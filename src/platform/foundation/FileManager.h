@@ -42,6 +42,9 @@ public:
 // The whole file, or nothing when it cannot be read.
 std::optional<std::string> readFile(const std::string& path);
 
+// Writes all of `bytes` to the open file `fd`, going on after interruptions; false on an error.
+bool writeAll(int fd, std::string_view bytes);
+
 // Writes to a temporary file in the same folder, flushes it to disk and renames it over `path`, so
 // a reader sees the old content or the new, never a part; on failure the old file is untouched and
 // no temporary file is left behind.

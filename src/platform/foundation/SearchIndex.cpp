@@ -8,6 +8,7 @@
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Sqlite.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/Value.h"
 
 namespace ns {
@@ -50,15 +51,6 @@ std::vector<std::string> keywordsFromJson(const std::string& text) {
         }
     }
     return keywords;
-}
-
-std::string joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const auto& part : parts) {
-        text += part;
-        text += ' ';
-    }
-    return text;
 }
 
 // An FTS5 query for the text: one phrase of its terms, the last one a prefix.
@@ -107,7 +99,7 @@ bool runAll(SqliteDatabase& db, const std::vector<SearchableItem>& items) {
         }
         ok = ok && db.execute("INSERT INTO terms (rowid, title, keywords, description) VALUES (?, ?, ?, ?)",
                               {rowId, SearchIndex::searchTerms(set.title),
-                               SearchIndex::searchTerms(joined(set.keywords)),
+                               SearchIndex::searchTerms(join(set.keywords, " ")),
                                SearchIndex::searchTerms(set.contentDescription)});
         if (!ok) {
             db.exec("ROLLBACK");

@@ -144,10 +144,6 @@ bool RequestOperation::writeToOutput(std::string_view bytes) {
 }
 
 void RequestOperation::closeOutput(bool keep, std::optional<Error>& error) {
-    if (keep && m_temporaryFile == nullptr && !m_outputFailed) {
-        // A 2xx answer with an empty body still makes an (empty) file.
-        writeToOutput({});
-    }
     if (m_temporaryFile != nullptr) {
         const bool flushed = std::fclose(m_temporaryFile) == 0;
         m_temporaryFile = nullptr;
@@ -191,6 +187,7 @@ void RequestOperation::transferCompleted(TransferResult result) {
         ns::dispatchGlobal([operation = self(), result = std::move(result)]() mutable {
             std::optional<Error> outcome;
             bool written = true;
+            // A 2xx answer with an empty body still makes an (empty) file.
             if (!operation->m_pendingOutput.empty() || operation->m_temporaryFile == nullptr) {
                 written = operation->writeToOutput(operation->m_pendingOutput);
                 std::string().swap(operation->m_pendingOutput);

@@ -26,9 +26,9 @@ struct TransferResult {
 // field) and may only open sockets to the loopback interface; no proxy is ever used and redirects
 // are not followed. Answers are decoded from gzip or deflate.
 //
-// Handlers run on the transfer's network thread and must return quickly; the request classes above this one
-// hand their results to the main queue. onComplete runs exactly once per started transfer, also
-// for a transfer that is refused before it starts or is cancelled.
+// Handlers run on the transfer's network thread and must return quickly; the request classes above
+// this one hand their results to the main queue. onComplete runs exactly once per started transfer,
+// also for a transfer that is refused before it starts or is cancelled.
 class Transport {
 public:
     using Id = std::uint64_t;
