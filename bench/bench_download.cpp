@@ -31,7 +31,6 @@
 #include "core/DataController.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HostTable.h"
@@ -53,9 +52,10 @@ constexpr int kInFlight = 5;
 // The first service's chapters: HTML answers of about 5 KB.
 constexpr int kSource = 1;
 
-// A value of /proc/self/status in kB ("VmHWM", "VmRSS").
-long statusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
+// A value in kB ("VmHWM", "VmRSS") of /proc/<who>/status: this process's by default, or a child's
+// by its pid.
+long statusKilobytes(const char* field, const std::string& who = "self") {
+    std::ifstream status("/proc/" + who + "/status");
     std::string line;
     const std::string prefix = std::string(field) + ":";
     while (std::getline(status, line)) {
@@ -183,7 +183,7 @@ struct Bench {
         {
             std::lock_guard guard(delegate->listsLock());
             delegate->downloadList.push_back(
-                ns::format("%@_%@_%@", task->bookName, task->BookAuthor, kSource));
+                NetWork::downloadKey(task->bookName, task->BookAuthor, kSource));
             delegate->downloadTaskList.push_back(task);
         }
         NetWork::createNetWork().downloadAbook(detail, Common::saveBookPath(task->bookDownloadLocalPath),
@@ -234,19 +234,6 @@ struct CurlRun {
     long peakKilobytes = 0;
 };
 
-// A child's peak resident size cannot be read from getrusage: a child started from this process
-// inherits this process's peak at exec. Its own VmHWM is sampled while it runs instead.
-long childPeakKilobytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::atol(line.c_str() + 6);
-        }
-    }
-    return 0;
-}
-
 CurlRun runCurl(Bench& b, int site) {
     const fs::path out = b.home / "curl-out";
     const fs::path config = b.home / ("curl-" + std::to_string(site) + ".config");
@@ -276,7 +263,9 @@ CurlRun runCurl(Bench& b, int site) {
     }
     int status = 0;
     for (;;) {
-        run.peakKilobytes = std::max(run.peakKilobytes, childPeakKilobytes(pid));
+        // The child's peak resident size cannot be read from getrusage: a child started from this
+        // process inherits this process's peak at exec. Its own VmHWM is sampled while it runs.
+        run.peakKilobytes = std::max(run.peakKilobytes, statusKilobytes("VmHWM", std::to_string(pid)));
         const pid_t done = ::waitpid(pid, &status, WNOHANG);
         if (done == pid) {
             break;

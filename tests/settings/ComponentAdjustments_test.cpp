@@ -3,23 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/Common.h"
-#include "core/ThemeColor.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/StatusBarMessage.h"
 #include "platform/kit/Toast.h"
 #include "platform/kit/WebViewController.h"
 #include "platform/ui/Screen.h"
 #include "support/ScreensApp.h"
-
-namespace {
-
-void changeTheme(ScreensApp& app, const char* theme) {
-    ns::UserDefaults::standard().setString(ThemeColor::kThemeSaveKey, theme);
-    ns::NotificationCenter::defaultCenter().post(ThemeColor::kThemeChangedNotification);
-    app.ui().pump();
-}
-
-}  // namespace
 
 TEST(ToastDefaults, FixedAtFirstUseFromTheWindowsTint) {
     ScreensApp app;
@@ -58,7 +46,7 @@ TEST(ToastDefaults, WithoutAWindowTheThemeColourOfThatMomentStays) {
     kit::Toast::show(message);
     app.ui().pump();
     // A later change of theme does not reach the toast.
-    changeTheme(app, "ThemeName_CHINARed");
+    app.changeTheme("ThemeName_CHINARed");
     kit::Toast::show(message);
     app.ui().wait(6.0);
     ASSERT_EQ(kit::Toast::history().size(), 2u);
@@ -77,7 +65,7 @@ TEST(StatusBarSuccessStyle, FollowsTheTheme) {
     EXPECT_EQ(style->progressBarColor, Common::getColor("4bc8b6"));
     EXPECT_DOUBLE_EQ(style->progressBarHeight, 1 + 1 / ui::Screen::main().scale());
 
-    changeTheme(app, "ThemeName_Yellow");
+    app.changeTheme("ThemeName_Yellow");
     style = kit::StatusBarMessage::style(kit::StatusBarMessage::kStyleSuccess);
     EXPECT_EQ(style->barColor, Common::getColor("f9c100"));
     EXPECT_EQ(style->progressBarColor, Common::getColor("f9c100"));

@@ -4,7 +4,6 @@
 
 #include "core/Common.h"
 #include "core/ThemeColor.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Plist.h"
 #include "platform/kit/FeedbackViewController.h"
 #include "platform/ui/AlertView.h"
@@ -19,16 +18,6 @@
 namespace {
 
 constexpr size_t kSettingsTab = 4;
-
-ScreensApp::Options withSettings(std::vector<std::pair<std::string, ns::Value>> settings) {
-    ScreensApp::Options options;
-    options.beforeLaunch = [settings] {
-        for (const auto& [key, value] : settings) {
-            ns::UserDefaults::standard().setObject(key, value);
-        }
-    };
-    return options;
-}
 
 MoreSettingTableViewController& openMenu(ScreensApp& app) {
     app.selectTab("设置");
@@ -109,7 +98,7 @@ TEST(SettingsMenu, RowsOpenTheirScreensOnTheMenusOwnStack) {
 }
 
 TEST(SettingsMenu, TheSwitchShowsAndStoresTheBackgroundCheck) {
-    ScreensApp app(withSettings({{"Search_Update_Open", ns::Value(true)}}));
+    ScreensApp app(ScreensApp::withSettings({{"Search_Update_Open", ns::Value(true)}}));
     MoreSettingTableViewController& menu = openMenu(app);
     EXPECT_TRUE(menu.backFectSwitch->isOn());
     EXPECT_EQ(menu.backFectSwitch->effectiveOnTintColor(), Common::getColor("4bc8b6"));
@@ -125,8 +114,8 @@ TEST(SettingsMenu, TheSwitchShowsAndStoresTheBackgroundCheck) {
 }
 
 TEST(AutoUpdateSettings, WithTheCheckOffBothControlsAreDisabledAndTheSwitchOff) {
-    ScreensApp app(
-        withSettings({{"Search_Update_Open", ns::Value(false)}, {"UpBookPushSound", ns::Value(true)}}));
+    ScreensApp app(ScreensApp::withSettings(
+        {{"Search_Update_Open", ns::Value(false)}, {"UpBookPushSound", ns::Value(true)}}));
     UpdateBackTableViewController& screen = openAutoUpdate(app);
     EXPECT_EQ(screen.title(), "自动追更设置");
     EXPECT_FALSE(screen.updateTime->isEnabled());
@@ -142,9 +131,9 @@ TEST(AutoUpdateSettings, WithTheCheckOffBothControlsAreDisabledAndTheSwitchOff) 
 }
 
 TEST(AutoUpdateSettings, SegmentsAndSwitchStoreFlushAndAnnounce) {
-    ScreensApp app(withSettings({{"Search_Update_Open", ns::Value(true)},
-                                 {"FetchIntervalTime", ns::Value(1)},
-                                 {"UpBookPushSound", ns::Value(false)}}));
+    ScreensApp app(ScreensApp::withSettings({{"Search_Update_Open", ns::Value(true)},
+                                             {"FetchIntervalTime", ns::Value(1)},
+                                             {"UpBookPushSound", ns::Value(false)}}));
     UpdateBackTableViewController& screen = openAutoUpdate(app);
     EXPECT_TRUE(screen.updateTime->isEnabled());
     EXPECT_EQ(screen.updateTime->selectedSegmentIndex(), 1);
@@ -169,9 +158,7 @@ TEST(AutoUpdateSettings, SegmentsAndSwitchStoreFlushAndAnnounce) {
     EXPECT_TRUE(settingsOnDisk()["UpBookPushSound"].boolValue());
 
     // A theme change reaches the segments and the switch.
-    ns::UserDefaults::standard().setString(ThemeColor::kThemeSaveKey, "ThemeName_QIANBlue");
-    ns::NotificationCenter::defaultCenter().post(ThemeColor::kThemeChangedNotification);
-    app.ui().pump();
+    app.changeTheme("ThemeName_QIANBlue");
     EXPECT_EQ(screen.updateTime->tintColor(), Common::getColor("2ab2f1"));
     EXPECT_EQ(screen.backgroundUpsoundSwitch->effectiveOnTintColor(), Common::getColor("13a9ef"));
     EXPECT_EQ(app.tab(kSettingsTab).navigationBar().effectiveBarColor(), Common::getColor("13a9ef"));
@@ -254,8 +241,8 @@ TEST(FeedbackForm, SubjectAndComposerFollowTheApplication) {
 }
 
 TEST(AutoUpdateSettings, DropsItsViewOnLowMemoryOffScreenAndShowsTheSameStateAgain) {
-    ScreensApp app(
-        withSettings({{"Search_Update_Open", ns::Value(true)}, {"FetchIntervalTime", ns::Value(2)}}));
+    ScreensApp app(ScreensApp::withSettings(
+        {{"Search_Update_Open", ns::Value(true)}, {"FetchIntervalTime", ns::Value(2)}}));
     UpdateBackTableViewController& shown = openAutoUpdate(app);
     std::shared_ptr<ui::ViewController> screen = shown.sharedFromThis();
     // On screen, the view stays.

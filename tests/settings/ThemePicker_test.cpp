@@ -18,14 +18,6 @@ namespace {
 constexpr size_t kSettingsTab = 4;
 constexpr size_t kRankTab = 2;
 
-ScreensApp::Options withStoredTheme(const char* theme) {
-    ScreensApp::Options options;
-    options.beforeLaunch = [theme] {
-        ns::UserDefaults::standard().setString(ThemeColor::kThemeSaveKey, theme);
-    };
-    return options;
-}
-
 // Opens the theme picker from the settings menu.
 ThemeSettingTableViewController& openPicker(ScreensApp& app) {
     app.selectTab("设置");
@@ -118,7 +110,7 @@ TEST(ThemePicker, ChoosingAThemeStoresItPostsOnceAndEveryThemedBarFollows) {
 }
 
 TEST(ThemePicker, AStoredValueThatIsNoThemeShowsRowZeroChosenOverRedChrome) {
-    ScreensApp app(withStoredTheme("ThemeName_Sepia"));
+    ScreensApp app(ScreensApp::withSettings({{ThemeColor::kThemeSaveKey, "ThemeName_Sepia"}}));
     EXPECT_EQ(app.tabs().tabBar().tintColor(), Common::getColor("ff3333"));
     ThemeSettingTableViewController& picker = openPicker(app);
     EXPECT_EQ(picker.themeSelectIndex, 0);

@@ -11,11 +11,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/MainTabViewController.h"
 #include "app/StoryboardScenes.h"
+#include "core/ThemeColor.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -85,6 +88,17 @@ public:
     ScreensApp(const ScreensApp&) = delete;
     ScreensApp& operator=(const ScreensApp&) = delete;
 
+    // Options whose launch finds `settings` already stored, as an earlier run would have left them.
+    static Options withSettings(std::vector<std::pair<std::string, ns::Value>> settings) {
+        Options options;
+        options.beforeLaunch = [settings = std::move(settings)] {
+            for (const auto& [key, value] : settings) {
+                ns::UserDefaults::standard().setObject(key, value);
+            }
+        };
+        return options;
+    }
+
     UiDriver& ui() { return *driver_; }
     ui::Window& window() { return *window_; }
     AppDelegate& delegate() { return *AppDelegate::shared(); }
@@ -108,6 +122,13 @@ public:
         settle();
     }
     void settle() { ui().wait(ui::NavigationController::kTransitionDuration + 0.1); }
+
+    // Stores `theme` and announces the change as the theme picker does, then lets the screens follow.
+    void changeTheme(const std::string& theme) {
+        ns::UserDefaults::standard().setString(ThemeColor::kThemeSaveKey, theme);
+        ns::NotificationCenter::defaultCenter().post(ThemeColor::kThemeChangedNotification);
+        ui().pump();
+    }
 
 private:
     std::string savedHome_;

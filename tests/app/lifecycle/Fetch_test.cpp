@@ -1,14 +1,13 @@
 #include "app/lifecycle/LifecycleFixture.h"
 
 #include "app/ShelfCheck.h"
-#include "core/Common.h"
 #include "core/DataController.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DeviceProfile.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
+#include "sources/BookFolder.h"
 #include "support/DownloadBooks.h"
 
 #include <gtest/gtest.h>
@@ -53,36 +52,33 @@ protected:
 
     // A shelf row for one of the stand-in's books, stored with `storedChapters` chapters.
     void shelve(int source, FixedBook which, std::int64_t storedChapters) {
-        const services::SampleBook* sample =
-            stub().library().find(source, services::SampleLibrary::fixedId(source, which));
-        ASSERT_NE(sample, nullptr);
+        const services::SampleBook& sample = stub().library().fixed(source, which);
         BookModel book;
         book.bookSource = source;
-        book.bookName = sample->title;
-        book.BookAuthor = sample->author;
-        book.bookDownloadWebPath = stub().library().catalogueAddress(*sample);
-        book.bookDownloadLocalPath = "BooksDownloads/" + sample->title;
+        book.bookName = sample.title;
+        book.BookAuthor = sample.author;
+        book.bookDownloadWebPath = stub().library().catalogueAddress(sample);
+        book.bookDownloadLocalPath = "BooksDownloads/" + sample.title;
         book.bookDownloadStatus = storedChapters;
         book.bookSubCount = storedChapters;
-        book.souGouBookID = sample->id;
-        book.souGouBookMD = sample->secondId;
+        book.souGouBookID = sample.id;
+        book.souGouBookMD = sample.secondId;
         ASSERT_GT(DataController::addDL(book), 0);
     }
 
     // A shelf book downloaded with its first `storedChapters` chapters: its folder, index and row.
     std::shared_ptr<BookModel> shelveDownloaded(int source, FixedBook which, std::int64_t storedChapters) {
-        const services::SampleBook* sample =
-            stub().library().find(source, services::SampleLibrary::fixedId(source, which));
-        auto row = sample ? download_support::shelve(*sample) : nullptr;
+        const services::SampleBook& sample = stub().library().fixed(source, which);
+        auto row = download_support::shelve(sample);
         if (!row) {
             return nullptr;
         }
         std::string index;
         for (std::int64_t k = 0; k < storedChapters; ++k) {
-            index += stub().library().chapterTitle(*sample, static_cast<int>(k) + 1) + "|||" +
-                     std::to_string(k) + ".txt\r";
+            const int chapter = static_cast<int>(k) + 1;
+            index += BookFolder::indexRecord(stub().library().chapterTitle(sample, chapter), k);
         }
-        ns::writeFileAtomically(Common::saveBookPath(row->bookDownloadLocalPath) + "/index.txt", index);
+        BookFolder::atRelativePath(row->bookDownloadLocalPath).writeIndex(index);
         DataController::updateBookDownloadStatus(row->bookPK, storedChapters,
                                                  static_cast<float>(ns::Date::now()));
         DataController::updateBookSubCount(row->bookPK, storedChapters);

@@ -8,6 +8,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/ui/Storyboard.h"
+#include "support/FoundationPostCounter.h"
 #include "support/FoundationVirtualClock.h"
 #include "support/ServicesFixture.h"
 
@@ -25,13 +26,11 @@ protected:
         m_clock.emplace();
         Pigeon::resetSharedInstanceForTesting();
         sdk::Analytics::shared().resetForTesting();
-        m_onlineConfig = ns::NotificationCenter::defaultCenter().addObserverForName(
-            sdk::Analytics::kOnlineConfigDidFinishedNotification, ns::NotificationCenter::Queue::Posting,
-            [this](const ns::Notification&) { ++m_onlineConfigPosts; });
+        m_onlineConfigPosts.emplace(sdk::Analytics::kOnlineConfigDidFinishedNotification);
     }
 
     void TearDown() override {
-        ns::NotificationCenter::defaultCenter().removeObserver(m_onlineConfig);
+        m_onlineConfigPosts.reset();
         net::ReachabilityMonitor::shared().setStatusChangeBlock({});
         net::ReachabilityMonitor::shared().stopMonitoring();
         ui::Storyboard::named("Main").unregisterScene("DLViewControllerNav");
@@ -46,9 +45,9 @@ protected:
     // Launches and waits until the launch's own traffic is done: the online parameters have arrived,
     // the store lookup has finished and the Spotlight keywords are indexed.
     void launchAndSettle() {
-        const int before = m_onlineConfigPosts;
+        const int before = m_onlineConfigPosts->count;
         launch();
-        ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return m_onlineConfigPosts > before; }, 20));
+        ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return m_onlineConfigPosts->count > before; }, 20));
         Pigeon::sharedInstance().waitUntilCheckFinished();
         ns::SearchIndex::defaultSearchableIndex().waitUntilIdle();
         ns::RunLoop::main().runUntilIdle();
@@ -60,6 +59,5 @@ protected:
 private:
     std::unique_ptr<ScopedStandInServices> m_services;
     std::optional<testsupport::ScopedVirtualClock> m_clock;
-    ns::ObserverToken m_onlineConfig;
-    int m_onlineConfigPosts = 0;
+    std::optional<PostCounter> m_onlineConfigPosts;
 };

@@ -82,11 +82,7 @@ TEST(TabShell, OpensOnTheShelfTabOnlyWhenTheShelfHoldsABook) {
 }
 
 TEST(TabShell, LaunchTintsTheBarsInTheSavedThemeAndTheShellFollowsChanges) {
-    ScreensApp::Options options;
-    options.beforeLaunch = [] {
-        ns::UserDefaults::standard().setString(ThemeColor::kThemeSaveKey, "ThemeName_Yellow");
-    };
-    ScreensApp app(options);
+    ScreensApp app(ScreensApp::withSettings({{ThemeColor::kThemeSaveKey, "ThemeName_Yellow"}}));
     const gfx::Color yellow = Common::getColor("f8b500");
     EXPECT_EQ(ui::NavigationBar::appearance().barTintColor, yellow);
     EXPECT_EQ(ui::TabBar::appearance().tintColor, yellow);
@@ -105,9 +101,7 @@ TEST(TabShell, LaunchTintsTheBarsInTheSavedThemeAndTheShellFollowsChanges) {
     }
     EXPECT_TRUE(yellowDrawn);
 
-    ns::UserDefaults::standard().setString(ThemeColor::kThemeSaveKey, "ThemeName_Green");
-    ns::NotificationCenter::defaultCenter().post(ThemeColor::kThemeChangedNotification);
-    app.ui().pump();
+    app.changeTheme("ThemeName_Green");
     const gfx::Color green = Common::getColor("49ce80");
     EXPECT_EQ(app.tabs().tabBar().tintColor(), green);
     EXPECT_EQ(app.tab(kRankTab).navigationBar().effectiveBarColor(), green);

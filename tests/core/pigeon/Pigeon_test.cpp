@@ -4,11 +4,13 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
+#include "support/FoundationPostCounter.h"
+#include "support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -22,12 +24,10 @@ class PigeonTest : public LifecycleFixture {
 protected:
     void SetUp() override {
         LifecycleFixture::SetUp();
-        m_found = ns::NotificationCenter::defaultCenter().addObserverForName(
-            Pigeon::kDidFindNewVersionNotification, ns::NotificationCenter::Queue::Posting,
-            [this](const ns::Notification&) { ++m_posts; });
+        m_found.emplace(Pigeon::kDidFindNewVersionNotification);
     }
     void TearDown() override {
-        ns::NotificationCenter::defaultCenter().removeObserver(m_found);
+        m_found.reset();
         LifecycleFixture::TearDown();
     }
 
@@ -37,10 +37,10 @@ protected:
         return check(Pigeon::sharedInstance(), appleId);
     }
     int check(Pigeon& pigeon, const std::string& appleId = "1108827513") {
-        const int before = m_posts;
+        const int before = m_found->count;
         pigeon.startWithAppleId(appleId);
         pigeon.waitUntilCheckFinished();
-        return m_posts - before;
+        return m_found->count - before;
     }
     std::size_t lookups() { return stub().requests().forRole(ServiceRole::StoreLookup).size(); }
 
@@ -54,8 +54,7 @@ protected:
         return found;
     }
 
-    int m_posts = 0;
-    ns::ObserverToken m_found;
+    std::optional<PostCounter> m_found;
 };
 
 TEST_F(PigeonTest, ANewerStoreVersionIsAnnouncedAndAnEqualOrOlderOneIsNot) {
@@ -163,11 +162,7 @@ TEST_F(PigeonTest, TheReminderIsDeliveredAndItsTapOpensTheStorePage) {
         Pigeon::sharedInstance().openInAppStore();
         returned = app.openedURLs().size() == 2;
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (app.openedURLs().size() < 2 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ns::RunLoop::main().runUntilIdle();
-    }
+    testsupport::runUntil([&] { return app.openedURLs().size() >= 2; }, 10);
     worker.join();
     EXPECT_TRUE(returned);
 }
