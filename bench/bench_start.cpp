@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 
-#include "app/AppDelegate.h"
 #include "app/StoryboardScenes.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/RunLoop.h"
@@ -38,12 +37,8 @@ std::string makeHome() {
 
 // Starts the interface as the program does and draws its first frame.
 std::shared_ptr<ui::Window> startToFirstFrame() {
-    ui::Application& application = ui::Application::shared();
-    application.reset();
-    application.setDelegate(std::make_shared<AppDelegate>());
-    loadMainInterface();
-    application.launch();
-    std::shared_ptr<ui::Window> window = makeMainWindow();
+    ui::Application::shared().reset();
+    std::shared_ptr<ui::Window> window = startApplication();
     gfx::ImagePtr frame = ui::Renderer::renderScreen(2);
     benchmark::DoNotOptimize(frame);
     return window;

@@ -2,14 +2,12 @@
 //
 //   moye [--home DIR] [--hosts FILE] [--device PROFILE]
 //        [--headless [--script FILE] [--screenshot-dir DIR]] [--exit-after-launch] [--spotlight KEYWORD]
-#include "app/AppDelegate.h"
 #include "app/StoryboardScenes.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SearchIndex.h"
 #include "platform/shell/Shell.h"
-#include "platform/ui/Application.h"
 
 #include <csignal>
 #include <cstdio>
@@ -148,13 +146,8 @@ int main(int argc, char** argv) {
     run.exitAfterLaunch = options->exitAfterLaunch;
     run.spotlight = options->spotlight.value_or("");
     const int status = shell::Shell::run(run, [] {
-        // As the platform starts an application with a main storyboard: the storyboard's scenes,
-        // the launch, then the window with the storyboard's first screen (the tab shell).
-        ui::Application& application = ui::Application::shared();
-        application.setDelegate(std::make_shared<AppDelegate>());
-        loadMainInterface();
-        application.launch();
-        makeMainWindow();
+        // The window shows the storyboard's first screen, the tab shell.
+        startApplication();
         std::printf("Moye data: %s\n", ns::homeDirectory().c_str());
         std::fflush(stdout);
         return true;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include "app/AppDelegate.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
 
 namespace ui {
@@ -44,3 +47,17 @@ inline void loadMainInterface() {
 // root is the storyboard's first scene, kept as the application delegate's window, shown and made
 // the key window. Call it after the launch, so the bars take the launch's colours.
 std::shared_ptr<ui::Window> makeMainWindow();
+
+// Starts the application as the program does: a new application delegate, its launch, the main
+// interface, then (after `beforeWindow`, when given) the main window. The launch comes before the
+// interface so that the components' colours are those of the theme the launch stores on a first run.
+inline std::shared_ptr<ui::Window> startApplication(const std::function<void()>& beforeWindow = {}) {
+    ui::Application& application = ui::Application::shared();
+    application.setDelegate(std::make_shared<AppDelegate>());
+    application.launch();
+    loadMainInterface();
+    if (beforeWindow) {
+        beforeWindow();
+    }
+    return makeMainWindow();
+}

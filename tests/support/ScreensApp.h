@@ -53,18 +53,15 @@ public:
         if (options.beforeLaunch) {
             options.beforeLaunch();
         }
-        ui::Application& application = ui::Application::shared();
-        application.setDelegate(std::make_shared<AppDelegate>());
-        application.launch();
-        loadMainInterface();
-        if (options.beforeWindow) {
-            options.beforeWindow();
-        }
-        for (auto& [identifier, factory] : options.scenes) {
-            mainStoryboard().registerScene(identifier, factory);
-            extraScenes_.push_back(identifier);
-        }
-        window_ = makeMainWindow();
+        window_ = startApplication([&] {
+            if (options.beforeWindow) {
+                options.beforeWindow();
+            }
+            for (auto& [identifier, factory] : options.scenes) {
+                mainStoryboard().registerScene(identifier, factory);
+                extraScenes_.push_back(identifier);
+            }
+        });
         driver_->pump();
     }
 
