@@ -79,14 +79,9 @@ void MainTabViewController::observeNotifications() {
     auto self = std::static_pointer_cast<MainTabViewController>(sharedFromThis());
     std::weak_ptr<MainTabViewController> weak = self;
     ns::NotificationCenter& center = ns::NotificationCenter::defaultCenter();
-    center.addObserverForName(
-        ThemeColor::kThemeChangedNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
-            if (auto shell = weak.lock()) {
-                shell->tabBar().setTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
-            }
-        },
-        self);
+    ThemeColor::onThemeChange(self, [](MainTabViewController& shell) {
+        shell.tabBar().setTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+    });
     center.addObserverForName(
         kShowSearchNotification, ns::NotificationCenter::Queue::Main,
         [weak](const ns::Notification& notification) {

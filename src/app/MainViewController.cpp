@@ -5,8 +5,8 @@
 
 #include "app/StoryboardScenes.h"
 #include "core/ThemeColor.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
+#include "settings/SettingsStyle.h"
 
 namespace {
 
@@ -39,14 +39,6 @@ private:
     std::string title_;
 };
 
-ui::TextAttributes navigationTitleAttributes() {
-    ui::TextAttributes attributes;
-    attributes.foregroundColor = gfx::Color::white();
-    // "ZhunYuan" may not be installed; the platform's default font then takes its place.
-    attributes.font = gfx::Font::named("ZhunYuan", 18).value_or(gfx::Font::systemFont(18));
-    return attributes;
-}
-
 // The selected segment is filled with the strip's white; its title shows the bar's colour through
 // it, as a knocked-out title would.
 void showBarColorInSelectedSegment(ui::SegmentedControl& strip) {
@@ -60,25 +52,15 @@ void showBarColorInSelectedSegment(ui::SegmentedControl& strip) {
 void MainViewController::viewDidLoad() {
     isProgressiveIndicator = true;
     if (ui::NavigationController* nav = navigationController()) {
-        nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
-        nav->navigationBar().setTitleTextAttributes(navigationTitleAttributes());
+        nav->navigationBar().setTitleTextAttributes(settings_style::whiteTitle("ZhunYuan", 18));
     }
-    showBarColorInSelectedSegment(segmentedControl());
     auto self = std::static_pointer_cast<MainViewController>(sharedFromThis());
-    std::weak_ptr<MainViewController> weak = self;
-    ns::NotificationCenter::defaultCenter().addObserverForName(
-        ThemeColor::kThemeChangedNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
-            auto pager = weak.lock();
-            ui::NavigationController* nav = pager ? pager->navigationController() : nullptr;
-            if (nav) {
-                nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
-            }
-            if (pager) {
-                showBarColorInSelectedSegment(pager->segmentedControl());
-            }
-        },
-        self);
+    ThemeColor::followTheme(self, [](MainViewController& pager) {
+        if (ui::NavigationController* nav = pager.navigationController()) {
+            nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+        }
+        showBarColorInSelectedSegment(pager.segmentedControl());
+    });
 }
 
 std::vector<ui::ViewControllerPtr> MainViewController::childViewControllersForPagerTabStripViewController(

@@ -34,19 +34,34 @@ constexpr ThemeRow kUnknownTheme{"", "ff3333", "fe0707", "fe5353", "f6f6f6"};
 
 }  // namespace
 
-gfx::Color ThemeColor::colorNamed(const std::optional<std::string>& /*name*/, const std::string& position) {
+const std::vector<std::string>& ThemeColor::themeNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const ThemeRow& row : kThemes) {
+            list.emplace_back(row.theme);
+        }
+        return list;
+    }();
+    return names;
+}
+
+std::optional<std::size_t> ThemeColor::storedThemeIndex() {
     const std::optional<std::string> stored = ns::UserDefaults::standard().stringForKey(kThemeSaveKey);
-    const ThemeRow* row = &kUnknownTheme;
-    bool firstTheme = false;
-    if (stored) {
-        for (size_t i = 0; i < kThemes.size(); ++i) {
-            if (kThemes[i].theme == *stored) {
-                row = &kThemes[i];
-                firstTheme = i == 0;
-                break;
-            }
+    if (!stored) {
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < kThemes.size(); ++i) {
+        if (kThemes[i].theme == *stored) {
+            return i;
         }
     }
+    return std::nullopt;
+}
+
+gfx::Color ThemeColor::colorNamed(const std::optional<std::string>& /*name*/, const std::string& position) {
+    const std::optional<std::size_t> index = storedThemeIndex();
+    const ThemeRow* row = index ? &kThemes[*index] : &kUnknownTheme;
+    const bool firstTheme = index && *index == 0;
     if (position == "Title") {
         return Common::getColor(row->title);
     }
@@ -60,4 +75,11 @@ gfx::Color ThemeColor::colorNamed(const std::optional<std::string>& /*name*/, co
         return Common::getColor(row->title2);
     }
     return firstTheme ? gfx::Color(0, 0, 1) : gfx::Color(1, 0, 0);
+}
+
+ns::ObserverToken ThemeColor::followTheme(std::function<void()> paint) {
+    paint();
+    return ns::NotificationCenter::defaultCenter().addObserverForName(
+        kThemeChangedNotification, ns::NotificationCenter::Queue::Main,
+        [paint = std::move(paint)](const ns::Notification&) { paint(); });
 }

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/gfx/Color.h"
 
 // The colours of the application's chrome in the theme the user picked. The theme is the setting
@@ -18,4 +24,37 @@ public:
     // know gives pure blue in the first theme and pure red in every other; a stored value that
     // names no theme takes the reds of the last row.
     static gfx::Color colorNamed(const std::optional<std::string>& name, const std::string& position);
+
+    // The nine theme names, in the order the picker lists them.
+    static const std::vector<std::string>& themeNames();
+    // Where the stored theme stands in themeNames(); nothing when no theme is stored or the stored
+    // value names none of the nine (compared with case).
+    static std::optional<std::size_t> storedThemeIndex();
+
+    // Repaints after every theme change, on the main queue. The observer belongs to `owner`, which
+    // it holds weakly: `repaint(*owner)` runs while the owner lives, the observer ends with it, and
+    // removeObserver(owner) ends it earlier.
+    template <class T, class Repaint>
+    static ns::ObserverToken onThemeChange(const std::shared_ptr<T>& owner, Repaint repaint) {
+        std::weak_ptr<T> weak = owner;
+        return ns::NotificationCenter::defaultCenter().addObserverForName(
+            kThemeChangedNotification, ns::NotificationCenter::Queue::Main,
+            [weak, repaint = std::move(repaint)](const ns::Notification&) {
+                if (std::shared_ptr<T> themed = weak.lock()) {
+                    repaint(*themed);
+                }
+            },
+            owner);
+    }
+
+    // Paints `owner` in the theme now, then again after every theme change (as onThemeChange).
+    template <class T, class Paint>
+    static ns::ObserverToken followTheme(const std::shared_ptr<T>& owner, Paint paint) {
+        paint(*owner);
+        return onThemeChange(owner, std::move(paint));
+    }
+
+    // Paints now and after every theme change, for as long as the process runs: the observer has
+    // no owner, so only removeObserver(token) ends it.
+    static ns::ObserverToken followTheme(std::function<void()> paint);
 };

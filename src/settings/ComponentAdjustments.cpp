@@ -70,14 +70,10 @@ void adjustInterfaceComponents() {
 
     kit::Toast::setDefaultOptionsOnFirstUse(toastDefaults);
 
-    styleSuccessMessages();
-    ns::NotificationCenter& center = ns::NotificationCenter::defaultCenter();
     if (successStyleObserver) {
-        center.removeObserver(successStyleObserver);
+        ns::NotificationCenter::defaultCenter().removeObserver(successStyleObserver);
     }
-    successStyleObserver =
-        center.addObserverForName(ThemeColor::kThemeChangedNotification, ns::NotificationCenter::Queue::Main,
-                                  [](const ns::Notification&) { styleSuccessMessages(); });
+    successStyleObserver = ThemeColor::followTheme(styleSuccessMessages);
 
     kit::WebViewController::defaultTitleTextAttributes() = settings_style::whiteTitle("ZhunYuan", 18);
     kit::WebViewController::defaultCloseButtonTitle() = "关闭";

@@ -6,7 +6,6 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "settings/SettingsStyle.h"
@@ -52,30 +51,20 @@ void MoreSettingTableViewController::viewDidLoad() {
     if (ui::NavigationController* nav = navigationController()) {
         nav->navigationBar().setTitleTextAttributes(settings_style::whiteTitle("FZZhunYuan-M02S", 18));
         nav->setNavigationBarHidden(false);
-        nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
         nav->navigationBar().setTintColor(gfx::Color::white());
     }
-    backFectSwitch->setOnTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
     backFectSwitch->setOn(ns::UserDefaults::standard().boolForKey("Search_Update_Open"));
 
     auto self = std::static_pointer_cast<MoreSettingTableViewController>(sharedFromThis());
-    std::weak_ptr<MoreSettingTableViewController> weak = self;
-    ns::NotificationCenter::defaultCenter().addObserverForName(
-        ThemeColor::kThemeChangedNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
-            auto menu = weak.lock();
-            if (!menu) {
-                return;
-            }
-            if (ui::NavigationController* nav = menu->navigationController()) {
-                nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
-            }
-            if (menu->isViewLoaded()) {
-                menu->view()->setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
-            }
-            menu->backFectSwitch->setOnTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
-        },
-        self);
+    ThemeColor::followTheme(self, [](MoreSettingTableViewController& menu) {
+        if (ui::NavigationController* nav = menu.navigationController()) {
+            nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+        }
+        if (menu.isViewLoaded()) {
+            menu.view()->setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
+        }
+        menu.backFectSwitch->setOnTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+    });
 }
 
 void MoreSettingTableViewController::backFectSwitchOn(ui::Switch& sender) {

@@ -18,12 +18,7 @@ constexpr double kRowHeight = 56;
 }  // namespace
 
 const std::vector<std::string>& ThemeSettingTableViewController::themeNames() {
-    static const std::vector<std::string> names{
-        "ThemeName_MEDFBlue", "ThemeName_CHINARed", "ThemeName_GLC",
-        "ThemeName_TFS",      "ThemeName_QIANBlue", "ThemeName_Purple",
-        "ThemeName_Yellow",   "ThemeName_Green",    "ThemeName_Black",
-    };
-    return names;
+    return ThemeColor::themeNames();
 }
 
 const std::vector<std::string>& ThemeSettingTableViewController::swatchColors() {
@@ -41,7 +36,7 @@ void ThemeSettingTableViewController::loadView() {
                        [] { return ThemeTableViewCell::fromPrototype(); });
     table.setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
     // No empty separator lines below the nine rows.
-    table.setTableFooterView(std::make_shared<ui::View>());
+    Common::setExtraCellLineHidden(table, themeNames());
 }
 
 void ThemeSettingTableViewController::viewDidLoad() {
@@ -52,14 +47,8 @@ void ThemeSettingTableViewController::viewDidLoad() {
     }
     settings_style::followThemeOnNavigationBar(sharedFromThis());
 
-    const std::optional<std::string> stored =
-        ns::UserDefaults::standard().stringForKey(ThemeColor::kThemeSaveKey);
-    const std::vector<std::string>& names = themeNames();
-    for (size_t i = 0; stored && i < names.size(); ++i) {
-        if (names[i] == *stored) {
-            themeSelectIndex = static_cast<std::int64_t>(i);
-            break;
-        }
+    if (const std::optional<std::size_t> stored = ThemeColor::storedThemeIndex()) {
+        themeSelectIndex = static_cast<std::int64_t>(*stored);
     }
 }
 
@@ -72,7 +61,7 @@ ui::TableViewCellPtr ThemeSettingTableViewController::cellForRow(ui::TableView& 
     auto cell = std::dynamic_pointer_cast<ThemeTableViewCell>(
         table.dequeueReusableCell(ThemeTableViewCell::kReuseIdentifier));
     if (!cell) {
-        cell = std::make_shared<ThemeTableViewCell>(ThemeTableViewCell::kReuseIdentifier);
+        cell = ThemeTableViewCell::fromPrototype();
     }
     const size_t row = static_cast<size_t>(indexPath.row);
     const gfx::Color swatch = Common::getColor(swatchColors()[row]);

@@ -85,20 +85,11 @@ void UpdateBackTableViewController::viewDidLoad() {
         backgroundUpsoundSwitch->setEnabled(false);
         backgroundUpsoundSwitch->setOn(false);
     }
-    applyThemeColors();
 
-    auto self = std::static_pointer_cast<UpdateBackTableViewController>(sharedFromThis());
-    std::weak_ptr<UpdateBackTableViewController> weak = self;
     // A view dropped after a memory warning loads again: one observer is enough.
     ns::NotificationCenter::defaultCenter().removeObserver(this, ThemeColor::kThemeChangedNotification);
-    ns::NotificationCenter::defaultCenter().addObserverForName(
-        ThemeColor::kThemeChangedNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
-            if (auto screen = weak.lock()) {
-                screen->applyThemeColors();
-            }
-        },
-        self);
+    ThemeColor::followTheme(std::static_pointer_cast<UpdateBackTableViewController>(sharedFromThis()),
+                            [](UpdateBackTableViewController& screen) { screen.applyThemeColors(); });
 
     // The segment titles take one set of attributes in both states. Of the two sizes the attribute
     // set names for the same font key, the later one, 12 points, is the one that stays.
