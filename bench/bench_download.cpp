@@ -1,6 +1,8 @@
-// Whole-book download speed: 1,000 chapters fetched by the download engine (five requests in
-// flight, each answer checked and written into its chapter file through a temporary file, index and
-// shelf row written at the end), beside `curl --parallel --parallel-max 5` fetching the same 1,000
+// Whole-book download speed: 1,000 chapters fetched by the download engine from the moment the
+// download of a shelf book is queued until it has finished (five requests in flight, each answer
+// checked and written into its chapter file through a temporary file and on the disk before the
+// index that names it, index and shelf row written at the end; putting the book on the shelf before
+// is timed apart as shelve_ms), beside `curl --parallel --parallel-max 5` fetching the same 1,000
 // addresses into files of their own in the same iterations, and the HTTP client's own batch of the
 // same requests with and without files. Two sites: the stand-in services' first service (its
 // chapters are about 2 KB) and a loopback site of this program that answers every chapter with 5 KB
@@ -168,8 +170,8 @@ struct Bench {
         fs::remove_all(home, ignored);
     }
 
-    // A fresh shelf book whose whole download is queued the way the shelf queues one.
-    std::shared_ptr<BookModel> queueDownload() {
+    // A fresh shelf book: its folder and its shelf row, as putting it on the shelf makes them.
+    std::shared_ptr<BookModel> shelveBook() {
         static double stamp = ns::Date::now();
         stamp += 1;
         const auto shelved = BookFolder::create(book.title, stamp, nullptr);
@@ -180,6 +182,11 @@ struct Bench {
         task->bookDownloadLocalPath = shelved ? shelved->relativePath : "";
         task->bookPK = DataController::addDL(*task);
         task->DownLoadInfoDic = detail;
+        return task;
+    }
+
+    // Queues the whole download of a shelf book the way the shelf queues one.
+    void queueDownload(const std::shared_ptr<BookModel>& task) {
         {
             std::lock_guard guard(delegate->listsLock());
             delegate->downloadList.push_back(
@@ -188,7 +195,6 @@ struct Bench {
         }
         NetWork::createNetWork().downloadAbook(detail, Common::saveBookPath(task->bookDownloadLocalPath),
                                                task->bookPK, task);
-        return task;
     }
 
     // Routes the first service to the stand-in (site 0) or to the 5 KB site (site 1).
@@ -291,6 +297,7 @@ void BM_WholeDownloadBesideCurl(benchmark::State& state) {
     }
     const int site = static_cast<int>(state.range(0));
     b.useSite(site);
+    double shelveSeconds = 0;
     double engineSeconds = 0;
     double engineBytes = 0;
     double curlSeconds = 0;
@@ -301,11 +308,16 @@ void BM_WholeDownloadBesideCurl(benchmark::State& state) {
     for (auto _ : state) {
         // Each run starts from a quiet disk: what the other program's files and their removal left
         // to write goes out first, outside the time.
+        // The book is put on the shelf first, as a user does before downloading it; that is the
+        // shelf's work, timed apart.
+        const auto shelving = std::chrono::steady_clock::now();
+        const auto task = b.shelveBook();
+        shelveSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - shelving).count();
         ::sync();
         const long baseline = statusKilobytes("VmRSS");
         resetPeakMemory();
         const auto start = std::chrono::steady_clock::now();
-        const auto task = b.queueDownload();
+        b.queueDownload(task);
         const bool finished = ns::RunLoop::main().runUntil([&] { return b.idle(); }, 300);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
@@ -348,6 +360,7 @@ void BM_WholeDownloadBesideCurl(benchmark::State& state) {
     state.counters["curl_chapters/s"] = chapters / curlSeconds;
     state.counters["curl_MB/s"] = curlBytes / kMegabyte / curlSeconds;
     state.counters["x_curl"] = curlSeconds / engineSeconds;
+    state.counters["shelve_ms"] = shelveSeconds * 1000.0 / static_cast<double>(state.iterations());
     state.counters["bytes/chapter"] = engineBytes / chapters;
     state.counters["peak_rss_MB"] = static_cast<double>(peak) / 1024.0;
     state.counters["peak_growth_MB"] = static_cast<double>(growth) / 1024.0;

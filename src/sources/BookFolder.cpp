@@ -73,24 +73,22 @@ bool isChapterLeftover(std::string_view name) {
     return name.substr(digits).starts_with(std::string(".txt") + std::string(kDownloadMark));
 }
 
-// A chapter's data must be on the disk before an index that names the chapter is. ext4 in its
-// default ordered mode commits no metadata before the data of the blocks that metadata allocates, and
-// the index is flushed when it is written (writeFileAtomically): starting the chapter's write-back
-// now, which allocates its blocks in the running transaction, is then enough, and costs the download
-// nothing. Any other file system gets the chapter flushed on its own before it is renamed.
-bool startDurableWrite(int fd) {
+// Whether the write-back of a file on this file system can be started now and waited for later:
+// ext4 in its default ordered mode commits the metadata of a file's blocks (the allocation, the
+// end of an unwritten extent) only with or after its data, and its journal commits in order, so once
+// a file's write-back has been waited for, the next flush of anything (the index) makes the file
+// and its rename durable too. Other file systems get each chapter flushed on its own.
+bool canDeferFlush(int fd) {
     constexpr long kExt4Magic = 0xEF53;
     struct statfs volume {};
-    if (::fstatfs(fd, &volume) == 0 && static_cast<long>(volume.f_type) == kExt4Magic &&
-        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0) {
-        return true;
-    }
-    return ::fdatasync(fd) == 0;
+    return ::fstatfs(fd, &volume) == 0 && static_cast<long>(volume.f_type) == kExt4Magic;
 }
 
-// Writes `bytes` into a new file at `path`, marked as excluded from backups; false (and nothing left
+// Writes `bytes` into a new file at `path`, marked as excluded from backups, and puts it on its way
+// to the disk: flushed before this returns, or, with a `writeback` and a file system that allows
+// it, its write-back started and the open file handed to `writeback`. False (and nothing left
 // behind) when it cannot be written whole.
-bool writeNewFile(const std::string& path, std::string_view bytes) {
+bool writeNewFile(const std::string& path, std::string_view bytes, ChapterWriteback* writeback) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
@@ -100,7 +98,12 @@ bool writeNewFile(const std::string& path, std::string_view bytes) {
     if (written) {
         ns::setExcludedFromBackup(fd);
     }
-    if (written && !startDurableWrite(fd)) {
+    if (written && writeback != nullptr && canDeferFlush(fd) &&
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0) {
+        writeback->add(fd);
+        return true;
+    }
+    if (written && ::fdatasync(fd) != 0) {
         written = false;
     }
     if (::close(fd) != 0) {
@@ -253,7 +256,7 @@ bool BookFolder::resetIndex() const {
 }
 
 bool BookFolder::writeIndex(std::string_view indexText) const {
-    // Flushed: every chapter it names reaches the disk with it or before it (startDurableWrite).
+    // Flushed, which also commits what the chapters it names left to commit (ChapterWriteback).
     return ns::writeFileAtomically(indexPath(), indexText);
 }
 
@@ -299,14 +302,77 @@ bool BookFolder::moveIntoPlace(std::int64_t n, const std::string& downloadPath) 
     return true;
 }
 
-bool BookFolder::commitChapterBody(std::int64_t n, std::string_view body, std::int64_t source) const {
+bool BookFolder::commitChapterBody(std::int64_t n,
+                                   std::string_view body,
+                                   std::int64_t source,
+                                   ChapterWriteback* writeback) const {
     if (!ChapterRequests::chapterText(body, source)) {
         return false;
     }
     // Written beside the chapter under a download name (which removeLeftovers knows), then moved
     // over it in one step: a reader or a crash sees the old chapter or the new one, never a part.
     const std::string downloadPath = chapterDownloadPath(n);
-    return writeNewFile(downloadPath, body) && moveIntoPlace(n, downloadPath);
+    return writeNewFile(downloadPath, body, writeback) && moveIntoPlace(n, downloadPath);
+}
+
+// ---- Chapters on their way to the disk ----
+
+ChapterWriteback::ChapterWriteback(std::string folderPath) : m_folderPath(std::move(folderPath)) {}
+
+ChapterWriteback::~ChapterWriteback() {
+    for (const int fd : m_open) {
+        ::close(fd);
+    }
+}
+
+void ChapterWriteback::add(int fd) {
+    std::vector<int> due;
+    {
+        std::lock_guard guard(m_mutex);
+        m_open.push_back(fd);
+        if (m_open.size() < kSettleEvery) {
+            return;
+        }
+        due.swap(m_open);
+    }
+    if (!waitAndClose(std::move(due), true)) {
+        std::lock_guard guard(m_mutex);
+        m_failed = true;
+    }
+}
+
+bool ChapterWriteback::settle() {
+    std::vector<int> due;
+    bool failed = false;
+    {
+        std::lock_guard guard(m_mutex);
+        due.swap(m_open);
+        failed = m_failed;
+    }
+    return waitAndClose(std::move(due), false) && !failed;
+}
+
+bool ChapterWriteback::waitAndClose(std::vector<int> fds, bool commit) {
+    bool ok = true;
+    for (const int fd : fds) {
+        // Waiting for the write-back also waits for ext4 to mark the blocks written.
+        if (::sync_file_range(fd, 0, 0,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) !=
+            0) {
+            ok = false;
+        }
+        if (::close(fd) != 0) {
+            ok = false;
+        }
+    }
+    if (commit) {
+        const int folder = ::open(m_folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+    }
+    return ok;
 }
 
 void BookFolder::removeLeftovers() const {

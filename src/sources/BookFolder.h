@@ -2,12 +2,47 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/gfx/Image.h"
+
+// The chapters one run of an engine writes whose data may not be on the disk yet. A chapter file
+// handed in here has had its write-back started and stays open until settle() has waited for it:
+// an index that names the chapters is written only after that, so after a power cut no index names
+// a chapter whose text did not reach the disk. Every kSettleEvery chapters the thread that hands in
+// the last one waits for them and commits the folder, so the journal commits stay small and are
+// spread over the download, and the final wait covers only the last few.
+class ChapterWriteback {
+public:
+    static constexpr std::size_t kSettleEvery = 64;
+
+    explicit ChapterWriteback(std::string folderPath);
+    ~ChapterWriteback();
+    ChapterWriteback(const ChapterWriteback&) = delete;
+    ChapterWriteback& operator=(const ChapterWriteback&) = delete;
+
+    // Takes the open descriptor of a written chapter file whose write-back has started.
+    void add(int fd);
+    // Waits until the data of every chapter handed in so far is on the disk and closes them; false
+    // when the disk reported an error for any of them. The metadata is committed by the next flush
+    // of anything in the folder (the index).
+    bool settle();
+
+private:
+    // Waits for the write-back of `fds` and closes them; commits the folder's metadata when
+    // `commit`. False when the disk reported an error for any of them.
+    bool waitAndClose(std::vector<int> fds, bool commit);
+
+    std::string m_folderPath;
+    std::mutex m_mutex;
+    std::vector<int> m_open;
+    bool m_failed = false;
+};
 
 // One record of a book folder's index: the chapter's title and the name of its chapter file.
 struct BookIndexRecord {
@@ -113,8 +148,12 @@ public:
     // The same for an answer held in memory: when `body` holds the chapter text it is written to a
     // fresh download path, marked as excluded from backups, and renamed into place as chapter n;
     // otherwise, or when it cannot be written whole, chapter n keeps what it had. True when it was
-    // replaced.
-    bool commitChapterBody(std::int64_t n, std::string_view body, std::int64_t source) const;
+    // replaced. The file is on the disk before the call returns, or, with a `writeback`, once that
+    // has settled.
+    bool commitChapterBody(std::int64_t n,
+                           std::string_view body,
+                           std::int64_t source,
+                           ChapterWriteback* writeback = nullptr) const;
     // Removes what an interrupted download left behind (partial answers, temporary index files).
     void removeLeftovers() const;
 

@@ -272,13 +272,13 @@ void chapterLoop(const std::shared_ptr<Run>& run) {
         // request keeps what the chapter had.
         operation->setCompletionBlockWithSuccess(
             [folder = run->folder, n = static_cast<std::int64_t>(i), source, generation = run->generation,
-             writes = run->writes](net::RequestOperation&, const std::string& body) {
+             writes = run->writes, writeback = run->writeback](net::RequestOperation&, const std::string& body) {
                 writes->enter();
-                ns::dispatchGlobal([folder, n, source, generation, writes, body] {
+                ns::dispatchGlobal([folder, n, source, generation, writes, writeback, body] {
                     // A deleted book's answers that were still on their way are not written. Each
                     // file is excluded from backups as it is written, not all at the end.
                     if (state().generation.load() == generation &&
-                        folder.commitChapterBody(n, body, source)) {
+                        folder.commitChapterBody(n, body, source, writeback.get())) {
                         writes->chapterWritten(n);
                     }
                     writes->leave();
@@ -400,7 +400,8 @@ void finishDownload(const std::shared_ptr<Run>& run) {
         return;
     }
     const ChapterRequests& book = run->catalogue;
-    const bool indexWritten = run->folder.writeIndex(run->indexText);
+    // The index names the chapters only once their text is on the disk.
+    const bool indexWritten = run->writeback->settle() && run->folder.writeIndex(run->indexText);
     run->folder.excludeAllFromBackup([&run](std::string_view entry) {
         // "<n>.txt" of a chapter this run wrote has been marked already.
         std::int64_t n = -1;

@@ -51,7 +51,10 @@ private:
 // One download or update of one book, from its start to its next-task step.
 struct Run {
     Run(RunKind runKind, ChapterRequests chapters, BookFolder bookFolder)
-        : kind(runKind), catalogue(std::move(chapters)), folder(std::move(bookFolder)) {}
+        : kind(runKind),
+          catalogue(std::move(chapters)),
+          folder(std::move(bookFolder)),
+          writeback(std::make_shared<ChapterWriteback>(folder.path())) {}
 
     RunKind kind = RunKind::Download;
     // The engine's generation when the run started. A delete or a newer start moves the
@@ -71,6 +74,8 @@ struct Run {
     std::string indexText;
     std::vector<net::RequestOperation::Ptr> operations;
     std::shared_ptr<PendingWrites> writes = std::make_shared<PendingWrites>();
+    // The chapter files written, until the index that names them is written.
+    std::shared_ptr<ChapterWriteback> writeback;
 };
 
 // What the engine keeps between runs. Guarded by lock(), except that `generation` may be read

@@ -54,7 +54,7 @@ void finishUpdate(const std::shared_ptr<Run>& run) {
     const std::int64_t stored = run->firstChapter;
 
     // The new records go right after the first `stored` ones, so record k keeps naming file k.
-    const bool indexWritten = run->folder.extendIndex(stored, run->indexText);
+    const bool indexWritten = run->writeback->settle() && run->folder.extendIndex(stored, run->indexText);
     if (indexWritten) {
         Common::addSkipBackupAttributeToItemAtURL(run->folder.indexPath());
     }

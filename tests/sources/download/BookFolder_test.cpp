@@ -273,6 +273,43 @@ TEST_F(BookFolderTest, OnlyAnAnswerHoldingTheChapterReplacesIt) {
     EXPECT_FALSE(fs::exists(download));
 }
 
+TEST_F(BookFolderTest, ChaptersHandedToAWritebackAreKeptOpenOnlyUntilTheySettle) {
+    const auto openFiles = [] {
+        std::size_t count = 0;
+        for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) {
+            ++count;
+        }
+        return count;
+    };
+    const BookFolder folder = scratchFolder();
+    const std::size_t before = openFiles();
+    const std::size_t chapters = ChapterWriteback::kSettleEvery * 2 + 3;
+    {
+        ChapterWriteback writeback(folder.path());
+        for (std::size_t n = 0; n < chapters; ++n) {
+            const std::string body = R"({"ok":true,"chapter":{"body":"第)" + std::to_string(n) + R"(章"}})";
+            ASSERT_TRUE(folder.commitChapterBody(static_cast<std::int64_t>(n), body, 5, &writeback));
+            // Never more waiting than one round (none at all where the file system flushes each one).
+            EXPECT_LT(openFiles(), before + ChapterWriteback::kSettleEvery);
+        }
+        EXPECT_TRUE(writeback.settle());
+        EXPECT_EQ(openFiles(), before);
+        // A settled writeback takes more and settles again.
+        ASSERT_TRUE(folder.commitChapterBody(0, R"({"ok":true,"chapter":{"body":"又一次"}})", 5, &writeback));
+        EXPECT_TRUE(writeback.settle());
+        EXPECT_EQ(openFiles(), before);
+        // A writeback let go before it settled closes what it held.
+        ChapterWriteback abandoned(folder.path());
+        ASSERT_TRUE(folder.commitChapterBody(1, R"({"ok":true,"chapter":{"body":"放弃"}})", 5, &abandoned));
+    }
+    EXPECT_EQ(openFiles(), before);
+    EXPECT_EQ(folder.readChapter(0, 5), "又一次");
+    EXPECT_EQ(folder.readChapter(1, 5), "放弃");
+    EXPECT_EQ(folder.readChapter(static_cast<std::int64_t>(chapters - 1), 5),
+              "第" + std::to_string(chapters - 1) + "章");
+    EXPECT_EQ(ns::FileManager::defaultManager().contentsOfDirectory(folder.path())->size(), chapters);
+}
+
 TEST_F(BookFolderTest, LeftoversOfAnInterruptedDownloadAreSwept) {
     const BookFolder folder = scratchFolder();
     const std::vector<std::string> leftovers = {"3.txt.dl-12-4", "3.txt.dl-12-5.part-12-9",
