@@ -97,7 +97,9 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
     std::condition_variable workAvailable;
     std::condition_variable allFinished;
     std::deque<std::shared_ptr<Operation>> waiting;   // added, not started
-    std::vector<std::shared_ptr<Operation>> pending;  // added, not finished (in order)
+    // Added, not finished (in order). Operations mostly finish in the order they were added, so
+    // the one that finishes lies near the front, where a deque lets it go without moving the rest.
+    std::deque<std::shared_ptr<Operation>> pending;
     std::vector<std::thread> workers;
     int width = DefaultMaxConcurrentOperationCount;
     int running = 0;
@@ -322,7 +324,7 @@ void OperationQueue::cancelAllOperations() {
     {
         std::lock_guard lock(m_state->mutex);
         queued.swap(m_state->waiting);
-        all = m_state->pending;
+        all.assign(m_state->pending.begin(), m_state->pending.end());
         m_state->updateOutsideWorkLocked();
     }
     for (auto& op : all) {
@@ -350,7 +352,7 @@ std::size_t OperationQueue::operationCount() const {
 
 std::vector<std::shared_ptr<Operation>> OperationQueue::operations() const {
     std::lock_guard lock(m_state->mutex);
-    return m_state->pending;
+    return {m_state->pending.begin(), m_state->pending.end()};
 }
 
 }  // namespace ns
