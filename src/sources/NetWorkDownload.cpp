@@ -253,14 +253,62 @@ void chapterLoop(const std::shared_ptr<Run>& run) {
     const std::size_t count = run->catalogue.count();
     const std::int64_t source = run->catalogue.source();
     const auto first = static_cast<std::size_t>(std::max<std::int64_t>(run->firstChapter, 0));
-    for (std::size_t i = first; i < count; ++i) {
-        net::HttpRequest request = run->catalogue.request(i);
+
+    // The batch is on the queue before its requests are all made: each group of requests starts as
+    // soon as it is made. Its progress is held back until the last one is made, so that the loop's
+    // own progress comes first, as when the batch starts after the loop.
+    std::shared_ptr<net::RequestOperationQueue> queue;
+    std::shared_ptr<net::RequestOperationQueue::Batch> batch;
+    {
+        std::lock_guard guard(lock());
         if (!isCurrent(*run)) {
-            // The delete that made the run stale has stopped its queue; the requests built so far
-            // were never queued. The queue itself is made, under the lock, when the batch is added.
+            return;
+        }
+        queue = chapterQueue();
+        queue->setMaxConcurrentOperationCount(5);
+        batch = queue->beginBatch(
+            count > first ? count - first : 0,
+            [run](std::size_t finished, std::size_t total) {
+                if (const auto value = batchProgressValue(*run, finished, total)) {
+                    postProgress(*run, *value);
+                }
+            },
+            [run](const std::vector<net::RequestOperation::Ptr>&) {
+                // Counts and the index are written only once every chapter file is in place.
+                run->writes->notify([run] {
+                    if (run->kind == RunKind::Download) {
+                        finishDownload(run);
+                    } else {
+                        finishUpdate(run);
+                    }
+                });
+            });
+    }
+    // Queues the requests made since the last call. False when the run has gone stale: the delete
+    // that made it so has stopped its queue, and what was not queued never will be.
+    std::size_t queued = 0;
+    const auto queueMade = [&] {
+        std::lock_guard guard(lock());
+        if (!isCurrent(*run)) {
+            run->operations.clear();
+            return false;
+        }
+        for (; queued < run->operations.size(); ++queued) {
+            queue->addToBatch(batch, run->operations[queued]);
+        }
+        return true;
+    };
+    // The first five fill the queue's width at once; then the lock is taken once per group.
+    constexpr std::size_t kFirstGroup = 5;
+    constexpr std::size_t kGroup = 32;
+
+    for (std::size_t i = first; i < count; ++i) {
+        if (!isCurrent(*run)) {
+            std::lock_guard guard(lock());
             run->operations.clear();
             return;
         }
+        net::HttpRequest request = run->catalogue.request(i);
         net::RequestOperation::Ptr operation = net::RequestOperation::make(std::move(request));
         const std::string title = chapterTitle(*run, i);
         operation->userInfo = ns::Value::dictionary(
@@ -287,36 +335,20 @@ void chapterLoop(const std::shared_ptr<Run>& run) {
             nullptr);
         run->operations.push_back(operation);
 
+        const std::size_t made = run->operations.size();
+        const bool groupMade = made == kFirstGroup || (made > kFirstGroup && (made - kFirstGroup) % kGroup == 0);
+        if (groupMade && !queueMade()) {
+            return;
+        }
         if (i % run->progressStep == 0) {
             postProgress(*run, i / 5);
         }
     }
-
     hudDismiss();
-    std::lock_guard guard(lock());
-    if (!isCurrent(*run)) {
-        run->operations.clear();
+    if (!queueMade()) {
         return;
     }
-    const std::shared_ptr<net::RequestOperationQueue> queue = chapterQueue();
-    queue->setMaxConcurrentOperationCount(5);
-    queue->addBatch(
-        run->operations,
-        [run](std::size_t finished, std::size_t total) {
-            if (const auto value = batchProgressValue(*run, finished, total)) {
-                postProgress(*run, *value);
-            }
-        },
-        [run](const std::vector<net::RequestOperation::Ptr>&) {
-            // Counts and the index are written only once every chapter file is in place.
-            run->writes->notify([run] {
-                if (run->kind == RunKind::Download) {
-                    finishDownload(run);
-                } else {
-                    finishUpdate(run);
-                }
-            });
-        });
+    queue->endBatch(batch);
 }
 
 void abandonTask(const std::shared_ptr<BookModel>& task,

@@ -1,5 +1,6 @@
 #include "platform/net/RequestOperationQueue.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/foundation/Dispatch.h"
@@ -7,11 +8,37 @@
 namespace net {
 
 struct RequestOperationQueue::Batch {
-    std::vector<RequestOperation::Ptr> operations;
     Progress progress;
     Completion completion;
-    std::size_t finished = 0;  // main thread
+    // Set where the batch is made; then read and written on the main thread.
+    std::size_t total = 0;
+    std::size_t finished = 0;
+    bool ended = false;
+    // The operations added so far and whether the batch was cancelled, under `mutex`: an operation
+    // is either queued before the cancel (which then cancels it) or not queued at all.
+    std::mutex mutex;
+    std::vector<RequestOperation::Ptr> operations;
     std::atomic<bool> cancelled = false;
+
+    // Main thread: reports `finished` operations once the batch has ended.
+    void report() {
+        if (cancelled || !ended) {
+            return;
+        }
+        if (progress && finished > 0) {
+            progress(finished, total);
+        }
+        if (finished == total && completion) {
+            auto done = std::move(completion);
+            std::vector<RequestOperation::Ptr> finishedOperations;
+            {
+                std::lock_guard lock(mutex);
+                finishedOperations.swap(operations);
+            }
+            progress = nullptr;
+            done(finishedOperations);
+        }
+    }
 };
 
 RequestOperationQueue::RequestOperationQueue(int maxConcurrentOperationCount)
@@ -25,50 +52,73 @@ void RequestOperationQueue::addOperation(const RequestOperation::Ptr& operation)
     m_queue->addOperation(operation);
 }
 
+std::shared_ptr<RequestOperationQueue::Batch> RequestOperationQueue::beginBatch(std::size_t total,
+                                                                                Progress progress,
+                                                                                Completion completion) {
+    auto batch = std::make_shared<Batch>();
+    batch->total = total;
+    batch->progress = std::move(progress);
+    batch->completion = std::move(completion);
+    batch->operations.reserve(total);
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_batches, [](const std::weak_ptr<Batch>& weak) { return weak.expired(); });
+    m_batches.push_back(batch);
+    return batch;
+}
+
+bool RequestOperationQueue::addToBatch(const std::shared_ptr<Batch>& batch, const RequestOperation::Ptr& operation) {
+    // The observer holds the batch until the operation has reported; the batch lets go of its
+    // operations after its completion, so nothing outlives the batch's last report.
+    operation->addFinishObserver([batch](RequestOperation&) {
+        if (batch->cancelled) {
+            return;
+        }
+        ++batch->finished;
+        batch->report();
+    });
+    std::lock_guard lock(batch->mutex);
+    if (batch->cancelled) {
+        return false;
+    }
+    batch->operations.push_back(operation);
+    m_queue->addOperation(operation);
+    return true;
+}
+
+void RequestOperationQueue::endBatch(const std::shared_ptr<Batch>& batch) {
+    std::size_t added = 0;
+    {
+        std::lock_guard lock(batch->mutex);
+        added = batch->operations.size();
+    }
+    ns::dispatchMain([batch, added] {
+        batch->total = std::min(batch->total, added);
+        batch->ended = true;
+        if (batch->total == 0) {
+            batch->report();
+            return;
+        }
+        // What finished before the end is reported now, one by one, as it would have been.
+        const std::size_t finished = batch->finished;
+        for (std::size_t k = 1; k <= finished && !batch->cancelled; ++k) {
+            batch->finished = k;
+            batch->report();
+        }
+    });
+}
+
 void RequestOperationQueue::addBatch(const std::vector<RequestOperation::Ptr>& operations,
                                      Progress progress,
                                      Completion completion) {
-    auto batch = std::make_shared<Batch>();
-    batch->operations = operations;
-    batch->progress = std::move(progress);
-    batch->completion = std::move(completion);
-    {
-        std::lock_guard lock(m_mutex);
-        std::erase_if(m_batches, [](const std::weak_ptr<Batch>& weak) { return weak.expired(); });
-        m_batches.push_back(batch);
-    }
+    auto batch = beginBatch(operations.size(), std::move(progress), std::move(completion));
     if (operations.empty()) {
-        ns::dispatchMain([batch] {
-            if (batch->cancelled || !batch->completion) {
-                return;
-            }
-            auto completion = std::move(batch->completion);
-            completion(batch->operations);
-        });
+        endBatch(batch);
         return;
     }
-    const std::size_t total = operations.size();
+    // Every operation is known, so the batch reports from the first one on.
+    batch->ended = true;
     for (const auto& operation : operations) {
-        // The observer holds the batch until the operation has reported; the batch lets go of its
-        // operations after its completion, so nothing outlives the batch's last report.
-        operation->addFinishObserver([batch, total](RequestOperation&) {
-            if (batch->cancelled) {
-                return;
-            }
-            ++batch->finished;
-            if (batch->progress) {
-                batch->progress(batch->finished, total);
-            }
-            if (batch->finished == total && !batch->cancelled && batch->completion) {
-                auto completion = std::move(batch->completion);
-                auto finishedOperations = std::move(batch->operations);
-                batch->progress = nullptr;
-                completion(finishedOperations);
-            }
-        });
-    }
-    for (const auto& operation : operations) {
-        m_queue->addOperation(operation);
+        addToBatch(batch, operation);
     }
 }
 
@@ -92,6 +142,7 @@ std::vector<std::shared_ptr<RequestOperationQueue::Batch>> RequestOperationQueue
 
 void RequestOperationQueue::cancelAllOperations() {
     for (const auto& batch : takeBatches()) {
+        std::lock_guard lock(batch->mutex);
         batch->cancelled = true;
     }
     m_queue->cancelAllOperations();

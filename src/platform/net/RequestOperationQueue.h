@@ -17,6 +17,11 @@ namespace net {
 // or failure block, and `completion(operations)` once after the last. An empty batch completes at
 // once (on the main queue, later). After cancelAllOperations() the batches that were on the queue
 // report nothing more; their operations fail with Cancelled through their own blocks.
+//
+// A batch can also be put on the queue while its operations are still being made: beginBatch, then
+// addToBatch for each (it starts at once), then endBatch. Such a batch reports as addBatch's does,
+// except that the progress of operations that finish before endBatch is held back and reported, in
+// order, right after it; the completion never comes before endBatch.
 class RequestOperationQueue {
 public:
     using Progress = std::function<void(std::size_t finished, std::size_t total)>;
@@ -43,10 +48,18 @@ public:
                   Progress progress,
                   Completion completion);
 
+    struct Batch;
+    // A batch of `total` operations still to be added (from one thread).
+    std::shared_ptr<Batch> beginBatch(std::size_t total, Progress progress, Completion completion);
+    // Puts `operation` on the queue as the batch's next one. False, and the operation not queued,
+    // once the batch has been cancelled.
+    bool addToBatch(const std::shared_ptr<Batch>& batch, const RequestOperation::Ptr& operation);
+    // The batch has all its operations; when fewer than its total were added, the total becomes
+    // their number.
+    void endBatch(const std::shared_ptr<Batch>& batch);
+
     void cancelAllOperations();
     std::size_t operationCount() const { return m_queue->operationCount(); }
-
-    struct Batch;
 
 private:
     std::vector<std::shared_ptr<Batch>> takeBatches();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,71 @@ TEST_F(RequestOperationQueueTest, CancelledBatchReportsNothingMore) {
         EXPECT_EQ(event.rfind("failed ", 0), 0u) << event;
     }
     EXPECT_EQ(server->requestCount(), 5u);
+}
+
+TEST_F(RequestOperationQueueTest, BatchMadeWhileRunningHoldsItsReportsUntilItEnds) {
+    startServer([](const LoopbackServer::Request&) { return LoopbackServer::Response{.body = "text"}; });
+    net::RequestOperationQueue queue(5);
+    std::vector<std::string> events;
+    const auto record = [&](std::size_t finished, std::size_t total) {
+        events.push_back("progress " + std::to_string(finished) + "/" + std::to_string(total));
+    };
+    const auto completed = [&](const std::vector<net::RequestOperation::Ptr>& done) {
+        events.push_back("batch " + std::to_string(done.size()));
+    };
+
+    // Every operation finishes before the batch ends: nothing is reported until then, and then
+    // everything, in order.
+    auto operations = makeOperations(3, &events);
+    auto batch = queue.beginBatch(3, record, completed);
+    for (const auto& operation : operations) {
+        EXPECT_TRUE(queue.addToBatch(batch, operation));
+    }
+    ASSERT_TRUE(test::runUntil([&] { return events.size() == 3; }));
+    ns::RunLoop::main().runFor(0.1);
+    EXPECT_EQ(events.size(), 3u);
+    queue.endBatch(batch);
+    ASSERT_TRUE(test::runUntil([&] { return events.size() == 7; }));
+    EXPECT_EQ(std::vector<std::string>(events.begin() + 3, events.end()),
+              (std::vector<std::string>{"progress 1/3", "progress 2/3", "progress 3/3", "batch 3"}));
+
+    // Fewer operations than announced: the batch is over once those have finished.
+    events.clear();
+    batch = queue.beginBatch(5, record, completed);
+    for (const auto& operation : makeOperations(2, &events)) {
+        queue.addToBatch(batch, operation);
+    }
+    queue.endBatch(batch);
+    ASSERT_TRUE(test::runUntil([&] { return !events.empty() && events.back().rfind("batch", 0) == 0; }));
+    std::vector<std::string> reports;
+    std::copy_if(events.begin(), events.end(), std::back_inserter(reports),
+                 [](const std::string& event) { return event.rfind("done", 0) != 0; });
+    EXPECT_EQ(reports, (std::vector<std::string>{"progress 1/2", "progress 2/2", "batch 2"}));
+}
+
+TEST_F(RequestOperationQueueTest, BatchCancelledWhileBeingMadeTakesNoMore) {
+    startServer([](const LoopbackServer::Request&) {
+        return LoopbackServer::Response{.body = "text", .delaySeconds = 0.3};
+    });
+    net::RequestOperationQueue queue(5);
+    std::vector<std::string> events;
+    bool reported = false;
+    auto operations = makeOperations(3, &events);
+    auto batch = queue.beginBatch(
+        3, [&](std::size_t, std::size_t) { reported = true; },
+        [&](const std::vector<net::RequestOperation::Ptr>&) { reported = true; });
+    ASSERT_TRUE(queue.addToBatch(batch, operations[0]));
+    ASSERT_TRUE(queue.addToBatch(batch, operations[1]));
+    ASSERT_TRUE(test::runUntil([&] { return server->requestCount() == 2; }));
+    queue.cancelAllOperations();
+    EXPECT_FALSE(queue.addToBatch(batch, operations[2]));
+    queue.endBatch(batch);
+    ASSERT_TRUE(test::runUntil([&] { return events.size() == 2; }));
+    ns::RunLoop::main().runFor(0.5);
+    EXPECT_FALSE(reported);
+    std::sort(events.begin(), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"failed 0", "failed 1"}));
+    EXPECT_EQ(server->requestCount(), 2u);
 }
 
 TEST_F(RequestOperationQueueTest, EmptyBatchCompletesOnTheMainQueue) {

@@ -67,7 +67,7 @@ TEST_F(FaultSuiteTest, FaultsNeverSpoilABookOrStallTheQueue) {
         int taken = 0;
         for (const services::SampleBook* sample : stub().library().booksOfSource(source)) {
             if (services::SampleLibrary::isFixed(*sample) ||
-                stub().library().chapterCount(*sample) < kGrown) {
+                static_cast<std::size_t>(stub().library().chapterCount(*sample)) < kGrown) {
                 continue;
             }
             books.push_back(shelve(*sample, kGrown));
