@@ -34,6 +34,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HostTable.h"
 #include "platform/net/RequestOperationQueue.h"
@@ -316,10 +317,22 @@ void BM_WholeDownloadBesideCurl(benchmark::State& state) {
         ::sync();
         const long baseline = statusKilobytes("VmRSS");
         resetPeakMemory();
+        // The main thread runs as the program's does, woken only by what is posted to it, and
+        // learns of the end from the finished notice, as the shelf does.
+        bool finished = false;
+        const ns::ObserverToken token = ns::NotificationCenter::defaultCenter().addObserverForName(
+            NetWork::kBookDownloadFinishedNotification, ns::NotificationCenter::Queue::Main,
+            [&finished](const ns::Notification&) {
+                finished = true;
+                ns::RunLoop::main().stop();
+            });
         const auto start = std::chrono::steady_clock::now();
         b.queueDownload(task);
-        const bool finished = ns::RunLoop::main().runUntil([&] { return b.idle(); }, 300);
+        ns::RunLoop::main().runFor(300);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        ns::NotificationCenter::defaultCenter().removeObserver(token);
+        // The queue's next-task step follows the notice.
+        finished = finished && ns::RunLoop::main().runUntil([&] { return b.idle(); }, 30);
         state.SetIterationTime(elapsed.count());
         engineSeconds += elapsed.count();
         const long hwm = statusKilobytes("VmHWM");

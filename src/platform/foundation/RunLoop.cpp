@@ -279,22 +279,25 @@ void RunLoop::waitForWork(double deadline, std::chrono::steady_clock::time_point
 }
 
 void RunLoop::beginOutsideWork() {
-    std::lock_guard lock(m_mutex);
-    ++m_outsideWork;
+    m_outsideWork.fetch_add(1);
 }
 
 void RunLoop::endOutsideWork() {
+    // A loop waiting for a condition looks at it again; one on a virtual clock moves its time on
+    // once no outside work is left. Any other loop sleeps on: the work posts what it has for it.
+    const bool last = m_outsideWork.fetch_sub(1) == 1;
+    if (m_conditionWaiters.load() == 0 && !(last && Clock::current().isVirtual())) {
+        return;
+    }
     {
         std::lock_guard lock(m_mutex);
-        --m_outsideWork;
         ++m_wakeCount;
     }
     m_wake.notify_all();
 }
 
 int RunLoop::outsideWorkCount() const {
-    std::lock_guard lock(m_mutex);
-    return m_outsideWork;
+    return m_outsideWork.load();
 }
 
 std::shared_ptr<void> RunLoop::holdOutsideWork() {
@@ -351,6 +354,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds)
     const auto realDeadline = std::chrono::steady_clock::now() + toDuration(timeoutSeconds);
     bool result = false;
     enter();
+    ++m_conditionWaiters;
     while (true) {
         runTurn();
         result = done();
@@ -359,6 +363,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double timeoutSeconds)
         }
         waitForWork(deadline, realDeadline);
     }
+    --m_conditionWaiters;
     leave();
     return result;
 }

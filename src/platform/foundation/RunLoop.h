@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -38,7 +39,9 @@ public:
     // Runs for `seconds` on the run loop's clock (at least one turn).
     void runFor(double seconds);
     // Runs until `done()` is true (checked after every turn, and once before the first) or
-    // `timeoutSeconds` passed. Returns done()'s last answer.
+    // `timeoutSeconds` passed. Returns done()'s last answer. While it waits, the end of any outside
+    // work (see beginOutsideWork) also wakes the loop to look at `done()` again, as that work may
+    // have changed what it looks at; run() and runFor() are woken only by posts, timers and stop().
     bool runUntil(const std::function<bool()>& done, double timeoutSeconds);
     // One turn without waiting. Returns whether any block or timer ran.
     bool runOnce();
@@ -97,7 +100,10 @@ private:
     unsigned long long m_nextSequence = 1;
     unsigned long long m_wakeCount = 0;
     int m_stopRequests = 0;
-    int m_outsideWork = 0;
+    // Counted without the lock: global-queue blocks begin and end outside work all the time.
+    std::atomic<int> m_outsideWork = 0;
+    // runUntil calls in progress.
+    std::atomic<int> m_conditionWaiters = 0;
     int m_depth = 0;
 };
 

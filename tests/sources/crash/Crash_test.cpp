@@ -124,6 +124,9 @@ TEST(CrashTrial, KilledDownloadsAndUpdatesLeaveEveryBookReadable) {
     const auto start = std::chrono::steady_clock::now();
     int trials = 0;
     std::int64_t storedChapters = 0;
+    // The most any trial found stored: on a busy machine a kill can come before every book of a
+    // round has finished, so the last trial alone may find none.
+    std::int64_t mostStored = 0;
     // Trials that found a folder listing more chapters than its row counts: the kill came between
     // the index and the row.
     int indexAhead = 0;
@@ -164,16 +167,17 @@ TEST(CrashTrial, KilledDownloadsAndUpdatesLeaveEveryBookReadable) {
                 ahead = ahead || report.storedCount < static_cast<std::int64_t>(report.records);
             }
             indexAhead += ahead ? 1 : 0;
+            mostStored = std::max(mostStored, storedChapters);
         });
         if (HasFailure()) {
             break;
         }
     }
-    std::printf("%d trials; %d found an index ahead of its row; at the end %lld chapters stored\n", trials,
-                indexAhead, static_cast<long long>(storedChapters));
+    std::printf("%d trials; %d found an index ahead of its row; at most %lld chapters stored, at the end %lld\n",
+                trials, indexAhead, static_cast<long long>(mostStored), static_cast<long long>(storedChapters));
     EXPECT_GE(trials, 50);
     // The children got far enough to have stored books.
-    EXPECT_GT(storedChapters, 0);
+    EXPECT_GT(mostStored, 0);
     const std::string childErrors = ns::readFile(log).value_or("");
     EXPECT_EQ(childErrors.find("ERROR: AddressSanitizer"), std::string::npos) << childErrors.substr(0, 4000);
     EXPECT_EQ(childErrors.find("runtime error:"), std::string::npos) << childErrors.substr(0, 4000);
