@@ -36,8 +36,9 @@ TEST(ShellOptions, ReadsTheCommandLineAndRefusesWhatItDoesNotKnow) {
         std::string error;
         auto o = ShellOptions::parse(c.args, &error);
         EXPECT_EQ(o.has_value(), c.ok) << c.args.back() << " " << error;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_FALSE(error.empty());
+        }
     }
     auto o = ShellOptions::parse({"moye", "--headless", "--script", "s.txt", "--spotlight", "修真"});
     ASSERT_TRUE(o);
