@@ -307,13 +307,13 @@ void BM_WholeDownloadBesideCurl(benchmark::State& state) {
     long growth = 0;
     long curlPeak = 0;
     for (auto _ : state) {
-        // Each run starts from a quiet disk: what the other program's files and their removal left
-        // to write goes out first, outside the time.
         // The book is put on the shelf first, as a user does before downloading it; that is the
         // shelf's work, timed apart.
         const auto shelving = std::chrono::steady_clock::now();
         const auto task = b.shelveBook();
         shelveSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - shelving).count();
+        // Each run starts from a quiet disk: what the other program's files and their removal left
+        // to write goes out first, outside the time.
         ::sync();
         const long baseline = statusKilobytes("VmRSS");
         resetPeakMemory();

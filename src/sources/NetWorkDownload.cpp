@@ -285,7 +285,8 @@ void chapterLoop(const std::shared_ptr<Run>& run) {
             });
     }
     // Queues the requests made since the last call. False when the run has gone stale: the delete
-    // that made it so has stopped its queue, and what was not queued never will be.
+    // that made it so has stopped its queue, and what was not queued never will be. The loop looks
+    // no more often than this: a stale run makes at most one group in vain.
     std::size_t queued = 0;
     const auto queueMade = [&] {
         std::lock_guard guard(lock());
@@ -303,11 +304,6 @@ void chapterLoop(const std::shared_ptr<Run>& run) {
     constexpr std::size_t kGroup = 32;
 
     for (std::size_t i = first; i < count; ++i) {
-        if (!isCurrent(*run)) {
-            std::lock_guard guard(lock());
-            run->operations.clear();
-            return;
-        }
         net::HttpRequest request = run->catalogue.request(i);
         net::RequestOperation::Ptr operation = net::RequestOperation::make(std::move(request));
         const std::string title = chapterTitle(*run, i);
@@ -335,9 +331,8 @@ void chapterLoop(const std::shared_ptr<Run>& run) {
             nullptr);
         run->operations.push_back(operation);
 
-        const std::size_t made = run->operations.size();
-        const bool groupMade = made == kFirstGroup || (made > kFirstGroup && (made - kFirstGroup) % kGroup == 0);
-        if (groupMade && !queueMade()) {
+        const std::size_t group = queued == 0 ? kFirstGroup : kGroup;
+        if (run->operations.size() - queued == group && !queueMade()) {
             return;
         }
         if (i % run->progressStep == 0) {

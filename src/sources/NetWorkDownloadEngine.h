@@ -98,7 +98,6 @@ std::recursive_mutex& lock();
 
 bool isCurrent(const Run& run);
 
-
 // With lock() held: keeps the screen awake while the engine works, or lets it lock again.
 void holdIdleTimer();
 void releaseIdleTimer();

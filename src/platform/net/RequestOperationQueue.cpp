@@ -67,6 +67,10 @@ std::shared_ptr<RequestOperationQueue::Batch> RequestOperationQueue::beginBatch(
 }
 
 bool RequestOperationQueue::addToBatch(const std::shared_ptr<Batch>& batch, const RequestOperation::Ptr& operation) {
+    std::lock_guard lock(batch->mutex);
+    if (batch->cancelled) {
+        return false;
+    }
     // The observer holds the batch until the operation has reported; the batch lets go of its
     // operations after its completion, so nothing outlives the batch's last report.
     operation->addFinishObserver([batch](RequestOperation&) {
@@ -76,10 +80,6 @@ bool RequestOperationQueue::addToBatch(const std::shared_ptr<Batch>& batch, cons
         ++batch->finished;
         batch->report();
     });
-    std::lock_guard lock(batch->mutex);
-    if (batch->cancelled) {
-        return false;
-    }
     batch->operations.push_back(operation);
     m_queue->addOperation(operation);
     return true;
