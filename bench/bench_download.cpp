@@ -4,13 +4,12 @@
 // index that names it, index and shelf row written at the end; putting the book on the shelf before
 // is timed apart as shelve_ms), beside `curl --parallel --parallel-max 5` fetching the same 1,000
 // addresses into files of their own in the same iterations, and the HTTP client's own batch of the
-// same requests with and without files. Two sites: the stand-in services' first service (its
-// chapters are about 2 KB) and a loopback site of this program that answers every chapter with 5 KB
-// in the same format. Each timed run of either starts from a synced disk. Chapters and megabytes per
+// same requests with and without files. The chapters come from the stand-in services' first
+// service, as it generates them (about 2 KB each, chapter_kb 2) or asked for chapters of 5 KB
+// (chapter_kb 5). Each timed run of either starts from a synced disk. Chapters and megabytes per
 // second of both, their ratio (x_curl: how many times curl's throughput the engine reaches), and the
 // peak memory of the process and of curl.
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -52,8 +50,10 @@ namespace {
 
 constexpr std::size_t kChapters = 1000;
 constexpr int kInFlight = 5;
-// The first service's chapters: HTML answers of about 5 KB.
+// The first service's chapters: HTML in a JSON answer.
 constexpr int kSource = 1;
+// Text per chapter that makes the stored chapter file 5 KB.
+constexpr int kLongChapterText = 3850;
 
 // A value in kB ("VmHWM", "VmRSS") of /proc/<who>/status: this process's by default, or a child's
 // by its pid.
@@ -74,45 +74,6 @@ void resetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// A site that answers every chapter request with a first-service chapter of 5 KB.
-struct FiveKilobyteSite {
-    FiveKilobyteSite() {
-        std::string paragraphs;
-        while (paragraphs.size() < 4900) {
-            paragraphs += "<p>&nbsp;&nbsp;&nbsp;&nbsp;少年缓缓抬起头来，望向远处的山峰，久久没有说话。</p>";
-        }
-        body =
-            R"({"status":0,"data":{"title":"第1章 五千字节","cid":"1","content":")" + paragraphs + R"("}})";
-        // Headers and body leave in two writes: without this each answer waits for a delayed ACK.
-        server.set_tcp_nodelay(true);
-        // A connection serves any number of requests, as the stand-in's do (httplib's default
-        // closes it after five, which would measure reconnecting).
-        server.set_keep_alive_max_count(1000000);
-        // Each open connection holds a thread of the pool: the engine's five connections stay open
-        // while curl opens its own five, and a pool of httplib's default eight would leave some of
-        // curl's waiting for the engine's to time out.
-        server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-        server.Get(".*", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content(body, "application/json; charset=utf-8");
-        });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    ~FiveKilobyteSite() {
-        server.stop();
-        thread.join();
-    }
-    std::string address() const { return "127.0.0.1:" + std::to_string(port); }
-
-    httplib::Server server;
-    std::string body;
-    int port = 0;
-    std::thread thread;
-};
-
 struct Bench {
     Bench() {
         home = fs::temp_directory_path() / ("moye-bench-download-" + std::to_string(::getpid()));
@@ -129,7 +90,6 @@ struct Bench {
         }
         setenv("MOYE_HOSTS", hostsPath.c_str(), 1);
         net::HostTable::shared().reload();
-        stubRoutes = net::HostTable::shared().routes();
 
         delegate = std::make_shared<AppDelegate>();
         ui::Application::shared().setDelegate(delegate);
@@ -190,25 +150,18 @@ struct Bench {
     void queueDownload(const std::shared_ptr<BookModel>& task) {
         {
             std::lock_guard guard(delegate->listsLock());
-            delegate->downloadList.push_back(
-                NetWork::downloadKey(task->bookName, task->BookAuthor, kSource));
+            delegate->downloadList.push_back(NetWork::downloadKey(task->bookName, task->BookAuthor, kSource));
             delegate->downloadTaskList.push_back(task);
         }
         NetWork::createNetWork().downloadAbook(detail, Common::saveBookPath(task->bookDownloadLocalPath),
                                                task->bookPK, task);
     }
 
-    // Routes the first service to the stand-in (site 0) or to the 5 KB site (site 1).
-    void useSite(int site) {
-        std::map<std::string, std::string> routes = stubRoutes;
-        if (site == 1) {
-            routes[NetWork::hostName(NetWork::Host::WebSearch)] = fiveKilobytes.address();
-        }
-        net::HostTable::shared().setRoutes(routes);
+    // The book's chapters as the stand-in generates them (about 2 KB) or carrying 5 KB each.
+    void useChapters(int kilobytes) {
+        services->library().setChapterBytes(book, kilobytes == 5 ? kLongChapterText : 0);
     }
-    std::string siteAddress(int site) const {
-        return site == 1 ? fiveKilobytes.address() : services->address(services::ServiceRole::WebSearch);
-    }
+    std::string serviceAddress() const { return services->address(services::ServiceRole::WebSearch); }
 
     bool idle() {
         std::lock_guard guard(delegate->listsLock());
@@ -222,8 +175,6 @@ struct Bench {
     services::SampleBook book;
     ns::Value detail;
     std::vector<std::string> addresses;
-    std::map<std::string, std::string> stubRoutes;
-    FiveKilobyteSite fiveKilobytes;
     bool ready = false;
 };
 
@@ -241,15 +192,15 @@ struct CurlRun {
     long peakKilobytes = 0;
 };
 
-CurlRun runCurl(Bench& b, int site) {
+CurlRun runCurl(Bench& b) {
     const fs::path out = b.home / "curl-out";
-    const fs::path config = b.home / ("curl-" + std::to_string(site) + ".config");
+    const fs::path config = b.home / "curl.config";
     if (!fs::exists(config)) {
         std::ofstream file(config);
         file << "silent\nshow-error\nno-progress-meter\ncreate-dirs\nparallel\nparallel-max = " << kInFlight
              << "\nparallel-immediate\ncompressed\nnoproxy = \"*\"\n";
-        file << "connect-to = \"" << NetWork::hostName(NetWork::Host::WebSearch)
-             << "::" << b.siteAddress(site) << "\"\n";
+        file << "connect-to = \"" << NetWork::hostName(NetWork::Host::WebSearch) << "::" << b.serviceAddress()
+             << "\"\n";
         file << "header = \"User-Agent: " << net::RequestSerializer::defaultUserAgent() << "\"\n"
              << "header = \"Accept-Language: " << net::RequestSerializer::defaultAcceptLanguage() << "\"\n";
         for (std::size_t i = 0; i < b.addresses.size(); ++i) {
@@ -296,8 +247,7 @@ void BM_WholeDownloadBesideCurl(benchmark::State& state) {
         state.SkipWithError("the stand-in services did not start");
         return;
     }
-    const int site = static_cast<int>(state.range(0));
-    b.useSite(site);
+    b.useChapters(static_cast<int>(state.range(0)));
     double shelveSeconds = 0;
     double engineSeconds = 0;
     double engineBytes = 0;
@@ -354,7 +304,7 @@ void BM_WholeDownloadBesideCurl(benchmark::State& state) {
         }
         folder.remove();
 
-        const CurlRun curl = runCurl(b, site);
+        const CurlRun curl = runCurl(b);
         if (!curl.ok) {
             state.SkipWithError("curl failed (is the curl program installed?)");
             break;
@@ -380,9 +330,9 @@ void BM_WholeDownloadBesideCurl(benchmark::State& state) {
     state.counters["curl_peak_rss_MB"] = static_cast<double>(curlPeak) / 1024.0;
 }
 BENCHMARK(BM_WholeDownloadBesideCurl)
-    ->ArgName("site")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgName("chapter_kb")
+    ->Arg(2)
+    ->Arg(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
@@ -396,7 +346,7 @@ void BM_ClientBatch1000Requests(benchmark::State& state) {
         state.SkipWithError("the stand-in services did not start");
         return;
     }
-    b.useSite(static_cast<int>(state.range(0)));
+    b.useChapters(static_cast<int>(state.range(0)));
     auto requests = ChapterRequests::forTask(b.detail, nullptr);
     net::RequestOperationQueue queue(kInFlight);
     const fs::path out = b.home / "client-out";
@@ -433,8 +383,8 @@ void BM_ClientBatch1000Requests(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(kChapters) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ClientBatch1000Requests)
-    ->ArgNames({"site", "files"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"chapter_kb", "files"})
+    ->ArgsProduct({{2, 5}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -26,20 +26,48 @@ Converter openGb18030(bool strict) {
     return conv;
 }
 
+// A compressor per thread and format, reset between answers: setting one up allocates a few
+// hundred kilobytes, which cost more than compressing a chapter.
+class Compressor {
+public:
+    explicit Compressor(int windowBits) {
+        m_ready = deflateInit2(&m_stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8,
+                               Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~Compressor() {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    std::string compress(std::string_view data) {
+        if (!m_ready || deflateReset(&m_stream) != Z_OK)
+            return {};
+        std::string out;
+        out.resize(deflateBound(&m_stream, static_cast<uLong>(data.size())) + 32);
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        m_stream.avail_in = static_cast<uInt>(data.size());
+        m_stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        m_stream.avail_out = static_cast<uInt>(out.size());
+        if (deflate(&m_stream, Z_FINISH) != Z_STREAM_END)
+            return {};
+        out.resize(m_stream.total_out);
+        return out;
+    }
+
+private:
+    z_stream m_stream{};
+    bool m_ready = false;
+};
+
 std::string zlibCompress(std::string_view data, int windowBits) {
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    std::string out;
-    out.resize(deflateBound(&zs, static_cast<uLong>(data.size())) + 32);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    zs.avail_in = static_cast<uInt>(data.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
+    if (windowBits == 15) {
+        thread_local Compressor deflate(15);
+        return deflate.compress(data);
+    }
+    thread_local Compressor gzip(15 + 16);
+    return gzip.compress(data);
 }
 
 int hexDigit(char c) {

@@ -319,9 +319,15 @@ void SampleLibrary::grow(const SampleBook& book, int chapters) {
     extra = std::max(extra + chapters, -book.baseChapters);
 }
 
+void SampleLibrary::setChapterBytes(const SampleBook& book, int bytes) {
+    std::lock_guard lock(m_growthLock);
+    m_chapterBytes[std::to_string(book.source) + "/" + book.id] = std::max(bytes, 0);
+}
+
 void SampleLibrary::resetGrowth() {
     std::lock_guard lock(m_growthLock);
     m_growth.clear();
+    m_chapterBytes.clear();
 }
 
 std::string SampleLibrary::chapterTitle(const SampleBook& book, int chapter) const {
@@ -341,9 +347,16 @@ std::string SampleLibrary::chapterTitle(const SampleBook& book, int chapter) con
 
 std::vector<Paragraph> SampleLibrary::chapterParagraphs(const SampleBook& book, int chapter) const {
     Prng r(hashOf("text" + std::to_string(chapter), book.seed));
+    std::size_t minimum = 0;
+    {
+        std::lock_guard lock(m_growthLock);
+        auto it = m_chapterBytes.find(std::to_string(book.source) + "/" + book.id);
+        minimum = it == m_chapterBytes.end() ? 0 : static_cast<std::size_t>(it->second);
+    }
     std::vector<Paragraph> out;
+    std::size_t bytes = 0;
     int count = r.between(6, 14);
-    for (int p = 0; p < count; ++p) {
+    for (int p = 0; p < count || bytes < minimum; ++p) {
         std::string text;
         int sentences = r.between(2, 4);
         for (int s = 0; s < sentences; ++s) {
@@ -352,6 +365,7 @@ std::vector<Paragraph> SampleLibrary::chapterParagraphs(const SampleBook& book, 
             else
                 text += pick(r, kSubjects) + pick(r, kAdverbs) + pick(r, kVerbs) + pick(r, kTails);
         }
+        bytes += text.size();
         out.push_back({std::move(text), false});
     }
     // One or two watermark lines, one of them often at the very end as sites put them.

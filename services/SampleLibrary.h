@@ -71,6 +71,10 @@ public:
     // Chapters now in the catalogue: the generated count plus what grow() added.
     int chapterCount(const SampleBook& book) const;
     void grow(const SampleBook& book, int chapters);
+    // Every chapter of the book carries at least `bytes` of text (more paragraphs of the same kind),
+    // as sites with long chapters do; 0 goes back to the generated length.
+    void setChapterBytes(const SampleBook& book, int bytes);
+    // Undoes grow() and setChapterBytes().
     void resetGrowth();
 
     // Chapters count from 1.
@@ -101,6 +105,7 @@ private:
     std::vector<SampleBook> m_books;
     mutable std::mutex m_growthLock;
     std::map<std::string, int> m_growth;
+    std::map<std::string, int> m_chapterBytes;
 };
 
 // Deterministic 64-bit generator (SplitMix64).

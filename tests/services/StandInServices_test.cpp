@@ -260,6 +260,22 @@ TEST_F(StandInServicesTest, CompressesOnlyWhenTheRequestAcceptsIt) {
     }
 }
 
+TEST(CodecTest, EachCompressionStartsAfreshOnTheSameThread) {
+    // The compressors are kept per thread: nothing of one answer may leak into the next.
+    const std::string first(3000, 'a');
+    const std::string second = "第二个答案，完全不同。" + std::string(500, 'z');
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string* text : {&first, &second, &first}) {
+            const std::string gzipped = services::gzipCompress(*text);
+            ASSERT_GE(gzipped.size(), 2u);
+            EXPECT_EQ(static_cast<unsigned char>(gzipped[0]), 0x1f);
+            EXPECT_EQ(services::gunzip(gzipped), *text);
+            EXPECT_EQ(services::gunzip(services::deflateCompress(*text)), *text);
+        }
+    }
+    EXPECT_EQ(services::gunzip(services::gzipCompress("")), "");
+}
+
 TEST_F(StandInServicesTest, SouGouDetailIsGb18030OfTheSameJson) {
     const auto& book = fixed(3, FixedBook::Special);
     auto res = get(ServiceRole::SouGou, "/api/app/menu?id=" + book.id + "&md=" + book.secondId);
@@ -444,6 +460,38 @@ TEST(SampleLibraryTest, SameSeedSameBooksAndFixedBooksOnEverySource) {
     for (const auto& p : a.chapterParagraphs(a.fixed(1, FixedBook::Standard), 1))
         advertising = advertising || p.advertising;
     EXPECT_TRUE(advertising);
+}
+
+TEST(SampleLibraryTest, LongChaptersForOneBookUntilReset) {
+    SampleLibrary library;
+    const auto& book = library.fixed(1, FixedBook::Large);
+    const auto& other = library.fixed(5, FixedBook::Large);
+    const auto textOf = [&](const services::SampleBook& b, int chapter) {
+        std::string text;
+        for (const auto& p : library.chapterParagraphs(b, chapter))
+            text += (p.advertising ? "ad:" : "") + p.text + "\n";
+        return text;
+    };
+    const auto textBytes = [&](const services::SampleBook& b, int chapter) {
+        std::size_t bytes = 0;
+        for (const auto& p : library.chapterParagraphs(b, chapter))
+            bytes += p.advertising ? 0 : p.text.size();
+        return bytes;
+    };
+    const std::string generated = textOf(book, 7);
+    const std::size_t otherBytes = textBytes(other, 7);
+    ASSERT_LT(textBytes(book, 7), 3000u);
+
+    library.setChapterBytes(book, 5000);
+    for (int chapter : {1, 7, 3000})
+        EXPECT_GE(textBytes(book, chapter), 5000u) << chapter;
+    // The same on every request, and only for that book.
+    EXPECT_EQ(textOf(book, 7), textOf(book, 7));
+    EXPECT_NE(textOf(book, 7), generated);
+    EXPECT_EQ(textBytes(other, 7), otherBytes);
+
+    library.resetGrowth();
+    EXPECT_EQ(textOf(book, 7), generated);
 }
 
 }  // namespace
