@@ -61,15 +61,6 @@ private:
     bool m_ready = false;
 };
 
-std::string zlibCompress(std::string_view data, int windowBits) {
-    if (windowBits == 15) {
-        thread_local Compressor deflate(15);
-        return deflate.compress(data);
-    }
-    thread_local Compressor gzip(15 + 16);
-    return gzip.compress(data);
-}
-
 int hexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -145,10 +136,12 @@ bool isValidUtf8(std::string_view s) {
 }
 
 std::string gzipCompress(std::string_view data) {
-    return zlibCompress(data, 15 + 16);
+    thread_local Compressor gzip(15 + 16);
+    return gzip.compress(data);
 }
 std::string deflateCompress(std::string_view data) {
-    return zlibCompress(data, 15);
+    thread_local Compressor deflate(15);
+    return deflate.compress(data);
 }
 
 std::optional<std::string> gunzip(std::string_view data) {

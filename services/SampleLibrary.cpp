@@ -307,21 +307,25 @@ const SampleBook& SampleLibrary::fixed(int source, FixedBook which) const {
     return b ? *b : m_books.front();
 }
 
+std::string SampleLibrary::changeKey(const SampleBook& book) {
+    return std::to_string(book.source) + "/" + book.id;
+}
+
 int SampleLibrary::chapterCount(const SampleBook& book) const {
     std::lock_guard lock(m_growthLock);
-    auto it = m_growth.find(std::to_string(book.source) + "/" + book.id);
+    auto it = m_growth.find(changeKey(book));
     return book.baseChapters + (it == m_growth.end() ? 0 : it->second);
 }
 
 void SampleLibrary::grow(const SampleBook& book, int chapters) {
     std::lock_guard lock(m_growthLock);
-    int& extra = m_growth[std::to_string(book.source) + "/" + book.id];
+    int& extra = m_growth[changeKey(book)];
     extra = std::max(extra + chapters, -book.baseChapters);
 }
 
 void SampleLibrary::setChapterBytes(const SampleBook& book, int bytes) {
     std::lock_guard lock(m_growthLock);
-    m_chapterBytes[std::to_string(book.source) + "/" + book.id] = std::max(bytes, 0);
+    m_chapterBytes[changeKey(book)] = std::max(bytes, 0);
 }
 
 void SampleLibrary::resetGrowth() {
@@ -350,7 +354,7 @@ std::vector<Paragraph> SampleLibrary::chapterParagraphs(const SampleBook& book, 
     std::size_t minimum = 0;
     {
         std::lock_guard lock(m_growthLock);
-        auto it = m_chapterBytes.find(std::to_string(book.source) + "/" + book.id);
+        auto it = m_chapterBytes.find(changeKey(book));
         minimum = it == m_chapterBytes.end() ? 0 : static_cast<std::size_t>(it->second);
     }
     std::vector<Paragraph> out;

@@ -100,9 +100,12 @@ public:
 private:
     SampleBook makeBook(int source, std::string id, std::uint64_t seed) const;
     SampleBook makeFixed(int source, FixedBook which) const;
+    // The key of a book's entries in the maps of what tests changed.
+    static std::string changeKey(const SampleBook& book);
 
     std::uint64_t m_seed;
     std::vector<SampleBook> m_books;
+    // Guards both maps of what tests changed: chapters added and chapter lengths.
     mutable std::mutex m_growthLock;
     std::map<std::string, int> m_growth;
     std::map<std::string, int> m_chapterBytes;
