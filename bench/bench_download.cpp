@@ -148,11 +148,8 @@ struct Bench {
 
     // Queues the whole download of a shelf book the way the shelf queues one.
     void queueDownload(const std::shared_ptr<BookModel>& task) {
-        {
-            std::lock_guard guard(delegate->listsLock());
-            delegate->downloadList.push_back(NetWork::downloadKey(task->bookName, task->BookAuthor, kSource));
-            delegate->downloadTaskList.push_back(task);
-        }
+        delegate->downloads().enqueue(NetWork::downloadKey(task->bookName, task->BookAuthor, kSource), task,
+                                      DownloadQueue::KeyRule::AddAlways);
         NetWork::createNetWork().downloadAbook(detail, Common::saveBookPath(task->bookDownloadLocalPath),
                                                task->bookPK, task);
     }
@@ -164,8 +161,7 @@ struct Bench {
     std::string serviceAddress() const { return services->address(services::ServiceRole::WebSearch); }
 
     bool idle() {
-        std::lock_guard guard(delegate->listsLock());
-        return delegate->downloadTaskList.empty() && IdleTimerHold::holdCount() == 0;
+        return delegate->downloads().empty() && IdleTimerHold::holdCount() == 0;
     }
 
     fs::path home;

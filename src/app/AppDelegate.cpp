@@ -4,10 +4,12 @@
 #include "core/DataController.h"
 #include "core/Pigeon.h"
 #include "core/ThemeColor.h"
+#include "sources/NetWork.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/kit/HUD.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/sdk/SocialShare.h"
 #include "platform/ui/NavigationBar.h"
@@ -32,6 +34,7 @@ AppDelegate* AppDelegate::shared() {
 bool AppDelegate::didFinishLaunching(ui::Application& application, const ns::Value& /*launchOptions*/) {
     // The order matters: the settings are in place before anything reads them, the lists exist
     // before any screen or engine reaches them. No step's result stops the launch.
+    installEngineHud();
     copyTemplateDatabase();
     createMissingTables();
     upgradeBookTable();
@@ -49,6 +52,12 @@ bool AppDelegate::didFinishLaunching(ui::Application& application, const ns::Val
     useLightStatusBarStyle(application);
     indexSpotlightKeywords();
     return true;
+}
+
+void AppDelegate::installEngineHud() {
+    // The download engines report their failures through the HUD every screen shares.
+    NetWork::setEngineHud({[] { kit::HUD::dismiss(); },
+                           [](const std::string& message) { kit::HUD::showError(message); }});
 }
 
 void AppDelegate::copyTemplateDatabase() {
@@ -69,11 +78,13 @@ void AppDelegate::upgradeBookTable() {
 }
 
 void AppDelegate::createChangeSourceRecords() {
-    if (!alreadyChangeSourceDic.isDictionary()) {
-        alreadyChangeSourceDic = ns::Value::dictionary();
-    }
-    if (!alreadyChooeseSourceArry.isArray()) {
-        alreadyChooeseSourceArry = ns::Value::array();
+    session().updateChangeSourceRecords([](ns::Value& records) {
+        if (!records.isDictionary()) {
+            records = ns::Value::dictionary();
+        }
+    });
+    if (!alreadyChooeseSourceArry().isArray()) {
+        setAlreadyChooeseSourceArry(ns::Value::array());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppSession.h"
 #include "core/BookModel.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,15 +16,11 @@ namespace ui {
 class Window;
 }
 
-// The application delegate: runs the launch and holds the app-wide state that screens, the download
-// engines and the database layer share. It lives for the whole run; nothing of its state is stored,
-// every launch starts afresh.
-//
-// The download lists (downloadList, downloadTaskList) are also changed by the engines' finishing
-// work on a global queue: every access to them, from any thread, holds listsLock(). The same lock
-// guards the two user agents (replaced by the online parameters, read by the engines) and the
-// change-of-source records.
-class AppDelegate : public ui::ApplicationDelegate {
+// The application delegate: runs the launch and owns the app-wide state that screens, the download
+// engines and the database layer share (AppState: the download queue and the session). It lives for
+// the whole run; nothing of its state is stored, every launch starts afresh. Code below the
+// application reaches the state through AppState::current(), never through this class.
+class AppDelegate : public ui::ApplicationDelegate, public AppStateOwner {
 public:
     // The delegate of the shared application object (nullptr while it has none or another kind).
     static AppDelegate* shared();
@@ -67,35 +63,48 @@ public:
     void performFetch(ui::Application& application,
                       std::function<void(ui::BackgroundFetchResult)> completion) override;
 
-    // Guards downloadList and downloadTaskList (recursive: a holder may call code that takes it again).
-    std::recursive_mutex& listsLock() { return m_listsLock; }
+    // The app-wide state (core/AppSession.h). The accessors below keep the names the rest of the
+    // program knows them by; each reads or writes the shared state atomically.
+    AppState& appState() override { return m_state; }
+    DownloadQueue& downloads() { return m_state.downloads(); }
+    AppSession& session() { return m_state.session(); }
 
     // The application window, made at start-up with the main storyboard's first screen as its root.
-    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::Window> window() const { return m_state.sessionConst().window(); }
+    void setWindow(std::shared_ptr<ui::Window> window) { session().setWindow(std::move(window)); }
     // Keys "%@_%@_%@" (name, author, source code) of the books queued or being downloaded or updated.
-    std::vector<std::string> downloadList;
+    std::vector<std::string> downloadList() const { return m_state.downloadsConst().keys(); }
     // Download and update tasks in order; element 0 is the one running now.
-    std::vector<std::shared_ptr<BookModel>> downloadTaskList;
+    std::vector<std::shared_ptr<BookModel>> downloadTaskList() const { return m_state.downloadsConst().tasks(); }
     // The shelf books the background fetch loaded; null until its first check, replaced by each check.
-    std::shared_ptr<std::vector<std::shared_ptr<BookModel>>> booksList;
-    // Which kind of screen is in front: 0 list, 2 detail, 3 reader, 4 shelf, 5 chapter list,
-    // 6 change-of-source list.
-    std::int32_t currentviewType = 0;
+    std::shared_ptr<std::vector<std::shared_ptr<BookModel>>> booksList() const {
+        return m_state.sessionConst().booksList();
+    }
+    // Which kind of screen is in front.
+    ViewType currentviewType() const { return m_state.sessionConst().currentviewType(); }
+    void setCurrentviewType(ViewType type) { session().setCurrentviewType(type); }
     // The background-fetch handler kept while a shelf check runs (main thread). The check answers it
     // once its requests are done; the update engine drops it when its queue runs empty.
-    std::function<void(ui::BackgroundFetchResult)> completionHandler;
-    bool isAutoRead = false;
+    AppSession::FetchHandler completionHandler() const { return m_state.sessionConst().completionHandler(); }
+    void setCompletionHandler(AppSession::FetchHandler handler) { session().setCompletionHandler(std::move(handler)); }
+    bool isAutoRead() const { return m_state.sessionConst().isAutoRead(); }
+    void setIsAutoRead(bool on) { session().setIsAutoRead(on); }
     // The title-filter words, loaded on first use.
-    std::vector<std::string> filterArry;
-    std::string zhuiShuUserAgent;
-    std::string souGouUserAgent;
+    std::vector<std::string> filterArry() const { return m_state.sessionConst().filterArry(); }
+    std::string zhuiShuUserAgent() const { return m_state.sessionConst().zhuiShuUserAgent(); }
+    void setZhuiShuUserAgent(std::string agent) { session().setZhuiShuUserAgent(std::move(agent)); }
+    std::string souGouUserAgent() const { return m_state.sessionConst().souGouUserAgent(); }
+    void setSouGouUserAgent(std::string agent) { session().setSouGouUserAgent(std::move(agent)); }
     // Change-of-source records: book key "%@@@@%@" → {chapter name: site dictionary}.
-    ns::Value alreadyChangeSourceDic;
+    ns::Value alreadyChangeSourceDic() const { return m_state.sessionConst().alreadyChangeSourceDic(); }
     // The sites already chosen in the change-of-source list.
-    ns::Value alreadyChooeseSourceArry;
+    ns::Value alreadyChooeseSourceArry() const { return m_state.sessionConst().alreadyChooeseSourceArry(); }
+    void setAlreadyChooeseSourceArry(ns::Value sites) { session().setAlreadyChooeseSourceArry(std::move(sites)); }
 
 private:
-    // The launch steps, in the order they run.
+    // The launch steps, in the order they run. The engines' HUD comes first: it is wiring, not a
+    // step of its own.
+    void installEngineHud();
     void copyTemplateDatabase();
     void createMissingTables();
     void upgradeBookTable();
@@ -113,5 +122,5 @@ private:
     void useLightStatusBarStyle(ui::Application& application);
     void indexSpotlightKeywords();
 
-    std::recursive_mutex m_listsLock;
+    AppState m_state;
 };

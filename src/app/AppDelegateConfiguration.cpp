@@ -47,9 +47,9 @@ void AppDelegate::initializeConfiguration() {
 
     // The user agents may have been replaced by the online parameters: whatever is stored is used.
     writeWhenAbsent(defaults, "ZhuiShuUserAgent", kZhuiShuUserAgentDefault);
-    zhuiShuUserAgent = defaults.stringForKey("ZhuiShuUserAgent").value_or("");
+    setZhuiShuUserAgent(defaults.stringForKey("ZhuiShuUserAgent").value_or(""));
     writeWhenAbsent(defaults, "SouGouUserAgent", kSouGouUserAgentDefault);
-    souGouUserAgent = defaults.stringForKey("SouGouUserAgent").value_or("");
+    setSouGouUserAgent(defaults.stringForKey("SouGouUserAgent").value_or(""));
 
     writeWhenAbsent(defaults, {
                                   {"ThemeSaveKey", "ThemeName_MEDFBlue"},

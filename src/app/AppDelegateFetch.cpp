@@ -72,8 +72,8 @@ void fetchOnStatus(ns::ReachabilityKind status, const FetchHandler& handler) {
         handler(ui::BackgroundFetchResult::Failed);
         return;
     }
-    delegate->booksList = std::make_shared<std::vector<std::shared_ptr<BookModel>>>(
-        DataController::getDataFromDL().value_or(DataController::BookList{}));
+    delegate->session().setBooksList(std::make_shared<std::vector<std::shared_ptr<BookModel>>>(
+        DataController::getDataFromDL().value_or(DataController::BookList{})));
 
     // A fresh shelf controller for every check, never shown; it lives until its check is done.
     const std::shared_ptr<ui::ViewController> controller =
@@ -83,7 +83,7 @@ void fetchOnStatus(ns::ReachabilityKind status, const FetchHandler& handler) {
         handler(ui::BackgroundFetchResult::Failed);
         return;
     }
-    delegate->completionHandler = handler;
+    delegate->setCompletionHandler(handler);
     shelf->updateVantrelForFetchWithCompletionHandler(handler);
 }
 

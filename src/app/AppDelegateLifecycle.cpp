@@ -107,13 +107,11 @@ void AppDelegate::onlineConfigCallBack(const ns::Notification& notification) {
     }
     if (auto agent = onlineUserAgent(parameters, "ZhuiShuUserAgent")) {
         defaults.setString("ZhuiShuUserAgent", *agent);
-        std::lock_guard lock(listsLock());
-        zhuiShuUserAgent = *agent;
+        setZhuiShuUserAgent(*agent);
     }
     if (auto agent = onlineUserAgent(parameters, "SouGouUserAgent")) {
         defaults.setString("SouGouUserAgent", *agent);
-        std::lock_guard lock(listsLock());
-        souGouUserAgent = *agent;
+        setSouGouUserAgent(*agent);
     }
     defaults.synchronize();
 }

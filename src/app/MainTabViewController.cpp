@@ -65,8 +65,9 @@ void MainTabViewController::viewDidLoad() {
         viewControllers()[kCategoryTab]->tabBarItem().setTitle("分类");
     }
     setSelectedIndex(kStartTab);
-    if (AppDelegate* delegate = AppDelegate::shared(); delegate && delegate->window) {
-        delegate->window->setRootViewController(sharedFromThis());
+    AppDelegate* delegate = AppDelegate::shared();
+    if (const std::shared_ptr<ui::Window> window = delegate ? delegate->window() : nullptr) {
+        window->setRootViewController(sharedFromThis());
     }
     observeNotifications();
     const std::optional<DataController::BookList> shelf = DataController::getDataFromDL();

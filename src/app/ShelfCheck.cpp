@@ -1,47 +1,21 @@
 #include "app/ShelfCheck.h"
 
-#include <algorithm>
-#include <mutex>
-
-#include "app/AppDelegate.h"
+#include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
-#include "platform/foundation/Json.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/net/RequestOperation.h"
 #include "platform/net/RequestOperationQueue.h"
-#include "platform/net/RequestSerializer.h"
-#include "platform/net/TextEncoding.h"
-#include "sources/ChapterModel.h"
-#include "sources/LeiDianChapterModel.h"
 #include "sources/NetWork.h"
-#include "sources/YiSouChapterModel.h"
-#include "sources/ZhuiShuChapterModel.h"
+#include "sources/SourceTable.h"
 
 namespace {
 
-constexpr const char* kBuiltInBookPath = "neizhiBooks";
-
-template <class Model>
-ShelfCheck::ChapterList chapterList(const ns::Value& list) {
-    ShelfCheck::ChapterList chapters;
-    for (const auto& entry : list.elements()) {
-        chapters.push_back(std::make_shared<Model>(entry));
-    }
-    return chapters;
-}
-
-// The book folder as an absolute path, from the shelf row (or the record when the row has none).
+// The book folder relative to the library folder, from the shelf row (or the record when the row
+// has none).
 std::string bookFolder(const BookModel& book) {
     std::string relative = DataController::getBookDownloadLocalPath(book.bookPK).value_or("");
-    if (relative.empty()) {
-        relative = book.bookDownloadLocalPath;
-    }
-    return relative.empty() ? std::string() : Common::saveBookPath(relative);
-}
-
-void startUpdateEngine(const std::shared_ptr<BookModel>& book, const std::string& folder) {
-    NetWork::createNetWork().updateAbook(ns::Value(), folder, book->bookPK, book);
+    return relative.empty() ? book.bookDownloadLocalPath : relative;
 }
 
 }  // namespace
@@ -51,59 +25,18 @@ ShelfCheck::ShelfCheck() = default;
 ShelfCheck::~ShelfCheck() = default;
 
 std::optional<net::HttpRequest> ShelfCheck::catalogueRequest(const BookModel& book) {
-    if (book.bookDownloadWebPath == kBuiltInBookPath) {
-        return std::nullopt;
-    }
-    switch (book.bookSource) {
-        case 5: {
-            net::RequestSerializer serializer;
-            serializer.setValue(Common::getZhuiShuUserAgemt(), "User-Agent");
-            return serializer.requestWithMethod("GET", book.bookDownloadWebPath);
-        }
-        case 3: {
-            net::RequestSerializer serializer;
-            serializer.setValue(Common::getSougouUserAgemt(), "User-Agent");
-            return serializer.requestWithMethod("GET", book.bookDownloadWebPath);
-        }
-        case 6:
-            return NetWork::requestWithHeaderSet(book.bookDownloadWebPath,
-                                                 NetWork::HeaderSet::LeiDianLowerCase);
-        default:
-            return net::RequestSerializer().requestWithMethod("GET", book.bookDownloadWebPath);
-    }
+    return ::catalogueRequest(book);
 }
 
 std::optional<ShelfCheck::ChapterList> ShelfCheck::chaptersFromAnswer(std::int64_t bookSource,
                                                                       const std::string& body) {
-    std::optional<ns::Value> answer;
-    if (bookSource == 3) {
-        // The SouGou catalogue comes in GB18030.
-        if (auto text = net::decodeText(body, net::TextEncoding::GB18030)) {
-            answer = ns::parseJson(*text);
-        }
-    } else if (bookSource == 4 || bookSource == 5 || bookSource == 6) {
-        answer = ns::parseJson(body);
-    }
-    if (!answer) {
-        return std::nullopt;
-    }
-    switch (bookSource) {
-        case 3:
-            return chapterList<ChapterModel>((*answer)["chapter"]);
-        case 4:
-            return chapterList<YiSouChapterModel>((*answer)["items"]);
-        case 5:
-            return chapterList<ZhuiShuChapterModel>((*answer)["mixToc"]["chapters"]);
-        case 6:
-            return chapterList<LeiDianChapterModel>((*answer)["data"]["chapters"]);
-        default:
-            return std::nullopt;
-    }
+    const SourceInfo* source = sourceInfo(bookSource);
+    return source ? catalogueEntries(*source, std::string_view(body)) : std::nullopt;
 }
 
 bool ShelfCheck::queueUpdate(const std::shared_ptr<BookModel>& book, ChapterList chapters) {
-    AppDelegate* delegate = AppDelegate::shared();
-    if (!delegate) {
+    AppState* app = AppState::current();
+    if (!app) {
         return false;
     }
     // An update writes into the book's folder; a row that names none is left alone rather than
@@ -112,25 +45,14 @@ bool ShelfCheck::queueUpdate(const std::shared_ptr<BookModel>& book, ChapterList
     if (folder.empty()) {
         return false;
     }
-    const std::string key = NetWork::downloadKey(book->bookName, book->BookAuthor, book->bookSource);
-    bool start = false;
-    {
-        std::lock_guard lock(delegate->listsLock());
-        auto& keys = delegate->downloadList;
-        if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
-            return false;
-        }
-        keys.push_back(key);
-        book->DownLoadInfoDic = ns::Value();
-        book->arrayOfChapterDetail = std::move(chapters);
-        book->downLoadType = 1;
-        start = delegate->downloadTaskList.empty();
-        delegate->downloadTaskList.push_back(book);
+    if (app->downloads().containsKey(NetWork::downloadKey(book->bookName, book->BookAuthor, book->bookSource))) {
+        return false;
     }
-    if (start) {
-        startUpdateEngine(book, folder);
-    }
-    return true;
+    book->bookDownloadLocalPath = folder;
+    book->DownLoadInfoDic = ns::Value();
+    book->arrayOfChapterDetail = std::move(chapters);
+    book->downLoadType = 1;
+    return NetWork::enqueueTask(book, DownloadQueue::KeyRule::RefuseQueued);
 }
 
 void ShelfCheck::updateVantrelForFetchWithCompletionHandler(FetchHandler handler) {

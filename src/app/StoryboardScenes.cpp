@@ -80,7 +80,7 @@ std::shared_ptr<ui::Window> makeMainWindow() {
     auto window = std::make_shared<ui::Window>();
     window->setBackgroundColor(gfx::Color::white());
     if (AppDelegate* delegate = AppDelegate::shared()) {
-        delegate->window = window;
+        delegate->setWindow(window);
     }
     window->makeKeyAndVisible();
     window->setRootViewController(mainStoryboard().instantiateInitial());

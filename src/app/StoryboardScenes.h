@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/AppDelegate.h"
+#include "core/MainStoryboard.h"
+#include "settings/SettingsScenes.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
 
@@ -11,26 +13,12 @@ namespace ui {
 class Window;
 }
 
-// The main storyboard, "Main". Its scenes are factories that build each screen with its outlets and
-// prototype cells; every area registers the scenes it owns through a function of its own, and
-// loadMainInterface() calls them all. A scene nobody has registered answers nullptr, and the screens
-// that ask for one carry on without it.
-inline ui::Storyboard& mainStoryboard() {
-    return ui::Storyboard::named("Main");
-}
 
 // The identifier of the storyboard's first scene: the tab shell.
 inline constexpr const char* kMainTabSceneIdentifier = "mainTabViewController";
 
 // The tab shell and the rank pager (StoryboardScenes.cpp).
 void registerAppScenes(ui::Storyboard& storyboard);
-// The settings menu, the automatic-update settings, the theme picker and the about screen
-// (settings/SettingsScenes.cpp).
-void registerSettingsScenes(ui::Storyboard& storyboard);
-
-// The application's own settings inside the reused interface components (settings/
-// ComponentAdjustments.cpp).
-void adjustInterfaceComponents();
 
 // Everything the main interface needs before its first screen is made: every area's scenes and the
 // components' settings. Safe to call again (registering a scene replaces it). Each area adds its

@@ -1,6 +1,6 @@
 #include "core/Common.h"
 
-#include "app/AppDelegate.h"
+#include "core/AppSession.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/FileManager.h"
@@ -220,23 +220,13 @@ bool Common::getDeviceDirection() {
 }
 
 std::string Common::getSougouUserAgemt() {
-    AppDelegate* delegate = AppDelegate::shared();
-    if (delegate == nullptr) {
-        return {};
-    }
-    // The engines read the agent from their queues while the online parameters may replace it.
-    std::lock_guard lock(delegate->listsLock());
-    return delegate->souGouUserAgent;
+    AppState* state = AppState::current();
+    return state ? state->session().souGouUserAgent() : std::string();
 }
 
 std::string Common::getZhuiShuUserAgemt() {
-    AppDelegate* delegate = AppDelegate::shared();
-    if (delegate == nullptr) {
-        return {};
-    }
-    // The engines read the agent from their queues while the online parameters may replace it.
-    std::lock_guard lock(delegate->listsLock());
-    return delegate->zhuiShuUserAgent;
+    AppState* state = AppState::current();
+    return state ? state->session().zhuiShuUserAgent() : std::string();
 }
 
 std::string Common::currentTimeDateSeconds() {

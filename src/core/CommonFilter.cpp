@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppDelegate.h"
+#include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/CommonFilter.h"
 #include "core/DebugLog.h"
@@ -100,12 +100,11 @@ std::int64_t Common::onlineConfigPassState() {
 bool Common::isFilterWord(const std::string& title) {
     // The list is filled once per run, by the first question, and kept by the application delegate.
     // Without a delegate (tools, tests of other parts) each question reads the lists again.
-    std::vector<std::string> unkept;
-    AppDelegate* delegate = AppDelegate::shared();
-    std::vector<std::string>& list = delegate ? delegate->filterArry : unkept;
-    if (list.empty()) {
-        list = titleFilterWords(ns::Bundle::main(), onlineConfigPassState());
-    }
+    const auto load = [] { return titleFilterWords(ns::Bundle::main(), onlineConfigPassState()); };
+    AppState* state = AppState::current();
+    const std::shared_ptr<const std::vector<std::string>> words =
+        state ? state->session().filterWords(load) : std::make_shared<const std::vector<std::string>>(load());
+    const std::vector<std::string>& list = *words;
     return std::any_of(list.begin(), list.end(), [&title](const std::string& word) {
         return !word.empty() && title.find(word) != std::string::npos;
     });

@@ -2,9 +2,8 @@
 // first-service lookups of the change-of-source list, the download-task table and the statistics
 // list.
 #include <algorithm>
-#include <mutex>
 
-#include "app/AppDelegate.h"
+#include "core/AppSession.h"
 #include "core/DataController.h"
 #include "core/DataControllerSupport.h"
 #include "core/DebugLog.h"
@@ -14,10 +13,6 @@ using datacontroller::openDatabase;
 using Step = ns::SqliteStatement::Step;
 
 namespace {
-
-bool isTask(const std::shared_ptr<BookModel>& task, const std::string& bookName, const std::string& author) {
-    return task && task->BookAuthor == author && task->bookName == bookName;
-}
 
 // ICU's "." stops at these; the gid pattern must not reach across them.
 std::size_t lineTerminatorLength(std::string_view text, std::size_t at) {
@@ -59,20 +54,9 @@ std::optional<std::string> firstGid(std::string_view address) {
 // ---- Task queue ----
 
 void DataController::deleteDownLoadTask(const std::string& bookName, const std::string& author) {
-    AppDelegate* app = AppDelegate::shared();
-    if (app == nullptr) {
-        return;
+    if (AppState* state = AppState::current()) {
+        state->downloads().removeBook(bookName, author);
     }
-    std::lock_guard<std::recursive_mutex> lock(app->listsLock());
-    auto& tasks = app->downloadTaskList;
-    const auto found = std::find_if(tasks.begin(), tasks.end(),
-                                    [&](const auto& task) { return isTask(task, bookName, author); });
-    if (found == tasks.end()) {
-        return;
-    }
-    // The same record may sit in the queue more than once; it leaves it everywhere.
-    const std::shared_ptr<BookModel> task = *found;
-    std::erase(tasks, task);
 }
 
 bool DataController::getdownLoadTaskID(const std::string& bookName, const std::string& bookAuthor) {
@@ -81,17 +65,8 @@ bool DataController::getdownLoadTaskID(const std::string& bookName, const std::s
 
 DataController::BookRef DataController::queryDownLoadTask(const std::string& bookName,
                                                           const std::string& bookAuthor) {
-    AppDelegate* app = AppDelegate::shared();
-    if (app == nullptr) {
-        return nullptr;
-    }
-    std::lock_guard<std::recursive_mutex> lock(app->listsLock());
-    for (const auto& task : app->downloadTaskList) {
-        if (isTask(task, bookName, bookAuthor)) {
-            return task;
-        }
-    }
-    return nullptr;
+    AppState* state = AppState::current();
+    return state ? state->downloads().find(bookName, bookAuthor) : nullptr;
 }
 
 // ---- Change-of-source records ----
@@ -99,32 +74,29 @@ DataController::BookRef DataController::queryDownLoadTask(const std::string& boo
 void DataController::addBookSourceRecord(const std::string& bookKey,
                                          const std::string& chapterName,
                                          const ns::Value& infoDic) {
-    AppDelegate* app = AppDelegate::shared();
-    if (app == nullptr) {
+    AppState* state = AppState::current();
+    if (state == nullptr) {
         return;
     }
-    std::lock_guard<std::recursive_mutex> lock(app->listsLock());
     // One record per book: a newer chapter replaces the older one.
-    app->alreadyChangeSourceDic.set(bookKey, ns::Value::dictionary({{chapterName, infoDic}}));
-    DebugLog("加入纪录之后 数组 %@", app->alreadyChangeSourceDic);
+    state->session().updateChangeSourceRecords([&](ns::Value& records) {
+        records.set(bookKey, ns::Value::dictionary({{chapterName, infoDic}}));
+    });
+    DebugLog("加入纪录之后 数组 %@", state->session().alreadyChangeSourceDic());
 }
 
 bool DataController::bookRecordBookNameIsHave(const std::string& bookKey) {
-    AppDelegate* app = AppDelegate::shared();
-    if (app == nullptr) {
-        return false;
-    }
-    std::lock_guard<std::recursive_mutex> lock(app->listsLock());
-    return app->alreadyChangeSourceDic.has(bookKey);
+    AppState* state = AppState::current();
+    return state != nullptr && state->session().alreadyChangeSourceDic().has(bookKey);
 }
 
 bool DataController::bookRecordChapterNameIsHave(const std::string& chapterName) {
-    AppDelegate* app = AppDelegate::shared();
-    if (app == nullptr) {
+    AppState* state = AppState::current();
+    if (state == nullptr) {
         return false;
     }
-    std::lock_guard<std::recursive_mutex> lock(app->listsLock());
-    for (const auto& [bookKey, record] : app->alreadyChangeSourceDic.items()) {
+    const ns::Value records = state->session().alreadyChangeSourceDic();
+    for (const auto& [bookKey, record] : records.items()) {
         if (record.has(chapterName)) {
             return true;
         }
@@ -134,12 +106,12 @@ bool DataController::bookRecordChapterNameIsHave(const std::string& chapterName)
 
 std::optional<ns::Value> DataController::getBookChapterSourcesRecord(const std::string& bookKey,
                                                                      const std::string& chapterName) {
-    AppDelegate* app = AppDelegate::shared();
-    if (app == nullptr) {
+    AppState* state = AppState::current();
+    if (state == nullptr) {
         return std::nullopt;
     }
-    std::lock_guard<std::recursive_mutex> lock(app->listsLock());
-    const ns::Value* site = app->alreadyChangeSourceDic[bookKey].find(chapterName);
+    const ns::Value records = state->session().alreadyChangeSourceDic();
+    const ns::Value* site = records[bookKey].find(chapterName);
     if (site == nullptr) {
         return std::nullopt;
     }

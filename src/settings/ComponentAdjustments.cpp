@@ -1,8 +1,8 @@
 // The application's own settings inside the reused interface components: the swipe-back rule, the
 // toast banner's defaults, the status-bar message's success style and the web page screen's look.
 // The feedback form's subject and composer colours are set where the settings menu makes the form.
-#include "app/AppDelegate.h"
-#include "app/StoryboardScenes.h"
+#include "core/AppSession.h"
+#include "settings/SettingsScenes.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/FullscreenPopGesture.h"
@@ -29,9 +29,9 @@ kit::ToastOptions toastDefaults() {
     options.subtitleColor = gfx::Color::white();
     options.textShadowOffset = gfx::Size{0, 0};
     options.subtitleShadowOffset = gfx::Size{0, 0};
-    AppDelegate* delegate = AppDelegate::shared();
-    if (delegate && delegate->window) {
-        options.backgroundColor = delegate->window->tintColor();
+    AppState* app = AppState::current();
+    if (const std::shared_ptr<ui::Window> window = app ? app->session().window() : nullptr) {
+        options.backgroundColor = window->tintColor();
     } else {
         options.backgroundColor = ThemeColor::colorNamed(std::nullopt, "Title");
     }
@@ -56,8 +56,8 @@ void styleSuccessMessages() {
 
 // The reading screen is in front: its pages take horizontal pans themselves.
 bool readerInFront() {
-    AppDelegate* delegate = AppDelegate::shared();
-    return delegate && delegate->currentviewType == 3;
+    AppState* state = AppState::current();
+    return state && state->session().currentviewType() == ViewType::Reader;
 }
 
 }  // namespace

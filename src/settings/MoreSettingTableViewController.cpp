@@ -1,6 +1,6 @@
 #include "settings/MoreSettingTableViewController.h"
 
-#include "app/StoryboardScenes.h"
+#include "core/MainStoryboard.h"
 #include "core/Pigeon.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/Bundle.h"

@@ -1,4 +1,6 @@
-#include "app/StoryboardScenes.h"
+#include "settings/SettingsScenes.h"
+
+#include "platform/ui/Storyboard.h"
 #include "settings/ABoutViewController.h"
 #include "settings/MoreSettingTableViewController.h"
 #include "settings/ThemeSettingTableViewController.h"

@@ -8,7 +8,8 @@
 #include "platform/net/Url.h"
 #include "sources/ChapterModel.h"
 #include "sources/LeiDianChapterModel.h"
-#include "sources/NetWork.h"
+#include "sources/ServiceHosts.h"
+#include "sources/SourceTable.h"
 #include "sources/YiSouChapterModel.h"
 #include "sources/ZhuiShuChapterModel.h"
 
@@ -29,15 +30,6 @@ std::string escapedWhole(const std::string& address, net::TextEncoding encoding)
     return net::escapeAddress(address, encoding).value_or("");
 }
 
-template <class Entry>
-const Entry& entryAs(const std::shared_ptr<ChapterEntry>& entry) {
-    // An entry of another source's kind (or none) reads as an entry without values: its request
-    // then asks for nothing the service knows, and the chapter comes out missing.
-    static const Entry empty;
-    const auto* typed = dynamic_cast<const Entry*>(entry.get());
-    return typed ? *typed : empty;
-}
-
 // Text of a JSON string member, nothing when absent or not a string.
 std::optional<std::string> stringMember(const ns::Value& object, const char* key) {
     const ns::Value* value = object.find(key);
@@ -54,7 +46,7 @@ std::optional<ChapterRequests> ChapterRequests::forTask(const ns::Value& detailD
     ChapterRequests requests;
     if (!detailDictionary.isNull()) {
         const ns::Value& data = detailDictionary["data"];
-        requests.m_source = 1;
+        requests.m_source = sourceCode(BookSource::WebSearch);
         requests.m_bookName = data["title"].stringValue();
         requests.m_bookAuthor = data["author"].stringValue();
         // A "group" of another shape is no catalogue at all.
@@ -64,14 +56,10 @@ std::optional<ChapterRequests> ChapterRequests::forTask(const ns::Value& detailD
     if (!task) {
         return std::nullopt;
     }
-    switch (task->bookSource) {
-        case 4:
-        case 3:
-        case 5:
-        case 6:
-            break;
-        default:
-            return std::nullopt;
+    // Chapters of the sources whose catalogues are entries; a built-in book has nothing to fetch.
+    const SourceInfo* source = sourceInfo(task->bookSource);
+    if (source == nullptr || source->chapterRequest == nullptr) {
+        return std::nullopt;
     }
     requests.m_source = task->bookSource;
     requests.m_bookName = task->bookName;
@@ -83,11 +71,11 @@ std::optional<ChapterRequests> ChapterRequests::forTask(const ns::Value& detailD
 }
 
 std::size_t ChapterRequests::count() const {
-    return m_source == 1 ? m_group.count() : m_entries.size();
+    return m_source == sourceCode(BookSource::WebSearch) ? m_group.count() : m_entries.size();
 }
 
 std::optional<std::string> ChapterRequests::title(std::size_t i) const {
-    if (m_source == 1) {
+    if (m_source == sourceCode(BookSource::WebSearch)) {
         const ns::Value* text = m_group.elementAt(i).find("text");
         if (text == nullptr || text->isNull()) {
             return std::nullopt;
@@ -101,28 +89,21 @@ std::optional<std::string> ChapterRequests::title(std::size_t i) const {
 }
 
 net::HttpRequest ChapterRequests::request(std::size_t i) const {
-    if (m_source == 1) {
+    if (m_source == sourceCode(BookSource::WebSearch)) {
         return webSearchRequest(m_group.elementAt(i));
     }
-    const std::shared_ptr<ChapterEntry> entry = i < m_entries.size() ? m_entries[i] : nullptr;
-    switch (m_source) {
-        case 3:
-            return souGouRequest(entryAs<ChapterModel>(entry), m_bookId, m_bookSecondId);
-        case 4:
-            return yiSouRequest(entryAs<YiSouChapterModel>(entry), m_bookId, m_bookSecondId);
-        case 5:
-            return zhuiShuRequest(entryAs<ZhuiShuChapterModel>(entry));
-        case 6:
-            return leiDianRequest(entryAs<LeiDianChapterModel>(entry), m_bookId);
-        default:
-            return net::HttpRequest{};
+    const SourceInfo* source = sourceInfo(m_source);
+    if (source == nullptr || source->chapterRequest == nullptr) {
+        return net::HttpRequest{};
     }
+    const ChapterEntry* entry = i < m_entries.size() ? m_entries[i].get() : nullptr;
+    return source->chapterRequest(entry, m_bookId, m_bookSecondId);
 }
 
 // ---- Addresses ----
 
 std::string ChapterRequests::webSearchAddress(const ns::Value& chapter) {
-    return NetWork::baseAddress(NetWork::Host::WebSearch) +
+    return ServiceHosts::baseAddress(ServiceHosts::Host::WebSearch) +
            ns::format(
                "/ssid=0/from=0/bd_page_type=1/uid=undefined/pu=sz@1320_1001/t=iphone/"
                "tc?srd=1&appui=alaxs&ajax=1"
@@ -134,7 +115,7 @@ std::string ChapterRequests::webSearchAddress(const ns::Value& chapter) {
 std::string ChapterRequests::souGouAddress(const ChapterModel& chapter,
                                            const std::string& bookId,
                                            const std::string& bookMd) {
-    return NetWork::baseAddress(NetWork::Host::SouGou) +
+    return ServiceHosts::baseAddress(ServiceHosts::Host::SouGou) +
            ns::format("/api/app/chapter?cmd=%@&id=%@&md=%@&null=cmd=%@&url=%@&url=%@", chapter.chapterCmd,
                       bookId, bookMd, chapter.chapterCmd, chapter.chapterUrl, chapter.chapterUrl);
 }
@@ -142,7 +123,7 @@ std::string ChapterRequests::souGouAddress(const ChapterModel& chapter,
 std::string ChapterRequests::yiSouAddress(const YiSouChapterModel& chapter,
                                           const std::string& bookGid,
                                           const std::string& bookNid) {
-    return NetWork::baseAddress(NetWork::Host::YiSou) +
+    return ServiceHosts::baseAddress(ServiceHosts::Host::YiSou) +
            ns::format(
                "/api/bookapp/"
                "chapter.m?gid=%@&nid=%@&sort=%@&gsort=%@&chapter_name=%@&oldNid=0&oldSort=0&cutSource=0"
@@ -152,7 +133,7 @@ std::string ChapterRequests::yiSouAddress(const YiSouChapterModel& chapter,
 }
 
 std::string ChapterRequests::leiDianAddress(const LeiDianChapterModel& chapter, const std::string& bookId) {
-    return NetWork::baseAddress(NetWork::Host::LeiDian) +
+    return ServiceHosts::baseAddress(ServiceHosts::Host::LeiDian) +
            ns::format(
                "/api/search/appNovelContent?bid=%@&chapter_detail=1&cidx=%@&from=detail&l=1&src=leidain",
                bookId, chapter.chapterCidx);
@@ -179,7 +160,7 @@ net::HttpRequest ChapterRequests::yiSouRequest(const YiSouChapterModel& chapter,
 net::HttpRequest ChapterRequests::zhuiShuRequest(const ZhuiShuChapterModel& chapter) {
     // The link is an address of its own; escaped whole it travels as one path segment.
     const std::string address =
-        NetWork::baseAddress(NetWork::Host::ZhuiShuChapter) +
+        ServiceHosts::baseAddress(ServiceHosts::Host::ZhuiShuChapter) +
         ns::format("/chapter/%@?k=%@&t=%@", Common::encodeToPercentEscapeString(chapter.chapterUrl),
                    Common::getChapterContentKey(), Common::currentTimeDateSeconds());
     return plainRequest(address);
@@ -187,8 +168,8 @@ net::HttpRequest ChapterRequests::zhuiShuRequest(const ZhuiShuChapterModel& chap
 
 net::HttpRequest ChapterRequests::leiDianRequest(const LeiDianChapterModel& chapter,
                                                  const std::string& bookId) {
-    return NetWork::requestWithHeaderSet(leiDianAddress(chapter, bookId),
-                                         NetWork::HeaderSet::LeiDianLowerCase);
+    return ServiceHosts::requestWithHeaderSet(leiDianAddress(chapter, bookId),
+                                         ServiceHosts::HeaderSet::LeiDianLowerCase);
 }
 
 // ---- Answers ----

@@ -2,155 +2,26 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-
-#include "platform/foundation/Value.h"
-#include "platform/net/Error.h"
-#include "platform/net/HttpRequest.h"
-#include "platform/net/RequestOperation.h"
-#include "platform/net/RequestSerializer.h"
-// For the download and update engines below.
-#include <memory>
 #include <vector>
 
 #include "core/BookModel.h"
+#include "core/DownloadQueue.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Value.h"
 #include "platform/net/DataTask.h"
 #include "platform/net/RequestOperationQueue.h"
+#include "sources/BookRequests.h"
 #include "sources/ChangeBookSourceDelegate.h"
+#include "sources/DownloadNotifications.h"
 
-// The completion of a book-level request, always called on the main thread:
-//   (parsed answer, nullopt)        the answer arrived and parsed;
-//   (empty dictionary, error)       the request failed (an empty array for the SouGou
-//                                   recommendations, whose callers expect a list);
-//   (nullopt, nullopt)              the answer arrived but does not parse. A missing result is a
-//                                   failure although there is no error.
-using NetWorkCompletion =
-    std::function<void(const std::optional<ns::Value>& result, const std::optional<net::Error>& error)>;
-
-// The road to the five outside novel services.
-//
-// Book-level requests (NetWork.cpp): every one is a GET of an address built from a fixed template,
-// sent with one of the fixed header sets and parsed as JSON; each call makes its own request
-// manager, starts the request at once and answers the started operation, which callers may keep or
-// let go. Calls share nothing and may run together. Names and keywords are escaped as query values
-// before they go into an address, so a title holding "&" or "#" cannot change the request.
-//
-// The download and update engines live in this class too, in files of their own.
-class NetWork {
+// The road to the five outside novel services: the book-level requests (BookRequests, with the
+// hosts and header sets of ServiceHosts), the download and update engines below, and the names of
+// their notifications (DownloadNotifications), all reachable under this one name.
+class NetWork : public BookRequests, public DownloadNotifications {
 public:
-    // ----- The outside services -----------------------------------------------------------------
-
-    // The hosts the program talks to. Where each really is comes from the hosts table
-    // (net::HostTable), which points them all at the stand-in services on loopback.
-    enum class Host {
-        WebSearch,       // source 1, the first (web-search) service's pages for phones
-        SouGou,          // source 3
-        YiSou,           // source 4
-        ZhuiShu,         // source 5, book information, catalogues, ranks and categories
-        ZhuiShuChapter,  // source 5, chapter text
-        LeiDian,         // source 6
-        Covers,
-        StoreLookup,
-        Forum,
-        Keywords,
-    };
-    static std::string hostName(Host host);
-    // "http://" and the host name.
-    static std::string baseAddress(Host host);
-
-    // The header sets the services are sent. Fields go out in the order of each set; fields a set
-    // leaves out keep the client's defaults (User-Agent, Accept-Language).
-    enum class HeaderSet {
-        BrowserXHR,        // a desktop browser's XHR: source-1 other sites and chapter
-        SouGouDetail,      // source-3 detail (stored SouGou agent, "content-Type", Accept "*/*")
-        SouGouXHR,         // the browser XHR set with the stored SouGou agent: source-3 recommendations
-        ZhuiShuApp,        // the stored ZhuiShu agent in X-User-Agent and User-Agent
-        ZhuiShuPlain,      // no User-Agent of its own: source-5 ranking index
-        ZhuiShuCategory,   // source-5 category statistics and lists
-        LeiDianApp,        // source-6 book-level requests and the reading screen's first load
-        LeiDianLowerCase,  // source-6 chapter requests ("keep-alive" in lower case)
-        None,              // the client's defaults only
-    };
-    // Sets the fields of `set` on the serializer, in order. The stored user agents are read now, so
-    // a request always carries the values of the moment it is built.
-    static void applyHeaderSet(net::RequestSerializer& serializer, HeaderSet set);
-    // A GET request for `address` (used as it is) carrying `set` and then the client's defaults.
-    static net::HttpRequest requestWithHeaderSet(const std::string& address, HeaderSet set);
-
-    // ----- Book-level requests --------------------------------------------------------------------
-
-    // Source 1: the book detail at its stored address; the answer's "data"."group" is the catalogue.
-    static net::RequestOperation::Ptr getBookDetailTask(NetWorkCompletion completion,
-                                                        const std::string& BookDetailURL);
-    // Source 1: the other sites that carry a chapter ("data"."replacements").
-    static net::RequestOperation::Ptr getChangeSourceUrl(NetWorkCompletion completion,
-                                                         const std::string& SrcUrl,
-                                                         const std::string& GidStr,
-                                                         const std::string& CidStr,
-                                                         const std::string& ChapterIndex);
-
-    // Source 3: detail and catalogue, answered in GB18030.
-    static net::RequestOperation::Ptr getSouGouBookDetail(NetWorkCompletion completion,
-                                                          const std::string& BookId,
-                                                          const std::string& MD);
-    // Source 3: recommended books for a book's name; a failure gives an empty array.
-    static net::RequestOperation::Ptr getSouGouBookTuiJianList(NetWorkCompletion completion,
-                                                               const std::string& BookId,
-                                                               const std::string& Keyword);
-
-    // Source 4: detail (with recommended books) and catalogue.
-    static net::RequestOperation::Ptr getYiSouBookDetail(NetWorkCompletion completion,
-                                                         const std::string& BookGID);
-    static net::RequestOperation::Ptr getYiSouBookMuLuList(NetWorkCompletion completion,
-                                                           const std::string& BookGID,
-                                                           const std::string& BookNID);
-
-    // Source 5.
-    static net::RequestOperation::Ptr getZhuiShuBookInFo(NetWorkCompletion completion,
-                                                         const std::string& BookID);
-    static net::RequestOperation::Ptr getZhuiShuBookMuLu(NetWorkCompletion completion,
-                                                         const std::string& BookID);
-    static net::RequestOperation::Ptr getZhuiShuBookRecommend(NetWorkCompletion completion,
-                                                              const std::string& BookID);
-    static net::RequestOperation::Ptr getZhuiShuRankList(NetWorkCompletion completion);
-    static net::RequestOperation::Ptr getZhuiShuCateList(NetWorkCompletion completion);
-    // One page (counted from 1) of 50 books of a category: the female list when `cateSource` is not
-    // 0, the male one when it is.
-    static net::RequestOperation::Ptr getZhuiShuCateContentListTask(NetWorkCompletion completion,
-                                                                    const std::string& bookCate,
-                                                                    std::int64_t catePage,
-                                                                    std::int64_t cateSource);
-
-    // Source 6: the book with its first chapters, the whole catalogue, and twenty books of a category.
-    static net::RequestOperation::Ptr getLeiDianBookInFo(NetWorkCompletion completion,
-                                                         const std::string& BookID);
-    static net::RequestOperation::Ptr getLeiDianBookMuLu(NetWorkCompletion completion,
-                                                         const std::string& BookID);
-    static net::RequestOperation::Ptr getLeiDianBookRecommend(NetWorkCompletion completion,
-                                                              const std::string& BookCate);
-
-    // Source 1: one chapter's text for a chapter dictionary ("href", "cid", "index"), the address
-    // escaped in GB18030. The folder and key arguments are not used. Nothing calls it.
-    static net::RequestOperation::Ptr downLoadSingleBookTask(NetWorkCompletion completion,
-                                                             const ns::Value& bookDetailDic,
-                                                             const std::string& bookLocalPath,
-                                                             std::int64_t BookPK);
-
-    // A new UUID in its 36-character text form.
-    std::string uuid() const;
-
-    // The start offset of a page of the source-5 category lists: page n starts at (n - 1) x 50.
-    static std::int64_t categoryPageStart(std::int64_t catePage);
-
-    // Readings of answers that callers share. The host of one site of the other-sites answer:
-    // "domain", or "domian" (as some answers spell it) when "domain" is missing; "" when neither.
-    static std::string replacementDomain(const ns::Value& site);
-    // The book id of a mixed catalogue answer: "mixToc"."book", else a top-level "book", as text;
-    // nothing when the answer holds neither.
-    static std::optional<std::string> mixTocBookID(const ns::Value& answer);
-
     // ----- Download and update engines ------------------------------------------------------------
     // (NetWorkDownload*.cpp, NetWorkUpdate*.cpp, NetWorkRedownload.cpp, NetWorkUncalled.cpp; the
     // book folder is BookFolder, the chapter requests are ChapterRequests.)
@@ -160,19 +31,7 @@ public:
     // `downloadList`) and calls downloadAbook or updateAbook only when the queue was empty before;
     // the engine starts every later task itself. The queue, the keys and the engine's own state are
     // guarded by the delegate's listsLock().
-    //
-    // Posted on the default centre, each object an ns::Value: "downloadProgress" [name, author,
-    // source code, progress value, chapter count] (texts, from a background queue or the main
-    // queue), "aBookDownloadFinished" [name, author] and "aBookUpdateFinished" name (from a
-    // background queue), "stopUpdateVantrel" (nothing). They are posted with listsLock() held:
-    // observers that touch screens register for the main queue. Observed: "DownLoadBookDelete"
-    // (object {"delBookName", "delBookAuthor", "allDelete"}).
-    static constexpr const char* kDownloadProgressNotification = "downloadProgress";
-    static constexpr const char* kBookDownloadFinishedNotification = "aBookDownloadFinished";
-    static constexpr const char* kBookUpdateFinishedNotification = "aBookUpdateFinished";
-    static constexpr const char* kStopUpdateNotification = "stopUpdateVantrel";
-    static constexpr const char* kDeleteBookNotification = "DownLoadBookDelete";
-
+    // Their notifications are named in DownloadNotifications.
     // A book's key in `downloadList`: "%@_%@_%@" of name, author and source code.
     static std::string downloadKey(const std::string& name, const std::string& author, std::int64_t source);
 
@@ -196,6 +55,12 @@ public:
     void deleteLocalBooks(const ns::Notification& notification);
     // Starts middleBook(), the task a delete left first in the queue.
     void startNextTask();
+    // Queues a task under its download key in the application's task queue and, when no task was
+    // queued before, starts it (a download or an update by its downLoadType). false when `rule`
+    // refused it or there is no application state to queue it in.
+    static bool enqueueTask(const std::shared_ptr<BookModel>& task, DownloadQueue::KeyRule rule);
+    // Starts a task now: an update or a whole download by its downLoadType, into its folder.
+    static void startTask(const std::shared_ptr<BookModel>& task);
     // Starts the shared reachability monitor and answers at once, before any status: false.
     bool is3GStatus();
     // Collects the name of a book whose update finished; when the task queue is empty, one local
@@ -255,19 +120,4 @@ public:
     // A task (not started) that tells whether a first-service book's catalogue has more chapters
     // than its shelf row.
     static net::DataTask::Ptr isNeedUpdateTask(NeedUpdateCompletion block, const BookModel& bookModel);
-
-private:
-    enum class Escaping { None, WholeUtf8, WholeGb18030 };
-    enum class BodyText { Utf8, Gb18030 };
-    enum class FailureResult { EmptyDictionary, EmptyArray };
-
-    struct BookRequest {
-        std::string address;
-        Escaping escaping = Escaping::None;
-        HeaderSet headers = HeaderSet::None;
-        BodyText body = BodyText::Utf8;
-        FailureResult failure = FailureResult::EmptyDictionary;
-    };
-    // Sends one book-level request and reports to `completion` on the main thread.
-    static net::RequestOperation::Ptr send(NetWorkCompletion completion, const BookRequest& request);
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/AppDelegate.h"
+#include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
 #include "platform/foundation/Date.h"
@@ -137,9 +137,13 @@ State& state() {
 }
 
 std::recursive_mutex& lock() {
-    static std::recursive_mutex ownLock;
-    AppDelegate* app = AppDelegate::shared();
-    return app ? app->listsLock() : ownLock;
+    static std::recursive_mutex engineLock;
+    return engineLock;
+}
+
+DownloadQueue* queue() {
+    AppState* app = AppState::current();
+    return app ? &app->downloads() : nullptr;
 }
 
 bool isCurrent(const Run& run) {
@@ -187,10 +191,11 @@ void hudShowError(const std::string& message) {
 }
 
 void postProgress(const Run& run, std::uint64_t value) {
-    std::lock_guard guard(lock());
     if (!isCurrent(run)) {
         return;
     }
+    // Posted without the engine's lock, so that an observer on the posting thread may call into the
+    // engine or the queue. A delete that lands just now may let one last report of its book through.
     const auto count = static_cast<std::int64_t>(run.catalogue.count());
     ns::NotificationCenter::defaultCenter().post(
         NetWork::kDownloadProgressNotification,
@@ -352,37 +357,24 @@ void abandonTask(const std::shared_ptr<BookModel>& task,
                  std::int64_t source,
                  std::uint64_t generation,
                  RunKind kind) {
-    if (AppDelegate* app = AppDelegate::shared()) {
-        auto& keys = app->downloadList;
-        const auto key = std::find(keys.begin(), keys.end(), NetWork::downloadKey(name, author, source));
-        if (key != keys.end()) {
-            keys.erase(key);
-        }
+    if (DownloadQueue* tasks = queue()) {
+        tasks->removeKey(NetWork::downloadKey(name, author, source));
         DataController::deleteDownLoadTask(name, author);
-        if (task) {
-            std::erase(app->downloadTaskList, task);
-        }
+        tasks->removeTask(task);
     }
     scheduleNextTaskStep(generation, kind);
 }
 
 void dropFinishedTask(const Run& run) {
-    AppDelegate* app = AppDelegate::shared();
-    if (app == nullptr) {
+    DownloadQueue* tasks = queue();
+    if (tasks == nullptr) {
         return;
     }
-    auto& keys = app->downloadList;
-    const auto key =
-        std::find(keys.begin(), keys.end(),
-                  NetWork::downloadKey(run.catalogue.bookName(), run.catalogue.bookAuthor(), run.catalogue.source()));
-    if (key != keys.end()) {
-        keys.erase(key);
-    }
+    tasks->removeKey(
+        NetWork::downloadKey(run.catalogue.bookName(), run.catalogue.bookAuthor(), run.catalogue.source()));
     DataController::deleteDownLoadTask(run.catalogue.bookName(), run.catalogue.bookAuthor());
     // A first-service task named otherwise than its detail answer must not stay first and run again.
-    if (run.task) {
-        std::erase(app->downloadTaskList, run.task);
-    }
+    tasks->removeTask(run.task);
 }
 
 void scheduleNextTaskStep(std::uint64_t generation, RunKind kind) {
@@ -391,24 +383,26 @@ void scheduleNextTaskStep(std::uint64_t generation, RunKind kind) {
         if (state().generation.load() != generation) {
             return;
         }
-        AppDelegate* app = AppDelegate::shared();
-        if (app != nullptr && !app->downloadTaskList.empty()) {
-            startTask(app->downloadTaskList.front());
+        DownloadQueue* tasks = queue();
+        if (DownloadQueue::Task next = tasks ? tasks->front() : nullptr) {
+            NetWork::startTask(next);
             return;
         }
         releaseIdleTimer();
-        if (kind == RunKind::Update && app != nullptr) {
+        if (kind == RunKind::Update && tasks != nullptr) {
             // The background fetch that kept its handler has had its answer by now.
             ns::dispatchMain([] {
-                if (AppDelegate* delegate = AppDelegate::shared()) {
-                    delegate->completionHandler = nullptr;
+                if (AppState* app = AppState::current()) {
+                    app->session().setCompletionHandler(nullptr);
                 }
             });
         }
     });
 }
 
-void startTask(const std::shared_ptr<BookModel>& task) {
+}  // namespace download_engine
+
+void NetWork::startTask(const std::shared_ptr<BookModel>& task) {
     if (!task) {
         return;
     }
@@ -421,8 +415,19 @@ void startTask(const std::shared_ptr<BookModel>& task) {
     }
 }
 
+bool NetWork::enqueueTask(const std::shared_ptr<BookModel>& task, DownloadQueue::KeyRule rule) {
+    DownloadQueue* tasks = download_engine::queue();
+    if (tasks == nullptr || task == nullptr) {
+        return false;
+    }
+    return tasks->enqueueAndStartWhenIdle(downloadKey(task->bookName, task->BookAuthor, task->bookSource), task,
+                                          rule, &NetWork::startTask);
+}
+
+namespace download_engine {
+
 void finishDownload(const std::shared_ptr<Run>& run) {
-    std::lock_guard guard(lock());
+    std::unique_lock guard(lock());
     if (!isCurrent(*run)) {
         return;
     }
@@ -447,6 +452,8 @@ void finishDownload(const std::shared_ptr<Run>& run) {
                                              static_cast<std::int64_t>(book.count()),
                                              static_cast<float>(ns::Date::now()));
     }
+    // The book is done and out of the queue; its observers hear of it without the engine's lock.
+    guard.unlock();
     ns::NotificationCenter::defaultCenter().post(
         NetWork::kBookDownloadFinishedNotification,
         ns::Value::array({ns::Value(book.bookName()), ns::Value(book.bookAuthor())}));
@@ -534,13 +541,13 @@ void NetWork::deleteLocalBooks(const ns::Notification& notification) {
     const std::string name = (*deleted)["delBookName"].stringValue();
     const std::string author = (*deleted)["delBookAuthor"].stringValue();
 
-    std::lock_guard guard(lock());
-    AppDelegate* app = AppDelegate::shared();
-    if (app == nullptr || app->downloadTaskList.empty()) {
+    std::unique_lock guard(lock());
+    DownloadQueue* tasks = queue();
+    const DownloadQueue::Task first = tasks ? tasks->front() : nullptr;
+    if (first == nullptr) {
         return;
     }
-    const std::shared_ptr<BookModel>& first = app->downloadTaskList.front();
-    const bool running = first && first->bookName == name && first->BookAuthor == author;
+    const bool running = first->bookName == name && first->BookAuthor == author;
     if (!running) {
         DataController::deleteDownLoadTask(name, author);
         return;
@@ -551,12 +558,14 @@ void NetWork::deleteLocalBooks(const ns::Notification& notification) {
     retireQueue(std::move(state().downLoadQue));
     state().downLoadQue = nullptr;
     DataController::deleteDownLoadTask(name, author);
-    if (app->downloadTaskList.empty()) {
+    const DownloadQueue::Task next = tasks->front();
+    if (next == nullptr) {
         releaseIdleTimer();
+        guard.unlock();
         ns::NotificationCenter::defaultCenter().post(kStopUpdateNotification);
         return;
     }
-    state().middleBook = app->downloadTaskList.front();
+    state().middleBook = next;
     ns::dispatchAfter(1.0, [generation] {
         std::lock_guard nextGuard(lock());
         // A later delete or start has taken over.

@@ -20,7 +20,7 @@
 #include "sources/ChangeBookSourceDelegate.h"
 #include "sources/ChapterRequests.h"
 
-class AppDelegate;
+class DownloadQueue;
 
 namespace download_engine {
 
@@ -92,9 +92,11 @@ struct State {
 };
 
 State& state();
-// The application delegate's listsLock(), so the task queue, the download keys and the engine's
-// state change together; a lock of the engine's own when there is no delegate.
+// The engine's own lock. The task queue has a lock of its own, taken briefly inside this one and
+// never the other way round. Nothing is posted while it is held.
 std::recursive_mutex& lock();
+// The application's task queue; nullptr without an application state.
+DownloadQueue* queue();
 
 bool isCurrent(const Run& run);
 
@@ -105,7 +107,7 @@ void releaseIdleTimer();
 void hudDismiss();
 void hudShowError(const std::string& message);
 
-// Posts "downloadProgress" for the run unless it is stale. Takes lock().
+// Posts "downloadProgress" for the run unless it is stale. Without lock().
 void postProgress(const Run& run, std::uint64_t value);
 
 // The running queue, made when there is none. With lock() held.
@@ -135,9 +137,6 @@ void dropFinishedTask(const Run& run);
 // (and, after an update, drops the kept background-fetch handler). Nothing when `generation` is no
 // longer current.
 void scheduleNextTaskStep(std::uint64_t generation, RunKind kind);
-
-// Starts a task as the next-task step does: update or download by its type.
-void startTask(const std::shared_ptr<BookModel>& task);
 
 // Finishing work of each kind, on a global queue.
 void finishDownload(const std::shared_ptr<Run>& run);

@@ -2,7 +2,7 @@
 // books it updated.
 #include <numeric>
 
-#include "app/AppDelegate.h"
+#include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
 #include "platform/foundation/Date.h"
@@ -45,7 +45,7 @@ void announce(const std::vector<std::string>& names) {
 }  // namespace
 
 void finishUpdate(const std::shared_ptr<Run>& run) {
-    std::lock_guard guard(lock());
+    std::unique_lock guard(lock());
     if (!isCurrent(*run)) {
         return;
     }
@@ -72,6 +72,7 @@ void finishUpdate(const std::shared_ptr<Run>& run) {
         }
     }
     dropFinishedTask(*run);
+    guard.unlock();
     ns::NotificationCenter::defaultCenter().post(NetWork::kBookUpdateFinishedNotification,
                                                  ns::Value(book.bookName()));
     NetWork::createNetWork().alertUpdateFinshed(book.bookName());
@@ -134,8 +135,8 @@ void NetWork::alertUpdateFinshed(const std::optional<std::string>& bookName) {
         if (bookName) {
             engine.updateBookArry->push_back(*bookName);
         }
-        AppDelegate* app = AppDelegate::shared();
-        if (app != nullptr && !app->downloadTaskList.empty()) {
+        AppState* app = AppState::current();
+        if (app != nullptr && !app->downloads().empty()) {
             return;
         }
         names = std::move(*engine.updateBookArry);

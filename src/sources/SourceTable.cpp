@@ -1,19 +1,68 @@
 #include "sources/SourceTable.h"
 
-#include <array>
+#include "core/BookModel.h"
+#include "core/Common.h"
+#include "platform/foundation/Json.h"
+#include "platform/net/RequestSerializer.h"
+#include "sources/ChapterModel.h"
+#include "sources/ChapterRequests.h"
+#include "sources/LeiDianChapterModel.h"
+#include "sources/ServiceHosts.h"
+#include "sources/YiSouChapterModel.h"
+#include "sources/ZhuiShuChapterModel.h"
 
 namespace {
 
 using enum BookSource;
 using net::TextEncoding;
 
+constexpr const char* kBuiltInBookPath = "neizhiBooks";
+
+template <class Entry>
+std::shared_ptr<ChapterEntry> makeEntry(const ns::Value& element) {
+    return std::make_shared<Entry>(element);
+}
+
+template <class Entry>
+const Entry& entryAs(const ChapterEntry* entry) {
+    static const Entry empty;
+    const auto* typed = dynamic_cast<const Entry*>(entry);
+    return typed ? *typed : empty;
+}
+
+net::HttpRequest souGouChapter(const ChapterEntry* entry, const std::string& id, const std::string& md) {
+    return ChapterRequests::souGouRequest(entryAs<ChapterModel>(entry), id, md);
+}
+
+net::HttpRequest yiSouChapter(const ChapterEntry* entry, const std::string& gid, const std::string& nid) {
+    return ChapterRequests::yiSouRequest(entryAs<YiSouChapterModel>(entry), gid, nid);
+}
+
+net::HttpRequest zhuiShuChapter(const ChapterEntry* entry, const std::string&, const std::string&) {
+    return ChapterRequests::zhuiShuRequest(entryAs<ZhuiShuChapterModel>(entry));
+}
+
+net::HttpRequest leiDianChapter(const ChapterEntry* entry, const std::string& id, const std::string&) {
+    return ChapterRequests::leiDianRequest(entryAs<LeiDianChapterModel>(entry), id);
+}
+
 constexpr std::array<SourceInfo, 6> kSources = {{
-    {WebSearch, TextEncoding::UTF8, ChapterTextAt::DataContent, CleaningChain::WebSearch},
-    {BuiltIn, TextEncoding::UTF8, ChapterTextAt::WholeBody, CleaningChain::None},
-    {SouGou, TextEncoding::GB18030, ChapterTextAt::BetweenMarks, CleaningChain::None},
-    {YiSou, TextEncoding::UTF8, ChapterTextAt::Content, CleaningChain::YiSou},
-    {ZhuiShu, TextEncoding::UTF8, ChapterTextAt::ChapterBody, CleaningChain::ZhuiShu},
-    {LeiDian, TextEncoding::UTF8, ChapterTextAt::DataChapterContent, CleaningChain::None},
+    {WebSearch, TextEncoding::UTF8, ChapterTextAt::DataContent, CleaningChain::WebSearch, "", 1, "",
+     CatalogueHeaders::Plain, {"data", "group"}, nullptr, nullptr},
+    {BuiltIn, TextEncoding::UTF8, ChapterTextAt::WholeBody, CleaningChain::None, "", 0, "", CatalogueHeaders::Plain,
+     {"", ""}, nullptr, nullptr},
+    {SouGou, TextEncoding::GB18030, ChapterTextAt::BetweenMarks, CleaningChain::None, "SouGou", 2,
+     "souGouDetailCollectionViewController", CatalogueHeaders::SouGouAgent, {"chapter", ""},
+     &makeEntry<ChapterModel>, &souGouChapter},
+    {YiSou, TextEncoding::UTF8, ChapterTextAt::Content, CleaningChain::YiSou, "YiSou", 4,
+     "yiSouDetailCollectionViewController", CatalogueHeaders::Plain, {"items", ""}, &makeEntry<YiSouChapterModel>,
+     &yiSouChapter},
+    {ZhuiShu, TextEncoding::UTF8, ChapterTextAt::ChapterBody, CleaningChain::ZhuiShu, "ZhuiShu", 6,
+     "zhuiShuDetailCollectionViewController", CatalogueHeaders::ZhuiShuAgent, {"mixToc", "chapters"},
+     &makeEntry<ZhuiShuChapterModel>, &zhuiShuChapter},
+    {LeiDian, TextEncoding::UTF8, ChapterTextAt::DataChapterContent, CleaningChain::None, "LeiDian", 7,
+     "leiDianDetailCollectionViewController", CatalogueHeaders::LeiDianLowerCase, {"data", "chapters"},
+     &makeEntry<LeiDianChapterModel>, &leiDianChapter},
 }};
 
 static_assert([] {
@@ -34,4 +83,58 @@ const SourceInfo& sourceInfo(BookSource source) {
 const SourceInfo* sourceInfo(std::int64_t code) {
     const std::optional<BookSource> source = bookSourceFromCode(code);
     return source ? &sourceInfo(*source) : nullptr;
+}
+
+ChapterList catalogueEntries(const SourceInfo& source, const ns::Value& answer) {
+    ChapterList chapters;
+    if (source.makeChapterEntry == nullptr) {
+        return chapters;
+    }
+    const ns::Value* list = &answer[std::string(source.chaptersAt[0])];
+    if (!source.chaptersAt[1].empty()) {
+        list = &(*list)[std::string(source.chaptersAt[1])];
+    }
+    for (const auto& element : list->elements()) {
+        chapters.push_back(source.makeChapterEntry(element));
+    }
+    return chapters;
+}
+
+std::optional<ChapterList> catalogueEntries(const SourceInfo& source, std::string_view body) {
+    if (source.makeChapterEntry == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<ns::Value> answer;
+    if (source.textEncoding == TextEncoding::UTF8) {
+        answer = ns::parseJson(body);
+    } else if (auto text = net::decodeText(body, source.textEncoding)) {
+        answer = ns::parseJson(*text);
+    }
+    if (!answer) {
+        return std::nullopt;
+    }
+    return catalogueEntries(source, *answer);
+}
+
+std::optional<net::HttpRequest> catalogueRequest(const BookModel& book) {
+    if (book.bookDownloadWebPath == kBuiltInBookPath) {
+        return std::nullopt;
+    }
+    const SourceInfo* source = sourceInfo(book.bookSource);
+    const auto headers = source ? source->catalogueHeaders : CatalogueHeaders::Plain;
+    net::RequestSerializer serializer;
+    switch (headers) {
+        case CatalogueHeaders::SouGouAgent:
+            serializer.setValue(Common::getSougouUserAgemt(), "User-Agent");
+            break;
+        case CatalogueHeaders::ZhuiShuAgent:
+            serializer.setValue(Common::getZhuiShuUserAgemt(), "User-Agent");
+            break;
+        case CatalogueHeaders::LeiDianLowerCase:
+            return ServiceHosts::requestWithHeaderSet(book.bookDownloadWebPath,
+                                                      ServiceHosts::HeaderSet::LeiDianLowerCase);
+        case CatalogueHeaders::Plain:
+            break;
+    }
+    return serializer.requestWithMethod("GET", book.bookDownloadWebPath);
 }

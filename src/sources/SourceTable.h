@@ -1,9 +1,19 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "core/BookSource.h"
+#include "core/ChapterEntry.h"
+#include "platform/foundation/Value.h"
+#include "platform/net/HttpRequest.h"
 #include "platform/net/TextEncoding.h"
+
+class BookModel;
 
 // Where a chapter's text lies in the body of its answer (which is also what a chapter file holds).
 enum class ChapterTextAt {
@@ -24,6 +34,14 @@ enum class CleaningChain {
     ZhuiShu,    // line feeds, cleaner, HTML, "\n  " paragraphs after "\n    "
 };
 
+// The header fields a catalogue request carries (the shelf's check for new chapters).
+enum class CatalogueHeaders {
+    Plain,             // the client's defaults
+    SouGouAgent,       // the stored SouGou agent as User-Agent
+    ZhuiShuAgent,      // the stored ZhuiShu agent as User-Agent
+    LeiDianLowerCase,  // the LeiDian chapter header set
+};
+
 // One outside source as data: everything the requests, the engines and the screens need to know
 // about a source that is not a whole function of its own. Look one up with sourceInfo(); code that
 // treats sources differently reads this table instead of switching on the source code.
@@ -33,8 +51,41 @@ struct SourceInfo {
     net::TextEncoding textEncoding;
     ChapterTextAt chapterTextAt;
     CleaningChain cleaning;
+
+    // The key reading positions and bookmarks of its online books are filed under; "" where the
+    // host of the book's catalogue address is the key.
+    std::string_view addressKey;
+    // The reading screen's number for the source; 0 for none.
+    std::int32_t contentType;
+    // The storyboard scene of its book detail screen; "" where no screen opens one.
+    std::string_view detailScene;
+
+    CatalogueHeaders catalogueHeaders;
+    // Where the chapters lie in a catalogue answer: one or two keys, the second "" when unused.
+    std::array<std::string_view, 2> chaptersAt;
+    // Makes the source's chapter entry from one element of the catalogue; nullptr where the
+    // catalogue is not read as entries (the first service keeps its chapter dictionaries).
+    std::shared_ptr<ChapterEntry> (*makeChapterEntry)(const ns::Value& element);
+    // The chapter-text request for an entry of the source's kind, with the book's two ids. An entry
+    // of another kind, or none, reads as an entry without values. nullptr where chapters are not
+    // requested by entry.
+    net::HttpRequest (*chapterRequest)(const ChapterEntry* entry,
+                                       const std::string& bookId,
+                                       const std::string& bookSecondId);
 };
 
 const SourceInfo& sourceInfo(BookSource source);
 // The source of a stored code; nullptr for a code no source has.
 const SourceInfo* sourceInfo(std::int64_t code);
+
+using ChapterList = std::vector<std::shared_ptr<ChapterEntry>>;
+
+// The chapter entries of a catalogue answer (raw bytes, in the source's encoding); nothing when the
+// answer does not decode or parse, or the source's catalogue is not read as entries.
+std::optional<ChapterList> catalogueEntries(const SourceInfo& source, std::string_view body);
+// The entries of an answer already parsed.
+ChapterList catalogueEntries(const SourceInfo& source, const ns::Value& answer);
+
+// The catalogue request for a shelf book, with the header fields its source expects; nothing for a
+// built-in book, which has no source to ask.
+std::optional<net::HttpRequest> catalogueRequest(const BookModel& book);

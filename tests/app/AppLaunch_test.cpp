@@ -137,8 +137,8 @@ TEST_F(AppLaunchTest, SecondLaunchKeepsTheUsersValues) {
     EXPECT_EQ(stored("Password_Is_Load"), Value(false));
     EXPECT_FALSE(stored("DownLoadAndUpdateArry"));
     EXPECT_FALSE(stored("DownLoadAndUpdateDic"));
-    EXPECT_EQ(delegate().zhuiShuUserAgent, "online-zhuishu");
-    EXPECT_EQ(delegate().souGouUserAgent, "online-sougou");
+    EXPECT_EQ(delegate().zhuiShuUserAgent(), "online-zhuishu");
+    EXPECT_EQ(delegate().souGouUserAgent(), "online-sougou");
     EXPECT_EQ(Common::getZhuiShuUserAgemt(), "online-zhuishu");
     EXPECT_EQ(Common::getSougouUserAgemt(), "online-sougou");
 
@@ -179,17 +179,17 @@ TEST_F(AppLaunchTest, StatusBarAndNotificationPermissions) {
 TEST_F(AppLaunchTest, StateRightAfterLaunch) {
     launch();
     AppDelegate& app = delegate();
-    EXPECT_EQ(app.currentviewType, 0);
-    EXPECT_FALSE(app.isAutoRead);
-    EXPECT_TRUE(app.downloadList.empty());
-    EXPECT_TRUE(app.downloadTaskList.empty());
-    EXPECT_TRUE(app.filterArry.empty());
-    EXPECT_TRUE(app.alreadyChooeseSourceArry.isArray());
-    EXPECT_TRUE(app.alreadyChooeseSourceArry.empty());
-    EXPECT_TRUE(app.alreadyChangeSourceDic.isDictionary());
-    EXPECT_TRUE(app.alreadyChangeSourceDic.empty());
-    EXPECT_EQ(app.booksList, nullptr);
-    EXPECT_FALSE(app.completionHandler);
+    EXPECT_EQ(app.currentviewType(), ViewType::List);
+    EXPECT_FALSE(app.isAutoRead());
+    EXPECT_TRUE(app.downloadList().empty());
+    EXPECT_TRUE(app.downloadTaskList().empty());
+    EXPECT_TRUE(app.filterArry().empty());
+    EXPECT_TRUE(app.alreadyChooeseSourceArry().isArray());
+    EXPECT_TRUE(app.alreadyChooeseSourceArry().empty());
+    EXPECT_TRUE(app.alreadyChangeSourceDic().isDictionary());
+    EXPECT_TRUE(app.alreadyChangeSourceDic().empty());
+    EXPECT_EQ(app.booksList(), nullptr);
+    EXPECT_FALSE(app.completionHandler());
     EXPECT_EQ(AppDelegate::shared(), &app);
 }
 

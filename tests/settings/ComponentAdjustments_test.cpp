@@ -40,7 +40,7 @@ TEST(ToastDefaults, WithoutAWindowTheThemeColourOfThatMomentStays) {
     kit::Toast::reset();
     adjustInterfaceComponents();
     // No window yet: the theme's "Title" colour at the first toast.
-    app.delegate().window.reset();
+    app.delegate().setWindow(nullptr);
     kit::ToastOptions message;
     message.text = "下载完成";
     kit::Toast::show(message);

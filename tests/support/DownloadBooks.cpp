@@ -4,7 +4,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "app/AppDelegate.h"
+#include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
 #include "platform/foundation/Date.h"
@@ -15,12 +15,9 @@
 #include "platform/net/TextEncoding.h"
 #include "platform/ui/Application.h"
 #include "sources/BookFolder.h"
-#include "sources/ChapterModel.h"
 #include "sources/IdleTimerHold.h"
-#include "sources/LeiDianChapterModel.h"
 #include "sources/NetWork.h"
-#include "sources/YiSouChapterModel.h"
-#include "sources/ZhuiShuChapterModel.h"
+#include "sources/SourceTable.h"
 
 namespace download_support {
 
@@ -63,8 +60,11 @@ std::optional<Catalogue> fetchCatalogue(const services::SampleBook& book) {
     if (answer.error || !answer.response || !answer.response->isSuccess()) {
         return std::nullopt;
     }
-    const std::optional<std::string> text =
-        net::decodeText(answer.data, book.source == 3 ? net::TextEncoding::GB18030 : net::TextEncoding::UTF8);
+    const SourceInfo* source = sourceInfo(book.source);
+    if (source == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> text = net::decodeText(answer.data, source->textEncoding);
     if (!text) {
         return std::nullopt;
     }
@@ -74,32 +74,10 @@ std::optional<Catalogue> fetchCatalogue(const services::SampleBook& book) {
     }
     Catalogue catalogue;
     catalogue.source = book.source;
-    switch (book.source) {
-        case 1:
-            catalogue.detail = *parsed;
-            break;
-        case 3:
-            for (const ns::Value& chapter : (*parsed)["chapter"].elements()) {
-                catalogue.entries.push_back(std::make_shared<ChapterModel>(chapter));
-            }
-            break;
-        case 4:
-            for (const ns::Value& chapter : (*parsed)["items"].elements()) {
-                catalogue.entries.push_back(std::make_shared<YiSouChapterModel>(chapter));
-            }
-            break;
-        case 5:
-            for (const ns::Value& chapter : (*parsed)["mixToc"]["chapters"].elements()) {
-                catalogue.entries.push_back(std::make_shared<ZhuiShuChapterModel>(chapter));
-            }
-            break;
-        case 6:
-            for (const ns::Value& chapter : (*parsed)["data"]["chapters"].elements()) {
-                catalogue.entries.push_back(std::make_shared<LeiDianChapterModel>(chapter));
-            }
-            break;
-        default:
-            return std::nullopt;
+    if (source->makeChapterEntry == nullptr) {
+        catalogue.detail = *parsed;
+    } else {
+        catalogue.entries = catalogueEntries(*source, *parsed);
     }
     return catalogue;
 }
@@ -167,36 +145,13 @@ std::shared_ptr<BookModel> makeTask(const BookModel& row,
 }
 
 void enqueue(const std::shared_ptr<BookModel>& task) {
-    AppDelegate* app = AppDelegate::shared();
-    bool wasEmpty = false;
-    {
-        std::lock_guard guard(app->listsLock());
-        const std::string key = NetWork::downloadKey(task->bookName, task->BookAuthor, task->bookSource);
-        if (std::find(app->downloadList.begin(), app->downloadList.end(), key) == app->downloadList.end()) {
-            app->downloadList.push_back(key);
-        }
-        wasEmpty = app->downloadTaskList.empty();
-        app->downloadTaskList.push_back(task);
-    }
-    if (!wasEmpty) {
-        return;
-    }
-    NetWork& engine = NetWork::createNetWork();
-    const std::string path = Common::saveBookPath(task->bookDownloadLocalPath);
-    if (task->downLoadType != 0) {
-        engine.updateAbook(task->DownLoadInfoDic, path, task->bookPK, task);
-    } else {
-        engine.downloadAbook(task->DownLoadInfoDic, path, task->bookPK, task);
-    }
+    NetWork::enqueueTask(task, DownloadQueue::KeyRule::AddWhenAbsent);
 }
 
 bool engineIdle() {
-    AppDelegate* app = AppDelegate::shared();
-    if (app != nullptr) {
-        std::lock_guard guard(app->listsLock());
-        if (!app->downloadTaskList.empty()) {
-            return false;
-        }
+    AppState* app = AppState::current();
+    if (app != nullptr && !app->downloads().empty()) {
+        return false;
     }
     return IdleTimerHold::holdCount() == 0;
 }

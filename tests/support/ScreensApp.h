@@ -71,7 +71,7 @@ public:
             window_->setHidden(true);
         }
         if (AppDelegate* delegate = AppDelegate::shared()) {
-            delegate->window.reset();
+            delegate->setWindow(nullptr);
         }
         window_.reset();
         for (const std::string& identifier : extraScenes_) {

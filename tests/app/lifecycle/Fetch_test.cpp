@@ -117,8 +117,7 @@ protected:
     }
 
     std::vector<std::string> queuedKeys() {
-        std::lock_guard lock(delegate().listsLock());
-        return delegate().downloadList;
+        return delegate().downloadList();
     }
 };
 
@@ -129,7 +128,7 @@ TEST_F(BackgroundFetchTest, WithAutomaticUpdatesOffTheFetchAnswersNewDataAtOnce)
     EXPECT_EQ(*results, Results{ui::BackgroundFetchResult::NewData});
     ns::RunLoop::main().runFor(2);
     EXPECT_EQ(catalogueRequests(), 0u);
-    EXPECT_EQ(delegate().booksList, nullptr);
+    EXPECT_EQ(delegate().booksList(), nullptr);
 }
 
 TEST_F(BackgroundFetchTest, OverWiFiTheBooksWithNewChaptersAreQueuedAndUpdated) {
@@ -142,8 +141,10 @@ TEST_F(BackgroundFetchTest, OverWiFiTheBooksWithNewChaptersAreQueuedAndUpdated) 
     shelveBuiltInBook();                 // nothing to ask
     {
         // A screen has queued the SouGou book already.
-        std::lock_guard lock(delegate().listsLock());
-        delegate().downloadList.push_back("墨页试读_试读者_3");
+        DownloadQueue& queue = delegate().downloads();
+        std::vector<std::string> keys = queue.keys();
+        keys.push_back("墨页试读_试读者_3");
+        queue.setKeys(std::move(keys));
     }
 
     auto results = std::make_shared<Results>();
@@ -156,14 +157,14 @@ TEST_F(BackgroundFetchTest, OverWiFiTheBooksWithNewChaptersAreQueuedAndUpdated) 
     EXPECT_EQ(*results, Results{ui::BackgroundFetchResult::NewData});
     EXPECT_EQ(queuedWhenAnswered,
               (std::vector<std::string>{"墨页试读_试读者_3", "墨页试读_试读者_5", "三章小书_小墨_6"}));
-    ASSERT_NE(delegate().booksList, nullptr);
-    EXPECT_EQ(delegate().booksList->size(), 6u);
+    ASSERT_NE(delegate().booksList(), nullptr);
+    EXPECT_EQ(delegate().booksList()->size(), 6u);
     EXPECT_EQ(catalogueRequests(), 5u);
 
     // Each service was asked with the header fields it expects.
     EXPECT_EQ(stub().requests().last(ServiceRole::ZhuiShu)->header("User-Agent"),
-              delegate().zhuiShuUserAgent);
-    EXPECT_EQ(stub().requests().last(ServiceRole::SouGou)->header("User-Agent"), delegate().souGouUserAgent);
+              delegate().zhuiShuUserAgent());
+    EXPECT_EQ(stub().requests().last(ServiceRole::SouGou)->header("User-Agent"), delegate().souGouUserAgent());
     EXPECT_EQ(stub().requests().last(ServiceRole::LeiDian)->header("Connection"), "keep-alive");
 
     // The update engine fetches the new chapters of the two queued books, one after the other.
@@ -182,7 +183,7 @@ TEST_F(BackgroundFetchTest, OverWiFiTheBooksWithNewChaptersAreQueuedAndUpdated) 
     ASSERT_FALSE(announced.empty());
     EXPECT_EQ(announced.back().alertBody, "2本书有更新 《墨页试读》《三章小书》");
     // The engine lets go of the fetch's handler once its queue is empty (it was answered already).
-    EXPECT_TRUE(download_support::runUntil([&] { return !delegate().completionHandler; }, 10));
+    EXPECT_TRUE(download_support::runUntil([&] { return !delegate().completionHandler(); }, 10));
     EXPECT_EQ(results->size(), 1u);
 
     // The next check finds nothing new but the book that stays queued elsewhere.

@@ -47,11 +47,11 @@ TEST_F(TitleFilterTest, TheListIsChosenByThePassStateAtTheFirstQuestion) {
     }
 
     // Parameters that arrive after the first question change nothing until the next launch.
-    const std::size_t words = delegate().filterArry.size();
+    const std::size_t words = delegate().filterArry().size();
     ns::NotificationCenter::defaultCenter().post(sdk::Analytics::kOnlineConfigDidFinishedNotification, {},
                                                  ns::Value::dictionary({{"isPass66", "false"}}));
     EXPECT_FALSE(Common::isFilterWord("霸道总裁"));
-    EXPECT_EQ(delegate().filterArry.size(), words);
+    EXPECT_EQ(delegate().filterArry().size(), words);
 }
 
 // A bundle folder holding the word lists given (name → content; nullptr leaves a list out).

@@ -57,8 +57,8 @@ TEST_F(LifecycleTest, OnlineParametersReplaceTheUserAgentsAndKeepIsPass66) {
     EXPECT_TRUE(defaults.boolForKey("isPass66"));
     EXPECT_EQ(defaults.stringForKey("ZhuiShuUserAgent"), "ZhuiShuShenQi/9.0");
     EXPECT_EQ(defaults.objectForKey("SouGouUserAgent"), Value("20160321"));
-    EXPECT_EQ(delegate().zhuiShuUserAgent, "ZhuiShuShenQi/9.0");
-    EXPECT_EQ(delegate().souGouUserAgent, "20160321");
+    EXPECT_EQ(delegate().zhuiShuUserAgent(), "ZhuiShuShenQi/9.0");
+    EXPECT_EQ(delegate().souGouUserAgent(), "20160321");
 
     // "false", empty, null or missing values change nothing.
     for (const char* later :
@@ -67,13 +67,13 @@ TEST_F(LifecycleTest, OnlineParametersReplaceTheUserAgentsAndKeepIsPass66) {
                                                      *ns::parseJson(later));
     }
     EXPECT_TRUE(defaults.boolForKey("isPass66"));
-    EXPECT_EQ(delegate().zhuiShuUserAgent, "ZhuiShuShenQi/9.0");
-    EXPECT_EQ(delegate().souGouUserAgent, "20160321");
+    EXPECT_EQ(delegate().zhuiShuUserAgent(), "ZhuiShuShenQi/9.0");
+    EXPECT_EQ(delegate().souGouUserAgent(), "20160321");
 
     // The agents were written through to the settings file: the next launch starts with them.
     stub().answers().setOnlineParameters("{}");
     relaunch();
-    EXPECT_EQ(delegate().zhuiShuUserAgent, "ZhuiShuShenQi/9.0");
+    EXPECT_EQ(delegate().zhuiShuUserAgent(), "ZhuiShuShenQi/9.0");
     EXPECT_TRUE(ns::UserDefaults::standard().boolForKey("isPass66"));
 }
 

@@ -70,7 +70,7 @@ TEST(TabShell, OpensOnTheShelfTabOnlyWhenTheShelfHoldsABook) {
         ScreensApp app(options);
         EXPECT_EQ(app.tabs().selectedIndex(), c.tab);
         // The storyboard's first screen is the window's root, and the delegate's window is that one.
-        EXPECT_EQ(app.delegate().window.get(), &app.window());
+        EXPECT_EQ(app.delegate().window().get(), &app.window());
         EXPECT_EQ(app.window().rootViewController().get(), &app.tabs());
         ASSERT_EQ(app.tabs().viewControllers().size(), 5u);
         EXPECT_EQ(app.tabs().viewControllers()[1]->tabBarItem().title(), "分类");
@@ -215,13 +215,13 @@ TEST(SwipeBack, NeverBeginsWhileTheReaderIsInFront) {
     ASSERT_NE(kit::FullscreenPopGesture::recognizer(settings), nullptr);
 
     // A right swipe from the middle of the screen: the reader in front keeps the stack.
-    app.delegate().currentviewType = 3;
+    app.delegate().setCurrentviewType(ViewType::Reader);
     app.ui().swipe({100, 300}, {330, 300}, 0.2);
     app.settle();
     EXPECT_EQ(settings.viewControllers().size(), 2u);
 
     // A left swipe never pops either.
-    app.delegate().currentviewType = 0;
+    app.delegate().setCurrentviewType(ViewType::List);
     app.ui().swipe({330, 300}, {100, 300}, 0.2);
     app.settle();
     EXPECT_EQ(settings.viewControllers().size(), 2u);

@@ -41,7 +41,7 @@ protected:
 TEST_F(TaskTest, TaskQueueLookupsAndRemoval) {
     auto a = task("甲", "作者");
     auto b = task("乙", "作者");
-    app.downloadTaskList = {a, b, a, task("甲", "作者")};
+    app.downloads().setTasks({a, b, a, task("甲", "作者")});
 
     EXPECT_TRUE(DataController::getdownLoadTaskID("乙", "作者"));
     EXPECT_FALSE(DataController::getdownLoadTaskID("乙", "别人"));
@@ -50,13 +50,13 @@ TEST_F(TaskTest, TaskQueueLookupsAndRemoval) {
 
     // A matching title under another author removes nothing.
     DataController::deleteDownLoadTask("甲", "别人");
-    EXPECT_EQ(app.downloadTaskList.size(), 4u);
+    EXPECT_EQ(app.downloadTaskList().size(), 4u);
     // The first match leaves the queue wherever that record sits; an equal but distinct record stays.
     DataController::deleteDownLoadTask("甲", "作者");
-    ASSERT_EQ(app.downloadTaskList.size(), 2u);
-    EXPECT_EQ(app.downloadTaskList[0], b);
-    EXPECT_NE(app.downloadTaskList[1], a);
-    EXPECT_EQ(app.downloadTaskList[1]->bookName, "甲");
+    ASSERT_EQ(app.downloadTaskList().size(), 2u);
+    EXPECT_EQ(app.downloadTaskList()[0], b);
+    EXPECT_NE(app.downloadTaskList()[1], a);
+    EXPECT_EQ(app.downloadTaskList()[1]->bookName, "甲");
 }
 
 TEST_F(TaskTest, ChangeOfSourceRecordsKeepOneChapterPerBook) {

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "EngineFixture.h"
+#include "sources/NetWorkDownloadEngine.h"
 #include "platform/foundation/Paths.h"
 #include "platform/gfx/Image.h"
 #include "platform/net/SynchronousRequest.h"
@@ -247,7 +248,7 @@ TEST_F(DownloadEngineTest, DeletingAQueuedBookOrANamesakeLeavesTheRunningBookAlo
 TEST_F(DownloadEngineTest, ADeleteBetweenTheLastAnswerAndTheFinishingWorkLeavesNoTrace) {
     const Book book = shelve(6, FixedBook::Small);
     const Book next = shelve(6, FixedBook::Single);
-    // When the last answer's progress is posted (main thread), the lists are held until a delete has
+    // When the last answer's progress is posted (main thread), the engine is held until a delete has
     // run: the finishing work is then already on its way and must find itself stale.
     bool armed = true;
     const auto token = ns::NotificationCenter::defaultCenter().addObserverForName(
@@ -259,11 +260,11 @@ TEST_F(DownloadEngineTest, ADeleteBetweenTheLastAnswerAndTheFinishingWorkLeavesN
                 return;
             }
             armed = false;
-            delegate->listsLock().lock();
+            download_engine::lock().lock();
             ns::dispatchMain([&] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 postDelete(book.row->bookName, book.row->BookAuthor);
-                delegate->listsLock().unlock();
+                download_engine::lock().unlock();
             });
         });
     download(book);

@@ -152,13 +152,11 @@ protected:
     }
 
     std::size_t queuedTasks() {
-        std::lock_guard guard(delegate->listsLock());
-        return delegate->downloadTaskList.size();
+        return delegate->downloads().size();
     }
 
     std::vector<std::string> downloadKeys() {
-        std::lock_guard guard(delegate->listsLock());
-        return delegate->downloadList;
+        return delegate->downloadList();
     }
 
     std::shared_ptr<AppDelegate> delegate;

@@ -229,10 +229,10 @@ TEST_F(UpdateEngineTest, AnIndexThatCannotBeReadGetsNoCountsAhead) {
 
 TEST_F(UpdateEngineTest, TheKeptFetchHandlerIsDroppedWithoutACall) {
     bool called = false;
-    delegate->completionHandler = [&called](ui::BackgroundFetchResult) { called = true; };
+    delegate->setCompletionHandler([&called](ui::BackgroundFetchResult) { called = true; });
     update(storedBook(sample(6, FixedBook::Small), 3, 3));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(download_support::runUntil([&] { return !delegate->completionHandler; }, 5));
+    ASSERT_TRUE(download_support::runUntil([&] { return !delegate->completionHandler(); }, 5));
     EXPECT_FALSE(called);
 }
 

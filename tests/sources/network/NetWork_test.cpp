@@ -61,8 +61,8 @@ protected:
     void SetUp() override {
         ServicesFixture::SetUp();
         delegate = std::make_shared<AppDelegate>();
-        delegate->souGouUserAgent = "SouGouAgent/1.0";
-        delegate->zhuiShuUserAgent = "ZhuiShuAgent/1.0";
+        delegate->setSouGouUserAgent("SouGouAgent/1.0");
+        delegate->setZhuiShuUserAgent("ZhuiShuAgent/1.0");
         ui::Application::shared().setDelegate(delegate);
     }
     void TearDown() override {
@@ -224,8 +224,8 @@ TEST_F(NetWorkTest, StoredUserAgentsAreReadForEveryRequest) {
     EXPECT_EQ(last(ServiceRole::ZhuiShu).header("X-User-Agent"), "ZhuiShuAgent/1.0");
 
     // The online parameters replace the agents while the program runs.
-    delegate->zhuiShuUserAgent = "ZhuiShuAgent/2.0";
-    delegate->souGouUserAgent = "SouGouAgent/2.0";
+    delegate->setZhuiShuUserAgent("ZhuiShuAgent/2.0");
+    delegate->setSouGouUserAgent("SouGouAgent/2.0");
     Reply second;
     Reply souGou;
     NetWork::getZhuiShuBookInFo(into(second), id(5));

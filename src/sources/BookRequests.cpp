@@ -1,4 +1,4 @@
-#include "sources/NetWork.h"
+#include "sources/BookRequests.h"
 
 #include "core/Common.h"
 #include "core/DebugLog.h"
@@ -12,131 +12,12 @@
 
 namespace {
 
-constexpr const char* kBrowserUserAgent =
-    "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_10_1) AppleWebKit/600.2.5 (KHTML, like Gecko) Version/8.0.2 "
-    "Safari/600.2.5";
-constexpr const char* kZhuiShuCategoryUserAgent = "YouShaQi/2.25.2 (iPhone; iOS 9.3.1; Scale/2.00)";
-constexpr const char* kLeiDianUserAgent = "VavozUzadod/1.20 (iPhone; iOS 9.3.1; Scale/2.00)";
-
 // The fixed query values the YiSou service wants on every request.
 constexpr const char* kYiSouClientQuery = "cid=eef_&version=002&os=ios&appverion=1024&ch=bnf1349_10388_001";
 
-// A stored user agent; before the application has loaded one the client's default stays.
-void setStoredUserAgent(net::RequestSerializer& serializer, const std::string& agent, const char* field) {
-    if (!agent.empty()) {
-        serializer.setValue(agent, field);
-    }
-}
-
-void applyBrowserXhr(net::RequestSerializer& serializer, const std::string& userAgent) {
-    serializer.setValue("gzip, deflate", "Accept-Encoding");
-    serializer.setValue("1", "DNT");
-    setStoredUserAgent(serializer, userAgent, "User-Agent");
-    serializer.setValue("Keep-Alive", "Connection");
-    serializer.setValue("application/json", "Accept");
-    serializer.setValue("zh-CN", "Accept-Language");
-    serializer.setValue("XMLHttpRequest", "X-Requested-With");
-}
-
 }  // namespace
 
-std::string NetWork::hostName(Host host) {
-    switch (host) {
-        case Host::WebSearch:
-            return "m.wisenovel.test";
-        case Host::SouGou:
-            return "api.sougou.test";
-        case Host::YiSou:
-            return "api.yisou.test";
-        case Host::ZhuiShu:
-            return "api.zhuishu.test";
-        case Host::ZhuiShuChapter:
-            return "chapter.zhuishu.test";
-        case Host::LeiDian:
-            return "api.leidian.test";
-        case Host::Covers:
-            return "img.novelcovers.test";
-        case Host::StoreLookup:
-            return "lookup.appstore.test";
-        case Host::Forum:
-            return "tieba.novelforum.test";
-        case Host::Keywords:
-            return "keyword.novelcloud.test";
-    }
-    return {};
-}
-
-std::string NetWork::baseAddress(Host host) {
-    return "http://" + hostName(host);
-}
-
-void NetWork::applyHeaderSet(net::RequestSerializer& serializer, HeaderSet set) {
-    switch (set) {
-        case HeaderSet::BrowserXHR:
-            applyBrowserXhr(serializer, kBrowserUserAgent);
-            return;
-        case HeaderSet::SouGouDetail:
-            serializer.setValue("gzip, deflate", "Accept-Encoding");
-            setStoredUserAgent(serializer, Common::getSougouUserAgemt(), "User-Agent");
-            serializer.setValue("Keep-Alive", "Connection");
-            serializer.setValue("application/json", "Accept");
-            serializer.setValue("text/plain; charset=GBK", "content-Type");
-            serializer.setValue("en-US;q=1, zh-Hans-US;q=0.9", "Accept-Language");
-            serializer.setValue("*/*", "Accept");
-            return;
-        case HeaderSet::SouGouXHR:
-            applyBrowserXhr(serializer, Common::getSougouUserAgemt());
-            return;
-        case HeaderSet::ZhuiShuApp: {
-            const std::string agent = Common::getZhuiShuUserAgemt();
-            serializer.setValue("gzip", "Accept-Encoding");
-            setStoredUserAgent(serializer, agent, "X-User-Agent");
-            setStoredUserAgent(serializer, agent, "User-Agent");
-            serializer.setValue("Keep-Alive", "Connection");
-            serializer.setValue("*/*", "Accept");
-            serializer.setValue("zh-Hans-CN;q=1", "Accept-Language");
-            return;
-        }
-        case HeaderSet::ZhuiShuPlain:
-            serializer.setValue("gzip, deflate", "Accept-Encoding");
-            serializer.setValue("Keep-Alive", "Connection");
-            serializer.setValue("*/*", "Accept");
-            serializer.setValue("zh-Hans-CN;q=1", "Accept-Language");
-            return;
-        case HeaderSet::ZhuiShuCategory:
-            serializer.setValue(kZhuiShuCategoryUserAgent, "X-User-Agent");
-            serializer.setValue(kZhuiShuCategoryUserAgent, "User-Agent");
-            serializer.setValue("gzip, deflate", "Accept-Encoding");
-            serializer.setValue("Keep-Alive", "Connection");
-            serializer.setValue("*/*", "Accept");
-            serializer.setValue("zh-cn", "Accept-Language");
-            return;
-        case HeaderSet::LeiDianApp:
-            serializer.setValue("gzip, deflate", "Accept-Encoding");
-            serializer.setValue(kLeiDianUserAgent, "User-Agent");
-            serializer.setValue("Keep-Alive", "Connection");
-            serializer.setValue("*/*", "Accept");
-            serializer.setValue("zh-Hans-CN;q=1", "Accept-Language");
-            return;
-        case HeaderSet::LeiDianLowerCase:
-            serializer.setValue(kLeiDianUserAgent, "User-Agent");
-            serializer.setValue("*/*", "Accept");
-            serializer.setValue("zh-Hans-CN;q=1", "Accept-Language");
-            serializer.setValue("keep-alive", "Connection");
-            serializer.setValue("gzip, deflate", "Accept-Encoding");
-            return;
-        case HeaderSet::None:
-            return;
-    }
-}
-
-net::HttpRequest NetWork::requestWithHeaderSet(const std::string& address, HeaderSet set) {
-    net::RequestSerializer serializer;
-    applyHeaderSet(serializer, set);
-    return serializer.requestWithMethod("GET", address);
-}
-
-net::RequestOperation::Ptr NetWork::send(NetWorkCompletion completion, const BookRequest& request) {
+net::RequestOperation::Ptr BookRequests::send(NetWorkCompletion completion, const BookRequest& request) {
     net::RequestOperationManager manager;
     // Every address is plain HTTP, so this changes nothing on the wire; it is the services' setting.
     manager.allowInvalidCertificates = true;
@@ -181,11 +62,11 @@ net::RequestOperation::Ptr NetWork::send(NetWorkCompletion completion, const Boo
     return manager.GET(address, std::move(success), std::move(failure));
 }
 
-std::int64_t NetWork::categoryPageStart(std::int64_t catePage) {
+std::int64_t BookRequests::categoryPageStart(std::int64_t catePage) {
     return (catePage - 1) * 50;
 }
 
-std::string NetWork::replacementDomain(const ns::Value& site) {
+std::string BookRequests::replacementDomain(const ns::Value& site) {
     if (const ns::Value* domain = site.find("domain")) {
         return domain->stringValue();
     }
@@ -195,7 +76,7 @@ std::string NetWork::replacementDomain(const ns::Value& site) {
     return {};
 }
 
-std::optional<std::string> NetWork::mixTocBookID(const ns::Value& answer) {
+std::optional<std::string> BookRequests::mixTocBookID(const ns::Value& answer) {
     if (const ns::Value* book = answer["mixToc"].find("book")) {
         return book->description();
     }
@@ -205,12 +86,12 @@ std::optional<std::string> NetWork::mixTocBookID(const ns::Value& answer) {
     return std::nullopt;
 }
 
-net::RequestOperation::Ptr NetWork::getBookDetailTask(NetWorkCompletion completion,
+net::RequestOperation::Ptr BookRequests::getBookDetailTask(NetWorkCompletion completion,
                                                       const std::string& BookDetailURL) {
     return send(std::move(completion), {.address = BookDetailURL});
 }
 
-net::RequestOperation::Ptr NetWork::getChangeSourceUrl(NetWorkCompletion completion,
+net::RequestOperation::Ptr BookRequests::getChangeSourceUrl(NetWorkCompletion completion,
                                                        const std::string& SrcUrl,
                                                        const std::string& GidStr,
                                                        const std::string& CidStr,
@@ -228,7 +109,7 @@ net::RequestOperation::Ptr NetWork::getChangeSourceUrl(NetWorkCompletion complet
                 {.address = address, .escaping = Escaping::WholeUtf8, .headers = HeaderSet::BrowserXHR});
 }
 
-net::RequestOperation::Ptr NetWork::getSouGouBookDetail(NetWorkCompletion completion,
+net::RequestOperation::Ptr BookRequests::getSouGouBookDetail(NetWorkCompletion completion,
                                                         const std::string& BookId,
                                                         const std::string& MD) {
     return send(std::move(completion),
@@ -237,7 +118,7 @@ net::RequestOperation::Ptr NetWork::getSouGouBookDetail(NetWorkCompletion comple
                  .body = BodyText::Gb18030});
 }
 
-net::RequestOperation::Ptr NetWork::getSouGouBookTuiJianList(NetWorkCompletion completion,
+net::RequestOperation::Ptr BookRequests::getSouGouBookTuiJianList(NetWorkCompletion completion,
                                                              const std::string& BookId,
                                                              const std::string& Keyword) {
     return send(std::move(completion),
@@ -249,14 +130,14 @@ net::RequestOperation::Ptr NetWork::getSouGouBookTuiJianList(NetWorkCompletion c
                  .failure = FailureResult::EmptyArray});
 }
 
-net::RequestOperation::Ptr NetWork::getYiSouBookDetail(NetWorkCompletion completion,
+net::RequestOperation::Ptr BookRequests::getYiSouBookDetail(NetWorkCompletion completion,
                                                        const std::string& BookGID) {
     return send(std::move(completion),
                 {.address = baseAddress(Host::YiSou) +
                             ns::format("/api/bookapp/cover.m?gid=%@&%@", BookGID, kYiSouClientQuery)});
 }
 
-net::RequestOperation::Ptr NetWork::getYiSouBookMuLuList(NetWorkCompletion completion,
+net::RequestOperation::Ptr BookRequests::getYiSouBookMuLuList(NetWorkCompletion completion,
                                                          const std::string& BookGID,
                                                          const std::string& BookNID) {
     return send(std::move(completion),
@@ -266,38 +147,38 @@ net::RequestOperation::Ptr NetWork::getYiSouBookMuLuList(NetWorkCompletion compl
                  .escaping = Escaping::WholeUtf8});
 }
 
-net::RequestOperation::Ptr NetWork::getZhuiShuBookInFo(NetWorkCompletion completion,
+net::RequestOperation::Ptr BookRequests::getZhuiShuBookInFo(NetWorkCompletion completion,
                                                        const std::string& BookID) {
     return send(std::move(completion),
                 {.address = baseAddress(Host::ZhuiShu) + ns::format("/book/%@", BookID),
                  .headers = HeaderSet::ZhuiShuApp});
 }
 
-net::RequestOperation::Ptr NetWork::getZhuiShuBookMuLu(NetWorkCompletion completion,
+net::RequestOperation::Ptr BookRequests::getZhuiShuBookMuLu(NetWorkCompletion completion,
                                                        const std::string& BookID) {
     return send(std::move(completion),
                 {.address = baseAddress(Host::ZhuiShu) + ns::format("/mix-toc/%@", BookID),
                  .headers = HeaderSet::ZhuiShuApp});
 }
 
-net::RequestOperation::Ptr NetWork::getZhuiShuBookRecommend(NetWorkCompletion completion,
+net::RequestOperation::Ptr BookRequests::getZhuiShuBookRecommend(NetWorkCompletion completion,
                                                             const std::string& BookID) {
     return send(std::move(completion),
                 {.address = baseAddress(Host::ZhuiShu) + ns::format("/book/%@/recommend", BookID),
                  .headers = HeaderSet::ZhuiShuApp});
 }
 
-net::RequestOperation::Ptr NetWork::getZhuiShuRankList(NetWorkCompletion completion) {
+net::RequestOperation::Ptr BookRequests::getZhuiShuRankList(NetWorkCompletion completion) {
     return send(std::move(completion), {.address = baseAddress(Host::ZhuiShu) + "/ranking/gender",
                                         .headers = HeaderSet::ZhuiShuPlain});
 }
 
-net::RequestOperation::Ptr NetWork::getZhuiShuCateList(NetWorkCompletion completion) {
+net::RequestOperation::Ptr BookRequests::getZhuiShuCateList(NetWorkCompletion completion) {
     return send(std::move(completion), {.address = baseAddress(Host::ZhuiShu) + "/cats/lv2/statistics",
                                         .headers = HeaderSet::ZhuiShuCategory});
 }
 
-net::RequestOperation::Ptr NetWork::getZhuiShuCateContentListTask(NetWorkCompletion completion,
+net::RequestOperation::Ptr BookRequests::getZhuiShuCateContentListTask(NetWorkCompletion completion,
                                                                   const std::string& bookCate,
                                                                   std::int64_t catePage,
                                                                   std::int64_t cateSource) {
@@ -314,7 +195,7 @@ net::RequestOperation::Ptr NetWork::getZhuiShuCateContentListTask(NetWorkComplet
                                         .headers = HeaderSet::ZhuiShuCategory});
 }
 
-net::RequestOperation::Ptr NetWork::getLeiDianBookInFo(NetWorkCompletion completion,
+net::RequestOperation::Ptr BookRequests::getLeiDianBookInFo(NetWorkCompletion completion,
                                                        const std::string& BookID) {
     return send(
         std::move(completion),
@@ -325,7 +206,7 @@ net::RequestOperation::Ptr NetWork::getLeiDianBookInFo(NetWorkCompletion complet
          .headers = HeaderSet::LeiDianApp});
 }
 
-net::RequestOperation::Ptr NetWork::getLeiDianBookMuLu(NetWorkCompletion completion,
+net::RequestOperation::Ptr BookRequests::getLeiDianBookMuLu(NetWorkCompletion completion,
                                                        const std::string& BookID) {
     return send(
         std::move(completion),
@@ -336,7 +217,7 @@ net::RequestOperation::Ptr NetWork::getLeiDianBookMuLu(NetWorkCompletion complet
          .headers = HeaderSet::LeiDianApp});
 }
 
-net::RequestOperation::Ptr NetWork::getLeiDianBookRecommend(NetWorkCompletion completion,
+net::RequestOperation::Ptr BookRequests::getLeiDianBookRecommend(NetWorkCompletion completion,
                                                             const std::string& BookCate) {
     return send(std::move(completion),
                 {.address = baseAddress(Host::LeiDian) +
@@ -346,7 +227,7 @@ net::RequestOperation::Ptr NetWork::getLeiDianBookRecommend(NetWorkCompletion co
                  .headers = HeaderSet::LeiDianApp});
 }
 
-net::RequestOperation::Ptr NetWork::downLoadSingleBookTask(NetWorkCompletion completion,
+net::RequestOperation::Ptr BookRequests::downLoadSingleBookTask(NetWorkCompletion completion,
                                                            const ns::Value& bookDetailDic,
                                                            const std::string&,
                                                            std::int64_t) {
@@ -356,6 +237,6 @@ net::RequestOperation::Ptr NetWork::downLoadSingleBookTask(NetWorkCompletion com
                                         .headers = HeaderSet::BrowserXHR});
 }
 
-std::string NetWork::uuid() const {
+std::string BookRequests::uuid() const {
     return ns::uuidString();
 }
