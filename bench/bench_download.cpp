@@ -39,9 +39,9 @@
 #include "platform/net/RequestSerializer.h"
 #include "platform/net/SynchronousRequest.h"
 #include "platform/ui/Application.h"
-#include "sources/BookFolder.h"
-#include "sources/ChapterRequests.h"
-#include "sources/IdleTimerHold.h"
+#include "sources/download/BookFolder.h"
+#include "sources/requests/ChapterRequests.h"
+#include "sources/download/IdleTimerHold.h"
 #include "sources/NetWork.h"
 
 namespace fs = std::filesystem;

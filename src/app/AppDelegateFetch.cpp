@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "app/AppDelegate.h"
-#include "app/ShelfCheck.h"
+#include "shelf/ShelfCheck.h"
 #include "core/DataController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"

@@ -6,7 +6,10 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kit/HUD.h"
 #include "platform/ui/Application.h"
+#include "sources/NetWork.h"
+#include "support/RunLoopWait.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +194,29 @@ TEST_F(AppLaunchTest, StateRightAfterLaunch) {
     EXPECT_EQ(app.booksList(), nullptr);
     EXPECT_FALSE(app.completionHandler());
     EXPECT_EQ(AppDelegate::shared(), &app);
+    EXPECT_EQ(AppState::current(), &app.appState());
+}
+
+TEST_F(AppLaunchTest, TheEnginesFailuresReachTheHud) {
+    launch();
+    kit::HUD::clearHistory();
+    // A task whose folder lies outside the downloads folder cannot start; the engine says so.
+    auto task = std::make_shared<BookModel>();
+    task->bookName = "无处可放";
+    task->BookAuthor = "某人";
+    task->bookSource = 4;
+    task->bookDownloadLocalPath = "../Documents/elsewhere";
+    ASSERT_TRUE(NetWork::enqueueTask(task, DownloadQueue::KeyRule::AddWhenAbsent));
+    const auto shown = [] {
+        for (const kit::HUDRecord& record : kit::HUD::history()) {
+            if (record.kind == kit::HUDKind::Error && record.text == "下载图书失败，建议您删除本书再重新下载!") {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(testsupport::runUntil(shown, 5));
+    EXPECT_TRUE(testsupport::runUntil([&] { return delegate().downloadTaskList().empty(); }, 5));
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "app/lifecycle/LifecycleFixture.h"
 
-#include "app/ShelfCheck.h"
+#include "shelf/ShelfCheck.h"
 #include "core/DataController.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
-#include "sources/BookFolder.h"
+#include "sources/download/BookFolder.h"
 #include "support/DownloadBooks.h"
 
 #include <gtest/gtest.h>

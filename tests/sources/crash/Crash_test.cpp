@@ -28,7 +28,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/Application.h"
-#include "sources/BookFolder.h"
+#include "sources/download/BookFolder.h"
 #include "sources/NetWork.h"
 #include "support/DownloadBooks.h"
 #include "support/ServicesFixture.h"

@@ -12,8 +12,8 @@
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Image.h"
 #include "platform/net/TextEncoding.h"
-#include "sources/BookFolder.h"
-#include "sources/ChapterRequests.h"
+#include "sources/download/BookFolder.h"
+#include "sources/requests/ChapterRequests.h"
 
 namespace fs = std::filesystem;
 

@@ -1,9 +1,11 @@
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <set>
 #include <thread>
 
 #include "EngineFixture.h"
-#include "sources/NetWorkDownloadEngine.h"
+#include "sources/download/NetWorkDownloadEngine.h"
 #include "platform/foundation/Paths.h"
 #include "platform/gfx/Image.h"
 #include "platform/net/SynchronousRequest.h"
@@ -159,6 +161,50 @@ TEST_F(DownloadEngineTest, QueuedBooksRunOneAfterTheOther) {
     EXPECT_EQ(first.folder().readIndex().size(), 20u);
     EXPECT_EQ(second.folder().readIndex().size(), 3u);
     EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
+}
+
+TEST_F(DownloadEngineTest, NoticesArePostedWithTheEngineFree) {
+    const Book book = shelve(4, FixedBook::Small);
+    const Book update = shelve(3, FixedBook::Small);
+    // An observer on the posting thread may queue a book or ask the engine anything: another thread
+    // can take the engine's lock while any notice is being delivered.
+    std::mutex seenLock;
+    std::vector<std::pair<std::string, bool>> seen;
+    std::vector<ns::ObserverToken> watching;
+    for (const char* name : {NetWork::kDownloadProgressNotification, NetWork::kBookDownloadFinishedNotification,
+                             NetWork::kBookUpdateFinishedNotification}) {
+        watching.push_back(ns::NotificationCenter::defaultCenter().addObserverForName(
+            name, ns::NotificationCenter::Queue::Posting, [&](const ns::Notification& notification) {
+                const bool free = std::async(std::launch::async, [] {
+                                      if (!download_engine::lock().try_lock()) {
+                                          return false;
+                                      }
+                                      download_engine::lock().unlock();
+                                      return true;
+                                  }).get();
+                std::lock_guard guard(seenLock);
+                seen.emplace_back(notification.name, free);
+            }));
+    }
+    download(book);
+    auto shorter = update;
+    shorter.catalogue = update.catalogue.first(1);
+    download(shorter);
+    ASSERT_TRUE(waitIdle());
+    NetWork::enqueueTask(download_support::makeTask(*update.row, update.catalogue, 1),
+                         DownloadQueue::KeyRule::AddWhenAbsent);
+    ASSERT_TRUE(waitIdle());
+    for (const auto& token : watching) {
+        ns::NotificationCenter::defaultCenter().removeObserver(token);
+    }
+
+    std::lock_guard guard(seenLock);
+    std::set<std::string> names;
+    for (const auto& [name, free] : seen) {
+        names.insert(name);
+        EXPECT_TRUE(free) << name;
+    }
+    EXPECT_EQ(names.size(), 3u);
 }
 
 TEST_F(DownloadEngineTest, DeletingTheRunningBookStopsItAndStartsTheNextOneASecondLater) {

@@ -3,7 +3,7 @@
 #include "EngineFixture.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Paths.h"
-#include "sources/LeiDianChapterModel.h"
+#include "sources/requests/LeiDianChapterModel.h"
 
 namespace fs = std::filesystem;
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "platform/foundation/Json.h"
-#include "sources/ChapterModel.h"
-#include "sources/LeiDianChapterModel.h"
-#include "sources/YiSouChapterModel.h"
-#include "sources/ZhuiShuChapterModel.h"
+#include "sources/requests/ChapterModel.h"
+#include "sources/requests/LeiDianChapterModel.h"
+#include "sources/requests/YiSouChapterModel.h"
+#include "sources/requests/ZhuiShuChapterModel.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/foundation/Json.h"
-#include "sources/BookDetailModel.h"
-#include "sources/LeiDianDetailModel.h"
-#include "sources/YiSouBookDetailModel.h"
-#include "sources/ZhuiShuDetailModel.h"
+#include "sources/requests/BookDetailModel.h"
+#include "sources/requests/LeiDianDetailModel.h"
+#include "sources/requests/YiSouBookDetailModel.h"
+#include "sources/requests/ZhuiShuDetailModel.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "platform/gfx/Image.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/SynchronousRequest.h"
-#include "sources/IdleTimerHold.h"
+#include "sources/download/IdleTimerHold.h"
 #include "sources/NetWork.h"
-#include "sources/NetWorkDownloadEngine.h"
+#include "sources/download/NetWorkDownloadEngine.h"
 
 namespace download_engine {
 

@@ -1,6 +1,6 @@
-#include "sources/ChapterModel.h"
+#include "sources/requests/ChapterModel.h"
 
-#include "sources/RecordFields.h"
+#include "sources/requests/RecordFields.h"
 
 ChapterModel::ChapterModel(const ns::Value& dictionary) {
     chapterName = record_fields::text(dictionary, "name", "暂无");

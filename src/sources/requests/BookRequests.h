@@ -9,7 +9,7 @@
 #include "platform/net/Error.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/RequestOperation.h"
-#include "sources/ServiceHosts.h"
+#include "sources/requests/ServiceHosts.h"
 
 // The completion of a book-level request, always called on the main thread:
 //   (parsed answer, nullopt)        the answer arrived and parsed;

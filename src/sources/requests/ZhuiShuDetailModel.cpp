@@ -1,7 +1,7 @@
-#include "sources/ZhuiShuDetailModel.h"
+#include "sources/requests/ZhuiShuDetailModel.h"
 
 #include "platform/foundation/Strings.h"
-#include "sources/RecordFields.h"
+#include "sources/requests/RecordFields.h"
 
 ZhuiShuDetailModel::ZhuiShuDetailModel(const ns::Value& dictionary) {
     using record_fields::text;

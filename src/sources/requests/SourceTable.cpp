@@ -1,15 +1,15 @@
-#include "sources/SourceTable.h"
+#include "sources/requests/SourceTable.h"
 
 #include "core/BookModel.h"
 #include "core/Common.h"
 #include "platform/foundation/Json.h"
 #include "platform/net/RequestSerializer.h"
-#include "sources/ChapterModel.h"
-#include "sources/ChapterRequests.h"
-#include "sources/LeiDianChapterModel.h"
-#include "sources/ServiceHosts.h"
-#include "sources/YiSouChapterModel.h"
-#include "sources/ZhuiShuChapterModel.h"
+#include "sources/requests/ChapterModel.h"
+#include "sources/requests/ChapterRequests.h"
+#include "sources/requests/LeiDianChapterModel.h"
+#include "sources/requests/ServiceHosts.h"
+#include "sources/requests/YiSouChapterModel.h"
+#include "sources/requests/ZhuiShuChapterModel.h"
 
 namespace {
 

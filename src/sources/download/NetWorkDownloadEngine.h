@@ -16,9 +16,9 @@
 #include "platform/foundation/Value.h"
 #include "platform/net/RequestOperation.h"
 #include "platform/net/RequestOperationQueue.h"
-#include "sources/BookFolder.h"
-#include "sources/ChangeBookSourceDelegate.h"
-#include "sources/ChapterRequests.h"
+#include "sources/download/BookFolder.h"
+#include "sources/download/ChangeBookSourceDelegate.h"
+#include "sources/requests/ChapterRequests.h"
 
 class DownloadQueue;
 

@@ -1,8 +1,8 @@
-#include "sources/LeiDianDetailModel.h"
+#include "sources/requests/LeiDianDetailModel.h"
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Strings.h"
-#include "sources/RecordFields.h"
+#include "sources/requests/RecordFields.h"
 
 LeiDianDetailModel::LeiDianDetailModel(const ns::Value& dictionary) {
     using record_fields::text;

@@ -1,6 +1,6 @@
-#include "sources/LeiDianChapterModel.h"
+#include "sources/requests/LeiDianChapterModel.h"
 
-#include "sources/RecordFields.h"
+#include "sources/requests/RecordFields.h"
 
 LeiDianChapterModel::LeiDianChapterModel(const ns::Value& dictionary) {
     chapterCidx = record_fields::text(dictionary, "cidx", "0");

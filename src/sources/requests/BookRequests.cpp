@@ -1,4 +1,4 @@
-#include "sources/BookRequests.h"
+#include "sources/requests/BookRequests.h"
 
 #include "core/Common.h"
 #include "core/DebugLog.h"
@@ -8,7 +8,7 @@
 #include "platform/net/RequestOperationManager.h"
 #include "platform/net/TextEncoding.h"
 #include "platform/net/Url.h"
-#include "sources/ChapterRequests.h"
+#include "sources/requests/ChapterRequests.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "sources/YiSouBookDetailModel.h"
+#include "sources/requests/YiSouBookDetailModel.h"
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Strings.h"
-#include "sources/RecordFields.h"
+#include "sources/requests/RecordFields.h"
 
 YiSouBookDetailModel::YiSouBookDetailModel(const ns::Value& dictionary, std::int64_t type) {
     using record_fields::text;

@@ -1,4 +1,4 @@
-#include "sources/ServiceHosts.h"
+#include "sources/requests/ServiceHosts.h"
 
 #include "core/Common.h"
 #include "platform/net/RequestSerializer.h"

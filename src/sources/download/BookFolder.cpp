@@ -1,4 +1,4 @@
-#include "sources/BookFolder.h"
+#include "sources/download/BookFolder.h"
 
 #include <fcntl.h>
 #include <sys/vfs.h>
@@ -15,7 +15,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Strings.h"
-#include "sources/ChapterRequests.h"
+#include "sources/requests/ChapterRequests.h"
 
 namespace fs = std::filesystem;
 

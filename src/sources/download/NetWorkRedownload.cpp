@@ -3,7 +3,7 @@
 #include "core/DebugLog.h"
 #include "platform/foundation/Dispatch.h"
 #include "sources/NetWork.h"
-#include "sources/NetWorkDownloadEngine.h"
+#include "sources/download/NetWorkDownloadEngine.h"
 
 void NetWork::updateSingleAbook(const ns::Value& bookDic,
                                 std::int64_t bookIndexChapter,

@@ -13,7 +13,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "sources/NetWork.h"
-#include "sources/NetWorkDownloadEngine.h"
+#include "sources/download/NetWorkDownloadEngine.h"
 
 namespace download_engine {
 

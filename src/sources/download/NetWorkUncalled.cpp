@@ -13,10 +13,10 @@
 #include "platform/net/RequestSerializer.h"
 #include "platform/net/TextEncoding.h"
 #include "platform/net/Url.h"
-#include "sources/ChapterRequests.h"
+#include "sources/requests/ChapterRequests.h"
 #include "sources/HtmlText.h"
 #include "sources/NetWork.h"
-#include "sources/NetWorkDownloadEngine.h"
+#include "sources/download/NetWorkDownloadEngine.h"
 #include "sources/bookContentReplaceUrlOrSomeOthersStr.h"
 
 namespace {

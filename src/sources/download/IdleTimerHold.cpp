@@ -1,4 +1,4 @@
-#include "sources/IdleTimerHold.h"
+#include "sources/download/IdleTimerHold.h"
 
 #include <mutex>
 

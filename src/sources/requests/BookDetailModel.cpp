@@ -1,6 +1,6 @@
-#include "sources/BookDetailModel.h"
+#include "sources/requests/BookDetailModel.h"
 
-#include "sources/RecordFields.h"
+#include "sources/requests/RecordFields.h"
 
 BookDetailModel::BookDetailModel(const ns::Value& dictionary, std::int64_t type) {
     using record_fields::text;

@@ -1,6 +1,6 @@
-#include "sources/YiSouChapterModel.h"
+#include "sources/requests/YiSouChapterModel.h"
 
-#include "sources/RecordFields.h"
+#include "sources/requests/RecordFields.h"
 
 YiSouChapterModel::YiSouChapterModel(const ns::Value& dictionary) {
     chapterName = record_fields::text(dictionary, "chapter_name", "暂无");

@@ -1,4 +1,4 @@
-#include "sources/ChapterRequests.h"
+#include "sources/requests/ChapterRequests.h"
 
 #include "core/Common.h"
 #include "platform/foundation/Format.h"
@@ -6,12 +6,12 @@
 #include "platform/net/RequestSerializer.h"
 #include "platform/net/TextEncoding.h"
 #include "platform/net/Url.h"
-#include "sources/ChapterModel.h"
-#include "sources/LeiDianChapterModel.h"
-#include "sources/ServiceHosts.h"
-#include "sources/SourceTable.h"
-#include "sources/YiSouChapterModel.h"
-#include "sources/ZhuiShuChapterModel.h"
+#include "sources/requests/ChapterModel.h"
+#include "sources/requests/LeiDianChapterModel.h"
+#include "sources/requests/ServiceHosts.h"
+#include "sources/requests/SourceTable.h"
+#include "sources/requests/YiSouChapterModel.h"
+#include "sources/requests/ZhuiShuChapterModel.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "sources/ZhuiShuChapterModel.h"
+#include "sources/requests/ZhuiShuChapterModel.h"
 
-#include "sources/RecordFields.h"
+#include "sources/requests/RecordFields.h"
 
 ZhuiShuChapterModel::ZhuiShuChapterModel(const ns::Value& dictionary) {
     chapterName = record_fields::text(dictionary, "title", "暂无");

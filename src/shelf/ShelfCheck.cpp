@@ -1,4 +1,4 @@
-#include "app/ShelfCheck.h"
+#include "shelf/ShelfCheck.h"
 
 #include "core/AppSession.h"
 #include "core/Common.h"
@@ -7,7 +7,7 @@
 #include "platform/net/RequestOperation.h"
 #include "platform/net/RequestOperationQueue.h"
 #include "sources/NetWork.h"
-#include "sources/SourceTable.h"
+#include "sources/requests/SourceTable.h"
 
 namespace {
 
