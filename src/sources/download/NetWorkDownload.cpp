@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/AppSession.h"
+#include "core/BookSource.h"
 #include "core/Common.h"
 #include "core/DataController.h"
 #include "platform/foundation/Date.h"
@@ -526,7 +527,7 @@ void NetWork::downloadAbook(const ns::Value& DownLoadInfoDic,
     run->generation = generation;
     run->bookPK = bookPK;
     run->task = Book;
-    if (run->catalogue.source() == 1) {
+    if (run->catalogue.source() == sourceCode(BookSource::WebSearch)) {
         run->coverAddress = DownLoadInfoDic["data"]["coverImage"].stringValue();
     }
     run->progressStep = std::max<std::size_t>(run->catalogue.count() / 100, 1);
