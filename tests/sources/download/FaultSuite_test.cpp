@@ -2,6 +2,8 @@
 #include <map>
 #include <utility>
 
+#include <zlib.h>
+
 #include "Codec.h"
 #include "EngineFixture.h"
 
@@ -71,6 +73,33 @@ protected:
         request.method = "GET";
         request.target = target;
         return stub().answers().answer(role, request).body;
+    }
+
+    // Where to cut the answer for chapter k as the stand-in sends it (gzip) so that what arrives
+    // still reads as a chapter: past a SouGou answer's head, the text after it reads wherever it
+    // stops. Half of it when no cut short of the whole reads.
+    std::size_t cutThatReads(const Book& book, std::size_t k) {
+        const std::string sent = services::gzipCompress(trueAnswer(book, k));
+        for (std::size_t keep = sent.size() / 2; keep < sent.size(); ++keep) {
+            if (ChapterRequests::chapterText(inflatedPrefix(sent.substr(0, keep)), book.row->bookSource)) {
+                return keep;
+            }
+        }
+        return sent.size() / 2;
+    }
+
+    static std::string inflatedPrefix(const std::string& gzip) {
+        z_stream stream{};
+        inflateInit2(&stream, 16 + MAX_WBITS);
+        std::string out(gzip.size() * 20 + 1024, '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
+        stream.avail_in = static_cast<uInt>(gzip.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        inflate(&stream, Z_SYNC_FLUSH);
+        out.resize(stream.total_out);
+        inflateEnd(&stream);
+        return out;
     }
 
     // Every chapter file of the book holds the stand-in's answer for that chapter, byte for byte.
@@ -203,10 +232,14 @@ TEST_F(FaultSuiteTest, AnswersThatReadButFailedAreNeverStored) {
          [&](const Book& book, std::size_t) {
              return Fault{.kind = FaultKind::Body, .status = 500, .body = trueAnswer(book, 0)};
          }},
-        {"half the answer, then the connection closes", 6,
-         [](const Book&, std::size_t) { return Fault{.kind = FaultKind::Truncate}; }},
-        {"half the answer as a whole one", 8,
-         [](const Book&, std::size_t) { return Fault{.kind = FaultKind::Cut}; }},
+        {"the answer cut where it reads, then the connection closes", 6,
+         [&](const Book& book, std::size_t k) {
+             return Fault{.kind = FaultKind::Truncate, .keepBytes = cutThatReads(book, k)};
+         }},
+        {"the answer cut where it reads, as a whole one", 8,
+         [&](const Book& book, std::size_t k) {
+             return Fault{.kind = FaultKind::Cut, .keepBytes = cutThatReads(book, k)};
+         }},
         {"all of the text without the end of the gzip stream", 10,
          [&](const Book& book, std::size_t k) {
              return Fault{.kind = FaultKind::Cut,
