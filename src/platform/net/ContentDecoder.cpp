@@ -129,16 +129,18 @@ bool ContentDecoder::decode(std::string_view piece, std::string& out) {
         out.append(piece);
         return true;
     }
-    std::string input(piece);
-    for (std::size_t i = 0; i < m_stages.size(); ++i) {
+    // Each stage's output is the next one's input; the last one writes into `out`.
+    std::string between;
+    std::string_view input = piece;
+    for (std::size_t i = 0; i + 1 < m_stages.size(); ++i) {
         std::string output;
         if (!m_stages[i]->feed(input, output)) {
             return false;
         }
-        input.swap(output);
+        between.swap(output);
+        input = between;
     }
-    out.append(input);
-    return true;
+    return m_stages.back()->feed(input, out);
 }
 
 bool ContentDecoder::complete() const {

@@ -116,6 +116,12 @@ TEST_F(IncompleteAnswerTest, AnswersThatStopShortFailForEveryCaller) {
         if (path == "/raw-deflate") {
             return coded("deflate", rawDeflate);
         }
+        if (path == "/deflate-then-gzip") {
+            return coded("deflate, gzip", test::compress(deflate, 31));
+        }
+        if (path == "/brotli") {
+            return coded("br", text);
+        }
         if (path == "/empty-gzip") {
             return coded("gzip", "");
         }
@@ -145,7 +151,9 @@ TEST_F(IncompleteAnswerTest, AnswersThatStopShortFailForEveryCaller) {
         {"/gzip", std::nullopt, text},
         {"/deflate", std::nullopt, text},
         {"/raw-deflate", std::nullopt, text},
+        {"/deflate-then-gzip", std::nullopt, text},
         {"/empty-gzip", std::nullopt, ""},
+        {"/brotli", net::ErrorCode::CannotDecodeContentData, {}},
         {"/gzip-without-trailer", net::ErrorCode::CannotDecodeContentData, {}},
         {"/gzip-half", net::ErrorCode::CannotDecodeContentData, {}},
         {"/deflate-half", net::ErrorCode::CannotDecodeContentData, {}},
