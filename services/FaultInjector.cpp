@@ -51,9 +51,11 @@ struct KindName {
     std::string_view name;
 };
 constexpr KindName kKindNames[] = {
-    {FaultKind::Status, "status"}, {FaultKind::Delay, "delay"}, {FaultKind::Truncate, "truncate"},
-    {FaultKind::Garble, "garble"}, {FaultKind::Html, "html"},   {FaultKind::Drop, "drop"},
-    {FaultKind::Body, "body"},
+    {FaultKind::Status, "status"},     {FaultKind::Delay, "delay"},
+    {FaultKind::Truncate, "truncate"}, {FaultKind::Garble, "garble"},
+    {FaultKind::Html, "html"},         {FaultKind::Drop, "drop"},
+    {FaultKind::Body, "body"},         {FaultKind::WrongStatus, "wrong-status"},
+    {FaultKind::Cut, "cut"},
 };
 }  // namespace
 

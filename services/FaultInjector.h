@@ -12,23 +12,27 @@
 namespace services {
 
 enum class FaultKind {
-    Status,    // answer with `status` and a short text body instead of the real answer
-    Delay,     // the real answer, after `delaySeconds`
-    Truncate,  // the real headers (full Content-Length), then only `keepBytes` of the body, then close
-    Garble,    // the real status and headers with a body that is neither UTF-8, GB18030 nor JSON
-    Html,      // 200 with an HTML page where JSON or text was expected
-    Drop,      // close the connection without any answer
-    Body,      // 200 with `body` as the whole answer, in place of the real one
+    Status,       // answer with `status` and a short text body instead of the real answer
+    Delay,        // the real answer, after `delaySeconds`
+    Truncate,     // the real headers (full Content-Length), then only `keepBytes` of the body, then close
+    Garble,       // the real status and headers with a body that is neither UTF-8, GB18030 nor JSON
+    Html,         // 200 with an HTML page where JSON or text was expected
+    Drop,         // close the connection without any answer
+    Body,         // `status` (200 unless given) with `body` as the whole answer, in place of the real one
+    WrongStatus,  // the real answer, body and all, under `status`: a body a reader would take
+    Cut,          // the real answer with only `keepBytes` of its (compressed) body, as a whole answer:
+                  // its Content-Length names what is sent and the connection stays open
 };
 
 struct Fault {
     FaultKind kind = FaultKind::Status;
-    int status = 500;
+    // Status and WrongStatus: 500 unless given; Body: 200 unless given.
+    std::optional<int> status;
     // Waited before answering, whatever the kind.
     double delaySeconds = 0;
-    // Truncate: body bytes sent before the connection closes; nullopt sends half of the body.
+    // Truncate and Cut: body bytes sent, counted after compression; nullopt sends half of the body.
     std::optional<std::size_t> keepBytes;
-    // Body: the text answered.
+    // Body: the text answered (compressed as the real answer would be).
     std::string body;
 };
 

@@ -302,6 +302,10 @@ void Exchange::respondTruncated(int status, const Headers& headers, std::string_
     m_connection.close();
 }
 
+void Exchange::respondCut(int status, const Headers& headers, std::string_view body, std::size_t keep) {
+    respond(status, headers, body.substr(0, std::min(keep, body.size())));
+}
+
 void Exchange::drop() {
     if (m_answered)
         return;

@@ -28,6 +28,9 @@ public:
     void respond(int status, const Headers& headers, std::string_view body);
     // Headers announcing the whole body, `keep` bytes of it, then the connection closes.
     void respondTruncated(int status, const Headers& headers, std::string_view body, std::size_t keep);
+    // A whole answer whose body is only the first `keep` bytes of `body`: well formed, with a
+    // Content-Length that matches what is sent, on a connection that stays open.
+    void respondCut(int status, const Headers& headers, std::string_view body, std::size_t keep);
     // Closes the connection without a byte of answer.
     void drop();
     bool answered() const { return m_answered; }

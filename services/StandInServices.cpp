@@ -264,10 +264,13 @@ void StandInServices::deliver(Exchange& exchange, Answer answer, const std::opti
                 exchange.drop();
                 return;
             case FaultKind::Status:
-                answer.status = fault->status;
+                answer.status = fault->status.value_or(500);
                 answer.contentType = "text/html; charset=utf-8";
-                answer.body = errorPage(fault->status);
+                answer.body = errorPage(answer.status);
                 answer.compressible = true;
+                break;
+            case FaultKind::WrongStatus:
+                answer.status = fault->status.value_or(500);
                 break;
             case FaultKind::Html:
                 answer.status = 200;
@@ -279,11 +282,12 @@ void StandInServices::deliver(Exchange& exchange, Answer answer, const std::opti
                 answer.body = garbled(answer.body);
                 break;
             case FaultKind::Body:
-                answer.status = 200;
+                answer.status = fault->status.value_or(200);
                 answer.body = fault->body;
                 break;
             case FaultKind::Delay:
             case FaultKind::Truncate:
+            case FaultKind::Cut:
                 break;
         }
     }
@@ -304,13 +308,18 @@ void StandInServices::deliver(Exchange& exchange, Answer answer, const std::opti
         exchange.respondTruncated(answer.status, headers, body, fault->keepBytes.value_or(body.size() / 2));
         return;
     }
+    if (fault && fault->kind == FaultKind::Cut) {
+        exchange.respondCut(answer.status, headers, body, fault->keepBytes.value_or(body.size() / 2));
+        return;
+    }
     exchange.respond(answer.status, headers, body);
 }
 
 // The control endpoint: plain GETs (POST works too) so that a script with curl can drive it.
 //   /requests[?role=zhuishu]   what arrived, in order, with header fields in order
 //   /requests/clear
-//   /faults/add?kind=status|delay|truncate|garble|html|drop[&status=404][&delay=1.5][&keep=100]
+//   /faults/add?kind=status|delay|truncate|garble|html|drop|wrong-status|cut[&status=404][&delay=1.5]
+//              [&keep=100]
 //              [&path=/mix-toc][&role=zhuishu][&times=3]   (times: default 1, -1 for always)
 //   /faults/clear
 //   /books/grow?source=5&id=…&by=5
@@ -358,7 +367,8 @@ void StandInServices::control(Exchange& exchange) {
         }
         FaultRule rule;
         rule.fault.kind = *kind;
-        rule.fault.status = std::atoi(t.valueOr("status", "500").c_str());
+        if (auto status = t.value("status"))
+            rule.fault.status = std::atoi(status->c_str());
         rule.fault.delaySeconds = std::atof(t.valueOr("delay", "0").c_str());
         if (auto keep = t.value("keep"))
             rule.fault.keepBytes = static_cast<std::size_t>(std::atoll(keep->c_str()));

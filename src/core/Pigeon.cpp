@@ -15,6 +15,7 @@
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/net/RequestSerializer.h"
 #include "platform/net/SynchronousRequest.h"
 #include "platform/ui/Application.h"
 
@@ -145,7 +146,9 @@ bool Pigeon::isLatestVersion() const {
 }
 
 void Pigeon::fetchLatestVersionFromAppStore() {
-    const net::SynchronousResult result = net::sendSynchronousRequest(net::HttpRequest(lookupAddress()));
+    // Built as every other request is, so it carries the client's User-Agent and Accept-Language.
+    const net::SynchronousResult result =
+        net::sendSynchronousRequest(net::RequestSerializer().requestWithMethod("GET", lookupAddress()));
     if (result.error || result.data.empty()) {
         return;
     }

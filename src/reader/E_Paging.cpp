@@ -97,6 +97,13 @@ void E_Paging::paginate() {
         }
         if (G + visible.length == total)
             break;
+        if (L == 0 && G != 0) {
+            // The page fills a window that already starts with it: another pass from the same start
+            // would meet the same end. The window's text is the page.
+            G += visible.length;
+            openWindow(G);
+            continue;
+        }
         // The page was cut by the window's end: lay it out again from its own start.
         pageOffsets_.pop_back();
         openWindow(G);

@@ -360,6 +360,48 @@ TEST_F(StandInServicesTest, EachFaultKindReachesTheWire) {
     EXPECT_EQ(stub().requests().forRole(ServiceRole::ZhuiShu).size(), 7u);
 }
 
+// The faults that a reader could take for good answers: the real body under a failing status, a
+// replaced body under any status, and a compressed body cut short in an answer that is otherwise
+// well formed (its Content-Length matches, the connection stays open for the next request).
+TEST_F(StandInServicesTest, FaultsThatLookLikeGoodAnswers) {
+    const std::string target = "/book/" + fixed(5, FixedBook::Standard).id;
+    auto& faults = stub().faults();
+    const httplib::Headers gzip = {{"Accept-Encoding", "gzip"}};
+    auto real = get(ServiceRole::ZhuiShu, target, gzip);
+    ASSERT_TRUE(real);
+    const std::optional<std::string> realText = services::gunzip(real->body);
+    ASSERT_TRUE(realText);
+
+    faults.failNext(1, {.kind = FaultKind::WrongStatus, .status = 503});
+    auto res = get(ServiceRole::ZhuiShu, target, gzip);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 503);
+    EXPECT_EQ(services::gunzip(res->body), realText);
+
+    faults.failNext(1, {.kind = FaultKind::Body, .status = 502, .body = R"({"ok":true})"});
+    res = get(ServiceRole::ZhuiShu, target);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 502);
+    EXPECT_EQ(res->body, R"({"ok":true})");
+
+    httplib::Client client("127.0.0.1", stub().port(ServiceRole::ZhuiShu));
+    client.set_decompress(false);
+    client.set_keep_alive(true);
+    httplib::Headers headers = gzip;
+    headers.emplace("Host", std::string(services::hostName(ServiceRole::ZhuiShu)));
+    faults.failNext(1, {.kind = FaultKind::Cut, .keepBytes = 20});
+    res = client.Get(target, headers);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->body, real->body.substr(0, 20));
+    EXPECT_EQ(res->get_header_value("Content-Length"), "20");
+    EXPECT_EQ(res->get_header_value("Content-Encoding"), "gzip");
+    res = client.Get(target, headers);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, real->body);
+    EXPECT_EQ(faults.pending(), 0u);
+}
+
 TEST_F(StandInServicesTest, FaultRulesMatchPathRoleAndCount) {
     auto& faults = stub().faults();
     const std::string toc = "/mix-toc/" + fixed(5, FixedBook::Small).id;

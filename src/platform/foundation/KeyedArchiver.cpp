@@ -1,5 +1,6 @@
 #include "platform/foundation/KeyedArchiver.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -118,10 +119,14 @@ private:
     std::map<std::string, std::uint64_t> m_classes;
 };
 
+// Objects may be referred to from many places (an archiver stores a shared object once). Each UID is
+// decoded once and its value handed out again (values share their containers), so an archive whose
+// objects each refer twice to the next decodes in time linear in its size, not exponential.
 class Unarchiver {
 public:
-    explicit Unarchiver(plist_t objects) : m_objects(objects) {}
+    explicit Unarchiver(plist_t objects) : m_objects(objects), m_decoded(plist_array_get_size(objects)) {}
 
+    // The object a UID refers to, met `depth` references below the root.
     std::optional<Value> decodeUid(plist_t node, int depth) {
         if (plist_get_node_type(node) != PLIST_UID) {
             return std::nullopt;
@@ -131,21 +136,67 @@ public:
         if (uid == 0) {
             return Value();
         }
-        if (uid >= plist_array_get_size(m_objects) || depth > kMaxDepth) {
+        if (uid >= m_decoded.size() || depth > kMaxDepth) {
             return std::nullopt;
         }
-        return decodeObject(plist_array_get_item(m_objects, static_cast<std::uint32_t>(uid)), depth + 1);
+        Decoded& entry = m_decoded[uid];
+        if (entry.state == Decoded::State::InProgress) {
+            // A cycle: the object contains itself.
+            return std::nullopt;
+        }
+        if (entry.state == Decoded::State::Done) {
+            // Met again, maybe deeper than before: the nesting limit holds for this place too.
+            if (depth + entry.height > kMaxDepth) {
+                return std::nullopt;
+            }
+            return entry.value;
+        }
+        entry.state = Decoded::State::InProgress;
+        int height = 0;
+        std::optional<Value> value =
+            decodeObject(plist_array_get_item(m_objects, static_cast<std::uint32_t>(uid)), depth + 1, height);
+        if (!value) {
+            // Whatever fails, fails the whole archive: nothing is decoded after this.
+            return std::nullopt;
+        }
+        entry = Decoded{Decoded::State::Done, height, *value};
+        return value;
     }
 
 private:
-    std::optional<Value> decodeObject(plist_t node, int depth) {
+    struct Decoded {
+        enum class State { Pending, InProgress, Done };
+        State state = State::Pending;
+        // How many references deep the object's own contents go (0 for a scalar or an empty
+        // container).
+        int height = 0;
+        Value value;
+    };
+
+    // `height` is raised to the height of every object the instance refers to, plus one.
+    std::optional<Value> decodeObject(plist_t node, int depth, int& height) {
         if (plist_get_node_type(node) == PLIST_DICT) {
-            return decodeInstance(node, depth);
+            return decodeInstance(node, depth, height);
         }
         return plistScalarValue(node);
     }
 
-    std::optional<Value> decodeInstance(plist_t node, int depth) {
+    std::optional<Value> decodeMember(plist_t node, int depth, int& height) {
+        auto value = decodeUid(node, depth);
+        if (value) {
+            height = std::max(height, heightBelow(node));
+        }
+        return value;
+    }
+
+    // The height a reference adds to the object holding it: none for nil.
+    int heightBelow(plist_t reference) const {
+        std::uint64_t uid = 0;
+        plist_get_uid_val(reference, &uid);
+        return uid == 0 ? 0 : m_decoded[uid].height + 1;
+    }
+
+    std::optional<Value> decodeInstance(plist_t node, int depth, int& height) {
         const std::string className = classNameOf(node);
         if (className.empty()) {
             return std::nullopt;
@@ -163,8 +214,8 @@ private:
             }
             Value dictionary = Value::dictionary();
             for (std::uint32_t i = 0; i < plist_array_get_size(keys); ++i) {
-                auto key = decodeUid(plist_array_get_item(keys, i), depth);
-                auto member = decodeUid(plist_array_get_item(objects, i), depth);
+                auto key = decodeMember(plist_array_get_item(keys, i), depth, height);
+                auto member = decodeMember(plist_array_get_item(objects, i), depth, height);
                 if (!key || !key->isString() || !member) {
                     return std::nullopt;
                 }
@@ -175,7 +226,7 @@ private:
         if (objects != nullptr && plist_get_node_type(objects) == PLIST_ARRAY) {
             Value array = Value::array();
             for (std::uint32_t i = 0; i < plist_array_get_size(objects); ++i) {
-                auto element = decodeUid(plist_array_get_item(objects, i), depth);
+                auto element = decodeMember(plist_array_get_item(objects, i), depth, height);
                 if (!element) {
                     return std::nullopt;
                 }
@@ -210,6 +261,7 @@ private:
     }
 
     plist_t m_objects;
+    std::vector<Decoded> m_decoded;
 };
 
 }  // namespace

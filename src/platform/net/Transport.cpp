@@ -18,6 +18,7 @@
 
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/ContentDecoder.h"
 #include "platform/net/HostTable.h"
 
 namespace net {
@@ -39,6 +40,13 @@ struct Transfer {
     bool statusSeen = false;
     bool responseDelivered = false;
     bool dataRefused = false;
+    // Set up with the final answer's fields; the body is decoded here, not by libcurl, which takes a
+    // compressed stream that stops short for a whole one.
+    std::unique_ptr<ContentDecoder> decoder;
+    bool decodingFailed = false;
+    // Body bytes as they came, before decoding.
+    long long receivedBytes = 0;
+    bool headRequest = false;
     std::string body;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -82,6 +90,8 @@ void deliverResponse(Transfer& transfer) {
             transfer.response.expectedContentLength = value;
         }
     }
+    transfer.decoder =
+        std::make_unique<ContentDecoder>(transfer.response.headers.get("Content-Encoding").value_or(""));
     if (transfer.handlers.onResponse) {
         transfer.handlers.onResponse(transfer.response);
     }
@@ -122,15 +132,48 @@ size_t onBodyData(char* data, size_t size, size_t count, void* context) {
     auto& transfer = *static_cast<Transfer*>(context);
     const size_t length = size * count;
     deliverResponse(transfer);
-    if (transfer.handlers.onData) {
-        if (!transfer.handlers.onData(std::string_view(data, length))) {
-            transfer.dataRefused = true;
+    transfer.receivedBytes += static_cast<long long>(length);
+    const std::string_view raw(data, length);
+    if (!transfer.handlers.onData) {
+        if (!transfer.decoder->decode(raw, transfer.body)) {
+            transfer.decodingFailed = true;
             return 0;
         }
         return length;
     }
-    transfer.body.append(data, length);
+    std::string decoded;
+    if (!transfer.decoder->passesThrough() && !transfer.decoder->decode(raw, decoded)) {
+        transfer.decodingFailed = true;
+        return 0;
+    }
+    if (!transfer.handlers.onData(transfer.decoder->passesThrough() ? raw : std::string_view(decoded))) {
+        transfer.dataRefused = true;
+        return 0;
+    }
     return length;
+}
+
+// A transfer libcurl counts as done may still have ended short of its answer: a compressed stream
+// cut before its end (with a Content-Length that matches what was sent), or fewer body bytes than
+// the Content-Length promised. Either is a failed transfer, whoever asked.
+std::optional<Error> incompleteAnswer(const Transfer& transfer) {
+    const HttpResponse& response = transfer.response;
+    const bool bodyExpected =
+        !transfer.headRequest && response.statusCode != 204 && response.statusCode != 304;
+    if (!transfer.responseDelivered || !bodyExpected) {
+        return std::nullopt;
+    }
+    const bool chunked = response.headers.get("Transfer-Encoding").has_value();
+    if (!chunked && response.expectedContentLength >= 0 &&
+        transfer.receivedBytes < response.expectedContentLength) {
+        return makeError(ErrorCode::NetworkConnectionLost,
+                         "The answer ended after " + std::to_string(transfer.receivedBytes) + " of " +
+                             std::to_string(response.expectedContentLength) + " bytes.");
+    }
+    if (transfer.decoder != nullptr && !transfer.decoder->complete()) {
+        return makeError(ErrorCode::CannotDecodeContentData, "The compressed answer ends inside its stream.");
+    }
+    return std::nullopt;
 }
 
 int onTransferProgress(void* context, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t) {
@@ -181,6 +224,9 @@ Error errorFor(CURLcode code, const Transfer& transfer) {
         case CURLE_BAD_CONTENT_ENCODING:
             return makeError(ErrorCode::CannotDecodeContentData, detail);
         case CURLE_WRITE_ERROR:
+            if (transfer.decodingFailed) {
+                return makeError(ErrorCode::CannotDecodeContentData, detail);
+            }
             return makeError(transfer.dataRefused ? ErrorCode::CannotWriteToFile : ErrorCode::Unknown,
                              detail);
         case CURLE_PEER_FAILED_VERIFICATION:
@@ -313,6 +359,7 @@ void Transport::State::configure(Transfer& transfer, const HttpRequest& request,
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
     }
     if (request.method() == "HEAD") {
+        transfer.headRequest = true;
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (request.method() != "GET") {
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method().c_str());
@@ -337,9 +384,8 @@ void Transport::State::configure(Transfer& transfer, const HttpRequest& request,
         transfer.headerList = curl_slist_append(transfer.headerList, line.c_str());
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
-    // Decoding of gzip and deflate answers; the field itself is among the custom ones above, so
-    // libcurl does not add a second.
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    // The body comes as it was sent; onBodyData decodes it (see Transfer::decoder).
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeaderLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBodyData);
@@ -436,6 +482,8 @@ void Transport::State::run(Worker& worker) {
             std::optional<Error> error;
             if (code != CURLE_OK) {
                 error = errorFor(code, *transfer);
+            } else {
+                error = incompleteAnswer(*transfer);
             }
             complete(std::move(transfer), std::move(error));
         }

@@ -24,7 +24,9 @@ struct TransferResult {
 // The client's network threads: a few libcurl multi handles that run every transfer of the process.
 // Transfers are routed through the HostTable (CURLOPT_CONNECT_TO keeps the outside host in the Host
 // field) and may only open sockets to the loopback interface; no proxy is ever used and redirects
-// are not followed. Answers are decoded from gzip or deflate.
+// are not followed. Answers are decoded from gzip or deflate. An answer that stops short fails, even
+// when the connection ended cleanly: a body shorter than its Content-Length (NetworkConnectionLost)
+// or a compressed body whose stream does not reach its end (CannotDecodeContentData).
 //
 // Handlers run on the transfer's network thread and must return quickly; the request classes above
 // this one hand their results to the main queue. onComplete runs exactly once per started transfer,

@@ -3,6 +3,7 @@
 #include "core/Pigeon.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/RequestSerializer.h"
 #include "platform/ui/Application.h"
 #include "support/FoundationPostCounter.h"
 #include "support/RunLoopWait.h"
@@ -70,6 +71,21 @@ TEST_F(PigeonTest, ANewerStoreVersionIsAnnouncedAndAnEqualOrOlderOneIsNot) {
         EXPECT_EQ(Pigeon::sharedInstance().latestVersion(), version);
     }
     EXPECT_EQ(stub().requests().last(ServiceRole::StoreLookup)->target, "/lookup?id=1108827513");
+}
+
+TEST_F(PigeonTest, TheLookupCarriesTheClientsDefaultFields) {
+    ns::UserDefaults::standard().removeObjectForKey(Pigeon::kLastCheckedKey);
+    checkAsAtLaunch();
+    const auto lookup = stub().requests().last(ServiceRole::StoreLookup);
+    ASSERT_TRUE(lookup);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Host", "lookup.appstore.test"},
+        {"Accept-Language", net::RequestSerializer::defaultAcceptLanguage()},
+        {"User-Agent", net::RequestSerializer::defaultUserAgent()},
+        {"Accept", "*/*"},
+        {"Accept-Encoding", "gzip, deflate"},
+    };
+    EXPECT_EQ(lookup->headers, expected);
 }
 
 TEST_F(PigeonTest, TheStoreIsAskedAtMostOnceADay) {

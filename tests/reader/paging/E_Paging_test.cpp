@@ -190,3 +190,22 @@ TEST_F(PagingTest, EdgeCasesAnswerWithoutFailing) {
     EXPECT_EQ(a.paragraphStyle->alignment, text::TextAlignment::Justified);
     EXPECT_FALSE(a.foregroundColor);
 }
+
+TEST_F(PagingTest, APageThatFillsAWholeWindowStillEnds) {
+    // A window that would end inside 😀 is one unit short; a page holding all of it from its own
+    // start must be taken as it is, not laid out again from the same start.
+    std::u16string text = std::u16string(10, u'a') + u"\n" + std::u16string(49999, u'a') + u"😀b";
+    ASSERT_TRUE(text::isHighSurrogate(text[11 + E_Paging::kWindowLength - 1]));
+    // An area one line high, as wide as 49,999 "a" and a half.
+    E_Paging probe;
+    const text::Attributes attributes = probe.stringAttrWithFont(0);
+    text::Framesetter fs(text::AttributedString(std::u16string(1000, u'a'), attributes));
+    const text::Frame line = fs.createFrame({0, 0}, gfx::Rect(0, 0, 1e6, 1000));
+    ASSERT_EQ(line.lines().size(), 1u);
+    const text::Line& first = line.lines()[0];
+    const gfx::Size area{first.width / 1000 * 49999.5, first.ascent + first.descent + first.leading + 1};
+
+    E_Paging p = paginate(ns::fromUtf16(text), area);
+    expectInvariants(p, text);
+    EXPECT_EQ(p.pageOffsets(), (std::vector<uint64_t>{0, 11, 11 + 49999}));
+}

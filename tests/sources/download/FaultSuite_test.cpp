@@ -1,6 +1,10 @@
+#include <functional>
 #include <map>
 #include <utility>
 
+#include <zlib.h>
+
+#include "Codec.h"
 #include "EngineFixture.h"
 
 namespace {
@@ -46,6 +50,67 @@ protected:
             }
         }
         return good;
+    }
+
+    // The request the engine sends for chapter k of the book: who answers it, and its target.
+    std::pair<ServiceRole, std::string> chapterCall(const Book& book, std::size_t k) {
+        const auto task = download_support::makeTask(*book.row, book.catalogue, 0);
+        const auto requests = ChapterRequests::forTask(task->DownLoadInfoDic, task);
+        EXPECT_TRUE(requests);
+        const std::optional<net::Url> url = requests ? requests->request(k).url() : std::nullopt;
+        EXPECT_TRUE(url);
+        if (!url) {
+            return {ServiceRole::Control, ""};
+        }
+        return {services::roleForHost(url->host()).value_or(ServiceRole::Control), url->pathAndQuery()};
+    }
+
+    // What the stand-in answers for chapter k when nothing goes wrong: the bytes its file must hold.
+    std::string trueAnswer(const Book& book, std::size_t k) {
+        const auto [role, target] = chapterCall(book, k);
+        services::RecordedRequest request;
+        request.role = role;
+        request.method = "GET";
+        request.target = target;
+        return stub().answers().answer(role, request).body;
+    }
+
+    // Where to cut the answer for chapter k as the stand-in sends it (gzip) so that what arrives
+    // still reads as a chapter: past a SouGou answer's head, the text after it reads wherever it
+    // stops. Half of it when no cut short of the whole reads.
+    std::size_t cutThatReads(const Book& book, std::size_t k) {
+        const std::string sent = services::gzipCompress(trueAnswer(book, k));
+        for (std::size_t keep = sent.size() / 2; keep < sent.size(); ++keep) {
+            if (ChapterRequests::chapterText(inflatedPrefix(sent.substr(0, keep)), book.row->bookSource)) {
+                return keep;
+            }
+        }
+        return sent.size() / 2;
+    }
+
+    static std::string inflatedPrefix(const std::string& gzip) {
+        z_stream stream{};
+        inflateInit2(&stream, 16 + MAX_WBITS);
+        std::string out(gzip.size() * 20 + 1024, '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gzip.data()));
+        stream.avail_in = static_cast<uInt>(gzip.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        inflate(&stream, Z_SYNC_FLUSH);
+        out.resize(stream.total_out);
+        inflateEnd(&stream);
+        return out;
+    }
+
+    // Every chapter file of the book holds the stand-in's answer for that chapter, byte for byte.
+    void expectTrueChapters(const Book& book) {
+        SCOPED_TRACE(book.row->bookName);
+        const BookFolder folder = book.folder();
+        for (std::size_t k = 0; k < book.catalogue.count(); ++k) {
+            if (const auto bytes = ns::readFile(folder.chapterPath(static_cast<std::int64_t>(k)))) {
+                EXPECT_TRUE(*bytes == trueAnswer(book, k)) << "chapter " << k << " is not the true answer";
+            }
+        }
     }
 
     void expectSound(const Book& book, std::size_t chapters) {
@@ -130,12 +195,102 @@ TEST_F(FaultSuiteTest, FaultsNeverSpoilABookOrStallTheQueue) {
             }
         }
     }
+    for (const Book& book : books) {
+        expectTrueChapters(book);
+    }
     EXPECT_EQ(queuedTasks(), 0u);
     EXPECT_TRUE(downloadKeys().empty());
     EXPECT_EQ(eventsNamed(NetWork::kBookDownloadFinishedNotification).size(),
               books.size() + (books.size() + 3) / 4);
     EXPECT_EQ(eventsNamed(NetWork::kBookUpdateFinishedNotification).size(),
               books.size() - (books.size() + 3) / 4);
+}
+
+// Faults whose answers a chapter check alone would take: a valid chapter answer under a failing
+// status, another chapter's answer put in through the body fault under a failing status, and
+// answers cut after the point where the text already reads (a SouGou answer is text after "}]}",
+// so any cut past its head reads) — cut with the connection closing early, or as a short answer
+// that is well formed to the last byte. None of them may reach a chapter file: not on a book's
+// first download, and not over good chapters on a download again.
+TEST_F(FaultSuiteTest, AnswersThatReadButFailedAreNeverStored) {
+    std::vector<Book> books;
+    for (int source : services::kSources) {
+        const services::SampleBook& book = sample(source, services::FixedBook::Standard);
+        // Long chapters: half of a compressed answer holds many lines of text.
+        stub().library().setChapterBytes(book, 4000);
+        books.push_back(shelve(book));
+    }
+    struct Planted {
+        const char* what;
+        std::size_t chapter;
+        std::function<Fault(const Book&, std::size_t)> fault;
+    };
+    const std::vector<Planted> planted = {
+        {"the true answer under 503", 2,
+         [](const Book&, std::size_t) { return Fault{.kind = FaultKind::WrongStatus, .status = 503}; }},
+        {"another chapter's answer under 500", 4,
+         [&](const Book& book, std::size_t) {
+             return Fault{.kind = FaultKind::Body, .status = 500, .body = trueAnswer(book, 0)};
+         }},
+        {"the answer cut where it reads, then the connection closes", 6,
+         [&](const Book& book, std::size_t k) {
+             return Fault{.kind = FaultKind::Truncate, .keepBytes = cutThatReads(book, k)};
+         }},
+        {"the answer cut where it reads, as a whole one", 8,
+         [&](const Book& book, std::size_t k) {
+             return Fault{.kind = FaultKind::Cut, .keepBytes = cutThatReads(book, k)};
+         }},
+        {"all of the text without the end of the gzip stream", 10,
+         [&](const Book& book, std::size_t k) {
+             return Fault{.kind = FaultKind::Cut,
+                          .keepBytes = services::gzipCompress(trueAnswer(book, k)).size() - 8};
+         }},
+    };
+    const auto plant = [&] {
+        for (const Book& book : books) {
+            for (const Planted& p : planted) {
+                const auto [role, target] = chapterCall(book, p.chapter);
+                // A source-5 target carries the time; its path names the chapter alone.
+                const std::string path =
+                    role == ServiceRole::ZhuiShuChapter ? target.substr(0, target.find('?')) : target;
+                stub().faults().failPath(path, p.fault(book, p.chapter), 1, role);
+            }
+        }
+    };
+
+    plant();
+    for (const Book& book : books) {
+        download(book);
+    }
+    ASSERT_TRUE(waitIdle(50));
+    EXPECT_EQ(stub().faults().pending(), 0u) << "a planted fault met no request";
+    for (const Book& book : books) {
+        SCOPED_TRACE(book.row->bookName);
+        const BookFolder folder = book.folder();
+        for (const Planted& p : planted) {
+            EXPECT_FALSE(ns::FileManager::defaultManager().exists(
+                folder.chapterPath(static_cast<std::int64_t>(p.chapter))))
+                << p.what << ": stored";
+        }
+        EXPECT_EQ(download_support::inspect(*book.row).goodChapters, book.catalogue.count() - planted.size());
+        expectTrueChapters(book);
+    }
+
+    // Again over the good chapters: the faulted ones keep their text.
+    for (const Book& book : books) {
+        download(book);
+    }
+    ASSERT_TRUE(waitIdle(50));
+    plant();
+    for (const Book& book : books) {
+        download(book);
+    }
+    ASSERT_TRUE(waitIdle(50));
+    EXPECT_EQ(stub().faults().pending(), 0u);
+    for (const Book& book : books) {
+        EXPECT_EQ(download_support::inspect(*book.row).goodChapters, book.catalogue.count());
+        expectTrueChapters(book);
+    }
 }
 
 }  // namespace

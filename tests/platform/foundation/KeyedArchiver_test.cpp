@@ -1,0 +1,68 @@
+#include "platform/foundation/KeyedArchiver.h"
+
+#include <gtest/gtest.h>
+
+#include "support/KeyedArchiveSample.h"
+
+namespace {
+
+using archive_sample::Object;
+
+// `count` arrays from position `from` on, each holding the next object once; the last holds `end`.
+void appendChain(std::vector<Object>& objects, std::size_t count, std::size_t end) {
+    const std::size_t from = objects.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        objects.push_back({{k + 1 < count ? from + k + 1 : end}, {}});
+    }
+}
+
+TEST(KeyedArchiverTest, SharedObjectsAreDecodedOncePerArchive) {
+    // Forty levels of two references each to the next: 2^40 leaves when written out.
+    const std::optional<ns::Value> value = ns::unarchiveObject(archive_sample::sharedLevels(40), "root");
+    ASSERT_TRUE(value);
+    const ns::Value* level = &*value;
+    for (int k = 0; k < 40; ++k) {
+        ASSERT_TRUE(level->isArray()) << k;
+        ASSERT_EQ(level->count(), 2u) << k;
+        level = &(*level)[k % 2];
+    }
+    EXPECT_EQ(level->stringValue(), "leaf");
+}
+
+TEST(KeyedArchiverTest, NestingLimitAndCyclesHoldForSharedObjects) {
+    // The reader follows references 64 deep at most, wherever an object is met.
+    const auto chain = [](std::size_t arrays) {
+        std::vector<Object> objects;
+        appendChain(objects, arrays, arrays);
+        objects.push_back({{}, "leaf"});
+        return objects;
+    };
+    // The root holds a chain of `height` arrays to a leaf, and a chain of `deep` arrays that ends
+    // in the first chain again.
+    const auto sharedAt = [](std::size_t height, std::size_t deep) {
+        std::vector<Object> objects{{{1, height + 2}, {}}};
+        appendChain(objects, height, height + 1);
+        objects.push_back({{}, "leaf"});
+        appendChain(objects, deep, 1);
+        return objects;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Object> objects;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"a chain as deep as the limit", chain(64), true},
+        {"a chain one deeper", chain(65), false},
+        {"a shared chain met again deeper, within the limit", sharedAt(30, 30), true},
+        {"a shared chain met near the root first, again too deep", sharedAt(30, 40), false},
+        {"an array holding itself", {{{0}, {}}}, false},
+        {"two arrays holding each other", {{{1}, {}}, {{0}, {}}}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ns::unarchiveObject(archive_sample::archive(c.objects), "root").has_value(), c.decodes)
+            << c.what;
+    }
+}
+
+}  // namespace
