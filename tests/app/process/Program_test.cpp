@@ -241,7 +241,12 @@ TEST(Program, AnUnusableDataFolderIsNamedAndNothingStarts) {
          {readOnly + "/Library/Preferences", full, locked + "/Library/Preferences"}) {
         fs::create_directories(made);
     }
-    Process probe({"unshare", "-rm", "true"});
+    // Whether this system lets the test make such mounts at all.
+    const std::string scratch = folder + "/scratch";
+    fs::create_directories(scratch);
+    Process probe({"unshare", "-rm", "sh", "-c",
+                   R"(mount -t tmpfs -o size=64k tmpfs "$H" && mount --bind "$H" "$H" && mount -o remount,bind,ro "$H")"},
+                  {{"H", scratch}});
     const bool namespaces = probe.wait() == 0;
 
     const struct Case {
