@@ -174,10 +174,12 @@ int main(int argc, char** argv) {
             if (!lock.error.empty()) {
                 std::fprintf(stderr, "moye: cannot lock the data folder: %s\n", lock.error.c_str());
             } else {
+                const std::string holder =
+                    lock.holder > 0 ? " (process " + std::to_string(lock.holder) + ")" : "";
                 std::fprintf(stderr,
-                             "moye: Moye is already running on the data folder %s (process %ld); close it "
-                             "first, or use another folder with --home DIR\n",
-                             home.c_str(), lock.holder);
+                             "moye: Moye is already running on the data folder %s%s; close it first, or use "
+                             "another folder with --home DIR\n",
+                             home.c_str(), holder.c_str());
             }
             return false;
         }
