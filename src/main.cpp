@@ -3,6 +3,7 @@
 //   moye [--home DIR] [--hosts FILE] [--device PROFILE]
 //        [--headless [--script FILE] [--screenshot-dir DIR]] [--exit-after-launch] [--spotlight KEYWORD]
 #include "app/StoryboardScenes.h"
+#include "platform/foundation/DataFolder.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -55,6 +57,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitStatus) {
         auto value = [&](std::optional<std::string>& into) {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "moye: %s needs a value\n", argv[i]);
+                return false;
+            }
+            if (argv[i + 1][0] == '\0') {
+                std::fprintf(stderr, "moye: %s needs a value, not an empty text\n", argv[i]);
                 return false;
             }
             into = argv[++i];
@@ -122,11 +128,18 @@ int main(int argc, char** argv) {
     if (!options) {
         return exitStatus;
     }
-    if (options->home) {
-        setenv("MOYE_HOME", std::filesystem::absolute(*options->home).c_str(), 1);
-    }
-    if (options->hosts) {
-        setenv("MOYE_HOSTS", std::filesystem::absolute(*options->hosts).c_str(), 1);
+    for (const auto& [path, variable, option] : {std::tuple{&options->home, "MOYE_HOME", "--home"},
+                                                 std::tuple{&options->hosts, "MOYE_HOSTS", "--hosts"}}) {
+        if (!*path) {
+            continue;
+        }
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(**path, error);
+        if (error) {
+            std::fprintf(stderr, "moye: %s %s: %s\n", option, (*path)->c_str(), error.message().c_str());
+            return 2;
+        }
+        setenv(variable, absolute.c_str(), 1);
     }
     if (options->device) {
         const std::optional<ns::DeviceProfile> profile = ns::DeviceProfile::parse(*options->device);
@@ -145,14 +158,41 @@ int main(int argc, char** argv) {
     run.screenshotDir = options->screenshotDir.value_or(".");
     run.exitAfterLaunch = options->exitAfterLaunch;
     run.spotlight = options->spotlight.value_or("");
-    const int status = shell::Shell::run(run, [] {
+    bool launched = false;
+    const int status = shell::Shell::run(run, [&launched] {
+        // A folder that cannot keep anything, or one another instance writes to, would lose the
+        // user's changes: say so before any screen shows.
+        const std::string home = ns::homeDirectory();
+        if (const std::optional<std::string> problem = ns::dataFolderProblem(home)) {
+            std::fprintf(stderr,
+                         "moye: %s\nmoye: choose another data folder with --home DIR (or MOYE_HOME)\n",
+                         problem->c_str());
+            return false;
+        }
+        const ns::DataFolderLock lock = ns::lockDataFolder(home);
+        if (!lock.acquired) {
+            if (!lock.error.empty()) {
+                std::fprintf(stderr, "moye: cannot lock the data folder: %s\n", lock.error.c_str());
+            } else {
+                const std::string holder =
+                    lock.holder > 0 ? " (process " + std::to_string(lock.holder) + ")" : "";
+                std::fprintf(stderr,
+                             "moye: Moye is already running on the data folder %s%s; close it first, or use "
+                             "another folder with --home DIR\n",
+                             home.c_str(), holder.c_str());
+            }
+            return false;
+        }
         // The window shows the storyboard's first screen, the tab shell.
         startApplication();
+        launched = true;
         std::printf("Moye data: %s\n", ns::homeDirectory().c_str());
         std::fflush(stdout);
         return true;
     });
     // The launch's Spotlight entries are written in the background; a short run leaves them whole.
-    ns::SearchIndex::defaultSearchableIndex().waitUntilIdle();
+    if (launched) {
+        ns::SearchIndex::defaultSearchableIndex().waitUntilIdle();
+    }
     return status;
 }

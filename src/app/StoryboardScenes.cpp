@@ -10,15 +10,21 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "settings/SettingsStyle.h"
 
 namespace {
 
-// A tab whose screen is not in the storyboard yet: an empty screen under its title.
+// A tab whose screen is not in the storyboard yet: an empty screen under its title, which is
+// white on the theme's bar as the other tabs' titles are.
 class EmptyTabScreen : public ui::ViewController {
 public:
     explicit EmptyTabScreen(std::string title) { setTitle(std::move(title)); }
     void viewDidLoad() override {
         view()->setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
+        if (ui::NavigationController* nav = navigationController()) {
+            nav->navigationBar().setTitleTextAttributes(settings_style::whiteTitle("ZhunYuan", 18));
+        }
+        settings_style::followThemeOnNavigationBar(sharedFromThis());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "core/DataController.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -112,6 +113,42 @@ bool copyTemplateIfMissing(const std::string& path, std::string* error) {
     }
     ::unlink(temporary.c_str());
     return true;
+}
+
+std::optional<std::string> unusableDatabaseReason(const std::string& path) {
+    const auto size = ns::FileManager::defaultManager().fileSize(path);
+    if (!size) {
+        return std::nullopt;
+    }
+    if (*size == 0) {
+        return "it is empty";
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    char header[16] = {};
+    const ssize_t got = ::read(fd, header, sizeof header);
+    ::close(fd);
+    if (got != static_cast<ssize_t>(sizeof header) ||
+        std::memcmp(header, "SQLite format 3", sizeof header) != 0) {
+        return "it is not a SQLite database";
+    }
+    auto db = ns::SqliteDatabase::openExisting(path);
+    if (!db) {
+        return std::nullopt;
+    }
+    auto query =
+        db->prepare("select count(*) as 'count' from sqlite_master where type = 'table' and name = 'books'");
+    if (!query || query->step() != ns::SqliteStatement::Step::Row) {
+        const int code = db->lastErrorCode() & 0xFF;
+        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? std::optional<std::string>("it is damaged")
+                                                               : std::nullopt;
+    }
+    if (query->int64("count") == 0) {
+        return "it holds no book table";
+    }
+    return std::nullopt;
 }
 
 std::unique_ptr<ns::SqliteDatabase> openDatabase() {

@@ -27,6 +27,11 @@ bool fileExists(const std::string& path);
 // an existing database is never replaced. True when the file exists afterwards.
 bool copyTemplateIfMissing(const std::string& path, std::string* error = nullptr);
 
+// Why the file at `path` is no book database, in words for the user ("it is empty", "it is not a
+// SQLite database", "it is damaged", "it holds no book table"); nothing when it is one, when no file
+// is there, or when it only cannot be read just now (locked, no permission).
+std::optional<std::string> unusableDatabaseReason(const std::string& path);
+
 // ASCII lower case, for column names.
 std::string lowered(std::string_view text);
 

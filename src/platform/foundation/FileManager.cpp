@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <random>
 
@@ -206,6 +207,34 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
         ::close(dir);
     }
     return true;
+}
+
+std::optional<std::string> moveAside(const std::string& path) {
+    // The time a person reads, whatever clock the run loop is on.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".unreadable-" + stamp;
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        const std::string target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        // link() never replaces an existing name, so an earlier copy kept aside stays.
+        if (::link(path.c_str(), target.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return target;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        // File systems without hard links: rename, having looked first.
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(target, error)) && ::rename(path.c_str(), target.c_str()) == 0) {
+            return target;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 namespace {

@@ -50,6 +50,11 @@ bool writeAll(int fd, std::string_view bytes);
 // no temporary file is left behind.
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
 
+// Keeps a file the program cannot read out of its way without losing it: renames it to
+// "<path>.unreadable-YYYYMMDD-HHMMSS" (local time; "-2", "-3", ... added when that name is taken)
+// and answers the new path; nothing when the rename fails.
+std::optional<std::string> moveAside(const std::string& path);
+
 // Marks a file or folder as not to be backed up (an extended attribute). True when the mark is set
 // or the file system keeps no extended attributes; false when the path does not exist.
 bool setExcludedFromBackup(const std::string& path);

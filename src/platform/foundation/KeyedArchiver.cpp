@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -250,14 +251,7 @@ private:
         plist_t entry = plist_array_get_item(m_objects, static_cast<std::uint32_t>(uid));
         plist_t name =
             plist_get_node_type(entry) == PLIST_DICT ? plist_dict_get_item(entry, "$classname") : nullptr;
-        if (name == nullptr || plist_get_node_type(name) != PLIST_STRING) {
-            return {};
-        }
-        char* s = nullptr;
-        plist_get_string_val(name, &s);
-        std::string out(s != nullptr ? s : "");
-        std::free(s);
-        return out;
+        return name != nullptr ? plistStringValue(name).value_or("") : std::string();
     }
 
     plist_t m_objects;
@@ -273,7 +267,8 @@ std::string archivedData(const Value& root, std::string_view key) {
 }
 
 std::optional<Value> unarchiveObject(std::string_view bytes, std::string_view key) {
-    if (bytes.size() < 8 || bytes.substr(0, 6) != "bplist") {
+    if (bytes.size() < 8 || bytes.substr(0, 6) != "bplist" ||
+        bytes.size() > std::numeric_limits<std::uint32_t>::max() || !plistBytesAreReadable(bytes)) {
         return std::nullopt;
     }
     plist_t parsed = nullptr;

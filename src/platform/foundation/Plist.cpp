@@ -20,10 +20,9 @@ std::string takeString(char* s) {
     return out;
 }
 
-Value fromNode(plist_t node) {
-    if (auto scalar = plistScalarValue(node)) {
-        return *scalar;
-    }
+// The value of a node `level` containers deep (the root is level 1); nothing when a string holds
+// a NUL character or the nesting goes deeper than kMaxPlistDepth.
+std::optional<Value> fromNode(plist_t node, int level) {
     switch (plist_get_node_type(node)) {
         case PLIST_DATE: {
             int32_t sec = 0;
@@ -32,18 +31,29 @@ Value fromNode(plist_t node) {
             return Value(static_cast<double>(sec) + usec / 1e6 + ReferenceDateOffset);
         }
         case PLIST_ARRAY: {
+            if (level > kMaxPlistDepth) {
+                return std::nullopt;
+            }
             Value a = Value::array();
             const uint32_t n = plist_array_get_size(node);
             for (uint32_t i = 0; i < n; ++i) {
-                a.append(fromNode(plist_array_get_item(node, i)));
+                std::optional<Value> element = fromNode(plist_array_get_item(node, i), level + 1);
+                if (!element) {
+                    return std::nullopt;
+                }
+                a.append(std::move(*element));
             }
             return a;
         }
         case PLIST_DICT: {
+            if (level > kMaxPlistDepth) {
+                return std::nullopt;
+            }
             Value d = Value::dictionary();
             plist_dict_iter it = nullptr;
             plist_dict_new_iter(node, &it);
             while (it) {
+                // Keys are read as C strings: plistBytesAreReadable() let no key with a NUL through.
                 char* key = nullptr;
                 plist_t item = nullptr;
                 plist_dict_next_item(node, it, &key, &item);
@@ -51,7 +61,13 @@ Value fromNode(plist_t node) {
                     std::free(key);
                     break;
                 }
-                d.set(takeString(key), fromNode(item));
+                std::optional<Value> value = fromNode(item, level + 1);
+                if (!value) {
+                    std::free(key);
+                    std::free(it);
+                    return std::nullopt;
+                }
+                d.set(takeString(key), std::move(*value));
             }
             std::free(it);
             return d;
@@ -61,6 +77,12 @@ Value fromNode(plist_t node) {
             plist_get_uid_val(node, &u);
             return Value(static_cast<std::int64_t>(u));
         }
+        case PLIST_BOOLEAN:
+        case PLIST_UINT:
+        case PLIST_REAL:
+        case PLIST_STRING:
+        case PLIST_DATA:
+            return plistScalarValue(node);
         default:
             return Value();
     }
@@ -108,7 +130,8 @@ plist_t toNode(const Value& v) {
 }  // namespace
 
 std::optional<Value> parsePlist(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) {
+    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max() ||
+        !plistBytesAreReadable(bytes)) {
         return std::nullopt;
     }
     plist_t root = nullptr;
@@ -117,7 +140,7 @@ std::optional<Value> parsePlist(std::string_view bytes) {
         return std::nullopt;
     }
     PlistPtr owner(root);
-    return fromNode(root);
+    return fromNode(root, 1);
 }
 
 std::optional<Value> readPlistFile(const std::string& path) {

@@ -11,7 +11,8 @@
 // of the dictionaries and arrays that hold it.
 namespace ns {
 
-// Reads an XML or binary property list; nothing when the bytes are neither.
+// Reads an XML or binary property list; nothing when the bytes are neither, when a string or key
+// holds a NUL character or when arrays and dictionaries nest deeper than 64 levels.
 std::optional<Value> parsePlist(std::string_view bytes);
 std::optional<Value> readPlistFile(const std::string& path);
 

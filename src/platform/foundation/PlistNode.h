@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/foundation/Value.h"
@@ -17,7 +19,22 @@ struct PlistDeleter {
 // Owns a libplist node (and the tree below it).
 using PlistPtr = std::unique_ptr<std::remove_pointer_t<plist_t>, PlistDeleter>;
 
-// The value of a boolean, integer, real, string or data node; nothing for any other kind.
+// The deepest nesting of arrays and dictionaries read; a deeper list is unreadable. libplist and
+// the readers here recurse once per level, so a file of thousands of levels would end the process.
+constexpr int kMaxPlistDepth = 64;
+
+// Whether the bytes can be handed to libplist without it aborting the process: no NUL character
+// in an XML list (NUL is no XML character) or in a binary list's strings and keys (libplist asserts
+// that a string's length is its C length), and no nesting deeper than kMaxPlistDepth. A binary list
+// whose object table cannot be walked is refused as well.
+bool plistBytesAreReadable(std::string_view bytes);
+
+// A string node's text, read with its length; nothing for another kind of node or a text holding
+// a NUL character.
+std::optional<std::string> plistStringValue(plist_t node);
+
+// The value of a boolean, integer, real, string or data node; nothing for any other kind, and for
+// a string holding a NUL character.
 std::optional<Value> plistScalarValue(plist_t node);
 
 }  // namespace ns

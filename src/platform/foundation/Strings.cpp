@@ -264,6 +264,34 @@ int intValue(std::string_view s) {
         std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+namespace {
+
+// The power of ten of the first non-zero digit of an unsigned decimal number ("0.05" → -2,
+// "120e3" → 5), the exponent saturated far beyond any double's range. Only called for numbers
+// with a non-zero digit.
+long decimalMagnitude(std::string_view number) {
+    const std::size_t exponentAt = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, exponentAt);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    long magnitude = first < point ? static_cast<long>(point - first) - 1 : -static_cast<long>(first - point);
+    if (exponentAt != std::string_view::npos) {
+        std::string_view exponent = number.substr(exponentAt + 1);
+        const bool negative = !exponent.empty() && exponent.front() == '-';
+        if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+')) {
+            exponent.remove_prefix(1);
+        }
+        long value = 0;
+        for (char c : exponent) {
+            value = std::min(value * 10 + (c - '0'), 100000000L);
+        }
+        magnitude += negative ? -value : value;
+    }
+    return magnitude;
+}
+
+}  // namespace
+
 double doubleValue(std::string_view s) {
     std::size_t i = skipWhiteSpace(s);
     const std::size_t start = i;
@@ -306,10 +334,10 @@ double doubleValue(std::string_view s) {
     double value = 0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
-        // from_chars leaves the value alone on overflow and underflow; tell them apart by exponent.
-        const bool tiny = number.find_first_of("eE") != std::string_view::npos &&
-                          number.find('-', number.find_first_of("eE")) != std::string_view::npos;
-        value = tiny ? 0.0 : HUGE_VAL;
+        // from_chars leaves the value alone on overflow and underflow; tell them apart by the power
+        // of ten of the first significant digit, as "0.000…1" and "1000…e-10" have the exponent's
+        // sign opposite to their size.
+        value = decimalMagnitude(number) < 0 ? 0.0 : HUGE_VAL;
     }
     return negative ? -value : value;
 }

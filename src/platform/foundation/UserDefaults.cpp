@@ -1,13 +1,20 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/Strings.h"
+#include "platform/foundation/Timer.h"
 
 namespace ns {
 
@@ -40,7 +47,7 @@ std::string standardPath() {
     return preferencesDirectory() + "/" + identifier + ".plist";
 }
 
-// Unsaved changes reach the disk when the program ends normally.
+// Changes still waiting for their save reach the disk when the program ends normally.
 void saveAtExit() {
     std::lock_guard lock(standardMutex());
     if (standardInstance()) {
@@ -68,21 +75,60 @@ void UserDefaults::resetStandardForTesting() {
     std::lock_guard lock(standardMutex());
     auto& instance = standardInstance();
     if (instance) {
+        instance->cancelPendingSave();
         retired().push_back(std::move(instance));
     }
 }
 
 UserDefaults::UserDefaults(std::string plistPath) : m_path(std::move(plistPath)) {}
 
+UserDefaults::~UserDefaults() {
+    cancelPendingSave();
+}
+
+void UserDefaults::cancelPendingSave() {
+    std::lock_guard lock(m_mutex);
+    if (m_saveTimer) {
+        m_saveTimer->invalidate();
+        m_saveTimer.reset();
+    }
+}
+
 void UserDefaults::loadLocked() const {
     if (m_loaded) {
         return;
     }
     m_loaded = true;
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(m_path, error))) {
+        return;
+    }
     const auto stored = readPlistFile(m_path);
     if (stored && stored->isDictionary()) {
         m_values = *stored;
+        return;
     }
+    // The next save must not replace the user's bytes: they go aside first.
+    if (const auto kept = moveAside(m_path)) {
+        std::fprintf(stderr, "moye: cannot read the settings %s; kept it as %s, starting from the defaults\n",
+                     m_path.c_str(), lastPathComponent(*kept).c_str());
+    } else {
+        std::fprintf(
+            stderr, "moye: cannot read the settings %s, nor move them aside (%s); changes will not be kept\n",
+            m_path.c_str(), std::strerror(errno));
+        m_fileInTheWay = true;
+    }
+}
+
+void UserDefaults::scheduleSaveLocked() {
+    // A timer from before the clock was switched (tests move to a virtual clock) may lie far away.
+    if (m_saveTimer && m_saveTimer->isValid() && m_saveTimer->fireDate() <= Clock::monotonic() + kSaveDelay) {
+        return;
+    }
+    if (m_saveTimer) {
+        m_saveTimer->invalidate();
+    }
+    m_saveTimer = Timer::scheduled(kSaveDelay, false, [this] { synchronize(); });
 }
 
 std::optional<Value> UserDefaults::objectForKey(const std::string& key) const {
@@ -99,11 +145,15 @@ void UserDefaults::setObject(const std::string& key, Value value) {
     std::lock_guard lock(m_mutex);
     loadLocked();
     if (value.isNull()) {
-        m_dirty = m_values.remove(key) || m_dirty;
+        if (m_values.remove(key)) {
+            m_dirty = true;
+            scheduleSaveLocked();
+        }
         return;
     }
     m_values.set(key, std::move(value));
     m_dirty = true;
+    scheduleSaveLocked();
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
@@ -180,10 +230,14 @@ Value UserDefaults::dictionaryRepresentation() const {
 
 bool UserDefaults::synchronize() {
     std::lock_guard lock(m_mutex);
+    if (m_saveTimer) {
+        m_saveTimer->invalidate();
+        m_saveTimer.reset();
+    }
     if (!m_dirty) {
         return true;
     }
-    if (!writePlistFile(m_path, m_values)) {
+    if (m_fileInTheWay || !writePlistFile(m_path, m_values)) {
         return false;
     }
     m_dirty = false;

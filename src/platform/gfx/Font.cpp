@@ -337,9 +337,10 @@ std::string resolvedFamilyName(const std::string& name) {
 }  // namespace gfx
 
 #if defined(__SANITIZE_ADDRESS__)
-// Fontconfig 2.14 leaks a few patterns while it parses its configuration, whoever calls it; keep
-// leak checking meaningful for everything else.
+// Fontconfig 2.14 leaks a few patterns while it parses its configuration, whoever calls it, and
+// SDL's session-bus connection leaves a buffer behind when no display answers; keep leak checking
+// meaningful for everything else.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 #endif

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Date.h"
@@ -38,9 +41,50 @@ DesktopWindow::~DesktopWindow() {
     close();
 }
 
+namespace {
+
+// Points SDL at the video systems the environment names, unless the user chose one. False when
+// the environment names none.
+bool chooseVideoDrivers() {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen)
+        return true;
+    std::string drivers;
+    for (const auto& [variable, driver] :
+         {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            drivers += (drivers.empty() ? "" : ",") + std::string(driver);
+    }
+    if (drivers.empty())
+        return false;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    return true;
+}
+
+constexpr const char* kNoDisplayAdvice = "set DISPLAY or run with --headless";
+
+}  // namespace
+
+std::optional<std::string> DesktopWindow::displayProblem() {
+    if (!chooseVideoDrivers())
+        return std::string("no display: ") + kNoDisplayAdvice;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        const char* display = std::getenv("DISPLAY");
+        std::string named = display && *display ? std::string(" ") + display : std::string();
+        return "no display" + named + " (" + SDL_GetError() + "): " + kNoDisplayAdvice;
+    }
+    SDL_Quit();
+    return std::nullopt;
+}
+
 bool DesktopWindow::open() {
     if (window_)
         return true;
+    if (!chooseVideoDrivers()) {
+        std::fprintf(stderr, "moye: no display: %s\n", kNoDisplayAdvice);
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "moye: no window: %s\n", SDL_GetError());
         return false;

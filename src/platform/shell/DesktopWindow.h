@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -35,6 +36,12 @@ public:
     ~DesktopWindow();
     DesktopWindow(const DesktopWindow&) = delete;
     DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // Why no window can be opened, in a sentence for the command line ("no display: set DISPLAY
+    // or run with --headless"); nothing when a display answers. Unless $SDL_VIDEODRIVER names a
+    // video system, only the X server of $DISPLAY and the Wayland compositor of $WAYLAND_DISPLAY
+    // count: SDL would otherwise settle on its offscreen driver and run with no window anywhere.
+    static std::optional<std::string> displayProblem();
 
     // Opens the window; false (with the reason on stderr) when there is no display.
     bool open();

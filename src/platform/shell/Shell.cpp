@@ -78,6 +78,12 @@ int Shell::run(const ShellOptions& options, const std::function<bool()>& launch)
         // Scripts wait on a clock of their own, so that they run fast and their screenshots do not
         // depend on the time of day.
         ns::VirtualClock::install();
+    } else if (!options.exitAfterLaunch) {
+        // Before the application starts: a window that cannot open must not leave it running unseen.
+        if (const auto problem = DesktopWindow::displayProblem()) {
+            std::fprintf(stderr, "moye: %s\n", problem->c_str());
+            return 1;
+        }
     }
     if (launch && !launch())
         return 1;

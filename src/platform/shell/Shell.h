@@ -34,7 +34,8 @@ class Shell {
 public:
     // Applies the device profile, then runs: headless on the virtual clock (launch, the spotlight
     // continuation, the script, exit) or in the desktop window (launch, then the window's loop).
-    // `launch` starts the application (makes its window the key window). Returns the exit status.
+    // `launch` starts the application (makes its window the key window). Returns the exit status:
+    // 1, without launching, when a window is wanted and no display answers.
     static int run(const ShellOptions& options, const std::function<bool()>& launch);
 };
 

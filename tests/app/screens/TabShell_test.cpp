@@ -108,6 +108,29 @@ TEST(TabShell, LaunchTintsTheBarsInTheSavedThemeAndTheShellFollowsChanges) {
     EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(app.ui().screenshot(), {300, 40}), green));
 }
 
+// The tabs whose screens are not built yet title their empty pages as the others do: white on the
+// theme's bar, which follows a change of theme.
+TEST(TabShell, EmptyTabsTitleWhiteOnTheThemesBar) {
+    ScreensApp app(ScreensApp::withSettings({{ThemeColor::kThemeSaveKey, "ThemeName_Black"}}));
+    const struct Tab {
+        size_t index;
+        const char* title;
+    } empty[] = {{kShelfTab, "书架"}, {1, "分类"}, {kSearchTab, "搜索"}};
+    for (const Tab& tab : empty) {
+        SCOPED_TRACE(tab.title);
+        app.selectTab(tab.title);
+        ASSERT_EQ(app.top(tab.index)->title(), tab.title);
+        const ui::NavigationBar& bar = app.tab(tab.index).navigationBar();
+        EXPECT_EQ(bar.effectiveTitleColor(), gfx::Color::white());
+        EXPECT_EQ(bar.effectiveBarColor(), Common::getColor("333333"));
+    }
+    app.changeTheme("ThemeName_Green");
+    for (const Tab& tab : empty) {
+        EXPECT_EQ(app.tab(tab.index).navigationBar().effectiveBarColor(), Common::getColor("49ce80"))
+            << tab.title;
+    }
+}
+
 TEST(TabShell, SpotlightSearchClosesTheReaderAndOpensResultsInSimplifiedScript) {
     std::vector<std::string> log;
     auto results = std::make_shared<std::vector<std::shared_ptr<SearchResultsStandIn>>>();

@@ -51,11 +51,58 @@ TEST_F(DbTest, FirstOperationCopiesTheTemplateAndLaunchCopyIsExcludedFromBackup)
     }
 }
 
-TEST_F(DbTest, AnExistingFileIsNeverReplaced) {
-    ASSERT_TRUE(ns::writeFileAtomically(dbPath(), ""));
+TEST_F(DbTest, AnExistingDatabaseIsNeverReplaced) {
+    {
+        auto db = ns::SqliteDatabase::open(dbPath());
+        ASSERT_TRUE(
+            db->exec("create table books (bookPK integer primary key, bookName text);"
+                     "insert into books (bookName) values ('mine');"));
+    }
     Common::copyFavFils();
     EXPECT_EQ(DataController::getDBPath(), dbPath());
-    EXPECT_EQ(fs::file_size(dbPath()), 0u);
+    EXPECT_EQ(countRows("select count(*) from books where bookName = 'mine'"), 1);
+    EXPECT_FALSE(DataController::isTableOK("BookMarks"));
+}
+
+// A file the shelf cannot use is moved aside with a time stamp, byte for byte, and the template
+// takes its place.
+TEST_F(DbTest, AnUnusableFileIsKeptAsideAndTheTemplateTakesItsPlace) {
+    const std::string notes = "这不是数据库\n";
+    std::string damaged = std::string("SQLite format 3", 16) + std::string(4080, '\x5a');
+    const struct Case {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"empty", [] { ASSERT_TRUE(ns::writeFileAtomically(dbPath(), "")); }},
+        {"not SQLite", [&] { ASSERT_TRUE(ns::writeFileAtomically(dbPath(), notes)); }},
+        {"damaged", [&] { ASSERT_TRUE(ns::writeFileAtomically(dbPath(), damaged)); }},
+        {"no book table",
+         [] { ASSERT_TRUE(ns::SqliteDatabase::open(dbPath())->exec("create table other (x integer);")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeDatabase();
+        for (const auto& entry : fs::directory_iterator(ns::libraryDirectory())) {
+            if (entry.path().filename().string().starts_with("BooksDB.sqlite.unreadable-")) {
+                fs::remove(entry.path());
+            }
+        }
+        c.make();
+        const std::string original = ns::readFile(dbPath()).value_or("?");
+
+        prepare();
+        EXPECT_TRUE(DataController::isTableOK("books"));
+        EXPECT_TRUE(DataController::isTableOK("SortBook"));
+        EXPECT_GT(DataController::addDL(shelfBook("新书")), 0);
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::directory_iterator(ns::libraryDirectory())) {
+            if (entry.path().filename().string().starts_with("BooksDB.sqlite.unreadable-")) {
+                kept.push_back(entry.path().string());
+            }
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(ns::readFile(kept[0]), original);
+    }
 }
 
 TEST_F(DbTest, LaunchStepsCreateTablesOnceAndUpgradeOnce) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -105,6 +106,35 @@ TEST(Strings, ReadsNumbersAsNSStringDoes) {
     EXPECT_EQ(ns::intValue("-99999999999"), std::numeric_limits<int>::min());
     EXPECT_TRUE(std::isinf(ns::doubleValue("1e999")));
     EXPECT_EQ(ns::doubleValue("1e-999"), 0.0);
+}
+
+// Beyond a double's range the size of the number decides, not the sign of its exponent: a long run
+// of zeros after the point underflows and a long run before it overflows, as strtod reads them.
+TEST(Strings, NumbersOutOfRangeUnderflowOrOverflowByTheirSize) {
+    const std::string zeros(400, '0');
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct Case {
+        std::string text;
+        double value;
+    } cases[] = {
+        {"0." + zeros + "1", 0.0},
+        {"-0." + zeros + "1", -0.0},
+        {"1" + zeros + "e-10", inf},
+        {"1" + zeros + "e-800", 0.0},
+        {"0." + zeros + "1e500", 1e99},
+        {"0." + zeros + "1e900", inf},
+        {"-1" + zeros, -inf},
+        {"1e-310", 1e-310},
+        {"1e99999999999999999999", inf},
+        {"1e-99999999999999999999", 0.0},
+        {"0.0000e99999", 0.0},
+    };
+    for (const Case& c : cases) {
+        const double value = ns::doubleValue(c.text);
+        EXPECT_EQ(value, c.value) << c.text.substr(0, 40);
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text.substr(0, 40);
+        EXPECT_EQ(value, std::strtod(c.text.c_str(), nullptr)) << c.text.substr(0, 40);
+    }
 }
 
 TEST(Strings, TrimsSplitsAndReplaces) {

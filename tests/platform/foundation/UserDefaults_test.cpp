@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
+#include "support/FoundationVirtualClock.h"
 
 namespace {
 
@@ -105,6 +108,76 @@ TEST_F(UserDefaultsTest, ACorruptFileReadsEmptyAndIsReplacedOnSave) {
     defaults.setInteger("k", 1);
     ASSERT_TRUE(defaults.synchronize());
     EXPECT_EQ(ns::readPlistFile(path), ns::Value::dictionary({{"k", 1}}));
+}
+
+// Changes reach the disk a moment later, all of them in one write, without synchronize().
+TEST_F(UserDefaultsTest, ChangesAreSavedTogetherSoonAfter) {
+    testsupport::ScopedVirtualClock clock;
+    auto& defaults = ns::UserDefaults::standard();
+    defaults.setString("ThemeName", "ThemeName_Black");
+    clock.advance(ns::UserDefaults::kSaveDelay / 2);
+    defaults.setInteger("FontSize", 18);
+    EXPECT_FALSE(ns::readFile(defaults.path()));
+    clock.advance(ns::UserDefaults::kSaveDelay / 2);
+    EXPECT_EQ(ns::readPlistFile(defaults.path()),
+              ns::Value::dictionary({{"ThemeName", "ThemeName_Black"}, {"FontSize", 18}}));
+
+    // A removal is a change too; removing what is not there is none.
+    defaults.removeObjectForKey("FontSize");
+    defaults.removeObjectForKey("Missing");
+    clock.advance(ns::UserDefaults::kSaveDelay);
+    EXPECT_EQ(ns::readPlistFile(defaults.path()), ns::Value::dictionary({{"ThemeName", "ThemeName_Black"}}));
+
+    // A domain that is forgotten (a new process in tests) never writes what it still held.
+    defaults.setInteger("Late", 1);
+    ns::UserDefaults::resetStandardForTesting();
+    clock.advance(ns::UserDefaults::kSaveDelay);
+    EXPECT_FALSE(ns::UserDefaults::standard().objectForKey("Late"));
+}
+
+// A settings file that cannot be read is kept, byte for byte, beside the new one.
+TEST_F(UserDefaultsTest, AnUnreadableFileIsKeptAsideBeforeANewOneIsWritten) {
+    using namespace std::string_literals;
+    const std::string path = ns::preferencesDirectory() + "/org.moye.reader.plist";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    std::string deep = head;
+    for (int i = 0; i < 30000; ++i) {
+        deep += "<array>";
+    }
+    const struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"garbage", "garbage"},
+        {"truncated", head + "<dict><key>ThemeName</key><str"},
+        {"NUL in a key", head + "<dict><key>Theme\0Name</key><string>x</string></dict></plist>"s},
+        {"NUL in a string", head + "<dict><key>ThemeName</key><string>x\0</string></dict></plist>"s},
+        {"nested too deep", deep},
+        {"an array, not a dictionary", head + "<array><string>x</string></array></plist>"},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ns::UserDefaults::resetStandardForTesting();
+        std::filesystem::remove_all(ns::preferencesDirectory());
+        std::filesystem::create_directories(ns::preferencesDirectory());
+        ASSERT_TRUE(ns::writeFileAtomically(path, c.bytes));
+
+        auto& defaults = ns::UserDefaults::standard();
+        EXPECT_FALSE(defaults.objectForKey("ThemeName"));
+        defaults.setInteger("k", 1);
+        ASSERT_TRUE(defaults.synchronize());
+        EXPECT_EQ(ns::readPlistFile(path), ns::Value::dictionary({{"k", 1}}));
+
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(ns::preferencesDirectory())) {
+            if (entry.path().filename().string().starts_with("org.moye.reader.plist.unreadable-")) {
+                kept.push_back(entry.path().string());
+            }
+        }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(ns::readFile(kept[0]), c.bytes);
+    }
 }
 
 TEST_F(UserDefaultsTest, ManyThreadsWriteAndReadSafely) {

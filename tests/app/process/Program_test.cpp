@@ -1,0 +1,450 @@
+// The program as a person starts it, run as a process: command-line mistakes, no display, data
+// folders that cannot keep anything, damaged files in the data folder, a second start on the same
+// folder, and a kill soon after a setting changed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "core/ThemeColor.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Plist.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sqlite.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Environment = std::map<std::string, std::optional<std::string>>;
+
+constexpr const char* kChildHomeVariable = "MOYE_PROGRAM_CHILD_HOME";
+
+// The program under test, built beside this one.
+std::string moye() {
+    return (fs::read_symlink("/proc/self/exe").parent_path() / "moye").string();
+}
+
+// An empty folder of the test's own.
+std::string freshFolder(const std::string& name) {
+    const fs::path folder = fs::path(std::getenv("MOYE_HOME")) / "process" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+// Hosts that name no service: the program never reaches out.
+std::string noHosts() {
+    const std::string path = (fs::path(std::getenv("MOYE_HOME")) / "no-hosts.plist").string();
+    ns::writePlistFile(path, ns::Value::dictionary());
+    return path;
+}
+
+// One run of a program, started at once; its output goes to files read when it has ended.
+class Process {
+public:
+    // `environment` sets variables over this process's own (nothing removes one).
+    Process(std::vector<std::string> argv, const Environment& environment = {}) {
+        static int counter = 0;
+        const std::string base = (fs::path(std::getenv("MOYE_HOME")) / "output").string();
+        fs::create_directories(base);
+        ++counter;
+        m_out = base + "/out-" + std::to_string(counter);
+        m_err = base + "/err-" + std::to_string(counter);
+
+        std::vector<std::string> variables;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string entry = *variable;
+            if (!environment.contains(entry.substr(0, entry.find('=')))) {
+                variables.push_back(entry);
+            }
+        }
+        for (const auto& [name, value] : environment) {
+            if (value) {
+                variables.push_back(name + "=" + *value);
+            }
+        }
+        std::vector<char*> envp;
+        for (std::string& entry : variables) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        std::vector<char*> args;
+        for (std::string& arg : argv) {
+            args.push_back(arg.data());
+        }
+        args.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        if (posix_spawnp(&m_pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    ~Process() {
+        if (m_pid > 0 && !m_status) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    pid_t pid() const { return m_pid; }
+
+    // The exit status, or 128 + the signal that ended it; a run longer than `seconds` is killed and
+    // counts as -1.
+    int wait(double seconds = 60) {
+        if (m_status) {
+            return *m_status;
+        }
+        if (m_pid <= 0) {
+            return -2;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int raw = 0;
+        while (waitpid(m_pid, &raw, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &raw, 0);
+                m_status = -1;
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        m_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        return *m_status;
+    }
+
+    // Waits (at most `seconds`) until the standard output holds `text`.
+    bool waitForOutput(const std::string& text, double seconds = 60) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (out().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline || waitpid(m_pid, nullptr, WNOHANG) != 0) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+    std::string out() const { return ns::readFile(m_out).value_or(""); }
+    std::string err() const { return ns::readFile(m_err).value_or(""); }
+
+private:
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+    std::string m_out;
+    std::string m_err;
+};
+
+// The files in `folder` whose names start with `prefix`.
+std::vector<std::string> filesStartingWith(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.path().filename().string().starts_with(prefix)) {
+            found.push_back(entry.path().string());
+        }
+    }
+    return found;
+}
+
+// No display for the program: it must not fall back to a window nobody sees.
+const Environment kNoDisplay = {{"DISPLAY", std::nullopt},
+                                {"WAYLAND_DISPLAY", std::nullopt},
+                                {"SDL_VIDEODRIVER", std::nullopt}};
+
+}  // namespace
+
+TEST(Program, CommandLineAndDisplayMistakesEndWithTheirReason) {
+    const std::string home = freshFolder("mistakes");
+    const struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        Environment environment;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"empty home", {"--home", ""}, {}, 2, "moye: --home needs a value, not an empty text\n"},
+        {"empty hosts",
+         {"--home", home, "--hosts", ""},
+         {},
+         2,
+         "moye: --hosts needs a value, not an empty text\n"},
+        {"no display",
+         {"--home", home},
+         kNoDisplay,
+         1,
+         "moye: no display: set DISPLAY or run with --headless\n"},
+        {"a display nobody serves",
+         {"--home", home},
+         {{"DISPLAY", ":4917"}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
+         1,
+         "moye: no display :4917 ("},
+    };
+    std::vector<std::unique_ptr<Process>> runs;
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{moye()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        runs.push_back(std::make_unique<Process>(argv, c.environment));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(runs[i]->wait(), c.status);
+        const std::string err = runs[i]->err();
+        EXPECT_TRUE(err.starts_with(c.message)) << err;
+        EXPECT_EQ(err.find("XDG_RUNTIME_DIR"), std::string::npos) << err;
+        EXPECT_EQ(runs[i]->out(), "");
+    }
+    // Nothing was started, so nothing was made in the data folder.
+    EXPECT_FALSE(fs::exists(home + "/Library"));
+}
+
+// A folder that cannot keep anything is named, with what is wrong with it, and the program stops
+// before it launches. The read-only and full disks are made in a mount namespace of their own when
+// the system lets a test make one (`unshare`).
+TEST(Program, AnUnusableDataFolderIsNamedAndNothingStarts) {
+    const std::string folder = freshFolder("unusable");
+    const std::string file = folder + "/a-file";
+    ASSERT_TRUE(ns::writeFileAtomically(file, "not a folder"));
+    const std::string readOnly = folder + "/read-only";
+    const std::string full = folder + "/full";
+    const std::string locked = folder + "/locked";
+    for (const std::string& made :
+         {readOnly + "/Library/Preferences", full, locked + "/Library/Preferences"}) {
+        fs::create_directories(made);
+    }
+    // Whether this system lets the test make such mounts at all.
+    const std::string scratch = folder + "/scratch";
+    fs::create_directories(scratch);
+    Process probe({"unshare", "-rm", "sh", "-c",
+                   R"(mount -t tmpfs -o size=64k tmpfs "$H" && mount --bind "$H" "$H" && mount -o remount,bind,ro "$H")"},
+                  {{"H", scratch}});
+    const bool namespaces = probe.wait() == 0;
+
+    const struct Case {
+        const char* what;
+        std::string home;
+        // A shell command run in a mount namespace of its own before the program (there, $H is the home).
+        std::string inNamespace;
+        std::string message;
+    } cases[] = {
+        {"a regular file", file, "", "moye: " + file + " is a file, not a folder\n"},
+        {"a folder inside a regular file", file + "/moye", "",
+         "moye: " + file + " is a file, not a folder\n"},
+        {"a read-only file system", readOnly, R"(mount --bind "$H" "$H" && mount -o remount,bind,ro "$H")",
+         "moye: the data folder " + readOnly + " is on a read-only file system\n"},
+        {"a full disk", full,
+         R"(mount -t tmpfs -o size=256k tmpfs "$H" && { dd if=/dev/zero of="$H/filler" bs=4k 2>/dev/null; true; })",
+         "moye: the disk of the data folder " + full + " is full\n"},
+    };
+    std::vector<std::unique_ptr<Process>> runs;
+    for (const Case& c : cases) {
+        std::vector<std::string> argv{
+            moye(), "--home", c.home, "--hosts", noHosts(), "--headless", "--exit-after-launch"};
+        if (!c.inNamespace.empty()) {
+            if (!namespaces) {
+                runs.push_back(nullptr);
+                continue;
+            }
+            argv.insert(argv.begin(),
+                        {"unshare", "-rm", "sh", "-c", c.inNamespace + R"( && exec "$@")", "sh"});
+        }
+        runs.push_back(std::make_unique<Process>(argv, Environment{{"H", c.home}}));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        if (!runs[i]) {
+            std::printf("skipped (no mount namespace for a test here): %s\n", c.what);
+            continue;
+        }
+        EXPECT_EQ(runs[i]->wait(), 1);
+        EXPECT_EQ(runs[i]->err(),
+                  c.message + "moye: choose another data folder with --home DIR (or MOYE_HOME)\n");
+        EXPECT_EQ(runs[i]->out().find("Moye data:"), std::string::npos);
+    }
+
+    // Without the right to write there (root may write anywhere).
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+        Process run({moye(), "--home", locked, "--hosts", noHosts(), "--headless", "--exit-after-launch"});
+        EXPECT_EQ(run.wait(), 1);
+        EXPECT_TRUE(run.err().starts_with("moye: you may not write in the data folder " + locked + "\n"))
+            << run.err();
+        chmod(locked.c_str(), 0755);
+    }
+}
+
+// Files of the data folder the program cannot read: the database, the settings, the hosts file.
+// The program starts all the same, from the template or the defaults, says so, and keeps the user's
+// bytes beside the new file.
+TEST(Program, DamagedFilesAreKeptAsideAndTheProgramStarts) {
+    using namespace std::string_literals;
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    std::string deep = head;
+    for (int i = 0; i < 30000; ++i) {
+        deep += "<array>";
+    }
+    for (int i = 0; i < 30000; ++i) {
+        deep += "</array>";
+    }
+    deep += "</plist>";
+    const std::string database = "Library/BooksDB.sqlite";
+    const std::string settings = "Library/Preferences/org.moye.reader.plist";
+    const struct Case {
+        const char* what;
+        std::string file;
+        std::string bytes;
+        // Where the file is kept ("" when the program never writes it: it is left as it is).
+        bool keptAside;
+        std::string message;
+    } cases[] = {
+        {"an empty database", database, "", true, "moye: the book database "},
+        {"a database that is a text", database, "我的书单\n", true, "moye: the book database "},
+        {"settings with a NUL in a key", settings,
+         head + "<dict><key>ThemeName\0</key><string>ThemeName_Black</string></dict></plist>"s, true,
+         "moye: cannot read the settings "},
+        {"settings with a NUL in a string", settings,
+         head + "<dict><key>ThemeName</key><string>ThemeName_Black\0</string></dict></plist>"s, true,
+         "moye: cannot read the settings "},
+        {"settings nested 30000 deep", settings, deep, true, "moye: cannot read the settings "},
+        {"settings cut short", settings, head + "<dict><key>ThemeName</key><str", true,
+         "moye: cannot read the settings "},
+        {"hosts with a NUL in a key", "hosts.plist",
+         head + "<dict><key>api.zhuishu.test\0</key><string>127.0.0.1:1</string></dict></plist>"s, false,
+         "hosts: cannot read "},
+    };
+    std::vector<std::unique_ptr<Process>> runs;
+    std::vector<std::string> homes;
+    for (const Case& c : cases) {
+        const std::string home = freshFolder(std::string("damaged-") + std::to_string(homes.size()));
+        homes.push_back(home);
+        fs::create_directories(fs::path(home + "/" + c.file).parent_path());
+        ASSERT_TRUE(ns::writeFileAtomically(home + "/" + c.file, c.bytes));
+        const std::string hosts = c.file == "hosts.plist" ? home + "/hosts.plist" : noHosts();
+        runs.push_back(std::make_unique<Process>(std::vector<std::string>{
+            moye(), "--home", home, "--hosts", hosts, "--headless", "--exit-after-launch"}));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(runs[i]->wait(), 0) << runs[i]->err();
+        EXPECT_NE(runs[i]->out().find("Moye data: " + homes[i]), std::string::npos);
+        EXPECT_NE(runs[i]->err().find(c.message), std::string::npos) << runs[i]->err();
+        const fs::path path = homes[i] + "/" + c.file;
+        if (!c.keptAside) {
+            EXPECT_EQ(ns::readFile(path), c.bytes);
+            continue;
+        }
+        const auto kept = filesStartingWith(path.parent_path(), path.filename().string() + ".unreadable-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(ns::readFile(kept[0]), c.bytes);
+        EXPECT_NE(runs[i]->err().find(fs::path(kept[0]).filename().string()), std::string::npos);
+        // What took its place reads.
+        if (c.file == database) {
+            auto db = ns::SqliteDatabase::openExisting(path);
+            ASSERT_TRUE(db);
+            auto query = db->prepare("select count(*) as n from sqlite_master where name = 'books'");
+            ASSERT_TRUE(query && query->step() == ns::SqliteStatement::Step::Row);
+            EXPECT_EQ(query->int64("n"), 1);
+        } else if (fs::exists(path)) {
+            EXPECT_TRUE(ns::readPlistFile(path)) << path;
+        }
+    }
+}
+
+// One running program per data folder: a second start names the first and leaves; once the first
+// has ended, the folder is free again. The first runs a window on SDL's offscreen video (named in
+// $SDL_VIDEODRIVER, as a user may choose it), so it keeps running until told to stop.
+TEST(Program, ASecondStartOnTheSameFolderNamesTheRunningOneAndLeaves) {
+    const std::string home = freshFolder("second");
+    const std::vector<std::string> second{
+        moye(), "--home", home, "--hosts", noHosts(), "--headless", "--exit-after-launch"};
+    // The offscreen video's graphics libraries leave allocations behind that are not the program's.
+    Process first({moye(), "--home", home, "--hosts", noHosts()},
+                  {{"SDL_VIDEODRIVER", "offscreen"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+    ASSERT_TRUE(first.waitForOutput("Moye data: ")) << first.err();
+
+    Process again(second);
+    EXPECT_EQ(again.wait(), 1);
+    EXPECT_EQ(again.err(), "moye: Moye is already running on the data folder " + home + " (process " +
+                               std::to_string(first.pid()) +
+                               "); close it first, or use another folder with --home DIR\n");
+    EXPECT_EQ(again.out(), "");
+
+    ASSERT_EQ(kill(first.pid(), SIGTERM), 0);
+    EXPECT_EQ(first.wait(), 0) << first.err();
+    Process after(second);
+    EXPECT_EQ(after.wait(), 0) << after.err();
+}
+
+// A setting reaches the disk soon after it changed: a kill -9 a second later keeps it, and the
+// next start finds the folder free and the theme chosen.
+TEST(Program, ASettingSurvivesAKillASecondAfterItChanged) {
+    if (std::getenv(kChildHomeVariable) != nullptr) {
+        GTEST_SKIP() << "the child runs ProgramChild only";
+    }
+    const std::string home = freshFolder("killed");
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    // The child's own temporary home stays inside the folder; it never lives to remove it.
+    fs::create_directories(home + "/tmp-child");
+    Process child({self, "--gtest_filter=ProgramChild.*"},
+                  {{kChildHomeVariable, home}, {"TMPDIR", home + "/tmp-child"}});
+    ASSERT_TRUE(child.waitForOutput("theme changed")) << child.err();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_EQ(kill(child.pid(), SIGKILL), 0);
+    EXPECT_EQ(child.wait(), 128 + SIGKILL);
+
+    const auto stored = ns::readPlistFile(home + "/Library/Preferences/org.moye.reader.plist");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)[ThemeColor::kThemeSaveKey], ns::Value("ThemeName_Black"));
+    Process next({moye(), "--home", home, "--hosts", noHosts(), "--headless", "--exit-after-launch"});
+    EXPECT_EQ(next.wait(), 0) << next.err();
+}
+
+// The child: the application launched in its home on the real clock, the theme chosen as the
+// theme screen stores it, then the main run loop until the kill.
+TEST(ProgramChild, ChangesTheThemeAndRunsUntilKilled) {
+    const char* home = std::getenv(kChildHomeVariable);
+    if (home == nullptr) {
+        GTEST_SKIP() << "runs only as the kill test's child";
+    }
+    setenv("MOYE_HOME", home, 1);
+    ns::UserDefaults::resetStandardForTesting();
+    ui::Application& application = ui::Application::shared();
+    application.setDelegate(std::make_shared<AppDelegate>());
+    ASSERT_TRUE(application.launch());
+    ns::RunLoop::main().runFor(0.5);
+    ns::UserDefaults::standard().setString(ThemeColor::kThemeSaveKey, "ThemeName_Black");
+    std::printf("theme changed\n");
+    std::fflush(stdout);
+    ns::RunLoop::main().run();
+}
