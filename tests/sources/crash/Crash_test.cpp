@@ -130,7 +130,8 @@ TEST(CrashTrial, KilledDownloadsAndUpdatesLeaveEveryBookReadable) {
     // Trials that found a folder listing more chapters than its row counts: the kill came between
     // the index and the row.
     int indexAhead = 0;
-    while (trials < 50 && std::chrono::steady_clock::now() - start < std::chrono::seconds(90)) {
+    // Fifty trials whatever the machine's load; the time limit only stops a child that no longer starts.
+    while (trials < 50 && std::chrono::steady_clock::now() - start < std::chrono::seconds(400)) {
         const pid_t child = spawnChild(home, log);
         ASSERT_GT(child, 0);
         // From the moment the child has queued its first tasks, a random while.
