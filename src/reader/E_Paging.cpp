@@ -8,7 +8,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/text/CharacterClasses.h"
 #include "platform/text/Frame.h"
-#include "platform/text/Utf16Conversion.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ gfx::Font readerFont(int64_t style, double size) {
 
 void E_Paging::setContentText(const std::string& text) {
     contentText_ = text;
-    text16_ = text::utf8ToUtf16(text);
+    text16_ = ns::toUtf16(text);
 }
 
 text::Attributes E_Paging::stringAttrWithFont(uint64_t) const {

@@ -14,10 +14,10 @@
 #include "platform/net/TextEncoding.h"
 #include "platform/net/Url.h"
 #include "sources/ChapterRequests.h"
-#include "sources/HtmlText.h"
 #include "sources/NetWork.h"
 #include "sources/NetWorkDownloadEngine.h"
-#include "sources/bookContentReplaceUrlOrSomeOthersStr.h"
+#include "sources/text/HtmlText.h"
+#include "sources/text/bookContentReplaceUrlOrSomeOthersStr.h"
 
 namespace {
 

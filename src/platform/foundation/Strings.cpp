@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace ns {
@@ -99,44 +100,159 @@ bool isDigit(char c) {
 
 }  // namespace
 
-std::u16string toUtf16(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
+namespace {
+
+// The sum of `sizeOf` over n units, counted in fixed blocks of `Block` into a narrow `Sum` so that
+// the compiler turns the count into vector code.
+template <std::size_t Block, class Sum, class Unit, class SizeOf>
+std::size_t sumInBlocks(const Unit* p, std::size_t n, SizeOf sizeOf) {
+    std::size_t total = 0;
     std::size_t i = 0;
-    while (i < utf8.size()) {
-        const char32_t cp = decodeUtf8(utf8, i);
-        if (cp >= 0x10000) {
-            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
+    for (; i + Block <= n; i += Block) {
+        Sum block = 0;
+        for (std::size_t k = 0; k < Block; ++k) {
+            block += sizeOf(p[i + k]);
         }
+        total += block;
+    }
+    for (; i < n; ++i) {
+        total += sizeOf(p[i]);
+    }
+    return total;
+}
+
+// The UTF-16 length of well-formed UTF-8: one unit per lead byte, two for a four-byte sequence.
+// Broken input may need more (a stray continuation byte still becomes a U+FFFD); the converter
+// then grows the string.
+std::size_t utf16LengthOfValid(const unsigned char* p, std::size_t n) {
+    // At most 2 × 64 in a block.
+    return sumInBlocks<64, std::uint8_t>(
+        p, n, [](unsigned char b) { return ((b & 0xC0) != 0x80 ? 1 : 0) + (b >= 0xF0 ? 1 : 0); });
+}
+
+// The UTF-8 length of well-formed UTF-16 (a lone surrogate needs one byte more, as U+FFFD).
+std::size_t utf8LengthOfValid(const char16_t* p, std::size_t n) {
+    // At most 3 × 32 in a block.
+    return sumInBlocks<32, std::uint16_t>(p, n, [](char16_t u) {
+        return 1 + (u >= 0x80 ? 1 : 0) + (u >= 0x800 ? 1 : 0) - ((u & 0xF800) == 0xD800 ? 1 : 0);
+    });
+}
+
+bool isContinuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+// The text is sized first and then written unit by unit: ASCII eight bytes at a time, well-formed
+// sequences straight, and anything irregular through decodeUtf8, so that the units are exactly
+// those of the code-point-at-a-time reading (one U+FFFD per maximal invalid subpart).
+std::u16string toUtf16(std::string_view utf8, bool* wasValid) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    std::u16string out(utf16LengthOfValid(p, n), u'\0');
+    char16_t* o = out.data();
+    std::size_t written = 0;
+    bool valid = true;
+    std::size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n && written + 8 <= out.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                for (int k = 0; k < 8; ++k) {
+                    o[written + k] = p[i + k];
+                }
+                i += 8;
+                written += 8;
+                continue;
+            }
+        }
+        const unsigned char b = p[i];
+        char16_t unit = 0;
+        std::size_t length = 0;
+        if (b < 0x80) {
+            unit = b;
+            length = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (i + 2 < n && isContinuation(p[i + 1]) && isContinuation(p[i + 2]) &&
+                !(b == 0xE0 && p[i + 1] < 0xA0) && !(b == 0xED && p[i + 1] >= 0xA0)) {
+                unit =
+                    static_cast<char16_t>(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+                length = 3;
+            }
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (i + 1 < n && isContinuation(p[i + 1])) {
+                unit = static_cast<char16_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
+                length = 2;
+            }
+        }
+        if (length != 0 && written < out.size()) {
+            o[written++] = unit;
+            i += length;
+            continue;
+        }
+        // A four-byte sequence, or something broken.
+        const std::size_t before = i;
+        const char32_t cp = decodeUtf8(utf8, i);
+        if (cp == Replacement && std::string_view(utf8).substr(before, i - before) != "\xEF\xBF\xBD") {
+            valid = false;
+        }
+        const std::size_t units = cp >= 0x10000 ? 2 : 1;
+        if (written + units > out.size()) {
+            out.resize(written + units + (n - i));
+            o = out.data();
+        }
+        if (cp >= 0x10000) {
+            o[written++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            o[written++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            o[written++] = static_cast<char16_t>(cp);
+        }
+    }
+    out.resize(written);
+    if (wasValid != nullptr) {
+        *wasValid = valid;
     }
     return out;
 }
 
 std::string fromUtf16(std::u16string_view utf16) {
-    std::string out;
-    out.reserve(utf16.size() * 3);
-    for (std::size_t i = 0; i < utf16.size(); ++i) {
-        const char16_t u = utf16[i];
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
-                const char32_t cp =
-                    0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(utf16[i + 1]) - 0xDC00);
-                appendUtf8(out, cp);
+    const char16_t* p = utf16.data();
+    const std::size_t n = utf16.size();
+    std::string out(utf8LengthOfValid(p, n), '\0');
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        char32_t cp = p[i];
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            if (cp <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(p[i + 1]) - 0xDC00);
                 ++i;
-                continue;
+            } else {
+                cp = Replacement;
+                // Sized as two bytes; U+FFFD takes three.
+                out.resize(out.size() + 1);
+                o = reinterpret_cast<unsigned char*>(out.data());
             }
-            appendUtf8(out, Replacement);
-            continue;
         }
-        if (u >= 0xDC00 && u <= 0xDFFF) {
-            appendUtf8(out, Replacement);
-            continue;
+        if (cp < 0x80) {
+            o[written++] = static_cast<unsigned char>(cp);
+        } else if (cp < 0x800) {
+            o[written++] = static_cast<unsigned char>(0xC0 | (cp >> 6));
+            o[written++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            o[written++] = static_cast<unsigned char>(0xE0 | (cp >> 12));
+            o[written++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            o[written++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        } else {
+            o[written++] = static_cast<unsigned char>(0xF0 | (cp >> 18));
+            o[written++] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+            o[written++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            o[written++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
         }
-        appendUtf8(out, u);
     }
+    out.resize(written);
     return out;
 }
 

@@ -13,8 +13,10 @@
 // Invalid UTF-8 bytes read as U+FFFD, a lone surrogate converts to U+FFFD.
 namespace ns {
 
-// UTF-8 → UTF-16 and back.
-std::u16string toUtf16(std::string_view utf8);
+// UTF-8 → UTF-16 and back: the one converter of the program, fast enough for whole chapters and
+// books. Invalid UTF-8 reads as U+FFFD, one per maximal invalid subsequence; a lone surrogate is
+// written as U+FFFD. `wasValid`, when given, tells whether the UTF-8 was well-formed.
+std::u16string toUtf16(std::string_view utf8, bool* wasValid = nullptr);
 std::string fromUtf16(std::u16string_view utf16);
 
 // Length in UTF-16 code units (an emoji outside the BMP counts 2, a Chinese character 1).
