@@ -2,7 +2,6 @@
 
 #include "core/Common.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Json.h"
 #include "platform/net/RequestSerializer.h"
 #include "platform/net/TextEncoding.h"
 #include "platform/net/Url.h"
@@ -36,15 +35,6 @@ const Entry& entryAs(const std::shared_ptr<ChapterEntry>& entry) {
     static const Entry empty;
     const auto* typed = dynamic_cast<const Entry*>(entry.get());
     return typed ? *typed : empty;
-}
-
-// Text of a JSON string member, nothing when absent or not a string.
-std::optional<std::string> stringMember(const ns::Value& object, const char* key) {
-    const ns::Value* value = object.find(key);
-    if (value == nullptr || !value->isString()) {
-        return std::nullopt;
-    }
-    return *value->asString();
 }
 
 }  // namespace
@@ -189,50 +179,4 @@ net::HttpRequest ChapterRequests::leiDianRequest(const LeiDianChapterModel& chap
                                                  const std::string& bookId) {
     return NetWork::requestWithHeaderSet(leiDianAddress(chapter, bookId),
                                          NetWork::HeaderSet::LeiDianLowerCase);
-}
-
-// ---- Answers ----
-
-std::optional<std::string> ChapterRequests::chapterText(std::string_view body, std::int64_t source) {
-    if (source == 3) {
-        const std::optional<std::string> text = net::decodeText(body, net::TextEncoding::GB18030);
-        if (!text) {
-            return std::nullopt;
-        }
-        static constexpr std::string_view kMark = "}]}";
-        const std::size_t head = text->find(kMark);
-        if (head == std::string::npos) {
-            return std::nullopt;
-        }
-        const std::size_t from = head + kMark.size();
-        const std::size_t to = text->find(kMark, from);
-        std::string chapter = text->substr(from, to == std::string::npos ? std::string::npos : to - from);
-        if (chapter.empty()) {
-            return std::nullopt;
-        }
-        return chapter;
-    }
-    const std::optional<std::string> text = net::decodeText(body, net::TextEncoding::UTF8);
-    if (!text) {
-        return std::nullopt;
-    }
-    if (source == 2) {
-        return text;
-    }
-    const std::optional<ns::Value> answer = ns::parseJson(*text);
-    if (!answer || !answer->isDictionary()) {
-        return std::nullopt;
-    }
-    switch (source) {
-        case 1:
-            return stringMember((*answer)["data"], "content");
-        case 4:
-            return stringMember(*answer, "content");
-        case 5:
-            return stringMember((*answer)["chapter"], "body");
-        case 6:
-            return stringMember((*answer)["data"]["chapter"][0], "content");
-        default:
-            return std::nullopt;
-    }
 }
