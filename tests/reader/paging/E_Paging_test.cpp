@@ -7,6 +7,7 @@
 #include "platform/text/CharacterClasses.h"
 #include "platform/text/Frame.h"
 #include "reader/E_Paging.h"
+#include "reader/ReaderSettings.h"
 #include "support/TextSample.h"
 
 namespace {
@@ -32,6 +33,7 @@ protected:
         E_Paging p;
         p.setContentFont(contentFont);
         p.setTextRenderSize(area);
+        p.setTextAttributes(readerPageAttributes());
         p.setContentText(text);
         p.paginate();
         return p;
