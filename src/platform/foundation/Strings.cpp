@@ -156,22 +156,22 @@ std::u16string toUtf16(std::string_view utf8, bool* wasValid) {
     bool valid = true;
     std::size_t i = 0;
     while (i < n) {
-        if (i + 8 <= n && written + 8 <= out.size()) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                for (int k = 0; k < 8; ++k) {
-                    o[written + k] = p[i + k];
-                }
-                i += 8;
-                written += 8;
-                continue;
-            }
-        }
         const unsigned char b = p[i];
         char16_t unit = 0;
         std::size_t length = 0;
         if (b < 0x80) {
+            if (i + 8 <= n && written + 8 <= out.size()) {
+                std::uint64_t word;
+                std::memcpy(&word, p + i, 8);
+                if ((word & 0x8080808080808080ULL) == 0) {
+                    for (int k = 0; k < 8; ++k) {
+                        o[written + k] = p[i + k];
+                    }
+                    i += 8;
+                    written += 8;
+                    continue;
+                }
+            }
             unit = b;
             length = 1;
         } else if (b >= 0xE0 && b <= 0xEF) {
