@@ -1,11 +1,12 @@
 #include "platform/foundation/Strings.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace ns {
@@ -98,10 +99,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-}  // namespace
-
-namespace {
-
 // The sum of `sizeOf` over n units, counted in fixed blocks of `Block` into a narrow `Sum` so that
 // the compiler turns the count into vector code.
 template <std::size_t Block, class Sum, class Unit, class SizeOf>
@@ -138,122 +135,108 @@ std::size_t utf8LengthOfValid(const char16_t* p, std::size_t n) {
     });
 }
 
-bool isContinuation(unsigned char b) {
-    return (b & 0xC0) == 0x80;
+// Code point at a time, for what ICU's converters cannot take (more than 2^31 units).
+std::u16string toUtf16ByCodePoint(std::string_view utf8, bool* wasValid) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const char32_t cp = decodeUtf8(utf8, i);
+        if (cp >= 0x10000) {
+            out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    if (wasValid != nullptr) {
+        *wasValid = isValidUtf8(utf8);
+    }
+    return out;
+}
+
+std::string fromUtf16ByCodePoint(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size() * 3);
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        const char16_t u = utf16[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
+            appendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(utf16[i + 1]) - 0xDC00));
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            appendUtf8(out, Replacement);
+        } else {
+            appendUtf8(out, u);
+        }
+    }
+    return out;
 }
 
 }  // namespace
 
-// The text is sized first and then written unit by unit: ASCII eight bytes at a time, well-formed
-// sequences straight, and anything irregular through decodeUtf8, so that the units are exactly
-// those of the code-point-at-a-time reading (one U+FFFD per maximal invalid subpart).
+// ICU's converters, sized beforehand: they follow the same rule for broken input (one U+FFFD per
+// maximal invalid subpart, U+FFFD for a lone surrogate) and run several times faster than reading
+// a code point at a time.
 std::u16string toUtf16(std::string_view utf8, bool* wasValid) {
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const std::size_t n = utf8.size();
-    std::u16string out(utf16LengthOfValid(p, n), u'\0');
-    char16_t* o = out.data();
-    std::size_t written = 0;
-    bool valid = true;
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char b = p[i];
-        char16_t unit = 0;
-        std::size_t length = 0;
-        if (b < 0x80) {
-            if (i + 8 <= n && written + 8 <= out.size()) {
-                std::uint64_t word;
-                std::memcpy(&word, p + i, 8);
-                if ((word & 0x8080808080808080ULL) == 0) {
-                    for (int k = 0; k < 8; ++k) {
-                        o[written + k] = p[i + k];
-                    }
-                    i += 8;
-                    written += 8;
-                    continue;
-                }
-            }
-            unit = b;
-            length = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            if (i + 2 < n && isContinuation(p[i + 1]) && isContinuation(p[i + 2]) &&
-                !(b == 0xE0 && p[i + 1] < 0xA0) && !(b == 0xED && p[i + 1] >= 0xA0)) {
-                unit =
-                    static_cast<char16_t>(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
-                length = 3;
-            }
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            if (i + 1 < n && isContinuation(p[i + 1])) {
-                unit = static_cast<char16_t>(((b & 0x1F) << 6) | (p[i + 1] & 0x3F));
-                length = 2;
-            }
-        }
-        if (length != 0 && written < out.size()) {
-            o[written++] = unit;
-            i += length;
+    if (wasValid != nullptr) {
+        *wasValid = true;
+    }
+    if (utf8.empty()) {
+        return {};
+    }
+    if (utf8.size() > INT32_MAX) {
+        return toUtf16ByCodePoint(utf8, wasValid);
+    }
+    std::u16string out(
+        utf16LengthOfValid(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size()), u'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int32_t length = 0;
+        int32_t substitutions = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, utf8.data(),
+                             static_cast<int32_t>(utf8.size()), Replacement, &substitutions, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.assign(static_cast<std::size_t>(length), u'\0');
             continue;
         }
-        // A four-byte sequence, or something broken.
-        const std::size_t before = i;
-        const char32_t cp = decodeUtf8(utf8, i);
-        if (cp == Replacement && std::string_view(utf8).substr(before, i - before) != "\xEF\xBF\xBD") {
-            valid = false;
+        if (U_FAILURE(status)) {
+            break;
         }
-        const std::size_t units = cp >= 0x10000 ? 2 : 1;
-        if (written + units > out.size()) {
-            out.resize(written + units + (n - i));
-            o = out.data();
+        out.resize(static_cast<std::size_t>(length));
+        if (wasValid != nullptr) {
+            *wasValid = substitutions == 0;
         }
-        if (cp >= 0x10000) {
-            o[written++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            o[written++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            o[written++] = static_cast<char16_t>(cp);
-        }
+        return out;
     }
-    out.resize(written);
-    if (wasValid != nullptr) {
-        *wasValid = valid;
-    }
-    return out;
+    return toUtf16ByCodePoint(utf8, wasValid);
 }
 
 std::string fromUtf16(std::u16string_view utf16) {
-    const char16_t* p = utf16.data();
-    const std::size_t n = utf16.size();
-    std::string out(utf8LengthOfValid(p, n), '\0');
-    auto* o = reinterpret_cast<unsigned char*>(out.data());
-    std::size_t written = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        char32_t cp = p[i];
-        if (cp >= 0xD800 && cp <= 0xDFFF) {
-            if (cp <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(p[i + 1]) - 0xDC00);
-                ++i;
-            } else {
-                cp = Replacement;
-                // Sized as two bytes; U+FFFD takes three.
-                out.resize(out.size() + 1);
-                o = reinterpret_cast<unsigned char*>(out.data());
-            }
-        }
-        if (cp < 0x80) {
-            o[written++] = static_cast<unsigned char>(cp);
-        } else if (cp < 0x800) {
-            o[written++] = static_cast<unsigned char>(0xC0 | (cp >> 6));
-            o[written++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            o[written++] = static_cast<unsigned char>(0xE0 | (cp >> 12));
-            o[written++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-            o[written++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        } else {
-            o[written++] = static_cast<unsigned char>(0xF0 | (cp >> 18));
-            o[written++] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
-            o[written++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-            o[written++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        }
+    if (utf16.empty()) {
+        return {};
     }
-    out.resize(written);
-    return out;
+    if (utf16.size() > INT32_MAX / 3) {
+        return fromUtf16ByCodePoint(utf16);
+    }
+    std::string out(utf8LengthOfValid(utf16.data(), utf16.size()), '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int32_t length = 0;
+        int32_t substitutions = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, utf16.data(),
+                           static_cast<int32_t>(utf16.size()), Replacement, &substitutions, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.assign(static_cast<std::size_t>(length), '\0');
+            continue;
+        }
+        if (U_FAILURE(status)) {
+            break;
+        }
+        out.resize(static_cast<std::size_t>(length));
+        return out;
+    }
+    return fromUtf16ByCodePoint(utf16);
 }
 
 std::size_t utf16Length(std::string_view utf8) {
