@@ -188,8 +188,8 @@ std::u16string toUtf16(std::string_view utf8, bool* wasValid) {
     if (utf8.size() > INT32_MAX) {
         return toUtf16ByCodePoint(utf8, wasValid);
     }
-    std::u16string out(
-        utf16LengthOfValid(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size()), u'\0');
+    std::u16string out(utf16LengthOfValid(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size()),
+                       u'\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
         int32_t length = 0;
         int32_t substitutions = 0;
