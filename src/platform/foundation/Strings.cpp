@@ -175,66 +175,64 @@ std::string fromUtf16ByCodePoint(std::u16string_view utf16) {
 
 }  // namespace
 
+namespace {
+
+// Runs one of ICU's converters (u_strFromUTF8WithSub, u_strToUTF8WithSub) into a string of
+// `guess` units, once more at the size it asks for when that was too short. Nothing when it fails;
+// `substitutions` counts the U+FFFD it put in for broken input.
+template <class Out, class In, class Converter>
+std::optional<Out> convertWithIcu(const In& in,
+                                  std::size_t guess,
+                                  Converter convert,
+                                  int32_t& substitutions) {
+    Out out(guess, typename Out::value_type{});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int32_t length = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        convert(out.data(), static_cast<int32_t>(out.size()), &length, in.data(),
+                static_cast<int32_t>(in.size()), static_cast<UChar32>(Replacement), &substitutions, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.assign(static_cast<std::size_t>(length), typename Out::value_type{});
+            continue;
+        }
+        if (U_FAILURE(status)) {
+            return std::nullopt;
+        }
+        out.resize(static_cast<std::size_t>(length));
+        return out;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 // ICU's converters, sized beforehand: they follow the same rule for broken input (one U+FFFD per
 // maximal invalid subpart, U+FFFD for a lone surrogate) and run several times faster than reading
 // a code point at a time.
 std::u16string toUtf16(std::string_view utf8, bool* wasValid) {
-    if (wasValid != nullptr) {
-        *wasValid = true;
-    }
-    if (utf8.empty()) {
-        return {};
-    }
-    if (utf8.size() > INT32_MAX) {
-        return toUtf16ByCodePoint(utf8, wasValid);
-    }
-    std::u16string out(utf16LengthOfValid(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size()),
-                       u'\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int32_t length = 0;
+    if (utf8.size() <= INT32_MAX) {
         int32_t substitutions = 0;
-        UErrorCode status = U_ZERO_ERROR;
-        u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, utf8.data(),
-                             static_cast<int32_t>(utf8.size()), Replacement, &substitutions, &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            out.assign(static_cast<std::size_t>(length), u'\0');
-            continue;
+        std::optional<std::u16string> out = convertWithIcu<std::u16string>(
+            utf8, utf16LengthOfValid(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size()),
+            u_strFromUTF8WithSub, substitutions);
+        if (out) {
+            if (wasValid != nullptr) {
+                *wasValid = substitutions == 0;
+            }
+            return std::move(*out);
         }
-        if (U_FAILURE(status)) {
-            break;
-        }
-        out.resize(static_cast<std::size_t>(length));
-        if (wasValid != nullptr) {
-            *wasValid = substitutions == 0;
-        }
-        return out;
     }
     return toUtf16ByCodePoint(utf8, wasValid);
 }
 
 std::string fromUtf16(std::u16string_view utf16) {
-    if (utf16.empty()) {
-        return {};
-    }
-    if (utf16.size() > INT32_MAX / 3) {
-        return fromUtf16ByCodePoint(utf16);
-    }
-    std::string out(utf8LengthOfValid(utf16.data(), utf16.size()), '\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int32_t length = 0;
+    if (utf16.size() <= INT32_MAX / 3) {
         int32_t substitutions = 0;
-        UErrorCode status = U_ZERO_ERROR;
-        u_strToUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &length, utf16.data(),
-                           static_cast<int32_t>(utf16.size()), Replacement, &substitutions, &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR) {
-            out.assign(static_cast<std::size_t>(length), '\0');
-            continue;
+        std::optional<std::string> out = convertWithIcu<std::string>(
+            utf16, utf8LengthOfValid(utf16.data(), utf16.size()), u_strToUTF8WithSub, substitutions);
+        if (out) {
+            return std::move(*out);
         }
-        if (U_FAILURE(status)) {
-            break;
-        }
-        out.resize(static_cast<std::size_t>(length));
-        return out;
     }
     return fromUtf16ByCodePoint(utf16);
 }
@@ -474,16 +472,21 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
     return out;
 }
 
-std::string replaceAll(std::string_view s, std::string_view from, std::string_view to) {
+namespace {
+
+template <class Char>
+std::basic_string<Char> replaceAllIn(std::basic_string_view<Char> s,
+                                     std::basic_string_view<Char> from,
+                                     std::basic_string_view<Char> to) {
     if (from.empty()) {
-        return std::string(s);
+        return std::basic_string<Char>(s);
     }
-    std::string out;
+    std::basic_string<Char> out;
     out.reserve(s.size());
     std::size_t start = 0;
     while (true) {
         const std::size_t at = s.find(from, start);
-        if (at == std::string_view::npos) {
+        if (at == std::basic_string_view<Char>::npos) {
             out.append(s.substr(start));
             return out;
         }
@@ -491,6 +494,16 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
         out.append(to);
         start = at + from.size();
     }
+}
+
+}  // namespace
+
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to) {
+    return replaceAllIn(s, from, to);
+}
+
+std::u16string replaceAll(std::u16string_view s, std::u16string_view from, std::u16string_view to) {
+    return replaceAllIn(s, from, to);
 }
 
 std::string sanitizeUtf8(std::string_view s) {

@@ -61,6 +61,7 @@ std::vector<std::string> split(std::string_view s, std::string_view separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
 // stringByReplacingOccurrencesOfString:withString: — an empty `from` changes nothing.
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
+std::u16string replaceAll(std::u16string_view s, std::u16string_view from, std::u16string_view to);
 
 // The string with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string sanitizeUtf8(std::string_view s);

@@ -196,18 +196,7 @@ public:
             utf8_ = ns::replaceAll(utf8_, from, to);
             return;
         }
-        const std::u16string unitsFrom = ns::toUtf16(from);
-        const std::u16string unitsTo = ns::toUtf16(to);
-        std::u16string out;
-        out.reserve(units_.size());
-        std::size_t at = 0;
-        for (std::size_t hit = units_.find(unitsFrom); hit != std::u16string::npos;
-             hit = units_.find(unitsFrom, at)) {
-            out.append(units_, at, hit - at).append(unitsTo);
-            at = hit + unitsFrom.size();
-        }
-        out.append(units_, at);
-        units_ = std::move(out);
+        units_ = ns::replaceAll(units_, ns::toUtf16(from), ns::toUtf16(to));
     }
     void markBreaks() {
         if (!wide_) {

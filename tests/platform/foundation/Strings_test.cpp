@@ -174,6 +174,9 @@ TEST(Strings, TrimsSplitsAndReplaces) {
     EXPECT_EQ(ns::replaceAll("aaa", "aa", "b"), "ba");
     EXPECT_EQ(ns::replaceAll("abc", "", "x"), "abc");
     EXPECT_EQ(ns::replaceAll("abc", "b", ""), "ac");
+    // The same on UTF-16 text.
+    EXPECT_EQ(ns::replaceAll(u"甲@@@@乙@@@", u"@@@", u"\n  "), u"甲\n  @乙\n  ");
+    EXPECT_EQ(ns::replaceAll(u"abc", u"", u"x"), u"abc");
 }
 
 TEST(Strings, PrefixAndSuffixFollowNSString) {
