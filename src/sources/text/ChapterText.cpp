@@ -18,7 +18,7 @@ using Failure = ChapterText::Failure;
 
 enum class Form {
     Whole,         // the body is the text
-    BetweenMarks,  // the piece after the first "}]}", up to the next one or the end
+    Marked,        // the piece after the first "}]}", up to the next one or the end
     Json,          // a string member of a JSON object, reached by `path`
 };
 
@@ -43,18 +43,21 @@ struct Place {
     EmptyText empty;
 };
 
-constexpr std::array<Place, 6> kPlaces = {{
-    {ChapterTextAt::DataContent, Form::Json, {{{"data"}, {"content"}}}, 2, EmptyText::MissingOnPage},
-    {ChapterTextAt::WholeBody, Form::Whole, {}, 0, EmptyText::Text},
-    {ChapterTextAt::BetweenMarks, Form::BetweenMarks, {}, 0, EmptyText::Missing},
-    {ChapterTextAt::Content, Form::Json, {{{"content"}}}, 1, EmptyText::MissingOnPage},
-    {ChapterTextAt::ChapterBody, Form::Json, {{{"chapter"}, {"body"}}}, 2, EmptyText::Text},
-    {ChapterTextAt::DataChapterContent,
-     Form::Json,
-     {{{"data"}, {"chapter"}, {{}, 0}, {"content"}}},
-     4,
-     EmptyText::Text},
-}};
+constexpr std::array<Place, 6> kPlaces = [] {
+    using enum ChapterTextAt;
+    using enum Form;
+    using enum EmptyText;
+    // clang-format off
+    return std::array<Place, 6>{{
+        {DataContent,        Json,   {{{"data"}, {"content"}}},                       2, MissingOnPage},
+        {WholeBody,          Whole,  {},                                              0, Text},
+        {BetweenMarks,       Marked, {},                                              0, Missing},
+        {Content,            Json,   {{{"content"}}},                                 1, MissingOnPage},
+        {ChapterBody,        Json,   {{{"chapter"}, {"body"}}},                       2, Text},
+        {DataChapterContent, Json,   {{{"data"}, {"chapter"}, {{}, 0}, {"content"}}}, 4, Text},
+    }};
+    // clang-format on
+}();
 
 static_assert([] {
     for (std::size_t i = 0; i < kPlaces.size(); ++i) {
@@ -88,7 +91,7 @@ Located locateIn(std::string_view body, const SourceInfo& source) {
     switch (place.form) {
         case Form::Whole:
             break;
-        case Form::BetweenMarks: {
+        case Form::Marked: {
             static constexpr std::string_view kMark = "}]}";
             const std::size_t head = text->find(kMark);
             if (head == std::string::npos) {
