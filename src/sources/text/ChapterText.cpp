@@ -17,9 +17,9 @@ using Failure = ChapterText::Failure;
 // ---- Where the text lies ----
 
 enum class Form {
-    Whole,         // the body is the text
-    Marked,        // the piece after the first "}]}", up to the next one or the end
-    Json,          // a string member of a JSON object, reached by `path`
+    Whole,   // the body is the text
+    Marked,  // the piece after the first "}]}", up to the next one or the end
+    Json,    // a string member of a JSON object, reached by `path`
 };
 
 // One step into a JSON value: a member by name, or (with no name) an array element.
