@@ -192,3 +192,16 @@ TEST_F(PagingTest, EdgeCasesAnswerWithoutFailing) {
     EXPECT_EQ(a.paragraphStyle->alignment, text::TextAlignment::Justified);
     EXPECT_FALSE(a.foregroundColor);
 }
+
+TEST_F(PagingTest, TextGivenInUtf16PagesAsTheSameTextInUtf8) {
+    const std::u16string text = textsample::Generator(5).text(3000) + u"𠮷";
+    const E_Paging fromUtf8 = paginate(ns::fromUtf16(text));
+    E_Paging p;
+    p.setTextRenderSize(kArea);
+    p.setTextAttributes(readerPageAttributes());
+    p.setContentText(text);
+    p.paginate();
+    EXPECT_EQ(p.pageOffsets(), fromUtf8.pageOffsets());
+    EXPECT_EQ(p.contentText(), ns::fromUtf16(text));
+    expectInvariants(p, text);
+}
