@@ -8,8 +8,8 @@
 
 #include "../tests/sources/cleaner/CleanerReference.h"
 #include "platform/foundation/Strings.h"
-#include "sources/HtmlText.h"
-#include "sources/bookContentReplaceUrlOrSomeOthersStr.h"
+#include "sources/text/HtmlText.h"
+#include "sources/text/bookContentReplaceUrlOrSomeOthersStr.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "platform/gfx/Context.h"
 #include "platform/text/Frame.h"
 #include "reader/E_Paging.h"
+#include "reader/ReaderSettings.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +71,7 @@ size_t paginate(const std::string& text) {
     E_Paging paging;
     paging.setContentFont(18);
     paging.setTextRenderSize({kWidth, kHeight});
+    paging.setTextAttributes(readerPageAttributes());
     paging.setContentText(text);
     paging.paginate();
     return paging.pageCount();
@@ -188,6 +190,7 @@ void BM_DrawPageScale2(benchmark::State& state) {
     home();
     E_Paging paging;
     paging.setTextRenderSize({kWidth, kHeight});
+    paging.setTextAttributes(readerPageAttributes());
     paging.setContentText(chapter50k());
     paging.paginate();
     std::string page = paging.stringOfPage(3);

@@ -1,7 +1,7 @@
 #include "SampleLibrary.h"
 
 #include "ServiceRole.h"
-#include "sources/AdvertisingLines.h"
+#include "sources/text/AdvertisingLines.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,57 +3,35 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/Common.h"
 #include "platform/foundation/Strings.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/text/CharacterClasses.h"
 #include "platform/text/Frame.h"
-#include "platform/text/Utf16Conversion.h"
-
-namespace {
-
-// The reader font for a style index of the settings. An index outside the list, or a font that
-// cannot be loaded, falls back to the default style 4, and then to the system font.
-gfx::Font readerFont(int64_t style, double size) {
-    std::vector<std::string> names = Common::getFontStyleArry();
-    constexpr int64_t kDefaultStyle = 4;
-    if (style >= 0 && style < static_cast<int64_t>(names.size())) {
-        if (auto font = gfx::Font::named(names[static_cast<size_t>(style)], size))
-            return *font;
-    }
-    if (kDefaultStyle < static_cast<int64_t>(names.size())) {
-        if (auto font = gfx::Font::named(names[kDefaultStyle], size))
-            return *font;
-    }
-    return gfx::Font::systemFont(size);
-}
-
-}  // namespace
 
 void E_Paging::setContentText(const std::string& text) {
     contentText_ = text;
-    text16_ = text::utf8ToUtf16(text);
+    text16_ = ns::toUtf16(text);
 }
 
-text::Attributes E_Paging::stringAttrWithFont(uint64_t) const {
-    auto& defaults = ns::UserDefaults::standard();
-    double size = defaults.floatForKey("Corvanthe_Font_Size");
-    double spacing = defaults.floatForKey("Corvanthe_Font_Spacing");
-    int64_t style = defaults.integerForKey("Corvanthe_Font_Style");
-    // A font is never made at size 0 or below; CoreText makes such a font at 12 points.
-    if (!(size > 0))
-        size = 12;
-    text::Attributes attributes;
-    attributes.font = readerFont(style, size);
-    attributes.paragraphStyle = text::ParagraphStyle{spacing, text::TextAlignment::Justified};
-    return attributes;
+void E_Paging::setContentText(std::u16string text) {
+    contentText_.reset();
+    text16_ = std::move(text);
+}
+
+const std::string& E_Paging::contentText() const {
+    if (!contentText_)
+        contentText_ = ns::fromUtf16(text16_);
+    return *contentText_;
+}
+
+const text::Attributes& E_Paging::stringAttrWithFont(uint64_t) const {
+    return attributes_;
 }
 
 void E_Paging::paginate() {
     pageOffsets_.clear();
     const std::u16string& text = text16_;
     const size_t total = text.size();
-    const text::Attributes attributes = stringAttrWithFont(contentFont_);
+    const text::Attributes& attributes = attributes_;
     const gfx::Rect path(0, 0, textRenderSize_.width, textRenderSize_.height);
 
     // A window starting at `start`; it ends before a surrogate pair rather than inside it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,9 @@
 #include "platform/gfx/Geometry.h"
 #include "platform/text/AttributedString.h"
 
-// Cuts one chapter into the pages that fit the reader's text area for the current font, font size and
-// line spacing, and answers the text of each page. Offsets and lengths are in UTF-16 units of
-// `contentText`.
+// Cuts one chapter into the pages that fit the reader's text area for the font, font size and line
+// spacing its caller gives (the reading screen takes them from the settings, see ReaderSettings.h),
+// and answers the text of each page. Offsets and lengths are in UTF-16 units of `contentText`.
 //
 // The text is typeset in windows of at most 50,000 units, so that a framesetter never holds a whole
 // long chapter; a page that runs into the end of a window is laid out again from its own start in
@@ -21,8 +22,13 @@ public:
     E_Paging() = default;
 
     void setContentText(const std::string& text);
-    const std::string& contentText() const { return contentText_; }
-    // The caller's font size; kept, not used (the layout reads the size from the settings).
+    // The same text already in UTF-16 (what the chapter-text step gives): taken as it is.
+    void setContentText(std::u16string text);
+    const std::string& contentText() const;
+    // The page attributes the text is laid out with: font, size and line spacing. Set them before
+    // paginate().
+    void setTextAttributes(text::Attributes attributes) { attributes_ = std::move(attributes); }
+    // The caller's font size; kept, not used (the layout takes the size from the text attributes).
     void setContentFont(uint64_t size) { contentFont_ = size; }
     uint64_t contentFont() const { return contentFont_; }
     void setTextRenderSize(gfx::Size size) { textRenderSize_ = size; }
@@ -45,16 +51,17 @@ public:
     // The text in the range, cut at the text's end; "" when the location is NotFound or not inside
     // the text.
     std::string subStringWithRange(ns::Range range) const;
-    // The page attributes: the reader font at the size of "Corvanthe_Font_Size" and a justified
-    // paragraph style with the line spacing of "Corvanthe_Font_Spacing". The argument is not used.
-    text::Attributes stringAttrWithFont(uint64_t size) const;
+    // The page attributes given by setTextAttributes(). The argument is not used.
+    const text::Attributes& stringAttrWithFont(uint64_t size) const;
 
     // The number of units per typesetting window.
     static constexpr size_t kWindowLength = 50000;
 
 private:
-    std::string contentText_;
+    // Made from text16_ when first asked for, when the text came in UTF-16.
+    mutable std::optional<std::string> contentText_;
     std::u16string text16_;
+    text::Attributes attributes_;
     uint64_t contentFont_ = 0;
     gfx::Size textRenderSize_;
     ns::Value pageArry_ = ns::Value::array();

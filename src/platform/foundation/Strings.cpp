@@ -1,9 +1,11 @@
 #include "platform/foundation/Strings.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -97,9 +99,44 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-}  // namespace
+// The sum of `sizeOf` over n units, counted in fixed blocks of `Block` into a narrow `Sum` so that
+// the compiler turns the count into vector code.
+template <std::size_t Block, class Sum, class Unit, class SizeOf>
+std::size_t sumInBlocks(const Unit* p, std::size_t n, SizeOf sizeOf) {
+    std::size_t total = 0;
+    std::size_t i = 0;
+    for (; i + Block <= n; i += Block) {
+        Sum block = 0;
+        for (std::size_t k = 0; k < Block; ++k) {
+            block += sizeOf(p[i + k]);
+        }
+        total += block;
+    }
+    for (; i < n; ++i) {
+        total += sizeOf(p[i]);
+    }
+    return total;
+}
 
-std::u16string toUtf16(std::string_view utf8) {
+// The UTF-16 length of well-formed UTF-8: one unit per lead byte, two for a four-byte sequence.
+// Broken input may need more (a stray continuation byte still becomes a U+FFFD); the converter
+// then grows the string.
+std::size_t utf16LengthOfValid(const unsigned char* p, std::size_t n) {
+    // At most 2 × 64 in a block.
+    return sumInBlocks<64, std::uint8_t>(
+        p, n, [](unsigned char b) { return ((b & 0xC0) != 0x80 ? 1 : 0) + (b >= 0xF0 ? 1 : 0); });
+}
+
+// The UTF-8 length of well-formed UTF-16 (a lone surrogate needs one byte more, as U+FFFD).
+std::size_t utf8LengthOfValid(const char16_t* p, std::size_t n) {
+    // At most 3 × 32 in a block.
+    return sumInBlocks<32, std::uint16_t>(p, n, [](char16_t u) {
+        return 1 + (u >= 0x80 ? 1 : 0) + (u >= 0x800 ? 1 : 0) - ((u & 0xF800) == 0xD800 ? 1 : 0);
+    });
+}
+
+// Code point at a time, for what ICU's converters cannot take (more than 2^31 units).
+std::u16string toUtf16ByCodePoint(std::string_view utf8, bool* wasValid) {
     std::u16string out;
     out.reserve(utf8.size());
     std::size_t i = 0;
@@ -112,32 +149,92 @@ std::u16string toUtf16(std::string_view utf8) {
             out.push_back(static_cast<char16_t>(cp));
         }
     }
+    if (wasValid != nullptr) {
+        *wasValid = isValidUtf8(utf8);
+    }
     return out;
 }
 
-std::string fromUtf16(std::u16string_view utf16) {
+std::string fromUtf16ByCodePoint(std::u16string_view utf16) {
     std::string out;
     out.reserve(utf16.size() * 3);
     for (std::size_t i = 0; i < utf16.size(); ++i) {
         const char16_t u = utf16[i];
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
-                const char32_t cp =
-                    0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(utf16[i + 1]) - 0xDC00);
-                appendUtf8(out, cp);
-                ++i;
-                continue;
-            }
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
+            appendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(utf16[i + 1]) - 0xDC00));
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
             appendUtf8(out, Replacement);
-            continue;
+        } else {
+            appendUtf8(out, u);
         }
-        if (u >= 0xDC00 && u <= 0xDFFF) {
-            appendUtf8(out, Replacement);
-            continue;
-        }
-        appendUtf8(out, u);
     }
     return out;
+}
+
+}  // namespace
+
+namespace {
+
+// Runs one of ICU's converters (u_strFromUTF8WithSub, u_strToUTF8WithSub) into a string of
+// `guess` units, once more at the size it asks for when that was too short. Nothing when it fails;
+// `substitutions` counts the U+FFFD it put in for broken input.
+template <class Out, class In, class Converter>
+std::optional<Out> convertWithIcu(const In& in,
+                                  std::size_t guess,
+                                  Converter convert,
+                                  int32_t& substitutions) {
+    Out out(guess, typename Out::value_type{});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int32_t length = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        convert(out.data(), static_cast<int32_t>(out.size()), &length, in.data(),
+                static_cast<int32_t>(in.size()), static_cast<UChar32>(Replacement), &substitutions, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.assign(static_cast<std::size_t>(length), typename Out::value_type{});
+            continue;
+        }
+        if (U_FAILURE(status)) {
+            return std::nullopt;
+        }
+        out.resize(static_cast<std::size_t>(length));
+        return out;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ICU's converters, sized beforehand: they follow the same rule for broken input (one U+FFFD per
+// maximal invalid subpart, U+FFFD for a lone surrogate) and run several times faster than reading
+// a code point at a time.
+std::u16string toUtf16(std::string_view utf8, bool* wasValid) {
+    if (utf8.size() <= INT32_MAX) {
+        int32_t substitutions = 0;
+        std::optional<std::u16string> out = convertWithIcu<std::u16string>(
+            utf8, utf16LengthOfValid(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size()),
+            u_strFromUTF8WithSub, substitutions);
+        if (out) {
+            if (wasValid != nullptr) {
+                *wasValid = substitutions == 0;
+            }
+            return std::move(*out);
+        }
+    }
+    return toUtf16ByCodePoint(utf8, wasValid);
+}
+
+std::string fromUtf16(std::u16string_view utf16) {
+    if (utf16.size() <= INT32_MAX / 3) {
+        int32_t substitutions = 0;
+        std::optional<std::string> out = convertWithIcu<std::string>(
+            utf16, utf8LengthOfValid(utf16.data(), utf16.size()), u_strToUTF8WithSub, substitutions);
+        if (out) {
+            return std::move(*out);
+        }
+    }
+    return fromUtf16ByCodePoint(utf16);
 }
 
 std::size_t utf16Length(std::string_view utf8) {
@@ -403,16 +500,21 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
     return out;
 }
 
-std::string replaceAll(std::string_view s, std::string_view from, std::string_view to) {
+namespace {
+
+template <class Char>
+std::basic_string<Char> replaceAllIn(std::basic_string_view<Char> s,
+                                     std::basic_string_view<Char> from,
+                                     std::basic_string_view<Char> to) {
     if (from.empty()) {
-        return std::string(s);
+        return std::basic_string<Char>(s);
     }
-    std::string out;
+    std::basic_string<Char> out;
     out.reserve(s.size());
     std::size_t start = 0;
     while (true) {
         const std::size_t at = s.find(from, start);
-        if (at == std::string_view::npos) {
+        if (at == std::basic_string_view<Char>::npos) {
             out.append(s.substr(start));
             return out;
         }
@@ -420,6 +522,16 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
         out.append(to);
         start = at + from.size();
     }
+}
+
+}  // namespace
+
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to) {
+    return replaceAllIn(s, from, to);
+}
+
+std::u16string replaceAll(std::u16string_view s, std::u16string_view from, std::u16string_view to) {
+    return replaceAllIn(s, from, to);
 }
 
 std::string sanitizeUtf8(std::string_view s) {

@@ -13,8 +13,10 @@
 // Invalid UTF-8 bytes read as U+FFFD, a lone surrogate converts to U+FFFD.
 namespace ns {
 
-// UTF-8 → UTF-16 and back.
-std::u16string toUtf16(std::string_view utf8);
+// UTF-8 → UTF-16 and back: the one converter of the program, fast enough for whole chapters and
+// books. Invalid UTF-8 reads as U+FFFD, one per maximal invalid subsequence; a lone surrogate is
+// written as U+FFFD. `wasValid`, when given, tells whether the UTF-8 was well-formed.
+std::u16string toUtf16(std::string_view utf8, bool* wasValid = nullptr);
 std::string fromUtf16(std::u16string_view utf16);
 
 // Length in UTF-16 code units (an emoji outside the BMP counts 2, a Chinese character 1).
@@ -59,6 +61,7 @@ std::vector<std::string> split(std::string_view s, std::string_view separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
 // stringByReplacingOccurrencesOfString:withString: — an empty `from` changes nothing.
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
+std::u16string replaceAll(std::u16string_view s, std::u16string_view from, std::u16string_view to);
 
 // The string with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string sanitizeUtf8(std::string_view s);

@@ -15,7 +15,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Strings.h"
-#include "sources/requests/ChapterRequests.h"
+#include "sources/text/ChapterText.h"
 
 namespace fs = std::filesystem;
 
@@ -287,7 +287,7 @@ std::string BookFolder::chapterDownloadPath(std::int64_t n) const {
 
 bool BookFolder::commitChapter(std::int64_t n, const std::string& downloadPath, std::int64_t source) const {
     const std::optional<std::string> body = ns::readFile(downloadPath);
-    if (!body || !ChapterRequests::chapterText(*body, source)) {
+    if (!body || !ChapterText::locate(*body, source)) {
         std::remove(downloadPath.c_str());
         return false;
     }
@@ -306,7 +306,7 @@ bool BookFolder::commitChapterBody(std::int64_t n,
                                    std::string_view body,
                                    std::int64_t source,
                                    ChapterWriteback* writeback) const {
-    if (!ChapterRequests::chapterText(body, source)) {
+    if (!ChapterText::locate(body, source)) {
         return false;
     }
     // Written beside the chapter under a download name (which removeLeftovers knows), then moved
@@ -456,5 +456,5 @@ std::optional<std::string> BookFolder::readChapter(std::int64_t k, std::int64_t 
     if (!body) {
         return std::nullopt;
     }
-    return ChapterRequests::chapterText(*body, source);
+    return ChapterText::locate(*body, source).text;
 }

@@ -57,7 +57,7 @@ struct BookIndexRecord {
 //   names the file of chapter k, which is what readers rely on: they open chapter k by position. The
 //   index is only ever replaced whole (temporary file, then rename).
 // - <n>.txt: the body of chapter n's answer exactly as it arrived (after transfer decoding), in the
-//   format of the book's source; ChapterRequests::chapterText finds the chapter in it.
+//   format of the book's source; ChapterText::locate finds the chapter in it.
 //
 // Every piece of the program that writes or reads a book folder goes through this class: the
 // engines write it, the reading screen and the chapter list read it, the shelf creates and deletes

@@ -3,7 +3,6 @@
 // requests and a first-service new-chapter check.
 #include <mutex>
 
-#include "core/Common.h"
 #include "core/DataController.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
@@ -13,11 +12,10 @@
 #include "platform/net/RequestSerializer.h"
 #include "platform/net/TextEncoding.h"
 #include "platform/net/Url.h"
-#include "sources/requests/ChapterRequests.h"
-#include "sources/HtmlText.h"
 #include "sources/NetWork.h"
 #include "sources/download/NetWorkDownloadEngine.h"
-#include "sources/bookContentReplaceUrlOrSomeOthersStr.h"
+#include "sources/requests/ChapterRequests.h"
+#include "sources/text/ChapterText.h"
 
 namespace {
 
@@ -82,10 +80,7 @@ void NetWork::downFileWithOption(const std::string& fileName,
 }
 
 std::string NetWork::normalizedChapterContent(const std::string& html) {
-    const std::string marked = Common::replaceContentStr(html);
-    const std::string cleaned =
-        bookContentReplaceUrlOrSomeOthersStr::bookContentReplaceUrlOrSomeOthersStr(marked);
-    return ns::replaceAll(HtmlText::plainText(cleaned), "@@@", "\n\r    ");
+    return ns::fromUtf16(ChapterText::clean(html, sourceInfo(BookSource::WebSearch).cleaning));
 }
 
 std::optional<std::string> NetWork::readAbookChapters(const ns::Value& chapter) {

@@ -2,7 +2,6 @@
 
 #include "core/Common.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Json.h"
 #include "platform/net/RequestSerializer.h"
 #include "platform/net/TextEncoding.h"
 #include "platform/net/Url.h"
@@ -28,15 +27,6 @@ net::HttpRequest plainRequest(const std::string& address) {
 // Escapes the whole address in `encoding`; text that cannot be encoded gives no address.
 std::string escapedWhole(const std::string& address, net::TextEncoding encoding) {
     return net::escapeAddress(address, encoding).value_or("");
-}
-
-// Text of a JSON string member, nothing when absent or not a string.
-std::optional<std::string> stringMember(const ns::Value& object, const char* key) {
-    const ns::Value* value = object.find(key);
-    if (value == nullptr || !value->isString()) {
-        return std::nullopt;
-    }
-    return *value->asString();
 }
 
 }  // namespace
@@ -170,50 +160,4 @@ net::HttpRequest ChapterRequests::leiDianRequest(const LeiDianChapterModel& chap
                                                  const std::string& bookId) {
     return ServiceHosts::requestWithHeaderSet(leiDianAddress(chapter, bookId),
                                          ServiceHosts::HeaderSet::LeiDianLowerCase);
-}
-
-// ---- Answers ----
-
-std::optional<std::string> ChapterRequests::chapterText(std::string_view body, std::int64_t source) {
-    if (source == 3) {
-        const std::optional<std::string> text = net::decodeText(body, net::TextEncoding::GB18030);
-        if (!text) {
-            return std::nullopt;
-        }
-        static constexpr std::string_view kMark = "}]}";
-        const std::size_t head = text->find(kMark);
-        if (head == std::string::npos) {
-            return std::nullopt;
-        }
-        const std::size_t from = head + kMark.size();
-        const std::size_t to = text->find(kMark, from);
-        std::string chapter = text->substr(from, to == std::string::npos ? std::string::npos : to - from);
-        if (chapter.empty()) {
-            return std::nullopt;
-        }
-        return chapter;
-    }
-    const std::optional<std::string> text = net::decodeText(body, net::TextEncoding::UTF8);
-    if (!text) {
-        return std::nullopt;
-    }
-    if (source == 2) {
-        return text;
-    }
-    const std::optional<ns::Value> answer = ns::parseJson(*text);
-    if (!answer || !answer->isDictionary()) {
-        return std::nullopt;
-    }
-    switch (source) {
-        case 1:
-            return stringMember((*answer)["data"], "content");
-        case 4:
-            return stringMember(*answer, "content");
-        case 5:
-            return stringMember((*answer)["chapter"], "body");
-        case 6:
-            return stringMember((*answer)["data"]["chapter"][0], "content");
-        default:
-            return std::nullopt;
-    }
 }

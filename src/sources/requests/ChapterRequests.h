@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/BookModel.h"
@@ -17,7 +16,8 @@ class LeiDianChapterModel;
 class YiSouChapterModel;
 class ZhuiShuChapterModel;
 
-// The chapter-text request of each outside service, and where the chapter text lies in its answer.
+// The chapter-text request of each outside service (sources/text/ChapterText finds the text in its
+// answer).
 //
 // An object of this class is one book's catalogue as the download and update engines walk it: the
 // source's chapter entries (the first service's chapter dictionaries, or the entry records of the
@@ -78,15 +78,6 @@ public:
                                     const std::string& bookGid,
                                     const std::string& bookNid);
     static std::string leiDianAddress(const LeiDianChapterModel& chapter, const std::string& bookId);
-
-    // ---- Answers ----
-
-    // The chapter text inside an answer body (or a chapter file) of a book of `source`: the first
-    // service's "data"."content", SouGou's GB18030 text after the first "}]}" up to the next one,
-    // YiSou's "content", ZhuiShu's "chapter"."body", LeiDian's "data"."chapter"[0]."content"; a
-    // built-in book's file is the text itself. Nothing when the body does not decode or the text is
-    // not where it should be (a SouGou body with nothing after its "}]}" included).
-    static std::optional<std::string> chapterText(std::string_view body, std::int64_t source);
 
 private:
     ChapterRequests() = default;

@@ -25,6 +25,8 @@ std::shared_ptr<ChapterEntry> makeEntry(const ns::Value& element) {
 
 template <class Entry>
 const Entry& entryAs(const ChapterEntry* entry) {
+    // An entry of another source's kind (or none) reads as an entry without values: its request
+    // then asks for nothing the service knows, and the chapter comes out missing.
     static const Entry empty;
     const auto* typed = dynamic_cast<const Entry*>(entry);
     return typed ? *typed : empty;

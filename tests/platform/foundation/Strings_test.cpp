@@ -42,6 +42,58 @@ TEST(Strings, ConvertsBothWaysAndReplacesWhatIsBroken) {
     EXPECT_FALSE(ns::isValidUtf8("\xF0\x9F\x98"));
 }
 
+TEST(Strings, ConverterEdgeCases) {
+    // Each maximal invalid subsequence is one U+FFFD; what follows it is read afresh.
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::u16string utf16;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"empty", "", u"", true},
+        {"ASCII longer than one word", "plain ASCII text", u"plain ASCII text", true},
+        {"two, three and four bytes", "ä€第𠮷", u"ä€第𠮷", true},
+        {"a real U+FFFD", "a\xEF\xBF\xBDz", u"a\uFFFDz", true},
+        {"cut inside a character", "\xE4\xB8", u"\uFFFD", false},
+        {"cut four-byte sequence", "中\xF0\x9F\x98", u"中\uFFFD", false},
+        {"encoded surrogate", "a\xED\xA0\x80z", u"a\uFFFD\uFFFD\uFFFDz", false},
+        {"overlong three bytes", "\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD", false},
+        {"overlong two bytes", "x\xC0\xAFy", u"x\uFFFD\uFFFDy", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", false},
+        {"lead byte F5", "\xF5\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", false},
+        {"stray continuation bytes", "\x80\x80中", u"\uFFFD\uFFFD中", false},
+        {"lead byte then ASCII",
+         "\xE4"
+         "abcdefgh",
+         u"\uFFFDabcdefgh", false},
+        {"broken byte inside a long ASCII run", "abcdefg\xFFhijklmnop", u"abcdefg\uFFFDhijklmnop", false},
+        {"many stray bytes in a row", "\x80\x81\x82\x83\x84\x85\x86\x87\x88", std::u16string(9, u'\uFFFD'),
+         false},
+    };
+    for (const auto& c : cases) {
+        bool valid = !c.valid;
+        EXPECT_EQ(ns::toUtf16(c.utf8, &valid), c.utf16) << c.name;
+        EXPECT_EQ(valid, c.valid) << c.name;
+        EXPECT_EQ(valid, ns::isValidUtf8(c.utf8)) << c.name;
+        EXPECT_EQ(ns::fromUtf16(c.utf16), ns::sanitizeUtf8(c.utf8)) << c.name;
+    }
+
+    // A lone surrogate, at either end or between others, is written as U+FFFD.
+    const struct {
+        std::u16string utf16;
+        std::string utf8;
+    } lone[] = {
+        {u"\xD800", "\uFFFD"},
+        {u"a\xDC00", "a\uFFFD"},
+        {std::u16string(u"\xDBFF\xDBFF\xDC00"), "\uFFFD\U0010FC00"},
+        {std::u16string(u"\xDFFF\xD800", 2) + u"b", "\uFFFD\uFFFDb"},
+    };
+    for (const auto& c : lone) {
+        EXPECT_EQ(ns::fromUtf16(c.utf16), c.utf8);
+    }
+}
+
 TEST(Strings, SubstringsAndSearchCountInUtf16Units) {
     const std::string text = "😀第一章😀abc";
     EXPECT_EQ(ns::substringUtf16(text, 2, 3), "第一章");
@@ -152,6 +204,9 @@ TEST(Strings, TrimsSplitsAndReplaces) {
     EXPECT_EQ(ns::replaceAll("aaa", "aa", "b"), "ba");
     EXPECT_EQ(ns::replaceAll("abc", "", "x"), "abc");
     EXPECT_EQ(ns::replaceAll("abc", "b", ""), "ac");
+    // The same on UTF-16 text.
+    EXPECT_EQ(ns::replaceAll(u"甲@@@@乙@@@", u"@@@", u"\n  "), u"甲\n  @乙\n  ");
+    EXPECT_EQ(ns::replaceAll(u"abc", u"", u"x"), u"abc");
 }
 
 TEST(Strings, PrefixAndSuffixFollowNSString) {

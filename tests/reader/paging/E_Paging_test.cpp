@@ -7,6 +7,7 @@
 #include "platform/text/CharacterClasses.h"
 #include "platform/text/Frame.h"
 #include "reader/E_Paging.h"
+#include "reader/ReaderSettings.h"
 #include "support/TextSample.h"
 
 namespace {
@@ -32,6 +33,7 @@ protected:
         E_Paging p;
         p.setContentFont(contentFont);
         p.setTextRenderSize(area);
+        p.setTextAttributes(readerPageAttributes());
         p.setContentText(text);
         p.paginate();
         return p;
@@ -197,8 +199,7 @@ TEST_F(PagingTest, APageThatFillsAWholeWindowStillEnds) {
     std::u16string text = std::u16string(10, u'a') + u"\n" + std::u16string(49999, u'a') + u"😀b";
     ASSERT_TRUE(text::isHighSurrogate(text[11 + E_Paging::kWindowLength - 1]));
     // An area one line high, as wide as 49,999 "a" and a half.
-    E_Paging probe;
-    const text::Attributes attributes = probe.stringAttrWithFont(0);
+    const text::Attributes attributes = readerPageAttributes();
     text::Framesetter fs(text::AttributedString(std::u16string(1000, u'a'), attributes));
     const text::Frame line = fs.createFrame({0, 0}, gfx::Rect(0, 0, 1e6, 1000));
     ASSERT_EQ(line.lines().size(), 1u);
@@ -208,4 +209,17 @@ TEST_F(PagingTest, APageThatFillsAWholeWindowStillEnds) {
     E_Paging p = paginate(ns::fromUtf16(text), area);
     expectInvariants(p, text);
     EXPECT_EQ(p.pageOffsets(), (std::vector<uint64_t>{0, 11, 11 + 49999}));
+}
+
+TEST_F(PagingTest, TextGivenInUtf16PagesAsTheSameTextInUtf8) {
+    const std::u16string text = textsample::Generator(5).text(3000) + u"𠮷";
+    const E_Paging fromUtf8 = paginate(ns::fromUtf16(text));
+    E_Paging p;
+    p.setTextRenderSize(kArea);
+    p.setTextAttributes(readerPageAttributes());
+    p.setContentText(text);
+    p.paginate();
+    EXPECT_EQ(p.pageOffsets(), fromUtf8.pageOffsets());
+    EXPECT_EQ(p.contentText(), ns::fromUtf16(text));
+    expectInvariants(p, text);
 }

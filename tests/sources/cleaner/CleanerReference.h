@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/foundation/Strings.h"
-#include "sources/AdvertisingLines.h"
+#include "sources/text/AdvertisingLines.h"
 
 namespace cleaner_reference {
 

@@ -5,8 +5,8 @@
 
 #include "CleanerReference.h"
 #include "platform/foundation/Strings.h"
-#include "sources/AdvertisingLines.h"
-#include "sources/bookContentReplaceUrlOrSomeOthersStr.h"
+#include "sources/text/AdvertisingLines.h"
+#include "sources/text/bookContentReplaceUrlOrSomeOthersStr.h"
 
 namespace {
 

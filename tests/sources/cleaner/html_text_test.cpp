@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/foundation/Strings.h"
-#include "sources/HtmlText.h"
+#include "sources/text/HtmlText.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/net/TextEncoding.h"
 #include "sources/download/BookFolder.h"
-#include "sources/requests/ChapterRequests.h"
+#include "sources/text/ChapterText.h"
 
 namespace fs = std::filesystem;
 
@@ -245,7 +245,7 @@ TEST_F(BookFolderTest, ChapterTextLiesWhereEachSourcePutsIt) {
     };
     const BookFolder folder = scratchFolder();
     for (const Case& c : cases) {
-        EXPECT_EQ(ChapterRequests::chapterText(c.body, c.source), c.text) << c.source << " " << c.body;
+        EXPECT_EQ(ChapterText::locate(c.body, c.source).text, c.text) << c.source << " " << c.body;
         ASSERT_TRUE(ns::writeFileAtomically(folder.chapterPath(4), c.body));
         EXPECT_EQ(folder.readChapter(4, c.source), c.text);
     }

@@ -14,6 +14,7 @@
 #include "sources/requests/LeiDianChapterModel.h"
 #include "sources/requests/YiSouChapterModel.h"
 #include "sources/requests/ZhuiShuChapterModel.h"
+#include "sources/text/ChapterText.h"
 #include "support/DownloadBooks.h"
 #include "support/ServicesFixture.h"
 
@@ -86,7 +87,7 @@ protected:
         const Sent sent = send(requests->request(0));
         EXPECT_FALSE(sent.error) << source;
         if (text) {
-            *text = ChapterRequests::chapterText(sent.body, source).value_or("<missing>");
+            *text = ChapterText::locate(sent.body, source).text.value_or("<missing>");
         }
         auto last = stub().requests().last();
         EXPECT_TRUE(last);

@@ -6,6 +6,7 @@
 
 #include "Codec.h"
 #include "EngineFixture.h"
+#include "sources/text/ChapterText.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ protected:
     std::size_t cutThatReads(const Book& book, std::size_t k) {
         const std::string sent = services::gzipCompress(trueAnswer(book, k));
         for (std::size_t keep = sent.size() / 2; keep < sent.size(); ++keep) {
-            if (ChapterRequests::chapterText(inflatedPrefix(sent.substr(0, keep)), book.row->bookSource)) {
+            if (ChapterText::locate(inflatedPrefix(sent.substr(0, keep)), book.row->bookSource).text) {
                 return keep;
             }
         }

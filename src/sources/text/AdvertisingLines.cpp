@@ -1,4 +1,4 @@
-#include "sources/AdvertisingLines.h"
+#include "sources/text/AdvertisingLines.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
-#include "sources/HtmlText.h"
+#include "sources/text/HtmlText.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 
-#include "sources/TextUnits.h"
+#include "platform/foundation/Strings.h"
 
 namespace {
 
@@ -308,8 +308,8 @@ std::u16string HtmlText::plainText(std::u16string_view html) {
 }
 
 std::string HtmlText::plainText(std::string_view html) {
-    std::u16string text = TextUnits::utf16(html);
+    std::u16string text = ns::toUtf16(html);
     stripTags(text);
     decodeReferences(text);
-    return TextUnits::utf8(text);
+    return ns::fromUtf16(text);
 }

@@ -1,4 +1,4 @@
-#include "sources/bookContentReplaceUrlOrSomeOthersStr.h"
+#include "sources/text/bookContentReplaceUrlOrSomeOthersStr.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -17,8 +17,7 @@
 #endif
 
 #include "platform/foundation/Strings.h"
-#include "sources/AdvertisingLines.h"
-#include "sources/TextUnits.h"
+#include "sources/text/AdvertisingLines.h"
 
 // Applying 258 rows as 258 passes over a chapter costs far more than the chapter is worth on the
 // main thread, and almost none of the rows occur in any given chapter. So one scan over the text
@@ -377,11 +376,11 @@ std::string bookContentReplaceUrlOrSomeOthersStr(std::optional<std::string_view>
         return {};
     }
     bool valid = true;
-    std::u16string units = TextUnits::utf16(*text, &valid);
+    std::u16string units = ns::toUtf16(*text, &valid);
     if (!cleanUnits(units) && valid) {
         return std::string(*text);
     }
-    return TextUnits::utf8(units);
+    return ns::fromUtf16(units);
 }
 
 std::u16string bookContentReplaceUrlOrSomeOthersStr(std::u16string_view text) {

@@ -1,0 +1,42 @@
+#include "reader/ReaderSettings.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Common.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace {
+
+// The reader font for a style index of the settings. An index outside the list, or a font that
+// cannot be loaded, falls back to the default style 4, and then to the system font.
+gfx::Font readerFont(int64_t style, double size) {
+    std::vector<std::string> names = Common::getFontStyleArry();
+    constexpr int64_t kDefaultStyle = 4;
+    if (style >= 0 && style < static_cast<int64_t>(names.size())) {
+        if (auto font = gfx::Font::named(names[static_cast<size_t>(style)], size))
+            return *font;
+    }
+    if (kDefaultStyle < static_cast<int64_t>(names.size())) {
+        if (auto font = gfx::Font::named(names[kDefaultStyle], size))
+            return *font;
+    }
+    return gfx::Font::systemFont(size);
+}
+
+}  // namespace
+
+text::Attributes readerPageAttributes() {
+    auto& defaults = ns::UserDefaults::standard();
+    double size = defaults.floatForKey("Corvanthe_Font_Size");
+    double spacing = defaults.floatForKey("Corvanthe_Font_Spacing");
+    int64_t style = defaults.integerForKey("Corvanthe_Font_Style");
+    // A font is never made at size 0 or below; CoreText makes such a font at 12 points.
+    if (!(size > 0))
+        size = 12;
+    text::Attributes attributes;
+    attributes.font = readerFont(style, size);
+    attributes.paragraphStyle = text::ParagraphStyle{spacing, text::TextAlignment::Justified};
+    return attributes;
+}

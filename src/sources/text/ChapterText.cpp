@@ -1,0 +1,271 @@
+#include "sources/text/ChapterText.h"
+
+#include <array>
+#include <span>
+
+#include "core/Common.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Strings.h"
+#include "platform/net/TextEncoding.h"
+#include "sources/text/HtmlText.h"
+#include "sources/text/bookContentReplaceUrlOrSomeOthersStr.h"
+
+namespace {
+
+using Failure = ChapterText::Failure;
+
+// ---- Where the text lies ----
+
+enum class Form {
+    Whole,   // the body is the text
+    Marked,  // the piece after the first "}]}", up to the next one or the end
+    Json,    // a string member of a JSON object, reached by `path`
+};
+
+// One step into a JSON value: a member by name, or (with no name) an array element.
+struct PathStep {
+    std::string_view key;
+    std::size_t index = 0;
+};
+
+// What an empty text counts as.
+enum class EmptyText {
+    Text,           // a chapter without words
+    MissingOnPage,  // a chapter for the engines, a missing one for the reading screen
+    Missing,        // a missing chapter everywhere
+};
+
+struct Place {
+    ChapterTextAt at;
+    Form form;
+    std::array<PathStep, 4> path;
+    std::size_t depth;
+    EmptyText empty;
+};
+
+constexpr std::array<Place, 6> kPlaces = [] {
+    using enum ChapterTextAt;
+    using enum Form;
+    using enum EmptyText;
+    // clang-format off
+    return std::array<Place, 6>{{
+        {DataContent,        Json,   {{{"data"}, {"content"}}},                       2, MissingOnPage},
+        {WholeBody,          Whole,  {},                                              0, Text},
+        {BetweenMarks,       Marked, {},                                              0, Missing},
+        {Content,            Json,   {{{"content"}}},                                 1, MissingOnPage},
+        {ChapterBody,        Json,   {{{"chapter"}, {"body"}}},                       2, Text},
+        {DataChapterContent, Json,   {{{"data"}, {"chapter"}, {{}, 0}, {"content"}}}, 4, Text},
+    }};
+    // clang-format on
+}();
+
+static_assert([] {
+    for (std::size_t i = 0; i < kPlaces.size(); ++i) {
+        if (static_cast<std::size_t>(kPlaces[i].at) != i) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+const Place& placeOf(ChapterTextAt at) {
+    return kPlaces[static_cast<std::size_t>(at)];
+}
+
+ChapterText::Result<std::string> noText(Failure failure) {
+    return {std::nullopt, failure};
+}
+
+// The text and what it counts as when it is empty.
+struct Located {
+    ChapterText::Result<std::string> result;
+    EmptyText empty = EmptyText::Text;
+};
+
+Located locateIn(std::string_view body, const SourceInfo& source) {
+    const Place& place = placeOf(source.chapterTextAt);
+    std::optional<std::string> text = net::decodeText(body, source.textEncoding);
+    if (!text) {
+        return {noText(Failure::Unreadable), place.empty};
+    }
+    switch (place.form) {
+        case Form::Whole:
+            break;
+        case Form::Marked: {
+            static constexpr std::string_view kMark = "}]}";
+            const std::size_t head = text->find(kMark);
+            if (head == std::string::npos) {
+                return {noText(Failure::NotParsable), place.empty};
+            }
+            const std::size_t from = head + kMark.size();
+            const std::size_t to = text->find(kMark, from);
+            text = text->substr(from, to == std::string::npos ? std::string::npos : to - from);
+            break;
+        }
+        case Form::Json: {
+            const std::optional<ns::Value> answer = ns::parseJson(*text);
+            if (!answer || !answer->isDictionary() || answer->empty()) {
+                return {noText(Failure::NotParsable), place.empty};
+            }
+            const ns::Value* value = &*answer;
+            for (std::size_t i = 0; i < place.depth; ++i) {
+                const PathStep& step = place.path[i];
+                value = step.key.empty() ? &(*value)[step.index] : &(*value)[step.key];
+            }
+            if (!value->isString()) {
+                return {noText(Failure::Missing), place.empty};
+            }
+            text = *value->asString();
+            break;
+        }
+    }
+    if (text->empty() && place.empty == EmptyText::Missing) {
+        return {noText(Failure::Missing), place.empty};
+    }
+    return {{std::move(text), Failure::Missing}, place.empty};
+}
+
+// ---- Cleaning chains ----
+
+enum class Step {
+    BreakMarks,  // the break list of Common::replaceContentStr: line and paragraph tags become "@@@"
+    Replace,     // every `from` becomes `to`
+    Cleaner,     // the advertising and watermark lines go
+    Html,        // tags dropped, white space collapsed, character references decoded
+    Prefix,      // `to` put before the text
+};
+
+struct CleaningStep {
+    Step step;
+    std::string_view from = {};
+    std::string_view to = {};
+};
+
+// "@@@" carries the paragraph breaks through the HTML step, which collapses every line break.
+// clang-format off
+constexpr CleaningStep kWebSearchChain[] = {
+    {Step::BreakMarks},
+    {Step::Cleaner},
+    {Step::Html},
+    {Step::Replace, "@@@", "\n\r    "},
+};
+constexpr CleaningStep kYiSouChain[] = {
+    {Step::BreakMarks},
+    {Step::Replace, "\n", "@@@"},
+    {Step::Cleaner},
+    {Step::Html},
+    {Step::Replace, "@@@", "\n  "},
+    {Step::Prefix, {}, "\n    "},
+};
+constexpr CleaningStep kZhuiShuChain[] = {
+    {Step::Replace, "\n", "@@@"},
+    {Step::Cleaner},
+    {Step::Html},
+    {Step::Replace, "@@@", "\n  "},
+    {Step::Prefix, {}, "\n    "},
+};
+// clang-format on
+
+std::span<const CleaningStep> stepsOf(CleaningChain chain) {
+    switch (chain) {
+        case CleaningChain::None:
+            return {};
+        case CleaningChain::WebSearch:
+            return kWebSearchChain;
+        case CleaningChain::YiSou:
+            return kYiSouChain;
+        case CleaningChain::ZhuiShu:
+            return kZhuiShuChain;
+    }
+    return {};
+}
+
+// The chapter between steps: UTF-8 until the first step that works on units, UTF-16 from then on,
+// so that a chapter is converted once.
+class WorkingText {
+public:
+    explicit WorkingText(std::string_view text) : utf8_(text) {}
+
+    std::u16string& units() {
+        if (!wide_) {
+            units_ = ns::toUtf16(utf8_);
+            utf8_.clear();
+            wide_ = true;
+        }
+        return units_;
+    }
+    void replace(std::string_view from, std::string_view to) {
+        if (!wide_) {
+            utf8_ = ns::replaceAll(utf8_, from, to);
+            return;
+        }
+        units_ = ns::replaceAll(units_, ns::toUtf16(from), ns::toUtf16(to));
+    }
+    void markBreaks() {
+        if (!wide_) {
+            utf8_ = Common::replaceContentStr(utf8_);
+            return;
+        }
+        units_ = ns::toUtf16(Common::replaceContentStr(ns::fromUtf16(units_)));
+    }
+    std::u16string finish() && { return std::move(units()); }
+
+private:
+    std::string utf8_;
+    std::u16string units_;
+    bool wide_ = false;
+};
+
+}  // namespace
+
+ChapterText::Result<std::string> ChapterText::locate(std::string_view body, const SourceInfo& source) {
+    return locateIn(body, source).result;
+}
+
+ChapterText::Result<std::string> ChapterText::locate(std::string_view body, std::int64_t sourceCode) {
+    const SourceInfo* source = sourceInfo(sourceCode);
+    if (source == nullptr) {
+        return noText(Failure::Missing);
+    }
+    return locate(body, *source);
+}
+
+std::u16string ChapterText::clean(std::string_view text, CleaningChain chain) {
+    WorkingText working(text);
+    for (const CleaningStep& step : stepsOf(chain)) {
+        switch (step.step) {
+            case Step::BreakMarks:
+                working.markBreaks();
+                break;
+            case Step::Replace:
+                working.replace(step.from, step.to);
+                break;
+            case Step::Cleaner: {
+                std::u16string& units = working.units();
+                units = bookContentReplaceUrlOrSomeOthersStr::bookContentReplaceUrlOrSomeOthersStr(
+                    std::u16string_view(units));
+                break;
+            }
+            case Step::Html: {
+                std::u16string& units = working.units();
+                units = HtmlText::plainText(std::u16string_view(units));
+                break;
+            }
+            case Step::Prefix:
+                working.units().insert(0, ns::toUtf16(step.to));
+                break;
+        }
+    }
+    return std::move(working).finish();
+}
+
+ChapterText::Result<std::u16string> ChapterText::forPage(std::string_view body, const SourceInfo& source) {
+    Located located = locateIn(body, source);
+    if (!located.result) {
+        return {std::nullopt, located.result.failure};
+    }
+    if (located.result.text->empty() && located.empty == EmptyText::MissingOnPage) {
+        return {std::nullopt, Failure::Missing};
+    }
+    return {clean(*located.result.text, source.cleaning), Failure::Missing};
+}
