@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <vector>
 
 #include "platform/foundation/Strings.h"
@@ -97,10 +99,10 @@ const RowTable& rowTable() {
     return table;
 }
 
-// The text being cleaned, in canonical decomposition. A deletion marks its units dead instead of
-// moving the rest of the text up, so that a row's pass costs what it looks at and deletes rather than
-// the length of the text; the survivors are gathered once, at the end. Positions are offsets into
-// the text as it came in, which keep their order among the survivors.
+// The text being cleaned, in canonical decomposition. A deletion notes its units as a dead run
+// instead of moving the rest of the text up, so that a row's pass costs what it looks at and
+// deletes rather than the length of the text; the survivors are gathered once, at the end. Positions
+// are offsets into the text as it came in, which keep their order among the survivors.
 class WorkText {
 public:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
@@ -117,58 +119,54 @@ public:
 
     const std::u16string& units() const { return units_; }
     std::size_t size() const { return units_.size(); }
-    bool changed() const { return !next_.empty(); }
+    bool changed() const { return !dead_.empty(); }
 
-    bool isAlive(std::size_t k) const { return next_.empty() || next_[k] == k; }
+    bool isAlive(std::size_t k) const { return deadRunAt(k) == dead_.end(); }
 
     // The first live unit at or after k (size() when there is none).
-    std::size_t nextAlive(std::size_t k) {
-        if (next_.empty()) {
-            return k;
-        }
-        while (next_[k] != k) {
-            next_[k] = next_[next_[k]];
-            k = next_[k];
-        }
-        return k;
+    std::size_t nextAlive(std::size_t k) const {
+        const auto run = deadRunAt(k);
+        return run == dead_.end() ? k : run->second;
     }
 
     // The last live unit before k (npos when there is none).
-    std::size_t prevAlive(std::size_t k) {
-        if (prev_.empty()) {
-            return k == 0 ? npos : k - 1;
+    std::size_t prevAlive(std::size_t k) const {
+        if (k == 0) {
+            return npos;
         }
-        // prev_ is offset by one: slot k stands for unit k - 1 and slot 0 for "none".
-        while (prev_[k] != k) {
-            prev_[k] = prev_[prev_[k]];
-            k = prev_[k];
+        const auto run = deadRunAt(k - 1);
+        if (run == dead_.end()) {
+            return k - 1;
         }
-        return k == 0 ? npos : k - 1;
+        return run->first == 0 ? npos : run->first - 1;
     }
 
     // Where `row` ends (the live unit after its last one, or size()) when the live units from the
     // live unit p on spell it; npos when they do not.
-    std::size_t matchAt(const std::u16string& row, std::size_t p) {
-        const std::size_t m = row.size();
+    std::size_t matchAt(std::u16string_view row, std::size_t p) const {
         const std::size_t n = units_.size();
-        if (next_.empty()) {
-            if (m > n - p || std::memcmp(units_.data() + p, row.data(), m * sizeof(char16_t)) != 0) {
+        if (dead_.empty()) {
+            return row.size() <= n - p &&
+                           std::memcmp(units_.data() + p, row.data(), row.size() * sizeof(char16_t)) == 0
+                       ? p + row.size()
+                       : npos;
+        }
+        while (!row.empty()) {
+            const std::size_t piece = std::min(row.size(), liveRunEnd(p) - p);
+            if (piece == 0 || std::memcmp(units_.data() + p, row.data(), piece * sizeof(char16_t)) != 0) {
                 return npos;
             }
-            return p + m;
-        }
-        std::size_t q = p;
-        for (const char16_t c : row) {
-            if (q >= n || units_[q] != c) {
+            row.remove_prefix(piece);
+            p = nextAlive(p + piece);
+            if (p >= n && !row.empty()) {
                 return npos;
             }
-            q = nextAlive(q + 1);
         }
-        return q;
+        return p;
     }
 
     // Whether the text can be cut before the live unit k without parting a character from its marks.
-    bool isBoundary(std::size_t k) {
+    bool isBoundary(std::size_t k) const {
         if (k >= units_.size()) {
             return true;
         }
@@ -197,50 +195,70 @@ public:
 
     // Deletes `count` live units from the live unit p on.
     void erase(std::size_t p, std::size_t count) {
-        if (next_.empty()) {
-            const std::size_t n = units_.size();
-            next_.resize(n + 1);
-            prev_.resize(n + 1);
-            for (std::size_t k = 0; k <= n; ++k) {
-                next_[k] = k;
-                prev_[k] = k;
+        while (count > 0) {
+            const std::size_t piece = std::min(count, liveRunEnd(p) - p);
+            std::size_t from = p;
+            std::size_t to = p + piece;
+            // Runs are kept apart by live units: one that ends where this begins, or begins where
+            // it ends, becomes part of it.
+            auto next = dead_.lower_bound(to);
+            if (next != dead_.end() && next->first == to) {
+                to = next->second;
+                next = dead_.erase(next);
             }
-        }
-        for (std::size_t q = p; count > 0; --count) {
-            next_[q] = q + 1;
-            prev_[q + 1] = q;
-            q = nextAlive(q + 1);
+            if (next != dead_.begin()) {
+                auto before = std::prev(next);
+                if (before->second == from) {
+                    from = before->first;
+                    dead_.erase(before);
+                }
+            }
+            dead_.emplace(from, to);
+            count -= piece;
+            p = to;
         }
     }
 
     // The surviving text in its original form.
     std::u16string finish() && {
-        if (next_.empty()) {
+        if (dead_.empty()) {
             return segmentAt_.empty() ? std::move(units_) : std::move(original_);
         }
         const std::size_t n = units_.size();
-        std::u16string out;
-        out.reserve(segmentAt_.empty() ? n : original_.size());
-        const std::u16string_view original(original_);
-        for (std::size_t k = nextAlive(0); k < n;) {
-            std::size_t end = k;
-            while (end < n && next_[end] == end) {
-                ++end;
+        if (segmentAt_.empty()) {
+            // The live runs moved up in place: no second text of the same size.
+            std::size_t write = 0;
+            std::size_t k = 0;
+            auto keep = [&](std::size_t end) {
+                std::memmove(units_.data() + write, units_.data() + k, (end - k) * sizeof(char16_t));
+                write += end - k;
+            };
+            for (const auto& [from, to] : dead_) {
+                keep(from);
+                k = to;
             }
-            if (segmentAt_.empty()) {
-                out.append(units_, k, end - k);
-            } else {
-                // Deletions take whole segments, so a run starts at a segment and ends at one.
-                for (std::size_t u = k; u < end; ++u) {
-                    const std::int32_t id = segmentAt_[u];
-                    if (id >= 0) {
-                        out.append(
-                            original.substr(segmentStart_[id], segmentStart_[id + 1] - segmentStart_[id]));
-                    }
+            keep(n);
+            units_.resize(write);
+            return std::move(units_);
+        }
+        std::u16string out;
+        out.reserve(original_.size());
+        const std::u16string_view original(original_);
+        std::size_t k = 0;
+        auto keep = [&](std::size_t end) {
+            // Deletions take whole segments, so a live run starts at a segment and ends at one.
+            for (std::size_t u = k; u < end; ++u) {
+                const std::int32_t id = segmentAt_[u];
+                if (id >= 0) {
+                    out.append(original.substr(segmentStart_[id], segmentStart_[id + 1] - segmentStart_[id]));
                 }
             }
-            k = nextAlive(end);
+        };
+        for (const auto& [from, to] : dead_) {
+            keep(from);
+            k = to;
         }
+        keep(n);
         return out;
     }
 
@@ -299,11 +317,26 @@ private:
         }
     }
 
+    // The dead run holding unit k, or dead_.end().
+    std::map<std::size_t, std::size_t>::const_iterator deadRunAt(std::size_t k) const {
+        auto run = dead_.upper_bound(k);
+        if (run == dead_.begin()) {
+            return dead_.end();
+        }
+        --run;
+        return k < run->second ? run : dead_.end();
+    }
+
+    // The end of the live run that holds the live unit p (where the next dead run starts).
+    std::size_t liveRunEnd(std::size_t p) const {
+        const auto next = dead_.upper_bound(p);
+        return next == dead_.end() ? units_.size() : next->first;
+    }
+
     std::u16string units_;
-    // Once something is deleted: for a live unit k, next_[k] == k and prev_[k + 1] == k + 1; for a
-    // dead one they lead towards the live neighbours (shortened as they are followed).
-    std::vector<std::size_t> next_;
-    std::vector<std::size_t> prev_;
+    // The deleted units: runs [first, second) of the text as it came in, apart from one another.
+    // There are few of them (a chapter holds few rows), so they are kept apart from the text.
+    std::map<std::size_t, std::size_t> dead_;
     // Only for text that was not decomposed already:
     std::u16string original_;
     std::vector<std::int32_t> segmentAt_;    // per unit: its segment at a segment's start, else -1
@@ -324,8 +357,15 @@ void noteRowsAt(WorkText& work, std::size_t p, std::size_t firstRow, Candidates&
     if (bucket == 0) {
         return;
     }
+    // Most rows sharing the first unit part at the second.
+    const std::size_t second = work.nextAlive(p + 1);
+    const char16_t following = second < work.size() ? work.units()[second] : u'\0';
     for (const std::uint16_t r : table.buckets[bucket - 1]) {
-        if (r >= firstRow && work.matchAt(table.rows[r], p) != WorkText::npos) {
+        const std::u16string& row = table.rows[r];
+        if (r < firstRow || (row.size() > 1 && (second >= work.size() || row[1] != following))) {
+            continue;
+        }
+        if (work.matchAt(row, p) != WorkText::npos) {
             at[r].push_back(p);
         }
     }
