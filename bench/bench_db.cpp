@@ -1,7 +1,6 @@
 // Book database speeds: listing a 1,000-book shelf (the shelf screen does it at every appearance;
 // target 3 ms), beside the same statement run through the SQLite C API alone, and adding bookmarks
-// one operation each (one connection and one transaction per call, as every DataController
-// operation works).
+// one operation each (one transaction per call, as every DataController operation works).
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -85,22 +84,42 @@ void BM_BareSqliteShelfStatement_1000Books(benchmark::State& state) {
         DataController::addDL(book(i));
     }
     const std::string path = ns::appendingPathComponent(ns::libraryDirectory(), "BooksDB.sqlite");
-    static constexpr const char* kColumns[] = {
-        "bookPK",       "bookName",       "BookAuthor",   "bookStatus",         "bookSummary",
-        "bookCoverLocalPath", "bookDownloadLocalPath", "bookDownloadWebPath", "bookDownloadStatus",
-        "bookDownloadProgress", "bookSubCount", "bookSort", "book_isNew", "bookSource", "bookUpdateTime",
-        "SouGouBookID", "SouGouBookMD"};
+    static constexpr const char* kColumns[] = {"bookPK",
+                                               "bookName",
+                                               "BookAuthor",
+                                               "bookStatus",
+                                               "bookSummary",
+                                               "bookCoverLocalPath",
+                                               "bookDownloadLocalPath",
+                                               "bookDownloadWebPath",
+                                               "bookDownloadStatus",
+                                               "bookDownloadProgress",
+                                               "bookSubCount",
+                                               "bookSort",
+                                               "book_isNew",
+                                               "bookSource",
+                                               "bookUpdateTime",
+                                               "SouGouBookID",
+                                               "SouGouBookMD"};
+    const bool kept = state.range(0) != 0;
+    sqlite3* keptDb = nullptr;
+    if (kept) {
+        sqlite3_open_v2(path.c_str(), &keptDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    }
     for (auto _ : state) {
-        sqlite3* db = nullptr;
+        sqlite3* db = keptDb;
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK ||
+        if ((!kept && sqlite3_open_v2(path.c_str(), &db,
+                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                      nullptr) != SQLITE_OK) ||
             sqlite3_prepare_v2(db,
                                "SELECT * FROM books left join SortBook on bookPK = SortBookPK order by "
                                "closeTime desc",
                                -1, &statement, nullptr) != SQLITE_OK) {
             state.SkipWithError("the statement did not run");
-            sqlite3_close_v2(db);
+            if (!kept) {
+                sqlite3_close_v2(db);
+            }
             break;
         }
         int index[std::size(kColumns)];
@@ -126,15 +145,24 @@ void BM_BareSqliteShelfStatement_1000Books(benchmark::State& state) {
             }
         }
         sqlite3_finalize(statement);
-        sqlite3_close_v2(db);
+        if (!kept) {
+            sqlite3_close_v2(db);
+        }
         if (rows != 1000) {
             state.SkipWithError("the statement did not list 1000 books");
             break;
         }
         benchmark::DoNotOptimize(bytes);
     }
+    sqlite3_close_v2(keptDb);
 }
-BENCHMARK(BM_BareSqliteShelfStatement_1000Books)->Unit(benchmark::kMillisecond);
+// A new connection for every run (kept 0), or one connection kept open across the runs with its page
+// cache warm (kept 1), as DataController keeps the connection an operation leaves idle.
+BENCHMARK(BM_BareSqliteShelfStatement_1000Books)
+    ->ArgName("kept")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_AddBookMark_1000(benchmark::State& state) {
     BenchHome home;

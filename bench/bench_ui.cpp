@@ -78,7 +78,10 @@ void BM_FullScreenRedrawScale2(benchmark::State& state) {
     state.SetLabel("375x667 pt at 2x: tab shell, themed bar, 9 two-line rows");
 }
 // Repeated, so that the spread between runs shows beside the median (its coefficient of variation).
-BENCHMARK(BM_FullScreenRedrawScale2)->Unit(benchmark::kMillisecond)->Repetitions(10)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_FullScreenRedrawScale2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->DisplayAggregatesOnly(true);
 
 void BM_BuildLayOutAndDrawScale2(benchmark::State& state) {
     ns::DeviceProfile::reset();
