@@ -298,6 +298,22 @@ EngineRun runEngine(Bench& b) {
     return run;
 }
 
+// One iteration: the engine's download, then curl's; false (the benchmark told why) when either failed.
+bool engineThenCurl(benchmark::State& state, Bench& b, EngineRun& engine, CurlRun& curl) {
+    engine = runEngine(b);
+    state.SetIterationTime(engine.seconds);
+    if (engine.error != nullptr) {
+        state.SkipWithError(engine.error);
+        return false;
+    }
+    curl = runCurl(b);
+    if (!curl.ok) {
+        state.SkipWithError("curl failed (is the curl program installed?)");
+        return false;
+    }
+    return true;
+}
+
 // The headline: the engine's whole download of the book and curl on the same 1,000 addresses, taken
 // in turns in every iteration so that both see the same machine. The time is the engine's.
 void BM_WholeDownloadBesideCurl(benchmark::State& state) {
@@ -316,10 +332,9 @@ void BM_WholeDownloadBesideCurl(benchmark::State& state) {
     long growth = 0;
     long curlPeak = 0;
     for (auto _ : state) {
-        const EngineRun engine = runEngine(b);
-        state.SetIterationTime(engine.seconds);
-        if (engine.error != nullptr) {
-            state.SkipWithError(engine.error);
+        EngineRun engine;
+        CurlRun curl;
+        if (!engineThenCurl(state, b, engine, curl)) {
             break;
         }
         shelveSeconds += engine.shelveSeconds;
@@ -327,12 +342,6 @@ void BM_WholeDownloadBesideCurl(benchmark::State& state) {
         engineBytes += engine.bytes;
         peak = std::max(peak, engine.peakKilobytes);
         growth = std::max(growth, engine.growthKilobytes);
-
-        const CurlRun curl = runCurl(b);
-        if (!curl.ok) {
-            state.SkipWithError("curl failed (is the curl program installed?)");
-            break;
-        }
         curlSeconds += curl.seconds;
         curlBytes += curl.bytes;
         curlPeak = std::max(curlPeak, curl.peakKilobytes);
@@ -379,18 +388,12 @@ void BM_WholeDownloadAtLatency(benchmark::State& state) {
     double engineSeconds = 0;
     double curlSeconds = 0;
     for (auto _ : state) {
-        const EngineRun engine = runEngine(b);
-        state.SetIterationTime(engine.seconds);
-        if (engine.error != nullptr) {
-            state.SkipWithError(engine.error);
+        EngineRun engine;
+        CurlRun curl;
+        if (!engineThenCurl(state, b, engine, curl)) {
             break;
         }
         engineSeconds += engine.seconds;
-        const CurlRun curl = runCurl(b);
-        if (!curl.ok) {
-            state.SkipWithError("curl failed (is the curl program installed?)");
-            break;
-        }
         curlSeconds += curl.seconds;
     }
     b.services->faults().clear();
