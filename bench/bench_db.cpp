@@ -1,6 +1,7 @@
 // Book database speeds: listing a 1,000-book shelf (the shelf screen does it at every appearance;
 // target 3 ms), beside the same statement run through the SQLite C API alone, and adding bookmarks
-// one operation each (one transaction per call, as every DataController operation works).
+// one operation each (one connection and one transaction per call, as every DataController
+// operation works).
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -156,8 +157,8 @@ void BM_BareSqliteShelfStatement_1000Books(benchmark::State& state) {
     }
     sqlite3_close_v2(keptDb);
 }
-// A new connection for every run (kept 0), or one connection kept open across the runs with its page
-// cache warm (kept 1), as DataController keeps the connection an operation leaves idle.
+// A new connection for every run, as every DataController operation opens one (kept 0), or one
+// connection kept open across the runs with its page cache warm (kept 1).
 BENCHMARK(BM_BareSqliteShelfStatement_1000Books)
     ->ArgName("kept")
     ->Arg(0)

@@ -1,8 +1,6 @@
 #include "core/DataController.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -116,61 +114,8 @@ bool copyTemplateIfMissing(const std::string& path, std::string* error) {
     return true;
 }
 
-namespace {
-
-// The connection the last operation on this thread left idle, and the file it was opened on. While
-// it is kept, its file stays open, so no new file at the path can take the same inode.
-struct IdleConnection {
-    std::unique_ptr<ns::SqliteDatabase> database;
-    std::string path;
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
-IdleConnection& idleConnection() {
-    thread_local IdleConnection idle;
-    return idle;
-}
-
-}  // namespace
-
-void ConnectionReturn::operator()(ns::SqliteDatabase* database) const {
-    std::unique_ptr<ns::SqliteDatabase> owned(database);
-    sqlite3* handle = owned ? owned->handle() : nullptr;
-    if (handle == nullptr || path.empty() || sqlite3_get_autocommit(handle) == 0 ||
-        sqlite3_next_stmt(handle, nullptr) != nullptr) {
-        return;
-    }
-    IdleConnection& idle = idleConnection();
-    idle.database = std::move(owned);
-    idle.path = path;
-    idle.device = device;
-    idle.inode = inode;
-}
-
-Connection openDatabase() {
-    const std::string path = DataController::getDBPath();
-    struct stat file {};
-    const bool found = !path.empty() && ::stat(path.c_str(), &file) == 0;
-    IdleConnection& idle = idleConnection();
-    std::unique_ptr<ns::SqliteDatabase> database = std::move(idle.database);
-    if (database &&
-        !(found && idle.path == path && idle.device == file.st_dev && idle.inode == file.st_ino)) {
-        database.reset();
-    }
-    if (!database) {
-        database = ns::SqliteDatabase::open(path);
-    }
-    if (!database) {
-        return Connection(nullptr, ConnectionReturn{});
-    }
-    // A connection is kept only for the file it was opened on; a file that was not there before the
-    // open is looked up again for the next operation.
-    if (!found && !path.empty() && ::stat(path.c_str(), &file) != 0) {
-        return Connection(database.release(), ConnectionReturn{});
-    }
-    return Connection(database.release(),
-                      ConnectionReturn{path.empty() ? std::string() : path, file.st_dev, file.st_ino});
+std::unique_ptr<ns::SqliteDatabase> openDatabase() {
+    return ns::SqliteDatabase::open(DataController::getDBPath());
 }
 
 std::optional<std::vector<std::shared_ptr<BookModel>>> recordsOf(std::string_view sql,

@@ -3,8 +3,6 @@
 // Shared pieces of DataController's implementation files: the per-operation connection, local time
 // stamps and the mapping of rows to records.
 
-#include <sys/types.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,21 +15,9 @@
 
 namespace datacontroller {
 
-// Gives a connection back when an operation is done with it (see openDatabase).
-struct ConnectionReturn {
-    std::string path;
-    dev_t device = 0;
-    ino_t inode = 0;
-    void operator()(ns::SqliteDatabase* database) const;
-};
-using Connection = std::unique_ptr<ns::SqliteDatabase, ConnectionReturn>;
-
-// A connection to the book database for one operation (a private temporary database when the
-// template could not be copied); nullptr when SQLite cannot open it. The connection an operation
-// leaves idle (no statement left, no transaction open) is kept for the next operation on the same
-// thread while the database file is the same file, so that its page cache stays warm: a new
-// connection reads every page it needs afresh into newly allocated memory.
-Connection openDatabase();
+// A new connection to the book database for one operation (a private temporary database when the
+// template could not be copied); nullptr when SQLite cannot open it.
+std::unique_ptr<ns::SqliteDatabase> openDatabase();
 
 // Whether a file is at `path`, following symbolic links.
 bool fileExists(const std::string& path);

@@ -220,24 +220,3 @@ TEST_F(DbTest, ConcurrentFirstUseCopiesTheTemplateOnce) {
     }
     EXPECT_EQ(answered.load(), 8);
 }
-
-// Operations on one thread share the connection the last one left idle; each must still read the
-// file as it is now: changed through another connection, or replaced by a new file at the path.
-TEST_F(DbTest, AKeptConnectionReadsTheFileAsItIsNow) {
-    prepare();
-    ASSERT_GT(DataController::addDL(shelfBook("甲")), 0);
-    ASSERT_EQ(DataController::getDataFromDL()->size(), 1u);
-    {
-        auto other = ns::SqliteDatabase::openExisting(dbPath());
-        ASSERT_TRUE(other->execute("DELETE FROM books"));
-    }
-    EXPECT_EQ(DataController::getDataFromDL()->size(), 0u);
-    ASSERT_GT(DataController::addDL(shelfBook("乙")), 0);
-    ASSERT_EQ(DataController::getDataFromDL()->size(), 1u);
-
-    removeDatabase();
-    prepare();
-    EXPECT_EQ(DataController::getDataFromDL()->size(), 0u);
-    ASSERT_GT(DataController::addDL(shelfBook("丙")), 0);
-    std::thread([] { EXPECT_EQ(DataController::getDataFromDL()->size(), 1u); }).join();
-}
