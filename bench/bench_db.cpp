@@ -1,11 +1,14 @@
 // Book database speeds: listing a 1,000-book shelf (the shelf screen does it at every appearance;
-// target 3 ms), beside the same statement run through the SQLite C API alone, and adding bookmarks
+// target 3 ms), beside the same statement run through the SQLite C API alone (both with the page
+// faults of one run as the counter "faults"), and adding bookmarks
 // one operation each (one connection and one transaction per call, as every DataController
 // operation works).
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -42,6 +45,19 @@ void freshDatabase() {
     DataController::addSouGouBookNeedField();
 }
 
+// Page faults of this process so far (the minor ones: memory first touched).
+long pageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The page faults per iteration since `before`, as the counter "faults".
+void reportFaultsSince(benchmark::State& state, long before) {
+    state.counters["faults"] = static_cast<double>(pageFaults() - before) /
+                               static_cast<double>(std::max<int64_t>(1, state.iterations()));
+}
+
 BookModel book(int i) {
     BookModel b;
     b.bookName = "书名" + std::to_string(i);
@@ -65,6 +81,7 @@ void BM_GetDataFromDL_1000Books(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i) {
         DataController::addDL(book(i));
     }
+    const long faults = pageFaults();
     for (auto _ : state) {
         auto shelf = DataController::getDataFromDL();
         if (!shelf || shelf->size() != 1000) {
@@ -73,6 +90,7 @@ void BM_GetDataFromDL_1000Books(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(shelf);
     }
+    reportFaultsSince(state, faults);
 }
 BENCHMARK(BM_GetDataFromDL_1000Books)->Unit(benchmark::kMillisecond);
 
@@ -107,6 +125,7 @@ void BM_BareSqliteShelfStatement_1000Books(benchmark::State& state) {
     if (kept) {
         sqlite3_open_v2(path.c_str(), &keptDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     }
+    const long faults = pageFaults();
     for (auto _ : state) {
         sqlite3* db = keptDb;
         sqlite3_stmt* statement = nullptr;
@@ -156,6 +175,7 @@ void BM_BareSqliteShelfStatement_1000Books(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes);
     }
     sqlite3_close_v2(keptDb);
+    reportFaultsSince(state, faults);
 }
 // A new connection for every run, as every DataController operation opens one (kept 0), or one
 // connection kept open across the runs with its page cache warm (kept 1).
