@@ -1,8 +1,7 @@
 // Book database speeds: listing a 1,000-book shelf (the shelf screen does it at every appearance;
 // target 3 ms), beside the same statement run through the SQLite C API alone (both with the page
-// faults of one run as the counter "faults"), and adding bookmarks
-// one operation each (one connection and one transaction per call, as every DataController
-// operation works).
+// faults of one run as the counter "faults"), and adding bookmarks one operation each (one
+// connection and one transaction per call, as every DataController operation works).
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
