@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "../tests/sources/cleaner/CleanerReference.h"
@@ -22,6 +23,23 @@ const std::string& chapter() {
 // About 1 MB of UTF-8: a whole book's worth of chapters pasted together.
 const std::string& megabyte() {
     static const std::string text = ns::fromUtf16(cleaner_reference::realisticChapter(2, 350000));
+    return text;
+}
+
+// 1 MiB of UTF-8 exactly: the same kind of text, made long enough and cut at a character boundary
+// just before the mebibyte, the rest filled up with ASCII prose.
+const std::string& mebibyte() {
+    static const std::string text = [] {
+        constexpr std::size_t kBytes = 1 << 20;
+        std::string t = ns::fromUtf16(cleaner_reference::realisticChapter(3, 500000));
+        std::size_t cut = std::min(t.size(), kBytes);
+        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        t.resize(cut);
+        t.resize(kBytes, 'x');
+        return t;
+    }();
     return text;
 }
 
@@ -87,12 +105,23 @@ void BM_Chapter20k_CleanAndConvertUtf16(benchmark::State& state) {
         benchmark::DoNotOptimize(plain);
     }
 }
-void BM_Chapter20k_CleanOnly(benchmark::State& state) {
+// The cleaner alone, at three sizes: its rate per byte should not depend on the size.
+void cleanOnly(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
-        std::string out =
-            bookContentReplaceUrlOrSomeOthersStr::bookContentReplaceUrlOrSomeOthersStr(chapter());
+        std::string out = bookContentReplaceUrlOrSomeOthersStr::bookContentReplaceUrlOrSomeOthersStr(text);
         benchmark::DoNotOptimize(out);
     }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["units"] = static_cast<double>(ns::utf16Length(text));
+}
+void BM_Chapter20k_CleanOnly(benchmark::State& state) {
+    cleanOnly(state, chapter());
+}
+void BM_Units350k_CleanOnly(benchmark::State& state) {
+    cleanOnly(state, megabyte());
+}
+void BM_Mebibyte_CleanOnly(benchmark::State& state) {
+    cleanOnly(state, mebibyte());
 }
 void BM_Chapter20k_ConvertOnly(benchmark::State& state) {
     for (auto _ : state) {
@@ -112,6 +141,8 @@ BENCHMARK(BM_Chapter20k_RowByRowReferenceAndConvert)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_Chapter20k_258LiteralPassesAndConvert)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Chapter20k_CleanAndConvertUtf16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Chapter20k_CleanOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Units350k_CleanOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mebibyte_CleanOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Chapter20k_ConvertOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Megabyte_CleanAndConvert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Megabyte_RowByRowReferenceAndConvert)->Unit(benchmark::kMillisecond);

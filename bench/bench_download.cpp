@@ -8,7 +8,8 @@
 // service, as it generates them (about 2 KB each, chapter_kb 2) or asked for chapters of 5 KB
 // (chapter_kb 5). Each timed run of either starts from a synced disk. Chapters and megabytes per
 // second of both, their ratio (x_curl: how many times curl's throughput the engine reaches), and the
-// peak memory of the process and of curl.
+// peak memory of the process and of curl. The same download against a server that answers every
+// chapter 30 ms late shows both against the latency-bound limit.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -235,6 +236,80 @@ CurlRun runCurl(Bench& b) {
     return run;
 }
 
+// One whole download of a fresh shelf book by the engine, from queueing to the finished notice.
+struct EngineRun {
+    double seconds = 0;
+    double shelveSeconds = 0;
+    double bytes = 0;
+    long peakKilobytes = 0;
+    long growthKilobytes = 0;
+    const char* error = nullptr;
+};
+
+EngineRun runEngine(Bench& b) {
+    EngineRun run;
+    // The book is put on the shelf first, as a user does before downloading it; that is the
+    // shelf's work, timed apart.
+    const auto shelving = std::chrono::steady_clock::now();
+    const auto task = b.shelveBook();
+    run.shelveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - shelving).count();
+    // Each run starts from a quiet disk: what the other program's files and their removal left
+    // to write goes out first, outside the time.
+    ::sync();
+    const long baseline = statusKilobytes("VmRSS");
+    resetPeakMemory();
+    // The main thread runs as the program's does, woken only by what is posted to it, and
+    // learns of the end from the finished notice, as the shelf does.
+    bool finished = false;
+    const ns::ObserverToken token = ns::NotificationCenter::defaultCenter().addObserverForName(
+        NetWork::kBookDownloadFinishedNotification, ns::NotificationCenter::Queue::Main,
+        [&finished](const ns::Notification&) {
+            finished = true;
+            ns::RunLoop::main().stop();
+        });
+    const auto start = std::chrono::steady_clock::now();
+    b.queueDownload(task);
+    ns::RunLoop::main().runFor(300);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ns::NotificationCenter::defaultCenter().removeObserver(token);
+    // The queue's next-task step follows the notice.
+    finished = finished && ns::RunLoop::main().runUntil([&] { return b.idle(); }, 30);
+    run.peakKilobytes = statusKilobytes("VmHWM");
+    run.growthKilobytes = run.peakKilobytes - baseline;
+
+    const BookFolder folder = BookFolder::atRelativePath(task->bookDownloadLocalPath);
+    if (!finished || folder.readIndex().size() != kChapters) {
+        run.error = "the download did not finish whole";
+        return run;
+    }
+    for (std::size_t k = 0; k < kChapters; ++k) {
+        const auto size = ns::FileManager::defaultManager().fileSize(folder.chapterPath(k));
+        if (!size) {
+            run.error = "a chapter file is missing";
+            return run;
+        }
+        run.bytes += static_cast<double>(*size);
+    }
+    folder.remove();
+    return run;
+}
+
+// One iteration: the engine's download, then curl's; false (the benchmark told why) when either failed.
+bool engineThenCurl(benchmark::State& state, Bench& b, EngineRun& engine, CurlRun& curl) {
+    engine = runEngine(b);
+    state.SetIterationTime(engine.seconds);
+    if (engine.error != nullptr) {
+        state.SkipWithError(engine.error);
+        return false;
+    }
+    curl = runCurl(b);
+    if (!curl.ok) {
+        state.SkipWithError("curl failed (is the curl program installed?)");
+        return false;
+    }
+    return true;
+}
+
 // The headline: the engine's whole download of the book and curl on the same 1,000 addresses, taken
 // in turns in every iteration so that both see the same machine. The time is the engine's.
 void BM_WholeDownloadBesideCurl(benchmark::State& state) {
@@ -253,58 +328,16 @@ void BM_WholeDownloadBesideCurl(benchmark::State& state) {
     long growth = 0;
     long curlPeak = 0;
     for (auto _ : state) {
-        // The book is put on the shelf first, as a user does before downloading it; that is the
-        // shelf's work, timed apart.
-        const auto shelving = std::chrono::steady_clock::now();
-        const auto task = b.shelveBook();
-        shelveSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - shelving).count();
-        // Each run starts from a quiet disk: what the other program's files and their removal left
-        // to write goes out first, outside the time.
-        ::sync();
-        const long baseline = statusKilobytes("VmRSS");
-        resetPeakMemory();
-        // The main thread runs as the program's does, woken only by what is posted to it, and
-        // learns of the end from the finished notice, as the shelf does.
-        bool finished = false;
-        const ns::ObserverToken token = ns::NotificationCenter::defaultCenter().addObserverForName(
-            NetWork::kBookDownloadFinishedNotification, ns::NotificationCenter::Queue::Main,
-            [&finished](const ns::Notification&) {
-                finished = true;
-                ns::RunLoop::main().stop();
-            });
-        const auto start = std::chrono::steady_clock::now();
-        b.queueDownload(task);
-        ns::RunLoop::main().runFor(300);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        ns::NotificationCenter::defaultCenter().removeObserver(token);
-        // The queue's next-task step follows the notice.
-        finished = finished && ns::RunLoop::main().runUntil([&] { return b.idle(); }, 30);
-        state.SetIterationTime(elapsed.count());
-        engineSeconds += elapsed.count();
-        const long hwm = statusKilobytes("VmHWM");
-        peak = std::max(peak, hwm);
-        growth = std::max(growth, hwm - baseline);
-
-        const BookFolder folder = BookFolder::atRelativePath(task->bookDownloadLocalPath);
-        if (!finished || folder.readIndex().size() != kChapters) {
-            state.SkipWithError("the download did not finish whole");
+        EngineRun engine;
+        CurlRun curl;
+        if (!engineThenCurl(state, b, engine, curl)) {
             break;
         }
-        for (std::size_t k = 0; k < kChapters; ++k) {
-            const auto size = ns::FileManager::defaultManager().fileSize(folder.chapterPath(k));
-            if (!size) {
-                state.SkipWithError("a chapter file is missing");
-                break;
-            }
-            engineBytes += static_cast<double>(*size);
-        }
-        folder.remove();
-
-        const CurlRun curl = runCurl(b);
-        if (!curl.ok) {
-            state.SkipWithError("curl failed (is the curl program installed?)");
-            break;
-        }
+        shelveSeconds += engine.shelveSeconds;
+        engineSeconds += engine.seconds;
+        engineBytes += engine.bytes;
+        peak = std::max(peak, engine.peakKilobytes);
+        growth = std::max(growth, engine.growthKilobytes);
         curlSeconds += curl.seconds;
         curlBytes += curl.bytes;
         curlPeak = std::max(curlPeak, curl.peakKilobytes);
@@ -332,6 +365,49 @@ BENCHMARK(BM_WholeDownloadBesideCurl)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// A distant server: every chapter answer is held back `delay_ms` by the stand-in (its delay fault),
+// so a download can be no faster than the latency-bound limit, chapters x delay / requests in
+// flight. Engine and curl in turns, each as a multiple of that limit (x_limit, curl_x_limit).
+void BM_WholeDownloadAtLatency(benchmark::State& state) {
+    Bench& b = bench();
+    if (!b.ready) {
+        state.SkipWithError("the stand-in services did not start");
+        return;
+    }
+    b.useChapters(2);
+    const double delay = static_cast<double>(state.range(0)) / 1000.0;
+    services::Fault fault;
+    fault.kind = services::FaultKind::Delay;
+    fault.delaySeconds = delay;
+    b.services->faults().failPath("", fault, -1, services::ServiceRole::WebSearch);
+    double engineSeconds = 0;
+    double curlSeconds = 0;
+    for (auto _ : state) {
+        EngineRun engine;
+        CurlRun curl;
+        if (!engineThenCurl(state, b, engine, curl)) {
+            break;
+        }
+        engineSeconds += engine.seconds;
+        curlSeconds += curl.seconds;
+    }
+    b.services->faults().clear();
+    const double runs = static_cast<double>(state.iterations());
+    const double limit = static_cast<double>(kChapters) * delay / kInFlight;
+    if (runs <= 0 || engineSeconds <= 0 || curlSeconds <= 0) {
+        return;
+    }
+    state.counters["limit_s"] = limit;
+    state.counters["x_limit"] = engineSeconds / runs / limit;
+    state.counters["curl_x_limit"] = curlSeconds / runs / limit;
+}
+BENCHMARK(BM_WholeDownloadAtLatency)
+    ->ArgName("delay_ms")
+    ->Arg(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // The HTTP client alone: the same 1,000 requests as one batch of width 5, the bodies kept in memory
 // (files 0) or put into files by the client (files 1, into fresh names as curl's and the engine's),

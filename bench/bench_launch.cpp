@@ -3,6 +3,8 @@
 #include "app/AppDelegate.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SearchIndex.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 
@@ -25,6 +27,16 @@ std::string makeHome() {
     return pattern;
 }
 
+// Removes a home once the launch's background work is done with it: what it posted to the main
+// queue, and the Spotlight entries it writes there from its own queue.
+void removeHome(const std::string& home) {
+    ns::RunLoop::main().runUntilIdle();
+    ns::SearchIndex::defaultSearchableIndex().waitUntilIdle();
+    ns::UserDefaults::resetStandardForTesting();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+}
+
 void launchOnce() {
     ui::Application& application = ui::Application::shared();
     application.reset();
@@ -40,8 +52,7 @@ void BM_LaunchFirstStart(benchmark::State& state) {
         state.ResumeTiming();
         launchOnce();
         state.PauseTiming();
-        ns::UserDefaults::resetStandardForTesting();
-        std::filesystem::remove_all(home);
+        removeHome(home);
         state.ResumeTiming();
     }
 }
@@ -56,8 +67,7 @@ void BM_LaunchWarm(benchmark::State& state) {
         ns::UserDefaults::resetStandardForTesting();
         launchOnce();
     }
-    ns::UserDefaults::resetStandardForTesting();
-    std::filesystem::remove_all(home);
+    removeHome(home);
 }
 BENCHMARK(BM_LaunchWarm)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 // Text engine speeds: paginating a 50,000-unit chapter (target 1 ms) and a 2,000,000-unit book
 // (target 30 ms on one core) with the reader's paginator, the same work done with Pango (one layout
 // per paragraph, unhinted) timed in the same run for comparison (target: 50 times faster), and
-// drawing one page at scale 2 (target 0.7 ms warm). The text is generated deterministically.
+// drawing one page at scale 2 (target 0.7 ms warm) beside Pango drawing the same page text (target:
+// at least as fast). The text is generated deterministically.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
@@ -186,27 +187,108 @@ void BM_PangoBook2M(benchmark::State& state) {
 }
 BENCHMARK(BM_PangoBook2M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One page of the chapter as the reading screen shows it: its frame and a context of the text
+// area's size at scale 2.
+struct Page {
+    Page() {
+        home();
+        E_Paging paging;
+        paging.setTextRenderSize({kWidth, kHeight});
+        paging.setTextAttributes(readerPageAttributes());
+        paging.setContentText(chapter50k());
+        paging.paginate();
+        text = paging.stringOfPage(3);
+        attrs = paging.stringAttrWithFont(18);
+        attrs.foregroundColor = gfx::Color::black();
+    }
+    std::string text;
+    text::Attributes attrs;
+};
+
+const Page& page() {
+    static const Page p;
+    return p;
+}
+
+void paintPaper(gfx::Context& ctx) {
+    ctx.setFillColor(gfx::Color(0.95, 0.95, 0.90));
+    ctx.fillRect({0, 0, 375, 617});
+}
+
 void BM_DrawPageScale2(benchmark::State& state) {
-    home();
-    E_Paging paging;
-    paging.setTextRenderSize({kWidth, kHeight});
-    paging.setTextAttributes(readerPageAttributes());
-    paging.setContentText(chapter50k());
-    paging.paginate();
-    std::string page = paging.stringOfPage(3);
-    text::Attributes attrs = paging.stringAttrWithFont(18);
-    attrs.foregroundColor = gfx::Color::black();
-    text::Framesetter fs(text::AttributedString(page, attrs));
+    const Page& p = page();
+    text::Framesetter fs(text::AttributedString(p.text, p.attrs));
     text::Frame frame = fs.createFrame({0, 0}, gfx::Rect(5, 20, kWidth, kHeight));
     auto ctx = gfx::Context::bitmap({375, 617}, 2, true);
     for (auto _ : state) {
-        ctx->setFillColor(gfx::Color(0.95, 0.95, 0.90));
-        ctx->fillRect({0, 0, 375, 617});
+        paintPaper(*ctx);
         frame.draw(*ctx, true);
     }
-    state.counters["chars"] = static_cast<double>(ns::utf16Length(page));
+    state.counters["chars"] = static_cast<double>(ns::utf16Length(p.text));
+    state.counters["lines"] = static_cast<double>(frame.lines().size());
+    state.SetLabel(p.attrs.font->familyName());
 }
 BENCHMARK(BM_DrawPageScale2)->Unit(benchmark::kMillisecond);
+
+// The same page text drawn by Pango into the same kind of context: one justified layout per
+// paragraph (laid out before the timing), stacked with the paragraph spacing, unhinted as above.
+void BM_PangoDrawPageScale2(benchmark::State& state) {
+    const Page& p = page();
+    auto ctx = gfx::Context::bitmap({375, 617}, 2, true);
+    cairo_t* cr = ctx->cairo();
+    PangoContext* pango = pango_cairo_create_context(cr);
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(pango, o);
+    cairo_font_options_destroy(o);
+    pango_context_set_round_glyph_positions(pango, FALSE);
+    pango_context_set_language(pango, pango_language_from_string("zh-cn"));
+    PangoFontDescription* desc = pango_font_description_from_string(p.attrs.font->familyName().c_str());
+    pango_font_description_set_absolute_size(desc, p.attrs.font->pointSize * PANGO_SCALE);
+    std::vector<PangoLayout*> layouts;
+    int lines = 0;
+    for (size_t start = 0; start < p.text.size();) {
+        size_t end = std::min(p.text.find('\n', start), p.text.size());
+        PangoLayout* layout = pango_layout_new(pango);
+        pango_layout_set_font_description(layout, desc);
+        pango_layout_set_width(layout, static_cast<int>(kWidth * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_justify(layout, TRUE);
+        pango_layout_set_spacing(layout, static_cast<int>(kSpacing * PANGO_SCALE));
+        pango_layout_set_text(layout, p.text.data() + start, static_cast<int>(end - start));
+        lines += pango_layout_get_line_count(layout);
+        layouts.push_back(layout);
+        start = end + 1;
+    }
+    // The face Pango found for the family, to show it is the one the page is drawn with.
+    PangoFont* font = pango_context_load_font(pango, desc);
+    PangoFontDescription* found = font ? pango_font_describe(font) : nullptr;
+    state.SetLabel(found ? pango_font_description_get_family(found) : "?");
+    if (found)
+        pango_font_description_free(found);
+    if (font)
+        g_object_unref(font);
+    pango_font_description_free(desc);
+    for (auto _ : state) {
+        paintPaper(*ctx);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        double y = 20;
+        for (PangoLayout* layout : layouts) {
+            cairo_move_to(cr, 5, y);
+            pango_cairo_show_layout(cr, layout);
+            int height = 0;
+            pango_layout_get_size(layout, nullptr, &height);
+            y += height / static_cast<double>(PANGO_SCALE) + kSpacing;
+        }
+    }
+    for (PangoLayout* layout : layouts)
+        g_object_unref(layout);
+    g_object_unref(pango);
+    state.counters["lines"] = lines;
+}
+BENCHMARK(BM_PangoDrawPageScale2)->Unit(benchmark::kMillisecond);
 
 // Prints how many times faster the paginator is than Pango on the same text.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -225,6 +307,9 @@ public:
         };
         ratio("BM_PangoChapter50k/iterations:5", "BM_PaginateChapter50k", "50k chapter");
         ratio("BM_PangoBook2M/iterations:1", "BM_PaginateBook2M", "2M book");
+        auto p = times_.find("BM_PangoDrawPageScale2"), o = times_.find("BM_DrawPageScale2");
+        if (p != times_.end() && o != times_.end() && o->second > 0)
+            std::printf("page drawing: %.2fx Pango's speed (Pango time / ours)\n", p->second / o->second);
     }
 
 private:

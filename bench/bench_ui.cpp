@@ -1,6 +1,7 @@
 // Drawing the user interface: one full-screen frame at scale 2 of a representative screen (a tab
 // shell around a navigation stack with a themed bar and a list whose nine visible rows have two lines each),
-// warm (the tree exists and has been drawn before) and from scratch (tree built, laid out and drawn).
+// warm (the tree exists and has been drawn before; median and spread over repeated runs) and from
+// scratch (tree built, laid out and drawn).
 #include <benchmark/benchmark.h>
 
 #include "platform/foundation/DeviceProfile.h"
@@ -76,7 +77,11 @@ void BM_FullScreenRedrawScale2(benchmark::State& state) {
     }
     state.SetLabel("375x667 pt at 2x: tab shell, themed bar, 9 two-line rows");
 }
-BENCHMARK(BM_FullScreenRedrawScale2)->Unit(benchmark::kMillisecond);
+// Repeated, so that the spread between runs shows beside the median (its coefficient of variation).
+BENCHMARK(BM_FullScreenRedrawScale2)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(10)
+    ->DisplayAggregatesOnly(true);
 
 void BM_BuildLayOutAndDrawScale2(benchmark::State& state) {
     ns::DeviceProfile::reset();

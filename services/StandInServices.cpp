@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -255,8 +256,12 @@ void StandInServices::handle(Exchange& exchange) {
 void StandInServices::deliver(Exchange& exchange, Answer answer, const std::optional<Fault>& fault) {
     if (fault && fault->delaySeconds > 0) {
         auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(fault->delaySeconds);
-        while (std::chrono::steady_clock::now() < until && !exchange.stopping())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // In steps of at most 10 ms (so that stopping is not held up), the last one no longer than
+        // what is left: a delay is kept to the millisecond, not rounded up to the step.
+        for (auto now = std::chrono::steady_clock::now(); now < until && !exchange.stopping();
+             now = std::chrono::steady_clock::now())
+            std::this_thread::sleep_for(
+                std::min(std::chrono::duration<double>(until - now), std::chrono::duration<double>(0.01)));
     }
     if (fault) {
         switch (fault->kind) {

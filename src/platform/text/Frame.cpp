@@ -168,9 +168,6 @@ void Frame::draw(gfx::Context& context, bool textContinues) const {
     cairo_set_font_options(cr, unhintedOptions());
     std::vector<cairo_glyph_t> glyphs;
     for (const GlyphRun& run : glyphRuns(textContinues)) {
-        glyphs.clear();
-        for (const auto& g : run.glyphs)
-            glyphs.push_back(cairo_glyph_t{g.glyph, g.x, g.y});
         cairo_set_font_face(cr, run.face->cairoFace());
         cairo_set_font_size(cr, run.size);
         if (run.color.pattern) {
@@ -185,7 +182,17 @@ void Frame::draw(gfx::Context& context, bool textContinues) const {
         } else {
             cairo_set_source_rgba(cr, run.color.red, run.color.green, run.color.blue, run.color.alpha);
         }
-        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        // One call per line: Cairo takes the glyphs of a call whose boxes overlap one another (as
+        // those of two lines do once their boxes are joined) through a mask as large as the call,
+        // cleared, filled and composited over the page, where glyphs that stand apart are
+        // composited straight onto it.
+        for (size_t i = 0; i < run.glyphs.size();) {
+            glyphs.clear();
+            const double baseline = run.glyphs[i].y;
+            for (; i < run.glyphs.size() && run.glyphs[i].y == baseline; ++i)
+                glyphs.push_back(cairo_glyph_t{run.glyphs[i].glyph, run.glyphs[i].x, baseline});
+            cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        }
     }
     cairo_restore(cr);
 }

@@ -364,9 +364,28 @@ gfx::ImagePtr Renderer::renderScreen(double scale) {
     if (Display::commitPending())
         Display::commit();
     gfx::Size size = Screen::main().bounds().size;
-    auto context = gfx::Context::bitmap(size, scale, true);
-    renderScreenInto(*context);
-    lastFrameImage = context->makeImage();
+    // Frames are drawn into the surface of the last frame's image when nothing but the renderer
+    // holds it any more, so that a steady run of frames allocates nothing: a new 4 MB surface per
+    // frame costs page faults on every frame. An image still held elsewhere (a screenshot kept to
+    // compare, or a copy sharing its pixels) is left as it was and the frame gets a new surface.
+    int w = std::max(1, static_cast<int>(std::ceil(size.width * scale - 1e-9)));
+    int h = std::max(1, static_cast<int>(std::ceil(size.height * scale - 1e-9)));
+    if (!lastFrameImage || lastFrameImage.use_count() != 1 ||
+        cairo_surface_get_reference_count(lastFrameImage->surface()) != 1 ||
+        lastFrameImage->pixelWidth() != w || lastFrameImage->pixelHeight() != h ||
+        lastFrameImage->scale() != scale)
+        lastFrameImage = gfx::Image::blank(w, h, scale);
+    if (!lastFrameImage)
+        return nullptr;
+    cairo_surface_t* surface = lastFrameImage->surface();
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    {
+        gfx::Context context(cr, size, scale);
+        renderScreenInto(context);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
     return lastFrameImage;
 }
 

@@ -6,26 +6,25 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
-#include <bitset>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/foundation/Strings.h"
 #include "sources/text/AdvertisingLines.h"
 
 // Applying 258 rows as 258 passes over a chapter costs far more than the chapter is worth on the
 // main thread, and almost none of the rows occur in any given chapter. So one scan over the text
-// finds the rows that occur at all (an index from a row's first code unit to the rows starting
-// with it), and only those rows run their pass, still one after the other in the list's order.
+// notes where each row occurs (an index from a row's first code unit to the rows starting with it),
+// and each row's pass, still one after the other in the list's order, looks only at the places noted
+// for it: the work grows with the text, not with the text times the rows that occur in it.
 // A deletion can bring two pieces together into an occurrence of a later row that the first scan
-// could not see; every such occurrence straddles the place of a deletion, so after each pass that
-// deleted something the text around those places is scanned again for later rows.
+// could not see; every such occurrence straddles the place of a deletion and starts less than the
+// longest later row before it, so after each pass that deleted something the text just before those
+// places is scanned again for later rows.
 //
 // Canonical equivalence: matching happens on the canonical decomposition (NFD) of the text. An
 // occurrence must begin and end where the text can be cut without splitting a character from its
@@ -37,7 +36,6 @@
 namespace {
 
 constexpr std::size_t kRowCount = AdvertisingLines::count;
-using RowSet = std::bitset<kRowCount>;
 
 const icu::Normalizer2* decomposition() {
     static const icu::Normalizer2* const instance = [] {
@@ -100,9 +98,14 @@ const RowTable& rowTable() {
     return table;
 }
 
-// The text being cleaned, in canonical decomposition.
+// The text being cleaned, in canonical decomposition. A deletion notes its units as a dead run
+// instead of moving the rest of the text up, so that a row's pass costs what it looks at and
+// deletes rather than the length of the text; the survivors are gathered once, at the end. Positions
+// are offsets into the text as it came in, which keep their order among the survivors.
 class WorkText {
 public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
     explicit WorkText(std::u16string&& text) {
         const icu::Normalizer2* nfd = decomposition();
         if (nfd == nullptr || isDecomposed(*nfd, text)) {
@@ -114,8 +117,54 @@ public:
     }
 
     const std::u16string& units() const { return units_; }
+    std::size_t size() const { return units_.size(); }
+    bool changed() const { return !dead_.empty(); }
 
-    // Whether the text can be cut before unit k without parting a character from its marks.
+    bool isAlive(std::size_t k) const { return deadRunAt(k) == dead_.end(); }
+
+    // The first live unit at or after k (size() when there is none).
+    std::size_t nextAlive(std::size_t k) const {
+        const auto run = deadRunAt(k);
+        return run == dead_.end() ? k : run->second;
+    }
+
+    // The last live unit before k (npos when there is none).
+    std::size_t prevAlive(std::size_t k) const {
+        if (k == 0) {
+            return npos;
+        }
+        const auto run = deadRunAt(k - 1);
+        if (run == dead_.end()) {
+            return k - 1;
+        }
+        return run->first == 0 ? npos : run->first - 1;
+    }
+
+    // Where `row` ends (the live unit after its last one, or size()) when the live units from the
+    // live unit p on spell it; npos when they do not.
+    std::size_t matchAt(std::u16string_view row, std::size_t p) const {
+        const std::size_t n = units_.size();
+        if (dead_.empty()) {
+            return row.size() <= n - p &&
+                           std::memcmp(units_.data() + p, row.data(), row.size() * sizeof(char16_t)) == 0
+                       ? p + row.size()
+                       : npos;
+        }
+        while (!row.empty()) {
+            const std::size_t piece = std::min(row.size(), liveRunEnd(p) - p);
+            if (piece == 0 || std::memcmp(units_.data() + p, row.data(), piece * sizeof(char16_t)) != 0) {
+                return npos;
+            }
+            row.remove_prefix(piece);
+            p = nextAlive(p + piece);
+            if (p >= n && !row.empty()) {
+                return npos;
+            }
+        }
+        return p;
+    }
+
+    // Whether the text can be cut before the live unit k without parting a character from its marks.
     bool isBoundary(std::size_t k) const {
         if (k >= units_.size()) {
             return true;
@@ -127,53 +176,88 @@ public:
         if (c < 0x300) {
             return true;  // nothing below the combining diacritics combines
         }
-        if (U16_IS_TRAIL(c) && k > 0 && U16_IS_LEAD(units_[k - 1])) {
-            return false;
+        if (U16_IS_TRAIL(c)) {
+            const std::size_t before = prevAlive(k);
+            if (before != npos && U16_IS_LEAD(units_[before])) {
+                return false;
+            }
         }
         UChar32 cp = c;
-        if (U16_IS_LEAD(c) && k + 1 < units_.size() && U16_IS_TRAIL(units_[k + 1])) {
-            cp = U16_GET_SUPPLEMENTARY(c, units_[k + 1]);
+        if (U16_IS_LEAD(c)) {
+            const std::size_t after = nextAlive(k + 1);
+            if (after < units_.size() && U16_IS_TRAIL(units_[after])) {
+                cp = U16_GET_SUPPLEMENTARY(c, units_[after]);
+            }
         }
         return u_getCombiningClass(cp) == 0;
     }
 
-    // Moves units [from, from + count) to `to` (to <= from), keeping the segment marks in step.
-    void move(std::size_t to, std::size_t from, std::size_t count) {
-        if (to == from || count == 0) {
-            return;
-        }
-        std::memmove(units_.data() + to, units_.data() + from, count * sizeof(char16_t));
-        if (!segmentAt_.empty()) {
-            std::memmove(segmentAt_.data() + to, segmentAt_.data() + from, count * sizeof(std::int32_t));
+    // Deletes `count` live units from the live unit p on.
+    void erase(std::size_t p, std::size_t count) {
+        while (count > 0) {
+            const std::size_t piece = std::min(count, liveRunEnd(p) - p);
+            std::size_t from = p;
+            std::size_t to = p + piece;
+            // Runs are kept apart by live units: one that ends where this begins, or begins where
+            // it ends, becomes part of it.
+            auto next = dead_.lower_bound(to);
+            if (next != dead_.end() && next->first == to) {
+                to = next->second;
+                next = dead_.erase(next);
+            }
+            if (next != dead_.begin()) {
+                auto before = std::prev(next);
+                if (before->second == from) {
+                    from = before->first;
+                    dead_.erase(before);
+                }
+            }
+            dead_.emplace(from, to);
+            count -= piece;
+            p = to;
         }
     }
-
-    void truncate(std::size_t size) {
-        units_.resize(size);
-        if (!segmentAt_.empty()) {
-            segmentAt_.resize(size);
-        }
-        changed_ = true;
-    }
-
-    bool changed() const { return changed_; }
 
     // The surviving text in its original form.
     std::u16string finish() && {
+        if (dead_.empty()) {
+            return segmentAt_.empty() ? std::move(units_) : std::move(original_);
+        }
+        const std::size_t n = units_.size();
         if (segmentAt_.empty()) {
+            // The live runs moved up in place: no second text of the same size.
+            std::size_t write = 0;
+            std::size_t k = 0;
+            auto keep = [&](std::size_t end) {
+                std::memmove(units_.data() + write, units_.data() + k, (end - k) * sizeof(char16_t));
+                write += end - k;
+            };
+            for (const auto& [from, to] : dead_) {
+                keep(from);
+                k = to;
+            }
+            keep(n);
+            units_.resize(write);
             return std::move(units_);
         }
-        if (!changed_) {
-            return std::move(original_);
-        }
-        const std::u16string_view original(original_);
         std::u16string out;
-        out.reserve(units_.size());
-        for (const std::int32_t id : segmentAt_) {
-            if (id >= 0) {
-                out.append(original.substr(segmentStart_[id], segmentStart_[id + 1] - segmentStart_[id]));
+        out.reserve(original_.size());
+        const std::u16string_view original(original_);
+        std::size_t k = 0;
+        auto keep = [&](std::size_t end) {
+            // Deletions take whole segments, so a live run starts at a segment and ends at one.
+            for (std::size_t u = k; u < end; ++u) {
+                const std::int32_t id = segmentAt_[u];
+                if (id >= 0) {
+                    out.append(original.substr(segmentStart_[id], segmentStart_[id + 1] - segmentStart_[id]));
+                }
             }
+        };
+        for (const auto& [from, to] : dead_) {
+            keep(from);
+            k = to;
         }
+        keep(n);
         return out;
     }
 
@@ -232,102 +316,58 @@ private:
         }
     }
 
+    // The dead run holding unit k, or dead_.end().
+    std::map<std::size_t, std::size_t>::const_iterator deadRunAt(std::size_t k) const {
+        auto run = dead_.upper_bound(k);
+        if (run == dead_.begin()) {
+            return dead_.end();
+        }
+        --run;
+        return k < run->second ? run : dead_.end();
+    }
+
+    // The end of the live run that holds the live unit p (where the next dead run starts).
+    std::size_t liveRunEnd(std::size_t p) const {
+        const auto next = dead_.upper_bound(p);
+        return next == dead_.end() ? units_.size() : next->first;
+    }
+
     std::u16string units_;
-    bool changed_ = false;
+    // The deleted units: runs [first, second) of the text as it came in, apart from one another.
+    // There are few of them (a chapter holds few rows), so they are kept apart from the text.
+    std::map<std::size_t, std::size_t> dead_;
     // Only for text that was not decomposed already:
     std::u16string original_;
     std::vector<std::int32_t> segmentAt_;    // per unit: its segment at a segment's start, else -1
     std::vector<std::size_t> segmentStart_;  // original offsets of the segments, plus the end
 };
 
-// Marks the rows from `firstRow` on that occur in the text at a start position in [from, to).
-void markRows(const std::u16string& text,
-              std::size_t from,
-              std::size_t to,
-              std::size_t firstRow,
-              RowSet& present) {
+// Where each row may occur: per row, positions of live units where it was seen to start.
+using Candidates = std::vector<std::vector<std::size_t>>;
+
+// Notes the rows from `firstRow` on that the live units from the live unit p on spell.
+void noteRowsAt(WorkText& work, std::size_t p, std::size_t firstRow, Candidates& at) {
     const RowTable& table = rowTable();
-    const std::size_t n = text.size();
-    to = std::min(to, n);
-    for (std::size_t p = from; p < to; ++p) {
-        const char16_t c = text[p];
-        if (((table.startsRow[c >> 6] >> (c & 63)) & 1) == 0) {
+    const char16_t c = work.units()[p];
+    if (((table.startsRow[c >> 6] >> (c & 63)) & 1) == 0) {
+        return;
+    }
+    const std::uint16_t bucket = table.bucketOf[c];
+    if (bucket == 0) {
+        return;
+    }
+    // Most rows sharing the first unit part at the second.
+    const std::size_t second = work.nextAlive(p + 1);
+    const char16_t following = second < work.size() ? work.units()[second] : u'\0';
+    for (const std::uint16_t r : table.buckets[bucket - 1]) {
+        const std::u16string& row = table.rows[r];
+        if (r < firstRow || (row.size() > 1 && (second >= work.size() || row[1] != following))) {
             continue;
         }
-        const std::uint16_t bucket = table.bucketOf[c];
-        if (bucket == 0) {
-            continue;
-        }
-        for (const std::uint16_t r : table.buckets[bucket - 1]) {
-            if (r < firstRow || present[r]) {
-                continue;
-            }
-            const std::u16string& row = table.rows[r];
-            if (row.size() > n - p || (row.size() > 1 && text[p + 1] != row[1])) {
-                continue;
-            }
-            if (std::memcmp(text.data() + p, row.data(), row.size() * sizeof(char16_t)) == 0) {
-                present.set(r);
-            }
+        if (work.matchAt(row, p) != WorkText::npos) {
+            at[r].push_back(p);
         }
     }
-}
-
-// The first `unit` in [first, last), or last.
-const char16_t* findUnit(const char16_t* first, const char16_t* last, char16_t unit) {
-#if defined(__SSE2__)
-    const __m128i needle = _mm_set1_epi16(static_cast<short>(unit));
-    while (last - first >= 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(block, needle));
-        if (mask != 0) {
-            return first + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
-        }
-        first += 8;
-    }
-#endif
-    return std::find(first, last, unit);
-}
-
-// Deletes every occurrence of `row` (left to right, not overlapping) and appends to `joins` the
-// positions in the new text where something was deleted. Answers whether anything was.
-bool deleteRow(WorkText& work, const std::u16string& row, std::vector<std::size_t>& joins) {
-    const std::size_t m = row.size();
-    const std::size_t n = work.units().size();
-    if (m == 0 || m > n) {
-        return false;
-    }
-    const char16_t* data = work.units().data();
-    const char16_t* const lastStart = data + (n - m);
-    std::size_t read = 0;
-    std::size_t write = 0;
-    std::size_t from = 0;
-    while (from <= n - m) {
-        const char16_t* hit = findUnit(data + from, lastStart + 1, row[0]);
-        if (hit > lastStart) {
-            break;
-        }
-        const std::size_t at = static_cast<std::size_t>(hit - data);
-        from = at + 1;
-        if (std::memcmp(hit, row.data(), m * sizeof(char16_t)) != 0 || !work.isBoundary(at) ||
-            !work.isBoundary(at + m)) {
-            continue;
-        }
-        work.move(write, read, at - read);
-        write += at - read;
-        read = at + m;
-        from = read;
-        if (joins.empty() || joins.back() != write) {
-            joins.push_back(write);
-        }
-        data = work.units().data();
-    }
-    if (read == 0) {
-        return false;
-    }
-    work.move(write, read, n - read);
-    work.truncate(write + (n - read));
-    return true;
 }
 
 // Cleans `text` in place; answers whether anything was deleted.
@@ -337,28 +377,53 @@ bool cleanUnits(std::u16string& text) {
     }
     const RowTable& table = rowTable();
     WorkText work(std::move(text));
-    RowSet present;
-    markRows(work.units(), 0, work.units().size(), 0, present);
+    const std::size_t n = work.size();
+    Candidates at(kRowCount);
+    for (std::size_t p = 0; p < n; ++p) {
+        const char16_t c = work.units()[p];
+        if (((table.startsRow[c >> 6] >> (c & 63)) & 1) != 0) {
+            noteRowsAt(work, p, 0, at);
+        }
+    }
     std::vector<std::size_t> joins;
-    for (std::size_t r = 0; r < kRowCount && present.any(); ++r) {
-        if (!present[r]) {
+    for (std::size_t r = 0; r < kRowCount; ++r) {
+        std::vector<std::size_t> starts = std::move(at[r]);
+        if (starts.empty()) {
             continue;
         }
-        present.reset(r);  // so that the loop ends once no candidate is left
+        std::sort(starts.begin(), starts.end());
+        const std::u16string& row = table.rows[r];
         joins.clear();
-        if (!deleteRow(work, table.rows[r], joins)) {
-            continue;
+        // Left to right without overlaps: a place inside an occurrence just deleted is dead.
+        for (const std::size_t p : starts) {
+            if (!work.isAlive(p)) {
+                continue;
+            }
+            const std::size_t end = work.matchAt(row, p);
+            if (end == WorkText::npos || !work.isBoundary(p) || !work.isBoundary(end)) {
+                continue;
+            }
+            work.erase(p, row.size());
+            joins.push_back(end);
         }
-        // An occurrence that a deletion created straddles the deletion's place, so it starts less
-        // than one row length before it.
         const std::size_t reach = table.longestFrom[r + 1];
-        if (reach < 2) {
+        if (joins.empty() || reach < 2) {
             continue;
         }
         std::size_t scanned = 0;
-        for (const std::size_t j : joins) {
-            const std::size_t from = std::max(scanned, j >= reach - 1 ? j - (reach - 1) : 0);
-            markRows(work.units(), from, j, r + 1, present);
+        for (const std::size_t join : joins) {
+            const std::size_t j = work.nextAlive(join);
+            std::size_t from = j;
+            for (std::size_t k = 1; k < reach; ++k) {
+                const std::size_t before = work.prevAlive(from);
+                if (before == WorkText::npos) {
+                    break;
+                }
+                from = before;
+            }
+            for (std::size_t p = work.nextAlive(std::max(from, scanned)); p < j; p = work.nextAlive(p + 1)) {
+                noteRowsAt(work, p, r + 1, at);
+            }
             scanned = std::max(scanned, j);
         }
     }
