@@ -421,6 +421,10 @@ bool NetWork::enqueueTask(const std::shared_ptr<BookModel>& task, DownloadQueue:
     if (tasks == nullptr || task == nullptr) {
         return false;
     }
+    // Queued and started under the engine's lock, as the next-task step starts the queue's first
+    // task: otherwise a task that ends at once could leave its next-task step and this caller both
+    // finding the new task first and starting it twice.
+    std::lock_guard guard(download_engine::lock());
     return tasks->enqueueAndStartWhenIdle(downloadKey(task->bookName, task->BookAuthor, task->bookSource), task,
                                           rule, &NetWork::startTask);
 }
