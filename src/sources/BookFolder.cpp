@@ -74,8 +74,8 @@ bool isChapterLeftover(std::string_view name) {
 }
 
 // Writes `bytes` into a new file at `path`, marked as excluded from backups, and puts it on its way
-// to the disk: flushed before this returns, or, with a `writeback` and a file system that keeps
-// data ahead of the metadata naming it, its write-back started and the open file handed to
+// to the disk: flushed before this returns, or, with a `writeback` and a file system that commits
+// in order (ns::FileOperations::commitsInOrder), its write-back started and the open file handed to
 // `writeback`: once that write-back has been waited for, the next flush of anything (the index)
 // makes the file and its rename durable too. False (and nothing left behind) when it cannot be
 // written whole.
