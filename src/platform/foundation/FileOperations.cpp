@@ -12,7 +12,8 @@ namespace ns {
 namespace {
 
 FileOperations& systemOperations() {
-    static FileOperations operations;
+    // Never destroyed: files are still written by exit handlers (the preferences saved at exit).
+    static FileOperations& operations = *new FileOperations;
     return operations;
 }
 

@@ -77,6 +77,24 @@ bool indexedChapterWhole(const PowerCutDisk::Image& image) {
     return chapter != image.files.end() && *chapter->second == kChapter;
 }
 
+// A chapter replaced by a new file renamed over it, never flushed, and its folder flushed.
+void replaceByRename(const std::string& folder) {
+    writeNew(folder + "/0.txt.dl", kChapter + "new", nullptr);
+    ns::fileOperations().rename((folder + "/0.txt.dl").c_str(), (folder + "/0.txt").c_str());
+    ns::syncDirectory(folder.c_str());
+}
+
+// The replaced chapter is the old one or the new one, whole.
+bool oldOrNewWhole(const PowerCutDisk::Image& image) {
+    const auto chapter = image.files.find("book/0.txt");
+    return chapter != image.files.end() &&
+           (*chapter->second == "old" || *chapter->second == kChapter + "new");
+}
+
+bool keepsNewName(const PowerCutDisk::Image& image) {
+    return image.files.count("book/2.txt") != 0;
+}
+
 TEST(PowerCutDisk, LosesWhatWasNotMadeDurableAndKeepsWhatWas) {
     const std::vector<Case> cases = {
         {"posix, flushed before the rename", Kind::Posix, chapterThenIndex(fdatasyncFile), true,
@@ -99,37 +117,17 @@ TEST(PowerCutDisk, LosesWhatWasNotMadeDurableAndKeepsWhatWas) {
          indexedChapterWhole},
         {"posix, a flushed file whose folder was not flushed can lose its name", Kind::Posix,
          [](const std::string& folder) { writeNew(folder + "/2.txt", kChapter, fdatasyncFile); }, false,
-         [](const PowerCutDisk::Image& image) { return image.files.count("book/2.txt") != 0; }},
+         keepsNewName},
         {"posix, a folder flushed after its new name keeps it", Kind::Posix,
          [](const std::string& folder) {
              writeNew(folder + "/2.txt", kChapter, fdatasyncFile);
              ns::syncDirectory(folder.c_str());
          },
-         true, [](const PowerCutDisk::Image& image) { return image.files.count("book/2.txt") != 0; }},
-        {"journal, a rename over a file carries the new file's data", Kind::Journal,
-         [](const std::string& folder) {
-             writeNew(folder + "/0.txt.dl", kChapter + "new", nullptr);
-             ns::fileOperations().rename((folder + "/0.txt.dl").c_str(), (folder + "/0.txt").c_str());
-             ns::syncDirectory(folder.c_str());
-         },
-         true,
-         [](const PowerCutDisk::Image& image) {
-             const auto chapter = image.files.find("book/0.txt");
-             return chapter != image.files.end() &&
-                    (*chapter->second == "old" || *chapter->second == kChapter + "new");
-         }},
-        {"posix, a rename over a file without a flush can tear it", Kind::Posix,
-         [](const std::string& folder) {
-             writeNew(folder + "/0.txt.dl", kChapter + "new", nullptr);
-             ns::fileOperations().rename((folder + "/0.txt.dl").c_str(), (folder + "/0.txt").c_str());
-             ns::syncDirectory(folder.c_str());
-         },
-         false,
-         [](const PowerCutDisk::Image& image) {
-             const auto chapter = image.files.find("book/0.txt");
-             return chapter != image.files.end() &&
-                    (*chapter->second == "old" || *chapter->second == kChapter + "new");
-         }},
+         true, keepsNewName},
+        {"journal, a rename over a file carries the new file's data", Kind::Journal, replaceByRename, true,
+         oldOrNewWhole},
+        {"posix, a rename over a file without a flush can tear it", Kind::Posix, replaceByRename, false,
+         oldOrNewWhole},
     };
 
     const std::string base = ns::appendingPathComponent(ns::homeDirectory(), "disk-model");
