@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/foundation/FileOperations.h"
+
 namespace fs = std::filesystem;
 
 namespace ns {
@@ -34,8 +36,9 @@ std::string randomSuffix() {
 }  // namespace
 
 bool writeAll(int fd, std::string_view bytes) {
+    FileOperations& files = fileOperations();
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = files.write(fd, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -190,22 +193,19 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string temporary =
         (folder / ("." + target.filename().string() + ".tmp-" + randomSuffix())).string();
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    FileOperations& files = fileOperations();
+    const int fd = files.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
     }
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    const bool written = writeAll(fd, bytes) && files.fsync(fd) == 0;
+    const bool closed = files.close(fd) == 0;
+    if (!written || !closed || files.rename(temporary.c_str(), path.c_str()) != 0) {
+        files.unlink(temporary.c_str());
         return false;
     }
     // Make the rename itself durable.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncDirectory(folder.c_str());
     return true;
 }
 

@@ -1,17 +1,17 @@
 #include "sources/download/BookFolder.h"
 
 #include <fcntl.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "core/Common.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/FileOperations.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Strings.h"
@@ -73,23 +73,15 @@ bool isChapterLeftover(std::string_view name) {
     return name.substr(digits).starts_with(std::string(".txt") + std::string(kDownloadMark));
 }
 
-// Whether the write-back of a file on this file system can be started now and waited for later:
-// ext4 in its default ordered mode commits the metadata of a file's blocks (the allocation, the
-// end of an unwritten extent) only with or after its data, and its journal commits in order, so once
-// a file's write-back has been waited for, the next flush of anything (the index) makes the file
-// and its rename durable too. Other file systems get each chapter flushed on its own.
-bool canDeferFlush(int fd) {
-    constexpr long kExt4Magic = 0xEF53;
-    struct statfs volume {};
-    return ::fstatfs(fd, &volume) == 0 && static_cast<long>(volume.f_type) == kExt4Magic;
-}
-
 // Writes `bytes` into a new file at `path`, marked as excluded from backups, and puts it on its way
-// to the disk: flushed before this returns, or, with a `writeback` and a file system that allows
-// it, its write-back started and the open file handed to `writeback`. False (and nothing left
-// behind) when it cannot be written whole.
+// to the disk: flushed before this returns, or, with a `writeback` and a file system that commits
+// in order (ns::FileOperations::commitsInOrder), its write-back started and the open file handed to
+// `writeback`: once that write-back has been waited for, the next flush of anything (the index)
+// makes the file and its rename durable too. False (and nothing left behind) when it cannot be
+// written whole.
 bool writeNewFile(const std::string& path, std::string_view bytes, ChapterWriteback* writeback) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ns::FileOperations& files = ns::fileOperations();
+    const int fd = files.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         return false;
     }
@@ -98,21 +90,47 @@ bool writeNewFile(const std::string& path, std::string_view bytes, ChapterWriteb
     if (written) {
         ns::setExcludedFromBackup(fd);
     }
-    if (written && writeback != nullptr && canDeferFlush(fd) &&
-        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0) {
+    if (written && writeback != nullptr && files.commitsInOrder(fd) &&
+        files.syncFileRange(fd, SYNC_FILE_RANGE_WRITE) == 0) {
         writeback->add(fd);
         return true;
     }
-    if (written && ::fdatasync(fd) != 0) {
+    if (written && files.fdatasync(fd) != 0) {
         written = false;
     }
-    if (::close(fd) != 0) {
+    if (files.close(fd) != 0) {
         written = false;
     }
     if (!written) {
-        ::unlink(path.c_str());
+        files.unlink(path.c_str());
     }
     return written;
+}
+
+// Flushes the data of the file at `path`. False when it cannot.
+bool flushFile(const std::string& path) {
+    ns::FileOperations& files = ns::fileOperations();
+    const int fd = files.open(path.c_str(), O_WRONLY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool flushed = files.fdatasync(fd) == 0;
+    return files.close(fd) == 0 && flushed;
+}
+
+// Creates the folder at `path` (and its missing parents) and flushes its parent, so that the
+// folder is still there after a power cut. True when the folder exists afterwards.
+bool makeFolder(const std::string& path) {
+    const auto& manager = ns::FileManager::defaultManager();
+    const std::string parent = ns::deletingLastPathComponent(path);
+    if (!parent.empty() && !manager.createDirectory(parent, ns::Intermediates::Yes)) {
+        return false;
+    }
+    if (ns::fileOperations().mkdir(path.c_str(), 0777) != 0) {
+        return errno == EEXIST && manager.isDirectory(path);
+    }
+    ns::syncDirectory(parent.empty() ? "." : parent.c_str());
+    return true;
 }
 
 }  // namespace
@@ -226,7 +244,7 @@ std::optional<BookFolder::Shelved> BookFolder::create(std::string_view bookName,
                                                       const gfx::ImagePtr& cover) {
     const std::string folder = folderName(bookName, shelvedAt);
     const BookFolder book(ns::appendingPathComponent(downloadsDirectory(), folder));
-    if (!ns::FileManager::defaultManager().createDirectory(book.path(), ns::Intermediates::Yes)) {
+    if (!makeFolder(book.path())) {
         return std::nullopt;
     }
     book.writeIndex("");
@@ -241,7 +259,7 @@ bool BookFolder::ensureExists() const {
     if (files.exists(m_path)) {
         return files.isDirectory(m_path);
     }
-    return files.createDirectory(m_path, ns::Intermediates::Yes);
+    return makeFolder(m_path);
 }
 
 bool BookFolder::resetIndex() const {
@@ -256,7 +274,17 @@ bool BookFolder::resetIndex() const {
 }
 
 bool BookFolder::writeIndex(std::string_view indexText) const {
-    // Flushed, which also commits what the chapters it names left to commit (ChapterWriteback).
+    // The chapters the index names must be on the disk under their names before it is. Where the
+    // file system commits in order, the index's own flush commits what they left to commit
+    // (ChapterWriteback); elsewhere the folder is flushed first.
+    ns::FileOperations& files = ns::fileOperations();
+    const int folder = files.open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (folder >= 0) {
+        if (!files.commitsInOrder(folder)) {
+            files.fsync(folder);
+        }
+        files.close(folder);
+    }
     return ns::writeFileAtomically(indexPath(), indexText);
 }
 
@@ -287,16 +315,18 @@ std::string BookFolder::chapterDownloadPath(std::int64_t n) const {
 
 bool BookFolder::commitChapter(std::int64_t n, const std::string& downloadPath, std::int64_t source) const {
     const std::optional<std::string> body = ns::readFile(downloadPath);
-    if (!body || !ChapterText::locate(*body, source)) {
-        std::remove(downloadPath.c_str());
+    if (!body || !ChapterText::locate(*body, source) || !flushFile(downloadPath)) {
+        ns::fileOperations().unlink(downloadPath.c_str());
         return false;
     }
+    // Flushed first: the chapter's new name never reaches the disk ahead of its text.
     return moveIntoPlace(n, downloadPath);
 }
 
 bool BookFolder::moveIntoPlace(std::int64_t n, const std::string& downloadPath) const {
-    if (std::rename(downloadPath.c_str(), chapterPath(n).c_str()) != 0) {
-        std::remove(downloadPath.c_str());
+    ns::FileOperations& files = ns::fileOperations();
+    if (files.rename(downloadPath.c_str(), chapterPath(n).c_str()) != 0) {
+        files.unlink(downloadPath.c_str());
         return false;
     }
     return true;
@@ -321,7 +351,7 @@ ChapterWriteback::ChapterWriteback(std::string folderPath) : m_folderPath(std::m
 
 ChapterWriteback::~ChapterWriteback() {
     for (const int fd : m_open) {
-        ::close(fd);
+        ns::fileOperations().close(fd);
     }
 }
 
@@ -353,24 +383,20 @@ bool ChapterWriteback::settle() {
 }
 
 bool ChapterWriteback::waitAndClose(std::vector<int> fds, bool commit) {
+    ns::FileOperations& files = ns::fileOperations();
     bool ok = true;
     for (const int fd : fds) {
         // Waiting for the write-back also waits for ext4 to mark the blocks written.
-        if (::sync_file_range(fd, 0, 0,
-                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) !=
-            0) {
+        if (files.syncFileRange(
+                fd, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
             ok = false;
         }
-        if (::close(fd) != 0) {
+        if (files.close(fd) != 0) {
             ok = false;
         }
     }
     if (commit) {
-        const int folder = ::open(m_folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
+        ns::syncDirectory(m_folderPath.c_str());
     }
     return ok;
 }
@@ -383,7 +409,10 @@ void BookFolder::removeLeftovers() const {
     }
     for (const std::string& entry : *names) {
         if (isChapterLeftover(entry) || std::string_view(entry).starts_with(kIndexTemporaryPrefix)) {
-            files.removeItem(ns::appendingPathComponent(m_path, entry));
+            const std::string leftover = ns::appendingPathComponent(m_path, entry);
+            if (ns::fileOperations().unlink(leftover.c_str()) != 0) {
+                files.removeItem(leftover);
+            }
         }
     }
 }
@@ -436,12 +465,13 @@ std::optional<std::string> BookFolder::readIndexText() const {
 }
 
 std::vector<BookIndexRecord> BookFolder::readIndex() const {
-    std::vector<BookIndexRecord> records;
     const std::optional<std::string> text = readIndexText();
-    if (!text) {
-        return records;
-    }
-    for (const std::string& piece : ns::split(*text, "\r")) {
+    return text ? recordsOf(*text) : std::vector<BookIndexRecord>{};
+}
+
+std::vector<BookIndexRecord> BookFolder::recordsOf(std::string_view indexText) {
+    std::vector<BookIndexRecord> records;
+    for (const std::string& piece : ns::split(indexText, "\r")) {
         const std::vector<std::string> parts = ns::split(piece, kSeparator);
         if (parts.size() != 2) {
             continue;

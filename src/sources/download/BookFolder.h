@@ -178,6 +178,8 @@ public:
     // exactly two parts is a record (both parts trimmed of white space and line breaks), any other
     // piece is skipped. Empty when the index cannot be read.
     std::vector<BookIndexRecord> readIndex() const;
+    // The records of an index's text, as readIndex reads them.
+    static std::vector<BookIndexRecord> recordsOf(std::string_view indexText);
     // Chapter k's text for a book of `source` (1, 2, 3, 4, 5, 6), decoded (GB18030 for source 3) and
     // taken from where the source's answers hold it; nothing for a missing chapter (no file, an
     // unreadable file, or no text where it should be).
