@@ -9,6 +9,8 @@
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Screen.h"
+#include "reader/AdsViewController.h"
+#include "reader/DAMarksHelper.h"
 #include "reader/PageReadingViewController.h"
 #include "reader/ReaderScenes.h"
 #include "reader/SearchReaderStyle.h"
@@ -142,4 +144,55 @@ void ReaderHost::showFirstPage(uint64_t page) {
     addChildViewController(pageViewController_);
     view()->addSubview(pageViewController_->view());
     pageViewController_->didMoveToParentViewController(this);
+}
+
+void ReaderHost::showFirstChapter(const std::string& title, const std::string& text, int contentType) {
+    setChapter(title, text);
+    showFirstPage(0);
+    addFunctionView();
+    if (contentType == 0 || contentType == 1)
+        helpOverlayCheck();
+}
+
+void ReaderHost::addFunctionView() {
+    const ns::DeviceProfile device = ns::DeviceProfile::current();
+    gfx::Rect s = ui::Screen::main().bounds();
+    gfx::Rect band{0, s.height() - 50, s.width(), 50};
+    if (device.idiom == ns::Idiom::Pad) {
+        bool oldLandscape = device.systemVersionFloat() < 8.0f && device.isLandscape();
+        band = oldLandscape ? gfx::Rect{(s.height() - s.width()) / 2, s.width() - 90, s.width(), 90}
+                            : gfx::Rect{0, s.height() - 90, s.width(), 90};
+    }
+    adsViewController_ = std::make_shared<AdsViewController>();
+    adsViewController_->view()->setFrame(band);
+    adsViewController_->setAdRootController(sharedFromThis());
+    adsViewController_->view()->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
+                                                    ui::FlexibleTopMargin);
+    view()->addSubview(adsViewController_->view());
+    adsViewController_->setIsShown(true);
+    reports.push_back("ads: placed");
+}
+
+void ReaderHost::helpOverlayCheck() {
+    ns::UserDefaults& defaults = ns::UserDefaults::standard();
+    if (!defaults.objectForKey("needTxtHelp"))
+        defaults.setBool("needTxtHelp", false);
+    if (defaults.boolForKey("needTxtHelp")) {
+        menuViewShow();
+        DAMarksHelper::showHomeMarksInViewController(*this);
+        reports.push_back("help: shown");
+    }
+}
+
+void ReaderHost::menuViewShow() {
+    reports.push_back("menuViewShow");
+}
+
+void ReaderHost::leave() {
+    if (!adsViewController_)
+        return;
+    adsViewController_->stopAds();
+    adsViewController_->setAdRootController(nullptr);
+    adsViewController_.reset();
+    reports.push_back("ads: stopped");
 }

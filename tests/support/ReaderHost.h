@@ -18,6 +18,7 @@
 #include "platform/ui/ViewController.h"
 #include "reader/E_Paging.h"
 
+class AdsViewController;
 class PageReadingViewController;
 
 class ReaderHost : public ui::ViewController {
@@ -43,6 +44,22 @@ public:
     // page's frame, added to the host's view.
     void showFirstPage(uint64_t page = 0);
 
+    // The first chapter's display: the chapter paginated and its first page shown, the ad band
+    // placed, and, for a book read from its folder (source 0) or of the first service (1), the
+    // help-overlay check.
+    void showFirstChapter(const std::string& title, const std::string& text, int contentType);
+    // addFunctionView: the banner slot made, framed as the band at the foot of the screen and added
+    // on top.
+    void addFunctionView();
+    // "needTxtHelp": stored NO when absent; when it reads YES the reading menu opens and the help
+    // overlay is laid over the host.
+    void helpOverlayCheck();
+    // Leaving the reader: the slot stopped, its root controller cleared and the slot dropped.
+    void leave();
+    // The reading menu's toggle; the stand-in only records it.
+    void menuViewShow();
+
+    const std::shared_ptr<AdsViewController>& adsViewController() const { return adsViewController_; }
     const E_Paging* paginater() const { return paginater_.get(); }
     const std::vector<int64_t>& bookEachTextCount() const { return bookEachTextCount_; }
     uint64_t currentPage() const { return currentPage_; }
@@ -61,4 +78,5 @@ private:
     uint64_t pageStartNumber_ = 0;
     uint64_t totalPages_ = 0;
     std::shared_ptr<ui::PageViewController> pageViewController_;
+    std::shared_ptr<AdsViewController> adsViewController_;
 };

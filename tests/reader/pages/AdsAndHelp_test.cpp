@@ -3,6 +3,7 @@
 
 #include "core/AppSession.h"
 #include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageView.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/Window.h"
 #include "reader/AdsViewController.h"
 #include "reader/DAMarksHelper.h"
+#include "support/ReaderHost.h"
 #include "support/UiDriver.h"
 
 namespace {
@@ -29,17 +31,6 @@ public:
     void adViewDidClick(sdk::AdBannerView&) override { ++notices; }
     void adViewDidClose(sdk::AdBannerView&) override { ++notices; }
 };
-
-// The band the reading screen gives the slot's view.
-gfx::Rect bandFrame() {
-    const ns::DeviceProfile device = ns::DeviceProfile::current();
-    gfx::Rect s = ui::Screen::main().bounds();
-    if (device.idiom != ns::Idiom::Pad)
-        return {0, s.height() - 50, s.width(), 50};
-    if (device.systemVersionFloat() >= 8.0f || !device.isLandscape())
-        return {0, s.height() - 90, s.width(), 90};
-    return {(s.height() - s.width()) / 2, s.width() - 90, s.width(), 90};
-}
 
 }  // namespace
 
@@ -67,20 +58,19 @@ TEST(AdSlot, SizesKeysAndFramesByDevice) {
     };
     for (const Case& c : cases) {
         UiDriver ui(c.profile);
-        auto host = std::make_shared<ui::ViewController>();
+        auto fresh = std::make_shared<AdsViewController>();
+        EXPECT_EQ(fresh->adSize(), c.adSize) << c.profile;
+        EXPECT_FALSE(fresh->isShown());
+        EXPECT_FALSE(fresh->isViewLoaded());
+
+        // Placed by the reading screen: the first touch of the view requests the banner.
+        auto host = std::make_shared<ReaderHost>();
         ui.show(host);
-        auto slot = std::make_shared<AdsViewController>();
-        EXPECT_EQ(slot->adSize(), c.adSize) << c.profile;
-        EXPECT_FALSE(slot->isShown());
-        EXPECT_FALSE(slot->isViewLoaded());
-        // As the reading screen places it: the first touch of the view requests the banner.
-        slot->view()->setFrame(bandFrame());
-        slot->setAdRootController(host);
-        slot->view()->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
-                                          ui::FlexibleTopMargin);
-        host->view()->addSubview(slot->view());
-        slot->setIsShown(true);
-        ASSERT_TRUE(slot->adView()) << c.profile;
+        host->addFunctionView();
+        auto slot = host->adsViewController();
+        ASSERT_TRUE(slot && slot->adView()) << c.profile;
+        EXPECT_TRUE(slot->isShown());
+        EXPECT_EQ(slot->view()->superview(), host->view().get());
         EXPECT_EQ(slot->view()->frame(), c.band) << c.profile;
         EXPECT_EQ(slot->adView()->frame(), c.banner) << c.profile;
         EXPECT_EQ(slot->adView()->superview(), slot->view().get());
@@ -105,7 +95,7 @@ TEST(AdSlot, StoppedOrFreedSlotsHearNothingAndPresentFromTheWindowRoot) {
     delegate->state.session().setWindow(std::static_pointer_cast<ui::Window>(ui.window().sharedFromThis()));
 
     auto slot = std::make_shared<CountingSlot>();
-    slot->view()->setFrame(bandFrame());
+    slot->view()->setFrame({0, 617, 375, 50});
     host->view()->addSubview(slot->view());
     ui.pump();
     EXPECT_EQ(slot->notices, 2) << "the request started and an ad arrived";
@@ -121,9 +111,6 @@ TEST(AdSlot, StoppedOrFreedSlotsHearNothingAndPresentFromTheWindowRoot) {
     }
     EXPECT_EQ(slot->viewControllerForPresentingModalView(), host.get());
 
-    // The band at the foot of the phone is the slot's view.
-    EXPECT_EQ(slot->view()->convertRectToView(slot->view()->bounds(), nullptr), (gfx::Rect{0, 617, 375, 50}));
-
     slot->stopAds();
     EXPECT_FALSE(slot->adView());
     EXPECT_EQ(slot->view()->superview(), nullptr);
@@ -136,7 +123,7 @@ TEST(AdSlot, StoppedOrFreedSlotsHearNothingAndPresentFromTheWindowRoot) {
 
     // A slot freed while it holds a banner leaves it without delegates.
     auto second = std::make_shared<CountingSlot>();
-    second->view()->setFrame(bandFrame());
+    second->view()->setFrame({0, 617, 375, 50});
     host->view()->addSubview(second->view());
     auto held = second->adView();
     second.reset();
@@ -211,4 +198,68 @@ TEST(HelpOverlay, RotationKeepsTheCentredPictureAndAMissingPictureStillCloses) {
     ui.tap({30, 30});
     ui.wait(0.31);
     EXPECT_EQ(overlay->superview(), nullptr);
+}
+
+TEST(ReaderHostFirstChapter, PlacesTheBandChecksForHelpAndStopsTheBandOnLeaving) {
+    struct Case {
+        int contentType;
+        std::optional<bool> needHelp;
+        std::optional<bool> storedAfter;
+        bool overlay;
+    };
+    const Case cases[] = {
+        {0, std::nullopt, false, false},
+        {1, std::nullopt, false, false},
+        {2, std::nullopt, std::nullopt, false},
+        {0, true, true, true},
+        {1, true, true, true},
+        {4, true, true, false},
+        {1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        UiDriver ui;
+        ns::UserDefaults::resetStandardForTesting();
+        ns::UserDefaults::standard().setObject("NightModelKey", ns::Value("ThemeName_Normal"));
+        if (c.needHelp)
+            ns::UserDefaults::standard().setBool("needTxtHelp", *c.needHelp);
+        auto host = std::make_shared<ReaderHost>();
+        ui.show(host);
+        host->showFirstChapter("第一章", "　　第一段。\n　　第二段。\n", c.contentType);
+        std::string what = "source " + std::to_string(c.contentType);
+        auto stored = ns::UserDefaults::standard().objectForKey("needTxtHelp");
+        EXPECT_EQ(stored.has_value(), c.storedAfter.has_value()) << what;
+        if (stored && c.storedAfter) {
+            EXPECT_EQ(ns::UserDefaults::standard().boolForKey("needTxtHelp"), *c.storedAfter) << what;
+        }
+        std::vector<std::string> expected{"page: 0", "ads: placed"};
+        if (c.overlay) {
+            expected.push_back("menuViewShow");
+            expected.push_back("help: shown");
+        }
+        EXPECT_EQ(host->reports, expected) << what;
+
+        // The band is the top subview unless the overlay lies over it.
+        ui.wait(0.4);
+        auto shot = ui.screenshot();
+        auto slot = host->adsViewController();
+        ASSERT_TRUE(slot);
+        EXPECT_EQ(slot->view()->convertRectToView(slot->view()->bounds(), nullptr),
+                  (gfx::Rect{0, 617, 375, 50}));
+        gfx::Color underBand = UiDriver::pixelAt(shot, {10, 640});
+        gfx::Color underPage = UiDriver::pixelAt(shot, {10, 600});
+        if (c.overlay) {
+            EXPECT_LT(underBand.red, 0.5) << what;  // dimmed
+        } else {
+            EXPECT_TRUE(UiDriver::near(underBand, gfx::Color::white(), 0.01)) << what;
+            EXPECT_FALSE(UiDriver::near(underPage, gfx::Color::white(), 0.01))
+                << what << ": the page colour ends above the band";
+        }
+
+        auto banner = slot->adView();
+        host->leave();
+        EXPECT_FALSE(host->adsViewController());
+        EXPECT_EQ(banner->superview(), nullptr);
+        EXPECT_EQ(banner->delegate(), nullptr);
+        EXPECT_EQ(host->reports.back(), "ads: stopped");
+    }
 }
