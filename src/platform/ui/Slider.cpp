@@ -35,22 +35,28 @@ void Slider::setMaximumValue(float value) {
     setNeedsDisplay();
 }
 
-gfx::ImagePtr Slider::forState(const std::map<unsigned, gfx::ImagePtr>& images, unsigned state) {
+gfx::ImagePtr Slider::setFor(const std::map<unsigned, gfx::ImagePtr>& images, unsigned state) {
     auto it = images.find(state);
-    if (it != images.end() && it->second)
-        return it->second;
-    it = images.find(ControlStateNormal);
     return it != images.end() ? it->second : nullptr;
 }
 
-void Slider::setThumbImage(gfx::ImagePtr image, unsigned state) {
-    thumbImages_[state] = std::move(image);
+gfx::ImagePtr Slider::forState(const std::map<unsigned, gfx::ImagePtr>& images, unsigned state) {
+    if (auto image = setFor(images, state))
+        return image;
+    return setFor(images, ControlStateNormal);
+}
+
+void Slider::setImage(std::map<unsigned, gfx::ImagePtr>& images, gfx::ImagePtr image, unsigned state) {
+    images[state] = std::move(image);
     setNeedsDisplay();
 }
 
+void Slider::setThumbImage(gfx::ImagePtr image, unsigned state) {
+    setImage(thumbImages_, std::move(image), state);
+}
+
 gfx::ImagePtr Slider::thumbImage(unsigned state) const {
-    auto it = thumbImages_.find(state);
-    return it != thumbImages_.end() ? it->second : nullptr;
+    return setFor(thumbImages_, state);
 }
 
 gfx::ImagePtr Slider::currentThumbImage() const {
@@ -58,23 +64,19 @@ gfx::ImagePtr Slider::currentThumbImage() const {
 }
 
 void Slider::setMinimumTrackImage(gfx::ImagePtr image, unsigned state) {
-    minimumTrackImages_[state] = std::move(image);
-    setNeedsDisplay();
+    setImage(minimumTrackImages_, std::move(image), state);
 }
 
 gfx::ImagePtr Slider::minimumTrackImage(unsigned state) const {
-    auto it = minimumTrackImages_.find(state);
-    return it != minimumTrackImages_.end() ? it->second : nullptr;
+    return setFor(minimumTrackImages_, state);
 }
 
 void Slider::setMaximumTrackImage(gfx::ImagePtr image, unsigned state) {
-    maximumTrackImages_[state] = std::move(image);
-    setNeedsDisplay();
+    setImage(maximumTrackImages_, std::move(image), state);
 }
 
 gfx::ImagePtr Slider::maximumTrackImage(unsigned state) const {
-    auto it = maximumTrackImages_.find(state);
-    return it != maximumTrackImages_.end() ? it->second : nullptr;
+    return setFor(maximumTrackImages_, state);
 }
 
 gfx::Size Slider::thumbSize() const {

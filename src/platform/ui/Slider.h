@@ -53,7 +53,10 @@ public:
     static constexpr double kDefaultThumbSize = 28;
 
 private:
+    // The image set for exactly that state, and the one drawn in it (the normal one by default).
+    static gfx::ImagePtr setFor(const std::map<unsigned, gfx::ImagePtr>& images, unsigned state);
     static gfx::ImagePtr forState(const std::map<unsigned, gfx::ImagePtr>& images, unsigned state);
+    void setImage(std::map<unsigned, gfx::ImagePtr>& images, gfx::ImagePtr image, unsigned state);
     // The value under an x in bounds coordinates, keeping the grab offset of the thumb.
     float valueAtX(double x) const;
     void moveTo(double x);
