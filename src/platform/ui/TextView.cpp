@@ -35,6 +35,12 @@ void TextView::pushToStorage() {
     changed();
 }
 
+void TextView::addToAllText(const text::Attributes& attributes) {
+    // An attribute edit of the storage: its characters stay as they are.
+    storage_->addAttributes(attributes, {0, storage_->length()});
+    changed();
+}
+
 void TextView::setTextContinues(bool continues) {
     if (textContinues_ == continues)
         return;
@@ -80,32 +86,28 @@ void TextView::setFont(const gfx::Font& font) {
     font_ = font;
     text::Attributes a;
     a.font = font;
-    text_.addAttributes(a, {0, text_.length()});
-    pushToStorage();
+    addToAllText(a);
 }
 
 void TextView::setTextColor(const gfx::Color& color) {
     color_ = color;
     text::Attributes a;
     a.foregroundColor = color;
-    text_.addAttributes(a, {0, text_.length()});
-    pushToStorage();
+    addToAllText(a);
 }
 
 void TextView::setTextAlignment(TextAlignment alignment) {
     alignment_ = alignment;
     text::Attributes a;
     a.paragraphStyle = baseAttributes().paragraphStyle;
-    text_.addAttributes(a, {0, text_.length()});
-    pushToStorage();
+    addToAllText(a);
 }
 
 void TextView::setLineSpacing(double spacing) {
     lineSpacing_ = spacing;
     text::Attributes a;
     a.paragraphStyle = baseAttributes().paragraphStyle;
-    text_.addAttributes(a, {0, text_.length()});
-    pushToStorage();
+    addToAllText(a);
 }
 
 void TextView::setTextContainerInset(gfx::EdgeInsets inset) {

@@ -94,6 +94,8 @@ private:
     void textStorageDidProcessEditing(TextStorage& storage) override;
     // Writes the view's text into the storage after the view changed it.
     void pushToStorage();
+    // Sets attributes over the whole text, through the storage.
+    void addToAllText(const text::Attributes& attributes);
     void changed();
     void relayout() const;
     // The attributes every character gets from the view's font, colour and paragraph style.

@@ -113,6 +113,13 @@ TEST(TextStorage, ATextViewFollowsEditsMadeThroughItsStorageAndWritesItsOwnThere
     view->setText("云涌");
     EXPECT_EQ(storage->attributedString().string(), "云涌");
     EXPECT_EQ(storage->log.back(), "process mask 3 range 0+2 delta 0");
+    // The view's font and colour are attribute edits of the storage.
+    storage->log.clear();
+    view->setFont(gfx::Font::systemFont(20));
+    view->setTextColor(gfx::Color(0, 0, 1));
+    EXPECT_EQ(storage->log, (std::vector<std::string>{"attributes 0+2", "process mask 1 range 0+2 delta 0",
+                                                      "attributes 0+2", "process mask 1 range 0+2 delta 0"}));
+    EXPECT_EQ(view->attributedText().attributesAt(1).foregroundColor, gfx::Color(0, 0, 1));
     // A view going away leaves its storage to others.
     view.reset();
     storage->setAttributedString(text::AttributedString("之后"));
