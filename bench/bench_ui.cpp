@@ -1,8 +1,21 @@
 // Drawing the user interface: one full-screen frame at scale 2 of a representative screen (a tab
 // shell around a navigation stack with a themed bar and a list whose nine visible rows have two lines each),
 // warm (the tree exists and has been drawn before; median and spread over repeated runs) and from
-// scratch (tree built, laid out and drawn).
+// scratch (tree built, laid out and drawn); and a reader page controller built from its scene, filled
+// with a page and rendered twice at scale 2, as auto-read does for every page, the first time in the
+// process and warm.
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "../tests/support/TextSample.h"
+#include "core/MainStoryboard.h"
+#include "platform/foundation/UserDefaults.h"
+#include "reader/E_Paging.h"
+#include "reader/ReaderSettings.h"
+#include "reader/PageReadingViewController.h"
+#include "reader/ReaderScenes.h"
 
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/RunLoop.h"
@@ -66,6 +79,77 @@ struct Scene {
         window->setHidden(true);
     }
 };
+
+// A home of its own for the run, so the user's settings are never touched; the reader's settings of
+// an 18-point page with 9 points of line spacing, by day.
+struct PageBench {
+    PageBench() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "moye-bench-XXXXXX").string();
+        home = mkdtemp(pattern.data());
+        setenv("MOYE_HOME", home.c_str(), 1);
+        ns::DeviceProfile::reset();
+        auto& d = ns::UserDefaults::standard();
+        d.setObject("Corvanthe_Font_Size", ns::Value(std::string("18")));
+        d.setObject("Corvanthe_Font_Spacing", ns::Value(9.0));
+        d.setObject("Corvanthe_Font_Style", ns::Value(int64_t(0)));
+        d.setObject("NightModelKey", ns::Value(std::string("ThemeName_Normal")));
+        registerReaderScenes(mainStoryboard());
+        paging.setTextRenderSize({365, 547});
+        paging.setTextAttributes(readerPageAttributes());
+        paging.setContentText(text::AttributedString(textsample::Generator(11).text(6000)).string());
+        paging.paginate();
+    }
+    ~PageBench() {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+    }
+    std::string home;
+    E_Paging paging;
+};
+
+PageBench& pageBench() {
+    static PageBench bench;
+    return bench;
+}
+
+// Builds page i from the scene, fills it and renders it twice at scale 2.
+void buildFillAndRenderPage(uint64_t i) {
+    PageBench& b = pageBench();
+    auto page = std::dynamic_pointer_cast<PageReadingViewController>(
+        mainStoryboard().instantiate("PageReadingController"));
+    const ui::ViewPtr& view = page->view();
+    view->insertSubview(page->pageview(), 0);
+    const text::Attributes attributes = b.paging.stringAttrWithFont(18);
+    page->pageview()->textView()->textStorage()->setAttributedString(
+        text::AttributedString(b.paging.stringOfPage(i), attributes));
+    page->chapterNameLabel()->setText("第一章 风起青萍之末");
+    page->chapterNameLabel()->setFont(attributes.font->withSize(15));
+    page->pageNumLabel()->setText(" " + std::to_string(i + 1) + " / " + std::to_string(b.paging.pageCount()) +
+                                  " ");
+    page->pageNumLabel()->setFont(attributes.font->withSize(15));
+    for (int n = 0; n < 2; ++n) {
+        auto image = ui::Renderer::renderToImage(*view, 2);
+        benchmark::DoNotOptimize(image);
+    }
+}
+
+void BM_PageFirstBuildFillRenderTwice(benchmark::State& state) {
+    pageBench();
+    for (auto _ : state)
+        buildFillAndRenderPage(0);
+    state.SetLabel("the first page of the process: fonts and glyphs loaded on the way");
+}
+BENCHMARK(BM_PageFirstBuildFillRenderTwice)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PageBuildFillRenderTwice(benchmark::State& state) {
+    uint64_t i = 0;
+    for (auto _ : state) {
+        buildFillAndRenderPage(i);
+        i = (i + 1) % pageBench().paging.pageCount();
+    }
+    state.SetLabel("375x617 pt page at 2x, 18 pt text, twice per page");
+}
+BENCHMARK(BM_PageBuildFillRenderTwice)->Unit(benchmark::kMillisecond);
 
 void BM_FullScreenRedrawScale2(benchmark::State& state) {
     ns::DeviceProfile::reset();

@@ -5,9 +5,10 @@
 
 #include "app/AppDelegate.h"
 #include "core/MainStoryboard.h"
-#include "settings/SettingsScenes.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
+#include "reader/ReaderScenes.h"
+#include "settings/SettingsScenes.h"
 
 namespace ui {
 class Window;
@@ -27,6 +28,7 @@ void registerAppScenes(ui::Storyboard& storyboard);
 inline void loadMainInterface() {
     ui::Storyboard& storyboard = mainStoryboard();
     registerAppScenes(storyboard);
+    registerReaderScenes(storyboard);
     registerSettingsScenes(storyboard);
     adjustInterfaceComponents();
 }

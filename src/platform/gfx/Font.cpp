@@ -10,6 +10,8 @@
 #include <cctype>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <set>
 
 #include "platform/gfx/Resources.h"
 
@@ -324,6 +326,27 @@ const std::vector<FontFacePtr>& fallbackFaces() {
         return list;
     }();
     return faces;
+}
+
+std::vector<std::string> installedFamilyNames() {
+    static const std::vector<std::string> names = [] {
+        std::lock_guard lock(fontconfigMutex());
+        std::set<std::string> unique;
+        FcPattern* pattern = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+        FcFontSet* set = FcFontList(fontconfig(), pattern, objects);
+        for (int i = 0; set && i < set->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+                unique.insert(reinterpret_cast<const char*>(family));
+        }
+        if (set)
+            FcFontSetDestroy(set);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+        return std::vector<std::string>(unique.begin(), unique.end());
+    }();
+    return names;
 }
 
 std::string resolvedFamilyName(const std::string& name) {

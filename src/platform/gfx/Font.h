@@ -125,6 +125,10 @@ struct Font {
 // Faces tried, in order, for a character that the font in use lacks.
 const std::vector<FontFacePtr>& fallbackFaces();
 
+// UIFont familyNames: the installed font families, each once, in alphabetical order (read once
+// per process).
+std::vector<std::string> installedFamilyNames();
+
 // Where a font name leads: the installed family an alias names (the name itself when it is not an
 // alias). Empty for an empty name.
 std::string resolvedFamilyName(const std::string& name);

@@ -116,11 +116,31 @@ void TableView::setBackgroundView(ViewPtr view) {
     setNeedsLayout();
 }
 
-void TableView::setEditing(bool editing, bool) {
+void TableView::setEditing(bool editing, bool animated) {
     editing_ = editing;
-    if (!editing)
-        hideDeleteConfirmation();
+    hideDeleteConfirmation();
+    for (auto& [ip, cell] : visible_)
+        applyEditing(*cell, ip, animated);
     setNeedsLayout();
+}
+
+void TableView::applyEditing(TableViewCell& cell, const IndexPath& ip, bool animated) {
+    bool shows = editing_ && canDeleteRow(ip);
+    bool changes = shows != cell.isShowingEditingControl();
+    if (!shows) {
+        if (changes)
+            cell.setEditingControl({}, animated);
+        return;
+    }
+    // Made again whenever the cell is configured: a reused cell may now show another row.
+    std::weak_ptr<Responder> weak = weak_from_this();
+    IndexPath row = ip;
+    cell.setEditingControl(
+        [this, weak, row] {
+            if (weak.lock())
+                confirmDelete(row);
+        },
+        animated && changes);
 }
 
 double TableView::defaultHeaderHeight(int section, bool hasTitle) const {
@@ -422,6 +442,7 @@ void TableView::configureCell(TableViewCell& cell, const IndexPath& ip) {
     cell.separatorColor_ = separatorColor_;
     bool selected = std::find(selected_.begin(), selected_.end(), ip) != selected_.end();
     cell.setSelected(selected);
+    applyEditing(cell, ip, false);
 }
 
 void TableView::boundsSizeDidChange(gfx::Size oldSize) {
@@ -591,15 +612,19 @@ void TableView::hideDeleteConfirmation() {
     deleteRow_.reset();
 }
 
+bool TableView::canDeleteRow(const IndexPath& ip) {
+    auto ds = dataSource();
+    if (!ds || !ds->respondsToCommitEditingStyle() || !ds->canEditRow(*this, ip))
+        return false;
+    auto d = tableDelegate();
+    auto style = d ? d->editingStyleForRow(*this, ip) : std::nullopt;
+    return style.value_or(TableViewCellEditingStyle::Delete) == TableViewCellEditingStyle::Delete;
+}
+
 bool TableView::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
     if (&recognizer == swipeLeft_.get()) {
-        auto ds = dataSource();
         auto ip = indexPathForRowAtPoint(recognizer.locationInView(this));
-        if (!ds || !ip || !ds->respondsToCommitEditingStyle() || !ds->canEditRow(*this, *ip))
-            return false;
-        auto d = tableDelegate();
-        auto style = d ? d->editingStyleForRow(*this, *ip) : std::nullopt;
-        return style.value_or(TableViewCellEditingStyle::Delete) == TableViewCellEditingStyle::Delete;
+        return ip && canDeleteRow(*ip);
     }
     if (&recognizer == swipeRight_.get())
         return deleteRow_.has_value();
@@ -611,21 +636,23 @@ void TableView::handleSwipe(bool left, gfx::Point point) {
         hideDeleteConfirmation();
         return;
     }
-    auto ip = indexPathForRowAtPoint(point);
-    if (!ip)
-        return;
+    if (auto ip = indexPathForRowAtPoint(point))
+        confirmDelete(*ip);
+}
+
+void TableView::confirmDelete(const IndexPath& ip) {
     hideDeleteConfirmation();
-    auto it = visible_.find(*ip);
+    auto it = visible_.find(ip);
     if (it == visible_.end())
         return;
     auto d = tableDelegate();
     std::string title = "删除";
     if (d) {
-        if (auto t = d->titleForDeleteConfirmationButton(*this, *ip))
+        if (auto t = d->titleForDeleteConfirmationButton(*this, ip))
             title = *t;
     }
     std::weak_ptr<Responder> weak = weak_from_this();
-    IndexPath row = *ip;
+    IndexPath row = ip;
     it->second->showDeleteConfirmation(title, [this, weak, row]() {
         auto self = weak.lock();
         if (!self)
@@ -634,7 +661,7 @@ void TableView::handleSwipe(bool left, gfx::Point point) {
         if (auto ds = dataSource())
             ds->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, row);
     });
-    deleteRow_ = *ip;
+    deleteRow_ = ip;
 }
 
 void TableView::touchesBegan(const TouchSet& touches, const Event&) {

@@ -181,6 +181,12 @@ private:
     void enqueue(const TableViewCellPtr& cell);
     void configureCell(TableViewCell& cell, const IndexPath& ip);
     void handleSwipe(bool left, gfx::Point point);
+    // Whether the data source deletes the row (it commits edits, may edit it, and its style is delete).
+    bool canDeleteRow(const IndexPath& ip);
+    // The red delete button on the row, committing the deletion when tapped.
+    void confirmDelete(const IndexPath& ip);
+    // The editing control of a row's cell, shown while the table edits and the row can be deleted.
+    void applyEditing(TableViewCell& cell, const IndexPath& ip, bool animated);
     double defaultHeaderHeight(int section, bool hasTitle) const;
     double defaultFooterHeight(int section, bool hasTitle) const;
     ViewPtr makeHeaderFooter(int section, bool header);

@@ -189,9 +189,34 @@ void TableViewCell::hideDeleteConfirmation() {
     setNeedsLayout();
 }
 
+void TableViewCell::setEditingControl(std::function<void()> onTap, bool animated) {
+    if (editingControl_) {
+        editingControl_->removeFromSuperview();
+        editingControl_.reset();
+    }
+    if (onTap) {
+        editingControl_ = Button::withType(ButtonType::Custom);
+        editingControl_->setBackgroundColor(gfx::Color(1, 0.23, 0.19));
+        editingControl_->layer().setCornerRadius(11);
+        editingControl_->setTitle("−");
+        editingControl_->setTitleColor(gfx::Color::white(), ControlStateNormal);
+        editingControl_->titleLabel().setFont(gfx::Font::boldSystemFont(17));
+        editingControl_->addAction([onTap = std::move(onTap)](Control&) { onTap(); },
+                                   ControlEventTouchUpInside);
+        addSubview(editingControl_);
+    }
+    if (animated)
+        View::animate(0.3, [this] { layoutSubviews(); });
+    else
+        setNeedsLayout();
+}
+
 void TableViewCell::layoutSubviews() {
     gfx::Rect b = bounds();
     double shift = deleteButton_ ? kDeleteButtonWidth : 0;
+    double indent = editingControl_ ? kEditingIndent : 0;
+    if (editingControl_)
+        editingControl_->setFrame({8, (b.height() - 22) / 2, 22, 22});
     if (deleteButton_)
         deleteButton_->setFrame({b.width() - kDeleteButtonWidth, 0, kDeleteButtonWidth, b.height()});
     if (backgroundView_)
@@ -207,7 +232,7 @@ void TableViewCell::layoutSubviews() {
         accessory->setFrame({x, (b.height() - s.height) / 2, s.width, s.height});
         right = x - 5;
     }
-    contentView_->setFrame({-shift, 0, right + shift, b.height()});
+    contentView_->setFrame({indent - shift, 0, right + shift - indent, b.height()});
 
     gfx::Rect content = contentView_->bounds();
     double x = 15;

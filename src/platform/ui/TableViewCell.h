@@ -69,6 +69,13 @@ public:
     bool isShowingDeleteConfirmation() const { return deleteButton_ != nullptr; }
     const ButtonPtr& deleteButton() const { return deleteButton_; }
 
+    // Editing: the red "−" control at the left edge, the content moved right to make room. A tap on
+    // the control runs `onTap`; an empty function takes the control away.
+    void setEditingControl(std::function<void()> onTap, bool animated);
+    bool isShowingEditingControl() const { return editingControl_ != nullptr; }
+    const ButtonPtr& editingControl() const { return editingControl_; }
+    static constexpr double kEditingIndent = 38;
+
     void layoutSubviews() override;
     void draw(gfx::Context& context, const gfx::Rect& rect) override;
     void tintColorDidChange() override;
@@ -94,6 +101,7 @@ private:
     ViewPtr backgroundView_;
     ViewPtr selectedBackgroundView_;
     ButtonPtr deleteButton_;
+    ButtonPtr editingControl_;
     bool selected_ = false;
     bool highlighted_ = false;
 };

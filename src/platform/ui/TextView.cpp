@@ -9,12 +9,53 @@
 
 namespace ui {
 
-TextView::TextView(const gfx::Rect& frame) : ScrollView(frame) {
+TextView::TextView(const gfx::Rect& frame, std::shared_ptr<TextStorage> storage)
+    : ScrollView(frame), storage_(storage ? std::move(storage) : std::make_shared<TextStorage>()) {
     setBackgroundColor(gfx::Color::white());
     alwaysBounceVertical = false;
+    text_ = storage_->attributedString();
+    storage_->addObserver(this);
 }
 
-TextView::~TextView() = default;
+TextView::~TextView() {
+    storage_->removeObserver(this);
+}
+
+void TextView::textStorageDidProcessEditing(TextStorage& storage) {
+    if (pushing_)
+        return;
+    text_ = storage.attributedString();
+    changed();
+}
+
+void TextView::pushToStorage() {
+    pushing_ = true;
+    storage_->setAttributedString(text_);
+    pushing_ = false;
+    changed();
+}
+
+void TextView::addToAllText(const text::Attributes& attributes) {
+    // An attribute edit of the storage: its characters stay as they are.
+    storage_->addAttributes(attributes, {0, storage_->length()});
+    changed();
+}
+
+void TextView::setTextContinues(bool continues) {
+    if (textContinues_ == continues)
+        return;
+    textContinues_ = continues;
+    setNeedsDisplay();
+}
+
+std::vector<text::Line> TextView::layoutLines() const {
+    relayout();
+    if (text_.length() == 0)
+        return {};
+    gfx::Rect area{inset_.left + padding_, inset_.top, laidOutWidth_, std::max(textHeight_, 1.0) + 1};
+    text::Frame frame = framesetter_->createFrame({0, 0}, area);
+    return frame.lines();
+}
 
 text::Attributes TextView::baseAttributes() const {
     text::Attributes a;
@@ -33,44 +74,40 @@ std::string TextView::text() const {
 
 void TextView::setText(const std::string& t) {
     text_ = text::AttributedString(t, baseAttributes());
-    changed();
+    pushToStorage();
 }
 
 void TextView::setAttributedText(text::AttributedString t) {
     text_ = std::move(t);
-    changed();
+    pushToStorage();
 }
 
 void TextView::setFont(const gfx::Font& font) {
     font_ = font;
     text::Attributes a;
     a.font = font;
-    text_.addAttributes(a, {0, text_.length()});
-    changed();
+    addToAllText(a);
 }
 
 void TextView::setTextColor(const gfx::Color& color) {
     color_ = color;
     text::Attributes a;
     a.foregroundColor = color;
-    text_.addAttributes(a, {0, text_.length()});
-    changed();
+    addToAllText(a);
 }
 
 void TextView::setTextAlignment(TextAlignment alignment) {
     alignment_ = alignment;
     text::Attributes a;
     a.paragraphStyle = baseAttributes().paragraphStyle;
-    text_.addAttributes(a, {0, text_.length()});
-    changed();
+    addToAllText(a);
 }
 
 void TextView::setLineSpacing(double spacing) {
     lineSpacing_ = spacing;
     text::Attributes a;
     a.paragraphStyle = baseAttributes().paragraphStyle;
-    text_.addAttributes(a, {0, text_.length()});
-    changed();
+    addToAllText(a);
 }
 
 void TextView::setTextContainerInset(gfx::EdgeInsets inset) {
@@ -122,7 +159,7 @@ void TextView::draw(gfx::Context& context, const gfx::Rect& rect) {
     gfx::Rect area{inset_.left + padding_, inset_.top, laidOutWidth_, std::max(textHeight_, 1.0) + 1};
     if (text_.length() > 0) {
         text::Frame frame = framesetter_->createFrame({0, 0}, area);
-        frame.draw(context);
+        frame.draw(context, textContinues_);
     }
     if (isFirstResponder()) {
         // The insertion point, after the last character.
@@ -154,8 +191,7 @@ void TextView::insertText(const std::string& t) {
     auto d = textDelegate();
     if (d && !d->shouldChangeText(*this, t))
         return;
-    text_.append(text::AttributedString(t, baseAttributes()));
-    changed();
+    storage_->append(text::AttributedString(t, baseAttributes()));
     if (d)
         d->textViewDidChange(*this);
 }
@@ -171,8 +207,7 @@ void TextView::deleteBackward() {
     char16_t last = text_.utf16()[n - 1];
     if (last >= 0xDC00 && last <= 0xDFFF && n >= 2)
         remove = 2;
-    text_.replaceCharacters({n - remove, remove}, u"");
-    changed();
+    storage_->replaceCharacters(ns::Range{n - remove, remove}, std::u16string_view());
     if (d)
         d->textViewDidChange(*this);
 }

@@ -7,9 +7,11 @@
 #include "platform/text/AttributedString.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/TextStorage.h"
 
 namespace text {
 class Framesetter;
+struct Line;
 }
 
 namespace ui {
@@ -30,10 +32,23 @@ public:
 // UITextView: scrollable multi-line text, laid out by the text engine (the same line breaking and
 // justification as the reader's pages). An editable text view becomes the first responder when
 // tapped and takes typed text at its end.
-class TextView : public ScrollView {
+//
+// The text lives in a text storage, the view's own unless one is given: edits made through the
+// storage lay the view out again, and the view's setters edit the storage. The text container is
+// the view's width less the insets, with the line-fragment padding on each side, so a view W wide
+// lays its text out W - 10 wide by default.
+class TextView : public ScrollView, private TextStorageObserver {
 public:
-    explicit TextView(const gfx::Rect& frame = {});
+    explicit TextView(const gfx::Rect& frame = {}, std::shared_ptr<TextStorage> storage = nullptr);
     ~TextView() override;
+
+    const std::shared_ptr<TextStorage>& textStorage() const { return storage_; }
+    // The text is one page of a longer text whose last paragraph goes on: its last line is
+    // justified like an inner line.
+    bool textContinues() const { return textContinues_; }
+    void setTextContinues(bool continues);
+    // The laid-out lines, their origins in the view's bounds coordinates.
+    std::vector<text::Line> layoutLines() const;
 
     std::string text() const;
     void setText(const std::string& text);
@@ -76,12 +91,20 @@ public:
     void touchesEnded(const TouchSet& touches, const Event& event) override;
 
 private:
+    void textStorageDidProcessEditing(TextStorage& storage) override;
+    // Writes the view's text into the storage after the view changed it.
+    void pushToStorage();
+    // Sets attributes over the whole text, through the storage.
+    void addToAllText(const text::Attributes& attributes);
     void changed();
     void relayout() const;
     // The attributes every character gets from the view's font, colour and paragraph style.
     text::Attributes baseAttributes() const;
 
-    text::AttributedString text_;
+    text::AttributedString text_;  // the storage's text as last processed
+    std::shared_ptr<TextStorage> storage_;
+    bool pushing_ = false;
+    bool textContinues_ = false;
     gfx::Font font_ = gfx::Font::systemFont(12);
     gfx::Color color_ = gfx::Color::black();
     TextAlignment alignment_ = TextAlignment::Natural;

@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/PageViewController.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
@@ -169,6 +170,67 @@ TEST(TabBarController, SelectingTabsSwapsAppearanceAndRetappingPopsToRoot) {
     ui.tap(tabs->tabBar().convertRectToView(tabs->tabBar().itemRect(0), nullptr).center());
     ui.wait(1);
     EXPECT_EQ(firstNav->viewControllers().size(), 1u);
+}
+
+TEST(PageViewController, ShowsOnePageAndSwapsItWithoutAskingItsDataSource) {
+    Log log;  // outlives the window, whose teardown still reports
+    UiDriver ui;
+    struct Source : PageViewControllerDataSource {
+        int asked = 0;
+        std::shared_ptr<ViewController> viewControllerBefore(PageViewController&, ViewController&) override {
+            ++asked;
+            return nullptr;
+        }
+        std::shared_ptr<ViewController> viewControllerAfter(PageViewController&, ViewController&) override {
+            ++asked;
+            return nullptr;
+        }
+    };
+    auto source = std::make_shared<Source>();
+    auto pages = std::make_shared<PageViewController>();
+    pages->dataSource = source;
+    auto first = std::make_shared<Recorder>("p1", log);
+    auto second = std::make_shared<Recorder>("p2", log);
+    std::weak_ptr<Recorder> firstAlive = first;
+
+    // Set before the container's view exists: the page's view waits for it.
+    bool done = false;
+    pages->setViewControllers({first}, PageViewControllerNavigationDirection::Forward, false,
+                              [&](bool finished) { done = finished; });
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(log.empty());
+    ui.show(pages);
+    EXPECT_EQ(log, (Log{"p1:didLoad", "p1:willAppear", "p1:didAppear"}));
+    EXPECT_EQ(first->view()->frame(), pages->view()->bounds());
+
+    // Swapping removes the old page entirely: only the new one is a child and a subview.
+    log.clear();
+    pages->view()->setFrame({0, 0, 375, 617});
+    pages->setViewControllers({second}, PageViewControllerNavigationDirection::Reverse, false);
+    EXPECT_EQ(log,
+              (Log{"p1:willDisappear", "p1:didDisappear", "p2:didLoad", "p2:willAppear", "p2:didAppear"}));
+    EXPECT_EQ(pages->lastDirection(), PageViewControllerNavigationDirection::Reverse);
+    ASSERT_EQ(pages->childViewControllers().size(), 1u);
+    EXPECT_EQ(pages->childViewControllers()[0], second);
+    EXPECT_EQ(pages->view()->subviews().size(), 1u);
+    EXPECT_EQ(second->view()->frame(), (gfx::Rect{0, 0, 375, 617}));
+    EXPECT_EQ(first->parentViewController(), nullptr);
+    first.reset();
+    EXPECT_TRUE(firstAlive.expired());
+
+    // A page that lays itself out keeps its frame through the container's layout passes.
+    second->view()->setFrame({0, 0, 375, 500});
+    pages->view()->setNeedsLayout();
+    ui.pump();
+    EXPECT_EQ(second->view()->frame(), (gfx::Rect{0, 0, 375, 500}));
+    // Setting the same page again changes nothing; touches never turn a page by themselves.
+    log.clear();
+    pages->setViewControllers({second}, PageViewControllerNavigationDirection::Forward, false);
+    ui.swipe({300, 300}, {50, 300});
+    ui.tap({350, 300});
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(source->asked, 0);
+    EXPECT_EQ(pages->viewControllers(), (std::vector<std::shared_ptr<ViewController>>{second}));
 }
 
 TEST(ModalPresentation, PresentAndDismissCoverTheWindowAndRestoreThePresenter) {

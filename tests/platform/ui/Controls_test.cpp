@@ -1,9 +1,10 @@
-// Switches, segmented controls, text views, alerts and action sheets, driven by touches.
+// Switches, sliders, segmented controls, text views, alerts and action sheets, driven by touches.
 #include <gtest/gtest.h>
 
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
@@ -38,6 +39,90 @@ TEST_F(Screen, SwitchFlipsOnTapOnlyAndDrawsItsOnTint) {
     sw->setEnabled(false);
     ui.tapView(*sw);
     EXPECT_EQ(changes.size(), 1u);
+}
+
+TEST_F(Screen, SliderTracksAlongItsOwnAxisWhenRotatedAndReportsChanges) {
+    // A 300-point slider turned upright: its minimum is at the top of the screen.
+    auto slider = std::make_shared<Slider>(gfx::Rect{37.5, 285, 300, 30});
+    slider->setMinimumValue(0);
+    slider->setMaximumValue(99);
+    slider->setTransform(gfx::AffineTransform::rotation(M_PI / 2));
+    vc->view()->addSubview(slider);
+    EXPECT_NEAR(slider->frame().x(), 172.5, 1e-9);
+    EXPECT_NEAR(slider->frame().width(), 30, 1e-9);
+    EXPECT_NEAR(slider->frame().height(), 300, 1e-9);
+    std::vector<float> changes;
+    slider->addAction([&](Control& c) { changes.push_back(static_cast<Slider&>(c).value()); },
+                      ControlEventValueChanged);
+    slider->setValue(120);
+    EXPECT_EQ(slider->value(), 99);
+    slider->setValue(-3);
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_TRUE(changes.empty());
+
+    // The 28-point thumb's centre is 14 points into the track; dragging it half the free length
+    // (272 / 2) down the screen is half the range.
+    ASSERT_EQ(vc->view()->hitTest({187.5, 164}, nullptr), slider.get());
+    ui.touchDown({187.5, 164});
+    ui.touchMove({187.5, 230});
+    ui.touchMove({187.5, 300});
+    ui.touchUp({187.5, 300});
+    EXPECT_NEAR(slider->value(), 49.5, 0.01);
+    ASSERT_GE(changes.size(), 2u);
+    EXPECT_NEAR(changes.back(), 49.5, 0.01);
+
+    // A touch on the track jumps the thumb there; sideways on screen is across the slider.
+    changes.clear();
+    ui.tap({187.5, 436});
+    EXPECT_EQ(slider->value(), 99);
+    EXPECT_EQ(changes, std::vector<float>{99});
+    EXPECT_NE(vc->view()->hitTest({240, 436}, nullptr), slider.get());
+
+    // Not continuous: one report when the touch lifts, none for a touch that moved nothing.
+    slider->continuous = false;
+    changes.clear();
+    ui.touchDown({187.5, 436});
+    ui.touchMove({187.5, 350});
+    ui.touchMove({187.5, 300});
+    EXPECT_TRUE(changes.empty());
+    ui.touchUp({187.5, 300});
+    EXPECT_EQ(changes.size(), 1u);
+    changes.clear();
+    ui.tap(slider->convertPointToView(slider->thumbRect().center(), nullptr));
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(Screen, SliderDrawsItsStateImagesAndStretchesTheTrackImages) {
+    auto red = gfx::Image::withColor(gfx::Color(1, 0, 0))->resizable({});
+    auto blue = gfx::Image::withColor(gfx::Color(0, 0, 1))->resizable({});
+    auto normalThumb = gfx::Image::blank(20, 20);
+    auto highlightedThumb = gfx::Image::blank(24, 24);
+    auto slider = std::make_shared<Slider>(gfx::Rect{20, 100, 300, 30});
+    slider->setThumbImage(normalThumb, ControlStateNormal);
+    slider->setThumbImage(highlightedThumb, ControlStateHighlighted);
+    slider->setMinimumTrackImage(red, ControlStateNormal);
+    slider->setMaximumTrackImage(blue, ControlStateNormal);
+    slider->setValue(0.5);
+    vc->view()->addSubview(slider);
+
+    // A state without its own image takes the normal one.
+    EXPECT_EQ(slider->currentThumbImage(), normalThumb);
+    EXPECT_EQ(slider->thumbRect(), (gfx::Rect{140, 5, 20, 20}));
+    slider->setHighlighted(true);
+    EXPECT_EQ(slider->currentThumbImage(), highlightedThumb);
+    slider->setHighlighted(false);
+    slider->setEnabled(false);
+    EXPECT_EQ(slider->currentThumbImage(), normalThumb);
+    EXPECT_EQ(slider->thumbImage(ControlStateDisabled), nullptr);
+    slider->setEnabled(true);
+
+    // The one-pixel track images fill the track on either side of the thumb's centre.
+    auto shot = ui.screenshot();
+    EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(shot, {30, 115}), gfx::Color(1, 0, 0), 0.05));
+    EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(shot, {150, 115}), gfx::Color(1, 0, 0), 0.05));
+    EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(shot, {200, 115}), gfx::Color(0, 0, 1), 0.05));
+    EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(shot, {315, 115}), gfx::Color(0, 0, 1), 0.05));
+    EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(shot, {100, 105}), gfx::Color::white(), 0.05));
 }
 
 TEST_F(Screen, SegmentedControlSelectsByTapAndUsesTheTitleAttributesOfItsState) {

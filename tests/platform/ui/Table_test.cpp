@@ -145,6 +145,48 @@ TEST(TableView, SwipeToDeleteOnlyWhereTheDataSourceCommits) {
     EXPECT_FALSE(table.rowShowingDeleteConfirmation());
 }
 
+TEST(TableView, EditModeShowsDeleteControlsOnDeletableRowsAndCommitsThroughTheButton) {
+    UiDriver ui;
+    struct EditableList : ListController {
+        bool canEditRow(TableView&, const IndexPath& ip) override { return rows[size_t(ip.row)] != "固定"; }
+    };
+    auto list = std::make_shared<EditableList>();
+    list->rows = {"书签一", "固定", "书签三"};
+    ui.show(list);
+    TableView& table = list->tableView();
+    double textX = table.cellForRow({0, 0})
+                       ->textLabel()
+                       .convertRectToView(table.cellForRow({0, 0})->textLabel().bounds(), nullptr)
+                       .x();
+
+    table.setEditing(true, true);
+    ui.wait(0.4);
+    EXPECT_TRUE(table.cellForRow({0, 0})->isShowingEditingControl());
+    EXPECT_FALSE(table.cellForRow({0, 1})->isShowingEditingControl());
+    EXPECT_TRUE(table.cellForRow({0, 2})->isShowingEditingControl());
+    TableViewCell& third = *table.cellForRow({0, 2});
+    EXPECT_EQ(third.textLabel().convertRectToView(third.textLabel().bounds(), nullptr).x(),
+              textX + TableViewCell::kEditingIndent);
+
+    // The control shows the delete button; only the button deletes, and a row stays selectable
+    // for nobody while editing.
+    ASSERT_TRUE(ui.tapView(*third.editingControl()));
+    EXPECT_EQ(table.rowShowingDeleteConfirmation(), (IndexPath{0, 2}));
+    EXPECT_EQ(list->rows.size(), 3u);
+    EXPECT_TRUE(ui.tapText("删除"));
+    EXPECT_EQ(list->rows, (std::vector<std::string>{"书签一", "固定"}));
+    EXPECT_TRUE(list->selected.empty());
+    // The cells made again after the deletion still delete their own rows.
+    ASSERT_TRUE(table.cellForRow({0, 0})->isShowingEditingControl());
+    ASSERT_TRUE(ui.tapView(*table.cellForRow({0, 0})->editingControl()));
+    EXPECT_TRUE(ui.tapText("删除"));
+    EXPECT_EQ(list->rows, (std::vector<std::string>{"固定"}));
+
+    table.setEditing(false, false);
+    ui.pump();
+    EXPECT_FALSE(table.cellForRow({0, 0})->isShowingEditingControl());
+}
+
 TEST(TableView, StaticSectionsHeadersFootersAndTheEmptyRowLines) {
     UiDriver ui;
     auto settings = std::make_shared<TableViewController>(TableViewStyle::Grouped);

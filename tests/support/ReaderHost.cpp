@@ -1,0 +1,201 @@
+#include "support/ReaderHost.h"
+
+#include "reader/ReaderSettings.h"
+
+#include <cmath>
+#include <numeric>
+
+#include "core/Common.h"
+#include "core/MainStoryboard.h"
+#include "core/OBCConvertor.h"
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Screen.h"
+#include "reader/AdsViewController.h"
+#include "reader/DAMarksHelper.h"
+#include "reader/PageReadingViewController.h"
+#include "reader/ReaderScenes.h"
+#include "reader/SearchReaderStyle.h"
+
+namespace {
+
+bool dayMode() {
+    return ns::UserDefaults::standard().stringForKey("NightModelKey").value_or("") == "ThemeName_Normal";
+}
+
+}  // namespace
+
+ReaderHost::ReaderHost() {
+    registerReaderScenes(mainStoryboard());
+}
+
+ReaderHost::~ReaderHost() = default;
+
+gfx::Size ReaderHost::textArea() {
+    const ns::DeviceProfile device = ns::DeviceProfile::current();
+    gfx::Rect screen = ui::Screen::main().bounds();
+    double band = device.isPad() ? 90 : 50;
+    double gap = device.isPad() ? 20 : 15;
+    double w = screen.width(), h = screen.height() - band - 20 - 35;
+    if (device.isPad() && device.systemVersionFloat() < 8.0f && Common::getDeviceDirection()) {
+        w = screen.height();
+        h = screen.width() - band - 20 - 35;
+    }
+    return {std::trunc(w) - 10, std::trunc(h - gap)};
+}
+
+std::unique_ptr<E_Paging> ReaderHost::paginate(const std::string& chapter, gfx::Size area) {
+    auto paginater = std::make_unique<E_Paging>();
+    paginater->setContentFont(
+        static_cast<uint64_t>(ns::UserDefaults::standard().integerForKey("Corvanthe_Font_Size")));
+    paginater->setTextRenderSize(area);
+    paginater->setTextAttributes(readerPageAttributes());
+    paginater->setContentText(chapter);
+    paginater->paginate();
+    return paginater;
+}
+
+text::Attributes ReaderHost::pageAttributes(const E_Paging& paginater) {
+    return paginater.stringAttrWithFont(paginater.contentFont());
+}
+
+void ReaderHost::setChapter(const std::string& title, const std::string& text) {
+    chapterTitle_ = title;
+    paginater_ = paginate(text);
+    bookEachTextCount_ = paginater_->pageCountNumber();
+    currentPage_ = 0;
+    pageStartNumber_ = 0;
+    totalPages_ = bookEachTextCount_.size();
+}
+
+std::shared_ptr<PageReadingViewController> ReaderHost::viewControllerAtIndex(uint64_t i) {
+    if (!paginater_ || bookEachTextCount_.empty() || i >= bookEachTextCount_.size())
+        return nullptr;
+    currentPage_ = i;
+    auto page = std::dynamic_pointer_cast<PageReadingViewController>(
+        mainStoryboard().instantiate("PageReadingController"));
+    if (!page)
+        return nullptr;
+    if (page->bookMarkImageView()) {
+        page->bookMarkImageView()->removeFromSuperview();
+        page->setBookMarkImageView(nullptr);
+    }
+    const ui::ViewPtr& pageView = page->view();
+    pageView->insertSubview(page->pageview(), 0);
+    pageStartNumber_ = static_cast<uint64_t>(std::accumulate(
+        bookEachTextCount_.begin(), bookEachTextCount_.begin() + static_cast<std::ptrdiff_t>(i), int64_t{0}));
+
+    // The page's text in the reader font, in the script the settings ask for.
+    const text::Attributes attributes = pageAttributes(*paginater_);
+    const std::string pageText = paginater_->stringOfPage(i);
+    const OBCConvertor& convertor = OBCConvertor::getInstance();
+    const std::string shown = ns::UserDefaults::standard().boolForKey("Corvanthe_TS")
+                                  ? convertor.s2t(pageText)
+                                  : convertor.t2s(pageText);
+    ui::TextView& textView = *page->pageview()->textView();
+    textView.textStorage()->setAttributedString(text::AttributedString(shown, attributes));
+    if (attributes.font && !(textView.font() == *attributes.font))
+        textView.setFont(*attributes.font);
+    // A page that ends inside a paragraph is justified to its last line.
+    textView.setTextContinues(i + 1 < bookEachTextCount_.size() && !pageText.empty() &&
+                              pageText.back() != '\n');
+
+    gfx::Font labelFont = attributes.font ? attributes.font->withSize(15) : gfx::Font::systemFont(15);
+    page->chapterNameLabel()->setText(chapterTitle_);
+    page->chapterNameLabel()->setFont(labelFont);
+    char number[64];
+    std::snprintf(number, sizeof number, " %llu / %llu ", static_cast<unsigned long long>(i + 1),
+                  static_cast<unsigned long long>(totalPages_));
+    page->pageNumLabel()->setText(number);
+    page->pageNumLabel()->setFont(labelFont);
+    page->setPageNum(static_cast<int32_t>(i));
+
+    if (dayMode()) {
+        auto style = SearchReaderStyle::styleAtIndex(
+            ns::UserDefaults::standard().integerForKey("Corvanthe_readmodeal"));
+        bool padLandscape = ns::DeviceProfile::current().isPad() && Common::getDeviceDirection();
+        const gfx::Color& background = padLandscape ? style->bottomColorL() : style->bottomColorV();
+        textView.setTextColor(style->textColor());
+        page->chapterNameLabel()->setTextColor(style->textColor());
+        page->pageNumLabel()->setTextColor(style->textColor());
+        textView.setBackgroundColor(background);
+        pageView->setBackgroundColor(background);
+        view()->setBackgroundColor(background);
+    } else {
+        gfx::Color text = Common::getColor("969696"), background = Common::getColor("292929");
+        textView.setTextColor(text);
+        textView.setBackgroundColor(background);
+        page->chapterNameLabel()->setTextColor(text);
+        page->pageNumLabel()->setTextColor(text);
+        pageView->setBackgroundColor(background);
+        view()->setBackgroundColor(background);
+    }
+    reports.push_back("page: " + std::to_string(i));
+    return page;
+}
+
+void ReaderHost::showFirstPage(uint64_t page) {
+    pageViewController_ = std::make_shared<ui::PageViewController>(
+        ui::PageViewControllerTransitionStyle::PageCurl,
+        ui::PageViewControllerNavigationOrientation::Horizontal, ui::PageViewControllerSpineLocation::Min);
+    auto controller = viewControllerAtIndex(page);
+    if (!controller)
+        return;
+    pageViewController_->view()->setFrame(controller->view()->frame());
+    pageViewController_->setViewControllers({controller}, ui::PageViewControllerNavigationDirection::Forward,
+                                            false);
+    addChildViewController(pageViewController_);
+    view()->addSubview(pageViewController_->view());
+    pageViewController_->didMoveToParentViewController(this);
+}
+
+void ReaderHost::showFirstChapter(const std::string& title, const std::string& text, int contentType) {
+    setChapter(title, text);
+    showFirstPage(0);
+    addFunctionView();
+    if (contentType == 0 || contentType == 1)
+        helpOverlayCheck();
+}
+
+void ReaderHost::addFunctionView() {
+    const ns::DeviceProfile device = ns::DeviceProfile::current();
+    gfx::Rect s = ui::Screen::main().bounds();
+    gfx::Rect band{0, s.height() - 50, s.width(), 50};
+    if (device.idiom == ns::Idiom::Pad) {
+        bool oldLandscape = device.systemVersionFloat() < 8.0f && device.isLandscape();
+        band = oldLandscape ? gfx::Rect{(s.height() - s.width()) / 2, s.width() - 90, s.width(), 90}
+                            : gfx::Rect{0, s.height() - 90, s.width(), 90};
+    }
+    adsViewController_ = std::make_shared<AdsViewController>();
+    adsViewController_->view()->setFrame(band);
+    adsViewController_->setAdRootController(sharedFromThis());
+    adsViewController_->view()->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
+                                                    ui::FlexibleTopMargin);
+    view()->addSubview(adsViewController_->view());
+    adsViewController_->setIsShown(true);
+    reports.push_back("ads: placed");
+}
+
+void ReaderHost::helpOverlayCheck() {
+    ns::UserDefaults& defaults = ns::UserDefaults::standard();
+    if (!defaults.objectForKey("needTxtHelp"))
+        defaults.setBool("needTxtHelp", false);
+    if (defaults.boolForKey("needTxtHelp")) {
+        menuViewShow();
+        DAMarksHelper::showHomeMarksInViewController(*this);
+        reports.push_back("help: shown");
+    }
+}
+
+void ReaderHost::menuViewShow() {
+    reports.push_back("menuViewShow");
+}
+
+void ReaderHost::leave() {
+    if (!adsViewController_)
+        return;
+    adsViewController_->stopAds();
+    adsViewController_->setAdRootController(nullptr);
+    adsViewController_.reset();
+    reports.push_back("ads: stopped");
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+// A stand-in for the reading screen: what it does with the reader's pages and panels, step for
+// step, so that their tests run before the screen exists (and later against it). It paginates a
+// chapter, fills page controllers as the screen does for a page index and shows them in a page
+// view controller, and records every report it gets.
+//
+// Pagination is reached only through paginate() and pageAttributes(): the one place that knows how
+// the paginator takes its font, size and spacing.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Geometry.h"
+#include "platform/text/AttributedString.h"
+#include "platform/ui/PageViewController.h"
+#include "platform/ui/ViewController.h"
+#include "reader/E_Paging.h"
+
+class AdsViewController;
+class PageReadingViewController;
+
+class ReaderHost : public ui::ViewController {
+public:
+    ReaderHost();
+    ~ReaderHost() override;
+
+    // The text area pages are cut for: (screen width − 10) × (screen height − band − 20 − 35 − gap),
+    // with the band 50 and the gap 15 on a phone, 90 and 20 on a pad (an old pad in landscape takes
+    // the screen's height as its width).
+    static gfx::Size textArea();
+    // The paginator for a chapter, cut for the text area and the current settings.
+    static std::unique_ptr<E_Paging> paginate(const std::string& chapter, gfx::Size area = textArea());
+    // The attributes of a page's text: the reader font, size and line spacing of the settings.
+    static text::Attributes pageAttributes(const E_Paging& paginater);
+
+    // Takes a chapter: paginates it and keeps its page lengths (bookEachTextCount).
+    void setChapter(const std::string& title, const std::string& text);
+    // viewControllerAtIndex: a page controller from the scene, filled with page i, or nullptr when
+    // there are no pages or i is past the last.
+    std::shared_ptr<PageReadingViewController> viewControllerAtIndex(uint64_t i);
+    // The first display: the page view controller showing page `currentPage`, its view taking that
+    // page's frame, added to the host's view.
+    void showFirstPage(uint64_t page = 0);
+
+    // The first chapter's display: the chapter paginated and its first page shown, the ad band
+    // placed, and, for a book read from its folder (source 0) or of the first service (1), the
+    // help-overlay check.
+    void showFirstChapter(const std::string& title, const std::string& text, int contentType);
+    // addFunctionView: the banner slot made, framed as the band at the foot of the screen and added
+    // on top.
+    void addFunctionView();
+    // "needTxtHelp": stored NO when absent; when it reads YES the reading menu opens and the help
+    // overlay is laid over the host.
+    void helpOverlayCheck();
+    // Leaving the reader: the slot stopped, its root controller cleared and the slot dropped.
+    void leave();
+    // The reading menu's toggle; the stand-in only records it.
+    void menuViewShow();
+
+    const std::shared_ptr<AdsViewController>& adsViewController() const { return adsViewController_; }
+    const E_Paging* paginater() const { return paginater_.get(); }
+    const std::vector<int64_t>& bookEachTextCount() const { return bookEachTextCount_; }
+    uint64_t currentPage() const { return currentPage_; }
+    uint64_t pageStartNumber() const { return pageStartNumber_; }
+    uint64_t totalPages() const { return totalPages_; }
+    const std::shared_ptr<ui::PageViewController>& pageViewController() const { return pageViewController_; }
+
+    // Every report the host received, in order ("name: detail").
+    std::vector<std::string> reports;
+
+private:
+    std::unique_ptr<E_Paging> paginater_;
+    std::vector<int64_t> bookEachTextCount_;
+    std::string chapterTitle_;
+    uint64_t currentPage_ = 0;
+    uint64_t pageStartNumber_ = 0;
+    uint64_t totalPages_ = 0;
+    std::shared_ptr<ui::PageViewController> pageViewController_;
+    std::shared_ptr<AdsViewController> adsViewController_;
+};
