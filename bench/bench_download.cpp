@@ -40,10 +40,10 @@
 #include "platform/net/RequestSerializer.h"
 #include "platform/net/SynchronousRequest.h"
 #include "platform/ui/Application.h"
-#include "sources/download/BookFolder.h"
-#include "sources/requests/ChapterRequests.h"
-#include "sources/download/IdleTimerHold.h"
 #include "sources/NetWork.h"
+#include "sources/download/BookFolder.h"
+#include "sources/download/IdleTimerHold.h"
+#include "sources/requests/ChapterRequests.h"
 
 namespace fs = std::filesystem;
 
@@ -161,9 +161,7 @@ struct Bench {
     }
     std::string serviceAddress() const { return services->address(services::ServiceRole::WebSearch); }
 
-    bool idle() {
-        return delegate->downloads().empty() && IdleTimerHold::holdCount() == 0;
-    }
+    bool idle() { return delegate->downloads().empty() && IdleTimerHold::holdCount() == 0; }
 
     fs::path home;
     std::string hostsPath;

@@ -22,8 +22,8 @@
 #include "platform/net/HostTable.h"
 #include "platform/net/RequestOperationQueue.h"
 #include "platform/net/TextEncoding.h"
-#include "sources/requests/ChapterModel.h"
 #include "sources/NetWork.h"
+#include "sources/requests/ChapterModel.h"
 #include "sources/requests/ZhuiShuChapterModel.h"
 
 namespace fs = std::filesystem;

@@ -61,8 +61,9 @@ const std::string& chapter50k() {
 const std::vector<std::string>& book2M() {
     static const std::vector<std::string> chapters = [] {
         std::vector<std::string> out;
-        for (const auto& c : textsample::Generator(11).book(2000000))
+        for (const auto& c : textsample::Generator(11).book(2000000)) {
             out.push_back(ns::fromUtf16(c));
+        }
         return out;
     }();
     return chapters;
@@ -83,30 +84,30 @@ size_t paginate(const std::string& text) {
 class PangoPager {
 public:
     PangoPager() {
-        map_ = pango_cairo_font_map_new();
-        ctx_ = pango_font_map_create_context(map_);
+        m_map = pango_cairo_font_map_new();
+        m_ctx = pango_font_map_create_context(m_map);
         cairo_font_options_t* o = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
-        pango_cairo_context_set_font_options(ctx_, o);
+        pango_cairo_context_set_font_options(m_ctx, o);
         cairo_font_options_destroy(o);
-        pango_context_set_round_glyph_positions(ctx_, FALSE);
-        pango_context_set_language(ctx_, pango_language_from_string("zh-cn"));
-        desc_ = pango_font_description_from_string("Noto Sans CJK SC");
-        pango_font_description_set_absolute_size(desc_, kSize * PANGO_SCALE);
+        pango_context_set_round_glyph_positions(m_ctx, FALSE);
+        pango_context_set_language(m_ctx, pango_language_from_string("zh-cn"));
+        m_desc = pango_font_description_from_string("Noto Sans CJK SC");
+        pango_font_description_set_absolute_size(m_desc, kSize * PANGO_SCALE);
     }
     ~PangoPager() {
-        pango_font_description_free(desc_);
-        g_object_unref(ctx_);
-        g_object_unref(map_);
+        pango_font_description_free(m_desc);
+        g_object_unref(m_ctx);
+        g_object_unref(m_map);
     }
 
     size_t pages(const std::string& text) {
         size_t pages = 1;
         double y = 0;
         size_t start = 0;
-        PangoLayout* layout = pango_layout_new(ctx_);
-        pango_layout_set_font_description(layout, desc_);
+        PangoLayout* layout = pango_layout_new(m_ctx);
+        pango_layout_set_font_description(layout, m_desc);
         pango_layout_set_width(layout, static_cast<int>(kWidth * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
         pango_layout_set_justify(layout, TRUE);
@@ -133,17 +134,18 @@ public:
     }
 
 private:
-    PangoFontMap* map_ = nullptr;
-    PangoContext* ctx_ = nullptr;
-    PangoFontDescription* desc_ = nullptr;
+    PangoFontMap* m_map = nullptr;
+    PangoContext* m_ctx = nullptr;
+    PangoFontDescription* m_desc = nullptr;
 };
 
 void BM_PaginateChapter50k(benchmark::State& state) {
     home();
     const std::string& text = chapter50k();
     size_t pages = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(pages = paginate(text));
+    }
     state.counters["pages"] = static_cast<double>(pages);
 }
 BENCHMARK(BM_PaginateChapter50k)->Unit(benchmark::kMillisecond);
@@ -154,8 +156,9 @@ void BM_PaginateBook2M(benchmark::State& state) {
     size_t pages = 0;
     for (auto _ : state) {
         pages = 0;
-        for (const auto& c : chapters)
+        for (const auto& c : chapters) {
             pages += paginate(c);
+        }
         benchmark::DoNotOptimize(pages);
     }
     state.counters["pages"] = static_cast<double>(pages);
@@ -167,8 +170,9 @@ void BM_PangoChapter50k(benchmark::State& state) {
     PangoPager pager;
     const std::string& text = chapter50k();
     size_t pages = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(pages = pager.pages(text));
+    }
     state.counters["pages"] = static_cast<double>(pages);
 }
 BENCHMARK(BM_PangoChapter50k)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -179,8 +183,9 @@ void BM_PangoBook2M(benchmark::State& state) {
     size_t pages = 0;
     for (auto _ : state) {
         pages = 0;
-        for (const auto& c : chapters)
+        for (const auto& c : chapters) {
             pages += pager.pages(c);
+        }
         benchmark::DoNotOptimize(pages);
     }
     state.counters["pages"] = static_cast<double>(pages);
@@ -266,10 +271,12 @@ void BM_PangoDrawPageScale2(benchmark::State& state) {
     PangoFont* font = pango_context_load_font(pango, desc);
     PangoFontDescription* found = font ? pango_font_describe(font) : nullptr;
     state.SetLabel(found ? pango_font_description_get_family(found) : "?");
-    if (found)
+    if (found) {
         pango_font_description_free(found);
-    if (font)
+    }
+    if (font) {
         g_object_unref(font);
+    }
     pango_font_description_free(desc);
     for (auto _ : state) {
         paintPaper(*ctx);
@@ -283,8 +290,9 @@ void BM_PangoDrawPageScale2(benchmark::State& state) {
             y += height / static_cast<double>(PANGO_SCALE) + kSpacing;
         }
     }
-    for (PangoLayout* layout : layouts)
+    for (PangoLayout* layout : layouts) {
         g_object_unref(layout);
+    }
     g_object_unref(pango);
     state.counters["lines"] = lines;
 }
@@ -294,26 +302,29 @@ BENCHMARK(BM_PangoDrawPageScale2)->Unit(benchmark::kMillisecond);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const auto& r : runs) {
+            m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         auto ratio = [&](const char* pango, const char* ours, const char* label) {
-            auto p = times_.find(pango), o = times_.find(ours);
-            if (p != times_.end() && o != times_.end() && o->second > 0)
+            auto p = m_times.find(pango), o = m_times.find(ours);
+            if (p != m_times.end() && o != m_times.end() && o->second > 0) {
                 std::printf("%s: paginator %.1fx faster than Pango\n", label, p->second / o->second);
+            }
         };
         ratio("BM_PangoChapter50k/iterations:5", "BM_PaginateChapter50k", "50k chapter");
         ratio("BM_PangoBook2M/iterations:1", "BM_PaginateBook2M", "2M book");
-        auto p = times_.find("BM_PangoDrawPageScale2"), o = times_.find("BM_DrawPageScale2");
-        if (p != times_.end() && o != times_.end() && o->second > 0)
+        auto p = m_times.find("BM_PangoDrawPageScale2"), o = m_times.find("BM_DrawPageScale2");
+        if (p != m_times.end() && o != m_times.end() && o->second > 0) {
             std::printf("page drawing: %.2fx Pango's speed (Pango time / ours)\n", p->second / o->second);
+        }
     }
 
 private:
-    std::map<std::string, double> times_;
+    std::map<std::string, double> m_times;
 };
 
 }  // namespace

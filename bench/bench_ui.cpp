@@ -13,9 +13,9 @@
 #include "core/MainStoryboard.h"
 #include "platform/foundation/UserDefaults.h"
 #include "reader/E_Paging.h"
-#include "reader/ReaderSettings.h"
 #include "reader/PageReadingViewController.h"
 #include "reader/ReaderScenes.h"
+#include "reader/ReaderSettings.h"
 
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/RunLoop.h"
@@ -135,8 +135,9 @@ void buildFillAndRenderPage(uint64_t i) {
 
 void BM_PageFirstBuildFillRenderTwice(benchmark::State& state) {
     pageBench();
-    for (auto _ : state)
+    for (auto _ : state) {
         buildFillAndRenderPage(0);
+    }
     state.SetLabel("the first page of the process: fonts and glyphs loaded on the way");
 }
 BENCHMARK(BM_PageFirstBuildFillRenderTwice)->Iterations(1)->Unit(benchmark::kMillisecond);

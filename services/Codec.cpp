@@ -17,8 +17,9 @@ using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 Converter openGb18030(bool strict) {
     UErrorCode status = U_ZERO_ERROR;
     Converter conv(ucnv_open("GB18030", &status));
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         return nullptr;
+    }
     if (strict) {
         status = U_ZERO_ERROR;
         ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
@@ -35,23 +36,26 @@ public:
                                Z_DEFAULT_STRATEGY) == Z_OK;
     }
     ~Compressor() {
-        if (m_ready)
+        if (m_ready) {
             deflateEnd(&m_stream);
+        }
     }
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
 
     std::string compress(std::string_view data) {
-        if (!m_ready || deflateReset(&m_stream) != Z_OK)
+        if (!m_ready || deflateReset(&m_stream) != Z_OK) {
             return {};
+        }
         std::string out;
         out.resize(deflateBound(&m_stream, static_cast<uLong>(data.size())) + 32);
         m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
         m_stream.avail_in = static_cast<uInt>(data.size());
         m_stream.next_out = reinterpret_cast<Bytef*>(out.data());
         m_stream.avail_out = static_cast<uInt>(out.size());
-        if (deflate(&m_stream, Z_FINISH) != Z_STREAM_END)
+        if (deflate(&m_stream, Z_FINISH) != Z_STREAM_END) {
             return {};
+        }
         out.resize(m_stream.total_out);
         return out;
     }
@@ -62,20 +66,24 @@ private:
 };
 
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
         return c - '0';
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+    }
     return -1;
 }
 
 }  // namespace
 
 std::string toGb18030(std::string_view utf8) {
-    if (utf8.empty())
+    if (utf8.empty()) {
         return {};
+    }
     UErrorCode status = U_ZERO_ERROR;
     std::string out(utf8.size() * 2 + 16, '\0');
     int32_t n = ucnv_convert("GB18030", "UTF-8", out.data(), static_cast<int32_t>(out.size()), utf8.data(),
@@ -86,33 +94,38 @@ std::string toGb18030(std::string_view utf8) {
         n = ucnv_convert("GB18030", "UTF-8", out.data(), static_cast<int32_t>(out.size()), utf8.data(),
                          static_cast<int32_t>(utf8.size()), &status);
     }
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         return {};
+    }
     out.resize(static_cast<size_t>(n));
     return out;
 }
 
 std::optional<std::string> fromGb18030(std::string_view bytes) {
-    if (bytes.empty())
+    if (bytes.empty()) {
         return std::string();
+    }
     auto conv = openGb18030(true);
-    if (!conv)
+    if (!conv) {
         return std::nullopt;
+    }
     std::u16string utf16(bytes.size() + 1, u'\0');
     UErrorCode status = U_ZERO_ERROR;
     int32_t n =
         ucnv_toUChars(conv.get(), reinterpret_cast<UChar*>(utf16.data()), static_cast<int32_t>(utf16.size()),
                       bytes.data(), static_cast<int32_t>(bytes.size()), &status);
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         return std::nullopt;
+    }
     utf16.resize(static_cast<size_t>(n));
     std::string out(utf16.size() * 3 + 1, '\0');
     status = U_ZERO_ERROR;
     n = ucnv_convert("UTF-8", "UTF-16LE", out.data(), static_cast<int32_t>(out.size()),
                      reinterpret_cast<const char*>(utf16.data()), static_cast<int32_t>(utf16.size() * 2),
                      &status);
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         return std::nullopt;
+    }
     out.resize(static_cast<size_t>(n));
     return out;
 }
@@ -122,13 +135,16 @@ bool isValidUtf8(std::string_view s) {
     while (i < s.size()) {
         auto c = static_cast<unsigned char>(s[i]);
         size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > s.size())
+        if (len == 0 || i + len > s.size()) {
             return false;
-        if (len == 2 && c < 0xC2)
+        }
+        if (len == 2 && c < 0xC2) {
             return false;
+        }
         for (size_t k = 1; k < len; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
                 return false;
+            }
         }
         i += len;
     }
@@ -146,8 +162,9 @@ std::string deflateCompress(std::string_view data) {
 
 std::optional<std::string> gunzip(std::string_view data) {
     z_stream zs{};
-    if (inflateInit2(&zs, 15 + 32) != Z_OK)
+    if (inflateInit2(&zs, 15 + 32) != Z_OK) {
         return std::nullopt;
+    }
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     zs.avail_in = static_cast<uInt>(data.size());
     std::string out;
@@ -158,12 +175,14 @@ std::optional<std::string> gunzip(std::string_view data) {
         zs.avail_out = sizeof buf;
         rc = inflate(&zs, Z_NO_FLUSH);
         out.append(buf, sizeof buf - zs.avail_out);
-        if (rc == Z_BUF_ERROR && zs.avail_in == 0)
+        if (rc == Z_BUF_ERROR && zs.avail_in == 0) {
             break;
+        }
     }
     inflateEnd(&zs);
-    if (rc != Z_STREAM_END)
+    if (rc != Z_STREAM_END) {
         return std::nullopt;
+    }
     return out;
 }
 
@@ -204,8 +223,9 @@ std::string percentEncode(std::string_view bytes) {
 
 std::optional<std::string> Target::value(std::string_view name) const {
     for (const auto& [k, v] : query) {
-        if (k == name)
+        if (k == name) {
             return percentDecode(v);
+        }
     }
     return std::nullopt;
 }
@@ -219,21 +239,24 @@ Target splitTarget(std::string_view target) {
     Target t;
     auto q = target.find('?');
     t.path = std::string(target.substr(0, q));
-    if (q == std::string_view::npos)
+    if (q == std::string_view::npos) {
         return t;
+    }
     std::string_view rest = target.substr(q + 1);
     while (!rest.empty()) {
         auto amp = rest.find('&');
         std::string_view item = rest.substr(0, amp);
         auto eq = item.find('=');
         if (!item.empty()) {
-            if (eq == std::string_view::npos)
+            if (eq == std::string_view::npos) {
                 t.query.emplace_back(std::string(item), std::string());
-            else
+            } else {
                 t.query.emplace_back(std::string(item.substr(0, eq)), std::string(item.substr(eq + 1)));
+            }
         }
-        if (amp == std::string_view::npos)
+        if (amp == std::string_view::npos) {
             break;
+        }
         rest = rest.substr(amp + 1);
     }
     return t;

@@ -3,8 +3,9 @@
 namespace services {
 
 void FaultInjector::add(FaultRule rule) {
-    if (rule.times == 0)
+    if (rule.times == 0) {
         return;
+    }
     std::lock_guard lock(m_lock);
     m_rules.push_back(std::move(rule));
 }
@@ -33,13 +34,16 @@ std::size_t FaultInjector::pending() const {
 std::optional<Fault> FaultInjector::take(ServiceRole role, std::string_view target) {
     std::lock_guard lock(m_lock);
     for (auto it = m_rules.begin(); it != m_rules.end(); ++it) {
-        if (it->role && *it->role != role)
+        if (it->role && *it->role != role) {
             continue;
-        if (!it->pathContains.empty() && target.find(it->pathContains) == std::string_view::npos)
+        }
+        if (!it->pathContains.empty() && target.find(it->pathContains) == std::string_view::npos) {
             continue;
+        }
         Fault fault = it->fault;
-        if (it->times > 0 && --it->times == 0)
+        if (it->times > 0 && --it->times == 0) {
             m_rules.erase(it);
+        }
         return fault;
     }
     return std::nullopt;
@@ -61,16 +65,18 @@ constexpr KindName kKindNames[] = {
 
 std::optional<FaultKind> faultKindNamed(std::string_view name) {
     for (const auto& k : kKindNames) {
-        if (k.name == name)
+        if (k.name == name) {
             return k.kind;
+        }
     }
     return std::nullopt;
 }
 
 std::string_view faultKindName(FaultKind kind) {
     for (const auto& k : kKindNames) {
-        if (k.kind == kind)
+        if (k.kind == kind) {
             return k.name;
+        }
     }
     return "status";
 }

@@ -37,8 +37,9 @@ void addressOf(int fd, bool peer, std::string& ip, int& port) {
     socklen_t len = sizeof addr;
     int rc = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len)
                   : ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    if (rc != 0 || addr.ss_family != AF_INET)
+    if (rc != 0 || addr.ss_family != AF_INET) {
         return;
+    }
     auto* in = reinterpret_cast<sockaddr_in*>(&addr);
     char buf[INET_ADDRSTRLEN];
     ::inet_ntop(AF_INET, &in->sin_addr, buf, sizeof buf);
@@ -93,8 +94,9 @@ public:
     void enqueue(std::function<void()> fn) override {
         std::lock_guard lock(m_lock);
         m_jobs.push_back(std::move(fn));
-        if (m_jobs.size() > m_idle && m_threads.size() < m_max)
+        if (m_jobs.size() > m_idle && m_threads.size() < m_max) {
             m_threads.emplace_back([this] { work(); });
+        }
         m_wake.notify_one();
     }
 
@@ -104,8 +106,9 @@ public:
             m_shutdown = true;
         }
         m_wake.notify_all();
-        for (auto& t : m_threads)
+        for (auto& t : m_threads) {
             t.join();
+        }
     }
 
 private:
@@ -117,8 +120,9 @@ private:
                 ++m_idle;
                 m_wake.wait(lock, [&] { return !m_jobs.empty() || m_shutdown; });
                 --m_idle;
-                if (m_jobs.empty())
+                if (m_jobs.empty()) {
                     return;
+                }
                 fn = std::move(m_jobs.front());
                 m_jobs.pop_front();
             }
@@ -151,15 +155,17 @@ public:
 
     ssize_t read(char* ptr, size_t size) override {
         if (m_pos >= m_buffer.size()) {
-            if (!pollFor(m_fd, POLLIN, kReadTimeoutMs))
+            if (!pollFor(m_fd, POLLIN, kReadTimeoutMs)) {
                 return -1;
+            }
             char chunk[4096];
             ssize_t n;
             do {
                 n = ::recv(m_fd, chunk, sizeof chunk, 0);
             } while (n < 0 && errno == EINTR);
-            if (n <= 0)
+            if (n <= 0) {
                 return n;
+            }
             m_buffer.assign(chunk, static_cast<size_t>(n));
             m_pos = 0;
         }
@@ -171,8 +177,9 @@ public:
     }
 
     ssize_t write(const char* ptr, size_t size) override {
-        if (m_discardWrites)
+        if (m_discardWrites) {
             return static_cast<ssize_t>(size);
+        }
         return sendAll(ptr, size) ? static_cast<ssize_t>(size) : -1;
     }
 
@@ -186,13 +193,16 @@ public:
 
     bool sendAll(const char* data, size_t size) {
         while (size > 0) {
-            if (!pollFor(m_fd, POLLOUT, kWriteTimeoutMs))
+            if (!pollFor(m_fd, POLLOUT, kWriteTimeoutMs)) {
                 return false;
+            }
             ssize_t n = ::send(m_fd, data, size, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR)
+            if (n < 0 && errno == EINTR) {
                 continue;
-            if (n <= 0)
+            }
+            if (n <= 0) {
                 return false;
+            }
             data += n;
             size -= static_cast<size_t>(n);
         }
@@ -233,11 +243,13 @@ thread_local Connection* t_connection = nullptr;
 
 std::string trimmed(std::string_view s) {
     size_t b = 0;
-    while (b < s.size() && (s[b] == ' ' || s[b] == '\t'))
+    while (b < s.size() && (s[b] == ' ' || s[b] == '\t')) {
         ++b;
+    }
     size_t e = s.size();
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) {
         --e;
+    }
     return std::string(s.substr(b, e - b));
 }
 
@@ -245,20 +257,24 @@ std::string trimmed(std::string_view s) {
 std::vector<std::pair<std::string, std::string>> headerFields(std::string_view raw) {
     std::vector<std::pair<std::string, std::string>> out;
     auto end = raw.find("\r\n\r\n");
-    if (end != std::string_view::npos)
+    if (end != std::string_view::npos) {
         raw = raw.substr(0, end);
+    }
     auto first = raw.find("\r\n");
-    if (first == std::string_view::npos)
+    if (first == std::string_view::npos) {
         return out;
+    }
     raw = raw.substr(first + 2);
     while (!raw.empty()) {
         auto eol = raw.find("\r\n");
         std::string_view line = raw.substr(0, eol);
         auto colon = line.find(':');
-        if (colon != std::string_view::npos)
+        if (colon != std::string_view::npos) {
             out.emplace_back(std::string(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
-        if (eol == std::string_view::npos)
+        }
+        if (eol == std::string_view::npos) {
             break;
+        }
         raw = raw.substr(eol + 2);
     }
     return out;
@@ -268,33 +284,39 @@ std::vector<std::pair<std::string, std::string>> headerFields(std::string_view r
 
 std::string Exchange::head(int status, const Headers& headers, std::size_t length) const {
     std::string out = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) + "\r\n";
-    for (const auto& [name, value] : headers)
+    for (const auto& [name, value] : headers) {
         out += name + ": " + value + "\r\n";
+    }
     out += "Content-Length: " + std::to_string(length) + "\r\n";
-    if (m_connection.closeAfterAnswer())
+    if (m_connection.closeAfterAnswer()) {
         out += "Connection: close\r\n";
-    else
+    } else {
         out += "Connection: keep-alive\r\n";
+    }
     out += "\r\n";
     return out;
 }
 
 void Exchange::respond(int status, const Headers& headers, std::string_view body) {
-    if (m_answered || m_connection.closed())
+    if (m_answered || m_connection.closed()) {
         return;
+    }
     m_answered = true;
     std::string wire = head(status, headers, body.size());
-    if (request.method != "HEAD")
+    if (request.method != "HEAD") {
         wire.append(body);
+    }
     bool ok = m_connection.sendAll(wire.data(), wire.size());
     m_connection.discardWrites();
-    if (!ok || m_connection.closeAfterAnswer())
+    if (!ok || m_connection.closeAfterAnswer()) {
         m_connection.close();
+    }
 }
 
 void Exchange::respondTruncated(int status, const Headers& headers, std::string_view body, std::size_t keep) {
-    if (m_answered || m_connection.closed())
+    if (m_answered || m_connection.closed()) {
         return;
+    }
     m_answered = true;
     std::string wire = head(status, headers, body.size());
     wire.append(body.substr(0, std::min(keep, body.size())));
@@ -307,8 +329,9 @@ void Exchange::respondCut(int status, const Headers& headers, std::string_view b
 }
 
 void Exchange::drop() {
-    if (m_answered)
+    if (m_answered) {
         return;
+    }
     m_answered = true;
     m_connection.close();
 }
@@ -343,8 +366,9 @@ bool RecordingServer::stoppingNow() const {
 
 void RecordingServer::dispatch(const httplib::Request& req) {
     Connection* connection = t_connection;
-    if (!connection)
+    if (!connection) {
         return;
+    }
     Exchange exchange(*connection);
     exchange.request.role = m_role;
     exchange.request.method = req.method;
@@ -353,22 +377,27 @@ void RecordingServer::dispatch(const httplib::Request& req) {
     exchange.request.body = req.body;
     auto connectionField = exchange.request.header("Connection");
     bool closing = connectionField && (*connectionField == "close" || *connectionField == "Close");
-    if (closing || req.version == "HTTP/1.0")
+    if (closing || req.version == "HTTP/1.0") {
         connection->setCloseAfterAnswer();
+    }
     m_handler(exchange);
-    if (!exchange.answered())
+    if (!exchange.answered()) {
         exchange.respond(500, {{"Content-Type", "text/plain"}}, "no answer");
+    }
 }
 
 bool RecordingServer::waitForNextRequest(Connection& connection) const {
-    if (connection.hasBufferedInput())
+    if (connection.hasBufferedInput()) {
         return true;
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_keepAliveSeconds);
     while (!stoppingNow()) {
-        if (pollFor(connection.socket(), POLLIN, kPollStepMs))
+        if (pollFor(connection.socket(), POLLIN, kPollStepMs)) {
             return true;
-        if (std::chrono::steady_clock::now() >= deadline)
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
             return false;
+        }
     }
     return false;
 }
@@ -383,8 +412,9 @@ bool RecordingServer::process_and_close_socket(socket_t sock) {
         connection.beginRequest();
         bool clientClosing = false;
         ok = process_request(connection, false, clientClosing, {});
-        if (!ok || clientClosing || connection.closed())
+        if (!ok || clientClosing || connection.closed()) {
             break;
+        }
     }
     t_connection = nullptr;
     ::shutdown(sock, SHUT_RDWR);

@@ -18,16 +18,18 @@ bool sameName(std::string_view a, std::string_view b) {
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
     for (const auto& [k, v] : headers) {
-        if (sameName(k, name))
+        if (sameName(k, name)) {
             return v;
+        }
     }
     return std::nullopt;
 }
 
 std::vector<std::string> RecordedRequest::headerNames() const {
     std::vector<std::string> names;
-    for (const auto& h : headers)
+    for (const auto& h : headers) {
         names.push_back(h.first);
+    }
     return names;
 }
 
@@ -39,8 +41,9 @@ void RequestLog::record(RecordedRequest request) {
     {
         std::lock_guard lock(m_lock);
         m_requests.push_back(std::move(request));
-        if (m_limit > 0 && m_requests.size() > m_limit + m_limit / 4)
+        if (m_limit > 0 && m_requests.size() > m_limit + m_limit / 4) {
             m_requests.erase(m_requests.begin(), m_requests.end() - static_cast<std::ptrdiff_t>(m_limit));
+        }
     }
     m_changed.notify_all();
 }
@@ -54,8 +57,9 @@ std::vector<RecordedRequest> RequestLog::forRole(ServiceRole role) const {
     std::lock_guard lock(m_lock);
     std::vector<RecordedRequest> out;
     for (const auto& r : m_requests) {
-        if (r.role == role)
+        if (r.role == role) {
             out.push_back(r);
+        }
     }
     return out;
 }
@@ -63,8 +67,9 @@ std::vector<RecordedRequest> RequestLog::forRole(ServiceRole role) const {
 std::optional<RecordedRequest> RequestLog::last(std::optional<ServiceRole> role) const {
     std::lock_guard lock(m_lock);
     for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it) {
-        if (!role || it->role == *role)
+        if (!role || it->role == *role) {
             return *it;
+        }
     }
     return std::nullopt;
 }
@@ -85,8 +90,9 @@ void RequestLog::clear() {
 }
 
 std::size_t RequestLog::countLocked(std::optional<ServiceRole> role) const {
-    if (!role)
+    if (!role) {
         return m_requests.size();
+    }
     return static_cast<std::size_t>(
         std::count_if(m_requests.begin(), m_requests.end(), [&](const auto& r) { return r.role == *role; }));
 }

@@ -65,13 +65,16 @@ const std::vector<std::string_view>& plantableAdvertising() {
         std::vector<std::string_view> out;
         auto rows = AdvertisingLines::rows();
         for (size_t j = 0; j < rows.size(); ++j) {
-            if (rows[j].size() < 18)
+            if (rows[j].size() < 18) {
                 continue;
+            }
             bool cut = false;
-            for (size_t i = 0; i < j && !cut; ++i)
+            for (size_t i = 0; i < j && !cut; ++i) {
                 cut = rows[j].find(rows[i]) != std::string_view::npos;
-            if (!cut)
+            }
+            if (!cut) {
                 out.push_back(rows[j]);
+            }
         }
         return out;
     }();
@@ -141,15 +144,17 @@ const std::vector<std::string>& SampleLibrary::webSites() {
 
 std::string SampleLibrary::fixedId(int source, FixedBook which) {
     int suffix = fixedSuffix(which);
-    if (source == 5)
+    if (source == 5) {
         return "5f" + padded(suffix, 22);
+    }
     return std::to_string(source) + padded(suffix, 9);
 }
 
 bool SampleLibrary::isFixed(const SampleBook& book) {
     for (FixedBook which : kFixedBooks) {
-        if (book.id == fixedId(book.source, which))
+        if (book.id == fixedId(book.source, which)) {
             return true;
+        }
     }
     return false;
 }
@@ -160,15 +165,17 @@ std::string SampleLibrary::secondIdFor(int source, std::string_view id) {
         std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(hashOf(id, 3)));
         return buf;
     }
-    if (source == 4)
+    if (source == 4) {
         return "9" + std::string(id);
+    }
     return {};
 }
 
 SampleLibrary::SampleLibrary(std::uint64_t seed) : m_seed(seed) {
     for (int source : kSources) {
-        for (FixedBook which : kFixedBooks)
+        for (FixedBook which : kFixedBooks) {
             m_books.push_back(makeFixed(source, which));
+        }
         Prng ids(hashOf("ids", seed + static_cast<std::uint64_t>(source)));
         for (int i = 0; i < kGeneratedPerSource; ++i) {
             std::string id;
@@ -288,16 +295,18 @@ SampleBook SampleLibrary::makeFixed(int source, FixedBook which) const {
 std::vector<const SampleBook*> SampleLibrary::booksOfSource(int source) const {
     std::vector<const SampleBook*> out;
     for (const auto& b : m_books) {
-        if (b.source == source)
+        if (b.source == source) {
             out.push_back(&b);
+        }
     }
     return out;
 }
 
 const SampleBook* SampleLibrary::find(int source, std::string_view id) const {
     for (const auto& b : m_books) {
-        if (b.source == source && b.id == id)
+        if (b.source == source && b.id == id) {
             return &b;
+        }
     }
     return nullptr;
 }
@@ -339,8 +348,9 @@ std::string SampleLibrary::chapterTitle(const SampleBook& book, int chapter) con
     if (book.id == fixedId(book.source, FixedBook::Special)) {
         // Titles that a file index and an address must survive.
         static const char* special[] = {"刀&剑", "\"双'绝'\"", "甲|||乙\r丙", "上/下", "#终#"};
-        if (chapter >= 1 && chapter <= 5)
+        if (chapter >= 1 && chapter <= 5) {
             return head + special[chapter - 1];
+        }
     }
     Prng r(hashOf(std::to_string(chapter), book.seed));
     size_t first = static_cast<size_t>(r.below(kChapterWords.size()));
@@ -364,10 +374,11 @@ std::vector<Paragraph> SampleLibrary::chapterParagraphs(const SampleBook& book, 
         std::string text;
         int sentences = r.between(2, 4);
         for (int s = 0; s < sentences; ++s) {
-            if (r.below(5) == 0)
+            if (r.below(5) == 0) {
                 text += pick(r, kSayings);
-            else
+            } else {
                 text += pick(r, kSubjects) + pick(r, kAdverbs) + pick(r, kVerbs) + pick(r, kTails);
+            }
         }
         bytes += text.size();
         out.push_back({std::move(text), false});

@@ -39,12 +39,14 @@ std::string isoTime(std::int64_t seconds) {
 }
 
 std::optional<int> chapterNumber(std::string_view text) {
-    if (text.empty() || text.size() > 9)
+    if (text.empty() || text.size() > 9) {
         return std::nullopt;
+    }
     int n = 0;
     for (char c : text) {
-        if (c < '0' || c > '9')
+        if (c < '0' || c > '9') {
             return std::nullopt;
+        }
         n = n * 10 + (c - '0');
     }
     return n;
@@ -66,8 +68,9 @@ std::vector<std::string_view> segments(std::string_view path) {
         }
         auto slash = path.find('/');
         out.push_back(path.substr(0, slash));
-        if (slash == std::string_view::npos)
+        if (slash == std::string_view::npos) {
             break;
+        }
         path.remove_prefix(slash);
     }
     return out;
@@ -76,26 +79,31 @@ std::vector<std::string_view> segments(std::string_view path) {
 // "…/<id>/<chapter>.html" at the end of a chapter's address at its site.
 std::optional<std::pair<std::string, int>> parseChapterAddress(std::string_view address) {
     constexpr std::string_view suffix = ".html";
-    if (!address.ends_with(suffix))
+    if (!address.ends_with(suffix)) {
         return std::nullopt;
+    }
     address.remove_suffix(suffix.size());
     auto last = address.rfind('/');
-    if (last == std::string_view::npos || last == 0)
+    if (last == std::string_view::npos || last == 0) {
         return std::nullopt;
+    }
     auto before = address.rfind('/', last - 1);
-    if (before == std::string_view::npos)
+    if (before == std::string_view::npos) {
         return std::nullopt;
+    }
     std::string_view id = address.substr(before + 1, last - before - 1);
     auto n = chapterNumber(address.substr(last + 1));
-    if (!n || !isIdText(id))
+    if (!n || !isIdText(id)) {
         return std::nullopt;
+    }
     return std::make_pair(std::string(id), *n);
 }
 
 // Address values come escaped as UTF-8 or as GB18030 bytes; both mean the same text.
 std::string decodedText(const std::string& bytes) {
-    if (isValidUtf8(bytes))
+    if (isValidUtf8(bytes)) {
         return bytes;
+    }
     auto utf8 = fromGb18030(bytes);
     return utf8 ? *utf8 : bytes;
 }
@@ -104,14 +112,16 @@ std::string decodedText(const std::string& bytes) {
 std::vector<const SampleBook*> othersOf(const SampleLibrary& library, const SampleBook& book, size_t count) {
     auto all = library.booksOfSource(book.source);
     std::vector<const SampleBook*> out;
-    if (all.size() <= 1)
+    if (all.size() <= 1) {
         return out;
+    }
     Prng r(hashOf("others", book.seed));
     size_t start = static_cast<size_t>(r.below(all.size()));
     for (size_t i = 0; i < all.size() && out.size() < count; ++i) {
         const SampleBook* other = all[(start + i * 7) % all.size()];
-        if (other != &book && std::find(out.begin(), out.end(), other) == out.end())
+        if (other != &book && std::find(out.begin(), out.end(), other) == out.end()) {
             out.push_back(other);
+        }
     }
     return out;
 }
@@ -130,10 +140,11 @@ std::string cidFor(int chapter, size_t site) {
 std::string chapterHtml(const std::vector<Paragraph>& paragraphs) {
     std::string out = "<!--go-->";
     for (const auto& p : paragraphs) {
-        if (p.advertising)
+        if (p.advertising) {
             out += "<br/>" + p.text + "<br/>";  // sites put their lines in raw, markup and all
-        else
+        } else {
             out += "<p>&nbsp;&nbsp;&nbsp;&nbsp;" + htmlEscape(p.text) + "</p>";
+        }
     }
     return out;
 }
@@ -141,8 +152,9 @@ std::string chapterHtml(const std::vector<Paragraph>& paragraphs) {
 std::string chapterHtmlLines(const std::vector<Paragraph>& paragraphs) {
     std::string out;
     for (size_t i = 0; i < paragraphs.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             out += i % 4 == 0 ? "<br />\n" : "\n";
+        }
         const auto& p = paragraphs[i];
         out += p.advertising ? p.text : "　　" + htmlEscape(p.text);
     }
@@ -155,10 +167,12 @@ std::string chapterLines(const std::vector<Paragraph>& paragraphs,
                          std::string_view separator) {
     std::string out;
     for (const auto& p : paragraphs) {
-        if (p.advertising && !withAdvertising)
+        if (p.advertising && !withAdvertising) {
             continue;
-        if (!out.empty())
+        }
+        if (!out.empty()) {
             out += separator;
+        }
         out += std::string(indent) + p.text;
     }
     return out;
@@ -213,8 +227,9 @@ std::string ServiceAnswers::storeVersion() const {
 
 bool ServiceAnswers::setOnlineParameters(const std::string& jsonObject) {
     Json parsed = Json::parse(jsonObject, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    if (parsed.is_discarded() || !parsed.is_object()) {
         return false;
+    }
     std::lock_guard lock(m_lock);
     m_onlineParameters = dump(parsed);
     return true;
@@ -265,13 +280,15 @@ Answer ServiceAnswers::webSearch(const RecordedRequest& request) const {
         const SampleBook* book = m_library.find(1, t.valueOr("gid", ""));
         auto index = chapterNumber(t.valueOr("chapterIndex", ""));
         std::string src = decodedText(t.valueOr("src", ""));
-        if (!book || !index || *index < 1 || *index > m_library.chapterCount(*book))
+        if (!book || !index || *index < 1 || *index > m_library.chapterCount(*book)) {
             return notFound("chapter");
+        }
         Json list = Json::array();
         for (size_t s = 0; s < sites.size(); ++s) {
             std::string url = m_library.webChapterAddress(*book, *index, sites[s]);
-            if (url == src)
+            if (url == src) {
                 continue;
+            }
             // Some answers spell the key "domian"; the last entry does, as the service does.
             bool misspelt = s + 1 == sites.size();
             list.push_back(Json{{misspelt ? "domian" : "domain", sites[s]},
@@ -287,8 +304,9 @@ Answer ServiceAnswers::webSearch(const RecordedRequest& request) const {
         std::string src = decodedText(t.valueOr("src", ""));
         auto where = parseChapterAddress(src);
         const SampleBook* book = where ? m_library.find(1, where->first) : nullptr;
-        if (!book || where->second < 1 || where->second > m_library.chapterCount(*book))
+        if (!book || where->second < 1 || where->second > m_library.chapterCount(*book)) {
             return notFound("chapter");
+        }
         int n = where->second;
         return jsonAnswer(
             Json{{"status", 0},
@@ -299,8 +317,9 @@ Answer ServiceAnswers::webSearch(const RecordedRequest& request) const {
 
     if (auto gid = t.value("gid")) {
         const SampleBook* book = m_library.find(1, *gid);
-        if (!book)
+        if (!book) {
             return notFound("book");
+        }
         int count = m_library.chapterCount(*book);
         Json group = Json::array();
         for (int n = 1; n <= count; ++n) {
@@ -336,8 +355,9 @@ Answer ServiceAnswers::souGou(const RecordedRequest& request) const {
     auto book = m_library.find(3, t.valueOr("id", ""));
 
     if (t.path == "/api/app/menu") {
-        if (!book || t.valueOr("md", "") != book->secondId)
+        if (!book || t.valueOr("md", "") != book->secondId) {
             return notFound("book");
+        }
         int count = m_library.chapterCount(*book);
         Json chapters = Json::array();
         for (int n = 1; n <= count; ++n) {
@@ -373,8 +393,9 @@ Answer ServiceAnswers::souGou(const RecordedRequest& request) const {
     }
 
     if (t.path == "/ajax/listrecomm") {
-        if (!book)
+        if (!book) {
             return jsonAnswer(Json::array());
+        }
         Json list = Json::array();
         for (const SampleBook* other : othersOf(m_library, *book, 10)) {
             list.push_back(Json{{"bookName", other->title},
@@ -392,8 +413,9 @@ Answer ServiceAnswers::souGou(const RecordedRequest& request) const {
     if (t.path == "/api/app/chapter") {
         auto n = chapterNumber(t.valueOr("cmd", ""));
         if (!book || t.valueOr("md", "") != book->secondId || !n || *n < 1 ||
-            *n > m_library.chapterCount(*book))
+            *n > m_library.chapterCount(*book)) {
             return notFound("chapter");
+        }
         // A JSON head naming the chapter, closed by "}]}", then the text itself.
         Json head{{"chapter", Json::array({Json{{"cmd", std::to_string(*n)},
                                                 {"name", m_library.chapterTitle(*book, *n)}}})}};
@@ -412,8 +434,9 @@ Answer ServiceAnswers::yiSou(const RecordedRequest& request) const {
     const SampleBook* book = m_library.find(4, t.valueOr("gid", ""));
 
     if (t.path == "/api/bookapp/cover.m") {
-        if (!book)
+        if (!book) {
             return notFound("book");
+        }
         int count = m_library.chapterCount(*book);
         auto recommend = [&](size_t from, size_t count) {
             Json list = Json::array();
@@ -445,8 +468,9 @@ Answer ServiceAnswers::yiSou(const RecordedRequest& request) const {
     }
 
     if (t.path == "/api/bookapp/chapter_list.m") {
-        if (!book || t.valueOr("nid", "") != book->secondId)
+        if (!book || t.valueOr("nid", "") != book->secondId) {
             return notFound("book");
+        }
         int count = m_library.chapterCount(*book);
         int size = std::max(1, chapterNumber(t.valueOr("size", "20000")).value_or(20000));
         int page = std::max(1, chapterNumber(t.valueOr("page_id", "1")).value_or(1));
@@ -464,8 +488,9 @@ Answer ServiceAnswers::yiSou(const RecordedRequest& request) const {
 
     if (t.path == "/api/bookapp/chapter.m") {
         auto n = chapterNumber(t.valueOr("sort", ""));
-        if (!book || !n || *n < 1 || *n > m_library.chapterCount(*book))
+        if (!book || !n || *n < 1 || *n > m_library.chapterCount(*book)) {
             return notFound("chapter");
+        }
         return jsonAnswer(Json{{"success", 1},
                                {"chapter_name", m_library.chapterTitle(*book, *n)},
                                {"content", chapterHtmlLines(m_library.chapterParagraphs(*book, *n))}});
@@ -504,8 +529,9 @@ Answer ServiceAnswers::zhuiShu(const RecordedRequest& request) const {
         Json female = Json::array();
         for (const auto& cat : SampleLibrary::categories()) {
             int books = 0;
-            for (const SampleBook* b : m_library.booksOfSource(5))
+            for (const SampleBook* b : m_library.booksOfSource(5)) {
                 books += b->category == cat.name ? 1 : 0;
+            }
             (cat.female ? female : male).push_back(Json{{"name", cat.name}, {"bookCount", books}});
         }
         return jsonAnswer(Json{{"male", male}, {"female", female}, {"press", Json::array()}, {"ok", true}});
@@ -518,8 +544,9 @@ Answer ServiceAnswers::zhuiShu(const RecordedRequest& request) const {
         int limit = chapterNumber(t.valueOr("limit", "50")).value_or(50);
         std::vector<const SampleBook*> matching;
         for (const SampleBook* b : m_library.booksOfSource(5)) {
-            if (b->category == major && b->female == female)
+            if (b->category == major && b->female == female) {
                 matching.push_back(b);
+            }
         }
         Json books = Json::array();
         for (int i = start; i < static_cast<int>(matching.size()) && i < start + limit; ++i) {
@@ -538,8 +565,9 @@ Answer ServiceAnswers::zhuiShu(const RecordedRequest& request) const {
     auto parts = segments(path);
     if (parts.size() == 2 && parts[0] == "mix-toc" && isIdText(parts[1])) {
         const SampleBook* book = m_library.find(5, parts[1]);
-        if (!book)
+        if (!book) {
             return notFound("book");
+        }
         int count = m_library.chapterCount(*book);
         Json chapters = Json::array();
         for (int n = 1; n <= count; ++n) {
@@ -558,13 +586,16 @@ Answer ServiceAnswers::zhuiShu(const RecordedRequest& request) const {
     bool recommend = parts.size() == 3 && parts[2] == "recommend";
     if ((parts.size() == 2 || recommend) && parts[0] == "book" && isIdText(parts[1])) {
         const SampleBook* book = m_library.find(5, parts[1]);
-        if (!book)
+        if (!book) {
             return notFound("book");
-        if (!recommend)
+        }
+        if (!recommend) {
             return jsonAnswer(zhuiShuBook(m_library, *book));
+        }
         Json books = Json::array();
-        for (const SampleBook* other : othersOf(m_library, *book, 8))
+        for (const SampleBook* other : othersOf(m_library, *book, 8)) {
             books.push_back(zhuiShuBook(m_library, *other));
+        }
         return jsonAnswer(Json{{"books", books}, {"ok", true}});
     }
     return notFound("page");
@@ -574,16 +605,19 @@ Answer ServiceAnswers::zhuiShu(const RecordedRequest& request) const {
 Answer ServiceAnswers::zhuiShuChapter(const RecordedRequest& request) const {
     Target t = splitTarget(request.target);
     constexpr std::string_view prefix = "/chapter/";
-    if (!t.path.starts_with(prefix))
+    if (!t.path.starts_with(prefix)) {
         return notFound("page");
+    }
     std::string segment = t.path.substr(prefix.size());
     // A link that was not escaped whole arrives as several segments: the service does not know it.
-    if (segment.find('/') != std::string::npos)
+    if (segment.find('/') != std::string::npos) {
         return notFound("chapter");
+    }
     auto where = parseChapterAddress(percentDecode(segment));
     const SampleBook* book = where ? m_library.find(5, where->first) : nullptr;
-    if (!book || where->second < 1 || where->second > m_library.chapterCount(*book))
+    if (!book || where->second < 1 || where->second > m_library.chapterCount(*book)) {
         return notFound("chapter");
+    }
     int n = where->second;
     return jsonAnswer(Json{
         {"ok", true},
@@ -599,8 +633,9 @@ Answer ServiceAnswers::leiDian(const RecordedRequest& request) const {
     const SampleBook* book = m_library.find(6, t.valueOr("bid", ""));
 
     if (t.path == "/api/search/appNovelChapter") {
-        if (!book)
+        if (!book) {
             return jsonAnswer(Json{{"errno", 404}, {"msg", "book not found"}}, 404);
+        }
         int count = m_library.chapterCount(*book);
         int from = chapterNumber(t.valueOr("s", "0")).value_or(0);
         std::string l = t.valueOr("l", "-1");
@@ -635,20 +670,23 @@ Answer ServiceAnswers::leiDian(const RecordedRequest& request) const {
         int n = chapterNumber(t.valueOr("n", "20")).value_or(20);
         std::vector<const SampleBook*> matching;
         for (const SampleBook* b : m_library.booksOfSource(6)) {
-            if (b->category == q)
+            if (b->category == q) {
                 matching.push_back(b);
+            }
         }
         Json data = Json::array();
-        for (int i = from; i < static_cast<int>(matching.size()) && i < from + n; ++i)
+        for (int i = from; i < static_cast<int>(matching.size()) && i < from + n; ++i) {
             data.push_back(leiDianListEntry(m_library, *matching[static_cast<size_t>(i)]));
+        }
         return jsonAnswer(Json{{"errno", 0}, {"msg", ""}, {"data", data}});
     }
 
     if (t.path == "/api/search/appNovelContent") {
         auto n = chapterNumber(t.valueOr("cidx", ""));
-        if (!book || !n || *n < 1 || *n > m_library.chapterCount(*book))
+        if (!book || !n || *n < 1 || *n > m_library.chapterCount(*book)) {
             return jsonAnswer(
                 Json{{"errno", 1}, {"msg", "chapter not found"}, {"data", Json{{"chapter", Json::array()}}}});
+        }
         Json chapter{{"cidx", *n},
                      {"title", m_library.chapterTitle(*book, *n)},
                      {"content", chapterLines(m_library.chapterParagraphs(*book, *n), false, "　　", "\n")}};
@@ -661,12 +699,14 @@ Answer ServiceAnswers::leiDian(const RecordedRequest& request) const {
 Answer ServiceAnswers::cover(const RecordedRequest& request) const {
     std::string path = splitTarget(request.target).path;
     auto parts = segments(path);
-    if (parts.size() != 2 || parts[0].size() != 1 || !parts[1].ends_with(".png"))
+    if (parts.size() != 2 || parts[0].size() != 1 || !parts[1].ends_with(".png")) {
         return notFound("cover");
+    }
     std::string_view id = parts[1].substr(0, parts[1].size() - 4);
     const SampleBook* book = isIdText(id) ? m_library.find(parts[0][0] - '0', id) : nullptr;
-    if (!book)
+    if (!book) {
         return notFound("cover");
+    }
     Answer a;
     a.contentType = "image/png";
     a.body = coverPng(book->seed);
@@ -677,11 +717,13 @@ Answer ServiceAnswers::cover(const RecordedRequest& request) const {
 // "/lookup?id=…", optionally under a country folder ("/cn/lookup").
 Answer ServiceAnswers::storeLookup(const RecordedRequest& request) const {
     Target t = splitTarget(request.target);
-    if (!t.path.ends_with("/lookup"))
+    if (!t.path.ends_with("/lookup")) {
         return notFound("page");
+    }
     auto id = t.valueOr("id", "");
-    if (id.empty())
+    if (id.empty()) {
         return jsonAnswer(Json{{"resultCount", 0}, {"results", Json::array()}});
+    }
     return jsonAnswer(Json{{"resultCount", 1},
                            {"results", Json::array({Json{{"trackId", id},
                                                          {"version", storeVersion()},
@@ -691,8 +733,9 @@ Answer ServiceAnswers::storeLookup(const RecordedRequest& request) const {
 
 Answer ServiceAnswers::forum(const RecordedRequest& request) const {
     Target t = splitTarget(request.target);
-    if (t.path != "/f")
+    if (t.path != "/f") {
         return notFound("page");
+    }
     std::string board = htmlEscape(decodedText(t.valueOr("kw", "")));
     Answer a;
     a.contentType = "text/html; charset=utf-8";
@@ -704,20 +747,24 @@ Answer ServiceAnswers::forum(const RecordedRequest& request) const {
 
 Answer ServiceAnswers::keywords(const RecordedRequest& request) const {
     Target t = splitTarget(request.target);
-    if (t.path == "/bookinfo/addkeyword.asp")
+    if (t.path == "/bookinfo/addkeyword.asp") {
         return jsonAnswer(Json{{"ok", true}});
-    if (t.path == "/bookinfo/getkeyword.asp")
+    }
+    if (t.path == "/bookinfo/getkeyword.asp") {
         return jsonAnswer(Json::array({"玄幻", "都市", "仙侠"}));
+    }
     return notFound("page");
 }
 
 // "/online_config?appkey=…": the parameters, one JSON object, for any application key.
 Answer ServiceAnswers::analytics(const RecordedRequest& request) const {
     Target t = splitTarget(request.target);
-    if (t.path != "/online_config")
+    if (t.path != "/online_config") {
         return notFound("page");
-    if (t.valueOr("appkey", "").empty())
+    }
+    if (t.valueOr("appkey", "").empty()) {
         return notFound("application");
+    }
     Answer a;
     a.body = onlineParameters();
     return a;

@@ -30,8 +30,9 @@ constexpr RoleInfo kRoles[] = {
 
 const RoleInfo& info(ServiceRole role) {
     for (const auto& r : kRoles) {
-        if (r.role == role)
+        if (r.role == role) {
             return r;
+        }
     }
     return kRoles[0];
 }
@@ -50,18 +51,21 @@ int portOffset(ServiceRole role) {
 
 std::optional<ServiceRole> roleNamed(std::string_view name) {
     for (const auto& r : kRoles) {
-        if (r.name == name)
+        if (r.name == name) {
             return r.role;
+        }
     }
     return std::nullopt;
 }
 
 std::optional<ServiceRole> roleForHost(std::string_view host) {
-    if (auto colon = host.find(':'); colon != std::string_view::npos)
+    if (auto colon = host.find(':'); colon != std::string_view::npos) {
         host = host.substr(0, colon);
+    }
     for (const auto& r : kRoles) {
-        if (r.host == host)
+        if (r.host == host) {
             return r.role;
+        }
     }
     return std::nullopt;
 }

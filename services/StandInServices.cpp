@@ -36,8 +36,9 @@ std::string httpDate() {
 
 // The transfer compression a request accepts, preferring gzip; "" for none.
 std::string acceptedEncoding(const std::optional<std::string>& field) {
-    if (!field)
+    if (!field) {
         return {};
+    }
     bool gzip = false;
     bool deflate = false;
     size_t start = 0;
@@ -55,8 +56,9 @@ std::string acceptedEncoding(const std::optional<std::string>& field) {
             gzip = gzip || name == "gzip";
             deflate = deflate || name == "deflate";
         }
-        if (comma == std::string::npos)
+        if (comma == std::string::npos) {
             break;
+        }
         start = comma + 1;
     }
     return gzip ? "gzip" : deflate ? "deflate" : "";
@@ -65,8 +67,9 @@ std::string acceptedEncoding(const std::optional<std::string>& field) {
 // Bytes that are neither UTF-8, GB18030 nor JSON, whatever the body was.
 std::string garbled(const std::string& body) {
     std::string out = "\xFF\xFE\x80";
-    for (size_t i = 0; i < body.size(); ++i)
+    for (size_t i = 0; i < body.size(); ++i) {
         out.push_back(i % 7 == 0 ? static_cast<char>(body[i] ^ 0x80) : body[i]);
+    }
     out += "\x81\x20\xFF";
     return out;
 }
@@ -106,8 +109,9 @@ StandInServices::~StandInServices() {
 }
 
 bool StandInServices::start() {
-    if (running())
+    if (running()) {
         return true;
+    }
     for (ServiceRole role : kAllRoles) {
         auto r = std::make_unique<Running>();
         r->role = role;
@@ -116,8 +120,9 @@ bool StandInServices::start() {
             m_options.maxThreadsPerService);
         if (m_options.portBase > 0) {
             r->port = m_options.portBase + portOffset(role);
-            if (!r->server->bind_to_port(m_options.bindAddress, r->port))
+            if (!r->server->bind_to_port(m_options.bindAddress, r->port)) {
                 r->port = -1;
+            }
         } else {
             r->port = r->server->bind_to_any_port(m_options.bindAddress);
         }
@@ -131,29 +136,33 @@ bool StandInServices::start() {
     }
     // stop() only reaches a server that is already listening.
     for (auto& r : m_servers) {
-        for (int i = 0; i < 2000 && !r->server->is_running(); ++i)
+        for (int i = 0; i < 2000 && !r->server->is_running(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     return true;
 }
 
 void StandInServices::stop() {
     for (auto& r : m_servers) {
-        for (int i = 0; i < 2000 && !r->server->is_running(); ++i)
+        for (int i = 0; i < 2000 && !r->server->is_running(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         r->server->stop();
     }
     for (auto& r : m_servers) {
-        if (r->thread.joinable())
+        if (r->thread.joinable()) {
             r->thread.join();
+        }
     }
     m_servers.clear();
 }
 
 int StandInServices::port(ServiceRole role) const {
     for (const auto& r : m_servers) {
-        if (r->role == role)
+        if (r->role == role) {
             return r->port;
+        }
     }
     return 0;
 }
@@ -198,11 +207,13 @@ bool StandInServices::writeHostsPlist(const std::string& path) const {
     std::string temp = path + ".tmp";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
+        if (!out) {
             return false;
+        }
         out << hostsPlist();
-        if (!out.good())
+        if (!out.good()) {
             return false;
+        }
     }
     return std::rename(temp.c_str(), path.c_str()) == 0;
 }
@@ -220,8 +231,9 @@ std::string StandInServices::libraryListing() const {
     for (const auto& b : m_library.books()) {
         Json fixed = nullptr;
         for (FixedBook which : kFixedBooks) {
-            if (b.id == SampleLibrary::fixedId(b.source, which))
+            if (b.id == SampleLibrary::fixedId(b.source, which)) {
                 fixed = fixedName(which);
+            }
         }
         books.push_back(Json{{"source", b.source},
                              {"id", b.id},
@@ -259,9 +271,10 @@ void StandInServices::deliver(Exchange& exchange, Answer answer, const std::opti
         // In steps of at most 10 ms (so that stopping is not held up), the last one no longer than
         // what is left: a delay is kept to the millisecond, not rounded up to the step.
         for (auto now = std::chrono::steady_clock::now(); now < until && !exchange.stopping();
-             now = std::chrono::steady_clock::now())
+             now = std::chrono::steady_clock::now()) {
             std::this_thread::sleep_for(
                 std::min(std::chrono::duration<double>(until - now), std::chrono::duration<double>(0.01)));
+        }
     }
     if (fault) {
         switch (fault->kind) {
@@ -302,12 +315,14 @@ void StandInServices::deliver(Exchange& exchange, Answer answer, const std::opti
     std::string body = std::move(answer.body);
     if (answer.compressible && !body.empty()) {
         std::string encoding = acceptedEncoding(exchange.request.header("Accept-Encoding"));
-        if (encoding == "gzip")
+        if (encoding == "gzip") {
             body = gzipCompress(body);
-        else if (encoding == "deflate")
+        } else if (encoding == "deflate") {
             body = deflateCompress(body);
-        if (!encoding.empty())
+        }
+        if (!encoding.empty()) {
             headers.emplace_back("Content-Encoding", encoding);
+        }
     }
     if (fault && fault->kind == FaultKind::Truncate) {
         exchange.respondTruncated(answer.status, headers, body, fault->keepBytes.value_or(body.size() / 2));
@@ -346,11 +361,13 @@ void StandInServices::control(Exchange& exchange) {
         auto role = roleParam();
         Json list = Json::array();
         for (const auto& r : m_requests.all()) {
-            if (role && r.role != *role)
+            if (role && r.role != *role) {
                 continue;
+            }
             Json headers = Json::array();
-            for (const auto& [name, value] : r.headers)
+            for (const auto& [name, value] : r.headers) {
                 headers.push_back(Json::array({name, value}));
+            }
             list.push_back(Json{{"role", roleName(r.role)},
                                 {"method", r.method},
                                 {"target", r.target},
@@ -372,11 +389,13 @@ void StandInServices::control(Exchange& exchange) {
         }
         FaultRule rule;
         rule.fault.kind = *kind;
-        if (auto status = t.value("status"))
+        if (auto status = t.value("status")) {
             rule.fault.status = std::atoi(status->c_str());
+        }
         rule.fault.delaySeconds = std::atof(t.valueOr("delay", "0").c_str());
-        if (auto keep = t.value("keep"))
+        if (auto keep = t.value("keep")) {
             rule.fault.keepBytes = static_cast<std::size_t>(std::atoll(keep->c_str()));
+        }
         rule.role = roleParam();
         rule.pathContains = t.valueOr("path", "");
         rule.times = std::atoi(t.valueOr("times", "1").c_str());
@@ -401,8 +420,9 @@ void StandInServices::control(Exchange& exchange) {
         return;
     }
     if (t.path == "/store/version") {
-        if (auto v = t.value("set"))
+        if (auto v = t.value("set")) {
             m_answers.setStoreVersion(*v);
+        }
         reply(Json{{"version", m_answers.storeVersion()}});
         return;
     }

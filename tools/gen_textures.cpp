@@ -16,9 +16,9 @@ namespace {
 // Value noise on a grid of cellsX × cellsY cells over the tile, wrapping at the edges.
 class TileNoise {
 public:
-    TileNoise(int cellsX, int cellsY, uint32_t seed) : cx_(cellsX), cy_(cellsY), values_(cellsX * cellsY) {
+    TileNoise(int cellsX, int cellsY, uint32_t seed) : m_cx(cellsX), m_cy(cellsY), m_values(cellsX * cellsY) {
         uint64_t state = seed * 0x9E3779B97F4A7C15ULL + 1;
-        for (auto& v : values_) {
+        for (auto& v : m_values) {
             state ^= state << 13;
             state ^= state >> 7;
             state ^= state << 17;
@@ -27,11 +27,11 @@ public:
     }
     // u, v in [0, 1): position in the tile.
     double at(double u, double v) const {
-        double x = u * cx_, y = v * cy_;
+        double x = u * m_cx, y = v * m_cy;
         int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
         double fx = smooth(x - x0), fy = smooth(y - y0);
         auto cell = [&](int i, int j) {
-            return values_[((j % cy_ + cy_) % cy_) * cx_ + ((i % cx_ + cx_) % cx_)];
+            return m_values[((j % m_cy + m_cy) % m_cy) * m_cx + ((i % m_cx + m_cx) % m_cx)];
         };
         double a = cell(x0, y0) + (cell(x0 + 1, y0) - cell(x0, y0)) * fx;
         double b = cell(x0, y0 + 1) + (cell(x0 + 1, y0 + 1) - cell(x0, y0 + 1)) * fx;
@@ -40,17 +40,19 @@ public:
 
 private:
     static double smooth(double t) { return t * t * (3 - 2 * t); }
-    int cx_, cy_;
-    std::vector<double> values_;
+    int m_cx, m_cy;
+    std::vector<double> m_values;
 };
 
 bool writeParchment(const std::string& path, int size) {
     // Fibres: stretched cells, four octaves; grain: fine cells.
     std::vector<TileNoise> fibres, grain;
-    for (int o = 0; o < 4; ++o)
+    for (int o = 0; o < 4; ++o) {
         fibres.emplace_back(3 << o, 12 << o, 11 + o);
-    for (int o = 0; o < 2; ++o)
+    }
+    for (int o = 0; o < 2; ++o) {
         grain.emplace_back(64 << o, 64 << o, 97 + o);
+    }
 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size, size);
     cairo_surface_flush(surface);

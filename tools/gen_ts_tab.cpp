@@ -26,8 +26,9 @@ std::unique_ptr<icu::Transliterator> open(const char* id) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Transliterator> t(
         icu::Transliterator::createInstance(icu::UnicodeString::fromUTF8(id), UTRANS_FORWARD, status));
-    if (U_FAILURE(status))
+    if (U_FAILURE(status)) {
         return nullptr;
+    }
     return t;
 }
 
@@ -40,8 +41,9 @@ bool isHan(UChar32 c) {
 char16_t convert(icu::Transliterator& t, UChar32 c) {
     icu::UnicodeString s(c);
     t.transliterate(s);
-    if (s.length() != 1 || s.charAt(0) == c || U16_IS_SURROGATE(s.charAt(0)))
+    if (s.length() != 1 || s.charAt(0) == c || U16_IS_SURROGATE(s.charAt(0))) {
         return 0;
+    }
     return s.charAt(0);
 }
 
@@ -61,8 +63,9 @@ int main(int argc, char** argv) {
     std::vector<char16_t> toSimplified(0x10000, 0);
     std::vector<std::pair<char16_t, char16_t>> pairs;
     for (UChar32 c = 0x2E80; c <= 0xFFFF; ++c) {
-        if (U16_IS_SURROGATE(c) || !isHan(c))
+        if (U16_IS_SURROGATE(c) || !isHan(c)) {
             continue;
+        }
         if (char16_t s = convert(*t2s, c)) {
             toSimplified[c] = s;
             pairs.emplace_back(static_cast<char16_t>(c), s);
@@ -70,11 +73,13 @@ int main(int argc, char** argv) {
     }
     size_t forward = pairs.size();
     for (UChar32 c = 0x2E80; c <= 0xFFFF; ++c) {
-        if (U16_IS_SURROGATE(c) || !isHan(c))
+        if (U16_IS_SURROGATE(c) || !isHan(c)) {
             continue;
+        }
         char16_t t = convert(*s2t, c);
-        if (t && toSimplified[t] == c)
+        if (t && toSimplified[t] == c) {
             pairs.emplace_back(t, static_cast<char16_t>(c));
+        }
     }
 
     icu::UnicodeString units;

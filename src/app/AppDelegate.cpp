@@ -4,7 +4,6 @@
 #include "core/DataController.h"
 #include "core/Pigeon.h"
 #include "core/ThemeColor.h"
-#include "sources/NetWork.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Format.h"
@@ -14,6 +13,7 @@
 #include "platform/sdk/SocialShare.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TabBar.h"
+#include "sources/NetWork.h"
 
 namespace {
 
@@ -56,8 +56,8 @@ bool AppDelegate::didFinishLaunching(ui::Application& application, const ns::Val
 
 void AppDelegate::installEngineHud() {
     // The download engines report their failures through the HUD every screen shares.
-    NetWork::setEngineHud({[] { kit::HUD::dismiss(); },
-                           [](const std::string& message) { kit::HUD::showError(message); }});
+    NetWork::setEngineHud(
+        {[] { kit::HUD::dismiss(); }, [](const std::string& message) { kit::HUD::showError(message); }});
 }
 
 void AppDelegate::copyTemplateDatabase() {

@@ -75,7 +75,9 @@ public:
     // Keys "%@_%@_%@" (name, author, source code) of the books queued or being downloaded or updated.
     std::vector<std::string> downloadList() const { return m_state.downloadsConst().keys(); }
     // Download and update tasks in order; element 0 is the one running now.
-    std::vector<std::shared_ptr<BookModel>> downloadTaskList() const { return m_state.downloadsConst().tasks(); }
+    std::vector<std::shared_ptr<BookModel>> downloadTaskList() const {
+        return m_state.downloadsConst().tasks();
+    }
     // The shelf books the background fetch loaded; null until its first check, replaced by each check.
     std::shared_ptr<std::vector<std::shared_ptr<BookModel>>> booksList() const {
         return m_state.sessionConst().booksList();
@@ -86,7 +88,9 @@ public:
     // The background-fetch handler kept while a shelf check runs (main thread). The check answers it
     // once its requests are done; the update engine drops it when its queue runs empty.
     AppSession::FetchHandler completionHandler() const { return m_state.sessionConst().completionHandler(); }
-    void setCompletionHandler(AppSession::FetchHandler handler) { session().setCompletionHandler(std::move(handler)); }
+    void setCompletionHandler(AppSession::FetchHandler handler) {
+        session().setCompletionHandler(std::move(handler));
+    }
     bool isAutoRead() const { return m_state.sessionConst().isAutoRead(); }
     void setIsAutoRead(bool on) { session().setIsAutoRead(on); }
     // The title-filter words, loaded on first use.
@@ -99,7 +103,9 @@ public:
     ns::Value alreadyChangeSourceDic() const { return m_state.sessionConst().alreadyChangeSourceDic(); }
     // The sites already chosen in the change-of-source list.
     ns::Value alreadyChooeseSourceArry() const { return m_state.sessionConst().alreadyChooeseSourceArry(); }
-    void setAlreadyChooeseSourceArry(ns::Value sites) { session().setAlreadyChooeseSourceArry(std::move(sites)); }
+    void setAlreadyChooeseSourceArry(ns::Value sites) {
+        session().setAlreadyChooeseSourceArry(std::move(sites));
+    }
 
 private:
     // The launch steps, in the order they run. The engines' HUD comes first: it is wiring, not a

@@ -2,12 +2,12 @@
 #include <memory>
 
 #include "app/AppDelegate.h"
-#include "shelf/ShelfCheck.h"
 #include "core/DataController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
+#include "shelf/ShelfCheck.h"
 
 namespace {
 

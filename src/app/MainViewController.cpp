@@ -26,17 +26,17 @@ constexpr std::array<RankPage, 4> kRankPages{{
 // its title in the strip.
 class EmptyRankPage : public ui::ViewController, public kit::PagerTabStripChildItem {
 public:
-    explicit EmptyRankPage(std::string title) : title_(std::move(title)) {}
+    explicit EmptyRankPage(std::string title) : m_title(std::move(title)) {}
 
     void viewDidLoad() override {
         view()->setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
     }
     std::string titleForPagerTabStripViewController(kit::PagerTabStripViewController&) override {
-        return title_;
+        return m_title;
     }
 
 private:
-    std::string title_;
+    std::string m_title;
 };
 
 // The selected segment is filled with the strip's white; its title shows the bar's colour through

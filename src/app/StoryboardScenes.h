@@ -14,7 +14,6 @@ namespace ui {
 class Window;
 }
 
-
 // The identifier of the storyboard's first scene: the tab shell.
 inline constexpr const char* kMainTabSceneIdentifier = "mainTabViewController";
 

@@ -81,7 +81,8 @@ bool DataController::updateBookDownloadStatus(std::int64_t bookPK,
     if (!db) {
         return false;
     }
-    return db->execute(kUpdateDownloadStatus, {bookDownloadStatus, static_cast<double>(bookUpateTime), bookPK});
+    return db->execute(kUpdateDownloadStatus,
+                       {bookDownloadStatus, static_cast<double>(bookUpateTime), bookPK});
 }
 
 bool DataController::updateDownloadCounts(std::int64_t bookPK,

@@ -7,8 +7,9 @@
 #include "platform/gfx/Context.h"
 
 gfx::ImagePtr ImageSet::colorizeImage(const gfx::ImagePtr& image, const gfx::Color& color) {
-    if (!image)
+    if (!image) {
         return nullptr;
+    }
     gfx::Size size = image->size();
     // One pixel per point, whatever the screen's scale. The context draws images upright, so the
     // vertical flip a bottom-up bitmap context needs here is already part of drawImage.
@@ -25,12 +26,14 @@ gfx::ImagePtr ImageSet::colorizeImage(const gfx::ImagePtr& image, const gfx::Col
 }
 
 gfx::ImagePtr ImageSet::maskImage(const gfx::ImagePtr& image, const gfx::ImagePtr& mask) {
-    if (!image || !mask)
+    if (!image || !mask) {
         return nullptr;
+    }
     // The mask's pixels read as grey levels, where 0 lets the image through and 1 hides it.
     auto alpha = gfx::Image::blank(mask->pixelWidth(), mask->pixelHeight(), 1);
-    if (!alpha)
+    if (!alpha) {
         return nullptr;
+    }
     cairo_surface_flush(alpha->surface());
     auto* out = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(alpha->surface()));
     int stride = cairo_image_surface_get_stride(alpha->surface()) / 4;

@@ -21,11 +21,13 @@ std::vector<char16_t> identity() {
 
 std::optional<std::string> bundleTable() {
     auto path = ns::Bundle::main().pathForResource("ts.tab", "");
-    if (!path)
+    if (!path) {
         return std::nullopt;
+    }
     std::ifstream in(*path, std::ios::binary);
-    if (!in)
+    if (!in) {
         return std::nullopt;
+    }
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -39,9 +41,10 @@ OBCConvertor& OBCConvertor::getInstance() {
 
 OBCConvertor::OBCConvertor() : OBCConvertor(bundleTable()) {}
 
-OBCConvertor::OBCConvertor(const std::optional<std::string>& table) : ts_(identity()), st_(identity()) {
-    if (table)
+OBCConvertor::OBCConvertor(const std::optional<std::string>& table) : m_ts(identity()), m_st(identity()) {
+    if (table) {
         load(*table);
+    }
 }
 
 void OBCConvertor::load(std::string_view table) {
@@ -50,25 +53,27 @@ void OBCConvertor::load(std::string_view table) {
     for (size_t i = 0; i + 1 < units.size(); i += 2) {
         char16_t traditional = units[i], simplified = units[i + 1];
         // Half of a surrogate pair is not a character: mapping it would break the text it is in.
-        if (isSurrogate(traditional) || isSurrogate(simplified))
+        if (isSurrogate(traditional) || isSurrogate(simplified)) {
             continue;
-        ts_[traditional] = simplified;
-        st_[simplified] = traditional;
-        ++pairs_;
+        }
+        m_ts[traditional] = simplified;
+        m_st[simplified] = traditional;
+        ++m_pairs;
     }
 }
 
 std::string OBCConvertor::convert(std::string_view text, const std::vector<char16_t>& map) {
     std::u16string units = ns::toUtf16(text);
-    for (char16_t& u : units)
+    for (char16_t& u : units) {
         u = map[u];
+    }
     return ns::fromUtf16(units);
 }
 
 std::string OBCConvertor::t2s(std::string_view text) const {
-    return convert(text, ts_);
+    return convert(text, m_ts);
 }
 
 std::string OBCConvertor::s2t(std::string_view text) const {
-    return convert(text, st_);
+    return convert(text, m_st);
 }

@@ -26,14 +26,14 @@ public:
     std::string s2t(std::string_view text) const;
 
     // Number of pairs read from the table.
-    size_t pairCount() const { return pairs_; }
+    size_t pairCount() const { return m_pairs; }
 
 private:
     void load(std::string_view table);
     static std::string convert(std::string_view text, const std::vector<char16_t>& map);
 
     // Indexed by unit; identity where there is no entry.
-    std::vector<char16_t> ts_;
-    std::vector<char16_t> st_;
-    size_t pairs_ = 0;
+    std::vector<char16_t> m_ts;
+    std::vector<char16_t> m_st;
+    size_t m_pairs = 0;
 };

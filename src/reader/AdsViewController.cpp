@@ -17,17 +17,18 @@ bool isPad() {
 AdsViewController::AdsViewController() {
     const ns::DeviceProfile device = ns::DeviceProfile::current();
     if (device.idiom != ns::Idiom::Phone) {
-        adSize_ = {728, 90};
+        m_adSize = {728, 90};
     } else {
         double height = ui::Screen::main().bounds().height();
-        if (height == 480 || height == 568)
-            adSize_ = {320, 50};
-        else if (height == 667)
-            adSize_ = {375, 50};
-        else if (height == 736)
-            adSize_ = {414, 50};
+        if (height == 480 || height == 568) {
+            m_adSize = {320, 50};
+        } else if (height == 667) {
+            m_adSize = {375, 50};
+        } else if (height == 736) {
+            m_adSize = {414, 50};
+        }
     }
-    isShown_ = false;
+    m_isShown = false;
 }
 
 AdsViewController::~AdsViewController() {
@@ -38,46 +39,51 @@ void AdsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     view()->setClipsToBounds(true);
     requestAd();
-    if (ns::DeviceProfile::current().systemVersionFloat() >= 7.0f)
+    if (ns::DeviceProfile::current().systemVersionFloat() >= 7.0f) {
         automaticallyAdjustsScrollViewInsets = false;
+    }
 }
 
 void AdsViewController::didReceiveMemoryWarning() {
     ui::ViewController::didReceiveMemoryWarning();
-    if (isViewLoaded() && !viewIfLoaded()->window())
+    if (isViewLoaded() && !viewIfLoaded()->window()) {
         setView(nullptr);
+    }
 }
 
 void AdsViewController::requestAd() {
     double screenWidth = ui::Screen::main().bounds().width();
     bool pad = isPad();
     dropBanner();
-    adView_ = std::make_shared<sdk::AdBannerView>(pad ? kPadAppKey : kPhoneAppKey,
-                                                  pad ? kPadAdType : kPhoneAdType, this);
-    adView_->setAdBrowserDelegate(this);
-    adView_->setViewPointType(sdk::AdBannerView::kViewPointTypeCenter);
-    adView_->setFrame({(screenWidth - adSize_.width) / 2, 0, adSize_.width, adSize_.height});
-    view()->addSubview(adView_);
+    m_adView = std::make_shared<sdk::AdBannerView>(pad ? kPadAppKey : kPhoneAppKey,
+                                                   pad ? kPadAdType : kPhoneAdType, this);
+    m_adView->setAdBrowserDelegate(this);
+    m_adView->setViewPointType(sdk::AdBannerView::kViewPointTypeCenter);
+    m_adView->setFrame({(screenWidth - m_adSize.width) / 2, 0, m_adSize.width, m_adSize.height});
+    view()->addSubview(m_adView);
 }
 
 void AdsViewController::dropBanner() {
-    if (!adView_)
+    if (!m_adView) {
         return;
-    adView_->setDelegate(nullptr);
-    adView_->setAdBrowserDelegate(nullptr);
-    adView_->removeFromSuperview();
-    adView_.reset();
+    }
+    m_adView->setDelegate(nullptr);
+    m_adView->setAdBrowserDelegate(nullptr);
+    m_adView->removeFromSuperview();
+    m_adView.reset();
 }
 
 void AdsViewController::stopAds() {
     dropBanner();
-    if (ui::View* v = viewIfLoaded())
+    if (ui::View* v = viewIfLoaded()) {
         v->removeFromSuperview();
+    }
 }
 
 ui::ViewController* AdsViewController::viewControllerForPresentingModalView() {
-    if (auto root = adRootController_.lock())
+    if (auto root = m_adRootController.lock()) {
         return root.get();
+    }
     AppState* state = AppState::current();
     auto window = state ? state->session().window() : nullptr;
     return window ? window->rootViewController().get() : nullptr;

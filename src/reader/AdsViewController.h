@@ -39,15 +39,15 @@ public:
     // Clears the banner's delegates, removes and drops it, then removes the slot's view.
     void stopAds();
 
-    const std::shared_ptr<sdk::AdBannerView>& adView() const { return adView_; }
-    void setAdView(std::shared_ptr<sdk::AdBannerView> view) { adView_ = std::move(view); }
-    gfx::Size adSize() const { return adSize_; }
-    void setAdSize(gfx::Size size) { adSize_ = size; }
-    bool isShown() const { return isShown_; }
-    void setIsShown(bool shown) { isShown_ = shown; }
-    std::shared_ptr<ui::ViewController> adRootController() const { return adRootController_.lock(); }
+    const std::shared_ptr<sdk::AdBannerView>& adView() const { return m_adView; }
+    void setAdView(std::shared_ptr<sdk::AdBannerView> view) { m_adView = std::move(view); }
+    gfx::Size adSize() const { return m_adSize; }
+    void setAdSize(gfx::Size size) { m_adSize = size; }
+    bool isShown() const { return m_isShown; }
+    void setIsShown(bool shown) { m_isShown = shown; }
+    std::shared_ptr<ui::ViewController> adRootController() const { return m_adRootController.lock(); }
     void setAdRootController(const std::shared_ptr<ui::ViewController>& controller) {
-        adRootController_ = controller;
+        m_adRootController = controller;
     }
 
     // sdk::AdBannerViewDelegate
@@ -57,8 +57,8 @@ public:
 private:
     void dropBanner();
 
-    std::shared_ptr<sdk::AdBannerView> adView_;
-    gfx::Size adSize_{0, 0};
-    bool isShown_ = false;
-    std::weak_ptr<ui::ViewController> adRootController_;
+    std::shared_ptr<sdk::AdBannerView> m_adView;
+    gfx::Size m_adSize{0, 0};
+    bool m_isShown = false;
+    std::weak_ptr<ui::ViewController> m_adRootController;
 };

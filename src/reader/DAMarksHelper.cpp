@@ -63,18 +63,21 @@ void DAMarksHelper::showPhotoWallMarksInViewController(ui::ViewController& contr
 
 void DAMarksHelper::hideMarks(ui::GestureRecognizer& recognizer) {
     ui::View* overlay = recognizer.view();
-    if (!overlay)
+    if (!overlay) {
         return;
+    }
     std::weak_ptr<ui::View> weak = overlay->sharedFromThis();
     ui::View::animate(
         kFadeDuration,
         [weak] {
-            if (auto v = weak.lock())
+            if (auto v = weak.lock()) {
                 v->setAlpha(0);
+            }
         },
         [weak](bool) {
-            if (auto v = weak.lock())
+            if (auto v = weak.lock()) {
                 v->removeFromSuperview();
+            }
         });
 }
 

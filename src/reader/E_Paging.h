@@ -27,21 +27,21 @@ public:
     const std::string& contentText() const;
     // The page attributes the text is laid out with: font, size and line spacing. Set them before
     // paginate().
-    void setTextAttributes(text::Attributes attributes) { attributes_ = std::move(attributes); }
+    void setTextAttributes(text::Attributes attributes) { m_attributes = std::move(attributes); }
     // The caller's font size; kept, not used (the layout takes the size from the text attributes).
-    void setContentFont(uint64_t size) { contentFont_ = size; }
-    uint64_t contentFont() const { return contentFont_; }
-    void setTextRenderSize(gfx::Size size) { textRenderSize_ = size; }
-    gfx::Size textRenderSize() const { return textRenderSize_; }
+    void setContentFont(uint64_t size) { m_contentFont = size; }
+    uint64_t contentFont() const { return m_contentFont; }
+    void setTextRenderSize(gfx::Size size) { m_textRenderSize = size; }
+    gfx::Size textRenderSize() const { return m_textRenderSize; }
     // A property that nothing reads or writes.
-    void setPageArry(ns::Value pages) { pageArry_ = std::move(pages); }
-    const ns::Value& pageArry() const { return pageArry_; }
+    void setPageArry(ns::Value pages) { m_pageArry = std::move(pages); }
+    const ns::Value& pageArry() const { return m_pageArry; }
 
-    const std::vector<uint64_t>& pageOffsets() const { return pageOffsets_; }
+    const std::vector<uint64_t>& pageOffsets() const { return m_pageOffsets; }
 
     // Computes the page starts for the current text, settings and render size.
     void paginate();
-    uint64_t pageCount() const { return pageOffsets_.size(); }
+    uint64_t pageCount() const { return m_pageOffsets.size(); }
     // The text of page i; "" past the last page.
     std::string stringOfPage(uint64_t i) const;
     // The range of page i; {NotFound, 0} past the last page.
@@ -58,12 +58,12 @@ public:
     static constexpr size_t kWindowLength = 50000;
 
 private:
-    // Made from text16_ when first asked for, when the text came in UTF-16.
-    mutable std::optional<std::string> contentText_;
-    std::u16string text16_;
-    text::Attributes attributes_;
-    uint64_t contentFont_ = 0;
-    gfx::Size textRenderSize_;
-    ns::Value pageArry_ = ns::Value::array();
-    std::vector<uint64_t> pageOffsets_;
+    // Made from m_text16 when first asked for, when the text came in UTF-16.
+    mutable std::optional<std::string> m_contentText;
+    std::u16string m_text16;
+    text::Attributes m_attributes;
+    uint64_t m_contentFont = 0;
+    gfx::Size m_textRenderSize;
+    ns::Value m_pageArry = ns::Value::array();
+    std::vector<uint64_t> m_pageOffsets;
 };

@@ -33,7 +33,7 @@ void PageReadingViewController::loadView() {
     auto strip = std::make_shared<ui::View>(gfx::Rect{0, 0, view->bounds().width(), kStatusStripHeight});
     strip->setAutoresizingMask(ui::FlexibleWidth);
     view->addSubview(strip);
-    statusBackgroundView_ = strip;
+    m_statusBackgroundView = strip;
     setView(view);
 }
 
@@ -41,26 +41,26 @@ void PageReadingViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     const ui::ViewPtr& v = view();
     gfx::Rect frame = v->frame();
-    pageview_ = std::make_shared<PageView>(frame);
+    m_pageview = std::make_shared<PageView>(frame);
 
-    if (!chapterNameLabel_) {
-        chapterNameLabel_ =
+    if (!m_chapterNameLabel) {
+        m_chapterNameLabel =
             std::make_shared<ui::Label>(gfx::Rect{0, frame.height() - 35, frame.width() * 3 * 0.25, 10});
-        chapterNameLabel_->setTextAlignment(ui::TextAlignment::Center);
-        v->addSubview(chapterNameLabel_);
+        m_chapterNameLabel->setTextAlignment(ui::TextAlignment::Center);
+        v->addSubview(m_chapterNameLabel);
     }
 
-    bookMarkImageView_ = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, 23, 35});
-    bookMarkImageView_->setImage(ImageSet::colorizeImage(gfx::Image::named("haveNewSub"),
-                                                         ThemeColor::colorNamed(std::nullopt, "Title")));
-    bookMarkImageView_->setHidden(true);
-    v->addSubview(bookMarkImageView_);
+    m_bookMarkImageView = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, 23, 35});
+    m_bookMarkImageView->setImage(ImageSet::colorizeImage(gfx::Image::named("haveNewSub"),
+                                                          ThemeColor::colorNamed(std::nullopt, "Title")));
+    m_bookMarkImageView->setHidden(true);
+    v->addSubview(m_bookMarkImageView);
 
-    if (!pageNumLabel_) {
-        pageNumLabel_ = std::make_shared<ui::Label>(
+    if (!m_pageNumLabel) {
+        m_pageNumLabel = std::make_shared<ui::Label>(
             gfx::Rect{frame.width() * 3 * 0.25, frame.height() - 35, frame.width() * 0.25 - 10, 10});
-        pageNumLabel_->setTextAlignment(ui::TextAlignment::Right);
-        v->addSubview(pageNumLabel_);
+        m_pageNumLabel->setTextAlignment(ui::TextAlignment::Right);
+        v->addSubview(m_pageNumLabel);
     }
 
     changeViewFrame();
@@ -70,8 +70,9 @@ void PageReadingViewController::viewDidLoad() {
     ns::NotificationCenter::defaultCenter().addObserverForName(
         ui::ApplicationDidChangeStatusBarOrientationNotification, ns::NotificationCenter::Queue::Main,
         [weak](const ns::Notification&) {
-            if (auto self = weak.lock())
+            if (auto self = weak.lock()) {
                 self->changeViewFrame();
+            }
         },
         sharedFromThis());
 
@@ -80,8 +81,9 @@ void PageReadingViewController::viewDidLoad() {
 
 void PageReadingViewController::didReceiveMemoryWarning() {
     ui::ViewController::didReceiveMemoryWarning();
-    if (isViewLoaded() && !viewIfLoaded()->window())
+    if (isViewLoaded() && !viewIfLoaded()->window()) {
         setView(nullptr);
+    }
 }
 
 void PageReadingViewController::changeViewFrame() {
@@ -101,21 +103,26 @@ void PageReadingViewController::changeViewFrame() {
     double w = v->frame().width(), h = v->frame().height();
 
     // The label's height before this pass: 10 when it was just made, 30 afterwards.
-    double labelHeight = chapterNameLabel_ ? chapterNameLabel_->frame().height() : 0;
-    if (pageview_)
-        pageview_->setFrame({0, 0, w, h - labelHeight + 10});
-    if (chapterNameLabel_)
-        chapterNameLabel_->setFrame({0, h - 35, w * 3 * 0.25, 30});
-    if (pageNumLabel_)
-        pageNumLabel_->setFrame({w * 3 * 0.25, h - 35, w * 0.25 - 10, 30});
-    if (bookMarkImageView_)
-        bookMarkImageView_->setFrame({w - 35, 0, 23, 35});
+    double labelHeight = m_chapterNameLabel ? m_chapterNameLabel->frame().height() : 0;
+    if (m_pageview) {
+        m_pageview->setFrame({0, 0, w, h - labelHeight + 10});
+    }
+    if (m_chapterNameLabel) {
+        m_chapterNameLabel->setFrame({0, h - 35, w * 3 * 0.25, 30});
+    }
+    if (m_pageNumLabel) {
+        m_pageNumLabel->setFrame({w * 3 * 0.25, h - 35, w * 0.25 - 10, 30});
+    }
+    if (m_bookMarkImageView) {
+        m_bookMarkImageView->setFrame({w - 35, 0, 23, 35});
+    }
 }
 
 void PageReadingViewController::statusBackgroundViewColor() {
     auto strip = statusBackgroundView();
-    if (!strip)
+    if (!strip) {
         return;
+    }
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
     if (defaults.stringForKey(kNightModeKey).value_or("") == kDayMode) {
         auto style = SearchReaderStyle::styleAtIndex(defaults.integerForKey(kReadingStyleKey));

@@ -32,28 +32,28 @@ public:
     // takes style 1), or "292929" at night.
     void statusBackgroundViewColor();
 
-    const std::shared_ptr<PageView>& pageview() const { return pageview_; }
-    void setPageview(std::shared_ptr<PageView> view) { pageview_ = std::move(view); }
-    const std::shared_ptr<ui::Label>& chapterNameLabel() const { return chapterNameLabel_; }
-    void setChapterNameLabel(std::shared_ptr<ui::Label> label) { chapterNameLabel_ = std::move(label); }
-    const std::shared_ptr<ui::Label>& pageNumLabel() const { return pageNumLabel_; }
-    void setPageNumLabel(std::shared_ptr<ui::Label> label) { pageNumLabel_ = std::move(label); }
-    const std::shared_ptr<ui::ImageView>& bookMarkImageView() const { return bookMarkImageView_; }
+    const std::shared_ptr<PageView>& pageview() const { return m_pageview; }
+    void setPageview(std::shared_ptr<PageView> view) { m_pageview = std::move(view); }
+    const std::shared_ptr<ui::Label>& chapterNameLabel() const { return m_chapterNameLabel; }
+    void setChapterNameLabel(std::shared_ptr<ui::Label> label) { m_chapterNameLabel = std::move(label); }
+    const std::shared_ptr<ui::Label>& pageNumLabel() const { return m_pageNumLabel; }
+    void setPageNumLabel(std::shared_ptr<ui::Label> label) { m_pageNumLabel = std::move(label); }
+    const std::shared_ptr<ui::ImageView>& bookMarkImageView() const { return m_bookMarkImageView; }
     // The reading screen removes the badge from its superview and then sets nullptr here.
-    void setBookMarkImageView(std::shared_ptr<ui::ImageView> view) { bookMarkImageView_ = std::move(view); }
-    std::shared_ptr<ui::View> statusBackgroundView() const { return statusBackgroundView_.lock(); }
-    void setStatusBackgroundView(const std::shared_ptr<ui::View>& view) { statusBackgroundView_ = view; }
-    int32_t pageNum() const { return pageNum_; }
-    void setPageNum(int32_t page) { pageNum_ = page; }
+    void setBookMarkImageView(std::shared_ptr<ui::ImageView> view) { m_bookMarkImageView = std::move(view); }
+    std::shared_ptr<ui::View> statusBackgroundView() const { return m_statusBackgroundView.lock(); }
+    void setStatusBackgroundView(const std::shared_ptr<ui::View>& view) { m_statusBackgroundView = view; }
+    int32_t pageNum() const { return m_pageNum; }
+    void setPageNum(int32_t page) { m_pageNum = page; }
 
     // The height of the status strip the scene supplies.
     static constexpr double kStatusStripHeight = 20;
 
 private:
-    std::shared_ptr<PageView> pageview_;
-    std::shared_ptr<ui::Label> chapterNameLabel_;
-    std::shared_ptr<ui::Label> pageNumLabel_;
-    std::shared_ptr<ui::ImageView> bookMarkImageView_;
-    std::weak_ptr<ui::View> statusBackgroundView_;
-    int32_t pageNum_ = 0;
+    std::shared_ptr<PageView> m_pageview;
+    std::shared_ptr<ui::Label> m_chapterNameLabel;
+    std::shared_ptr<ui::Label> m_pageNumLabel;
+    std::shared_ptr<ui::ImageView> m_bookMarkImageView;
+    std::weak_ptr<ui::View> m_statusBackgroundView;
+    int32_t m_pageNum = 0;
 };

@@ -16,17 +16,17 @@ class PageView : public ui::View {
 public:
     explicit PageView(const gfx::Rect& frame);
 
-    const std::shared_ptr<ui::TextView>& textView() const { return textView_; }
-    const std::shared_ptr<ui::ImageView>& backgroundImageview() const { return backgroundImageview_; }
-    const std::shared_ptr<TextStorage>& textStorage() const { return textStorage_; }
-    void setTextView(std::shared_ptr<ui::TextView> view) { textView_ = std::move(view); }
+    const std::shared_ptr<ui::TextView>& textView() const { return m_textView; }
+    const std::shared_ptr<ui::ImageView>& backgroundImageview() const { return m_backgroundImageview; }
+    const std::shared_ptr<TextStorage>& textStorage() const { return m_textStorage; }
+    void setTextView(std::shared_ptr<ui::TextView> view) { m_textView = std::move(view); }
     void setBackgroundImageview(std::shared_ptr<ui::ImageView> view) {
-        backgroundImageview_ = std::move(view);
+        m_backgroundImageview = std::move(view);
     }
-    void setTextStorage(std::shared_ptr<TextStorage> storage) { textStorage_ = std::move(storage); }
+    void setTextStorage(std::shared_ptr<TextStorage> storage) { m_textStorage = std::move(storage); }
 
 private:
-    std::shared_ptr<ui::TextView> textView_;
-    std::shared_ptr<ui::ImageView> backgroundImageview_;
-    std::shared_ptr<TextStorage> textStorage_;
+    std::shared_ptr<ui::TextView> m_textView;
+    std::shared_ptr<ui::ImageView> m_backgroundImageview;
+    std::shared_ptr<TextStorage> m_textStorage;
 };

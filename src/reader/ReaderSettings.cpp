@@ -15,12 +15,14 @@ gfx::Font readerFont(int64_t style, double size) {
     std::vector<std::string> names = Common::getFontStyleArry();
     constexpr int64_t kDefaultStyle = 4;
     if (style >= 0 && style < static_cast<int64_t>(names.size())) {
-        if (auto font = gfx::Font::named(names[static_cast<size_t>(style)], size))
+        if (auto font = gfx::Font::named(names[static_cast<size_t>(style)], size)) {
             return *font;
+        }
     }
     if (kDefaultStyle < static_cast<int64_t>(names.size())) {
-        if (auto font = gfx::Font::named(names[kDefaultStyle], size))
+        if (auto font = gfx::Font::named(names[kDefaultStyle], size)) {
             return *font;
+        }
     }
     return gfx::Font::systemFont(size);
 }
@@ -33,8 +35,9 @@ text::Attributes readerPageAttributes() {
     double spacing = defaults.floatForKey("Corvanthe_Font_Spacing");
     int64_t style = defaults.integerForKey("Corvanthe_Font_Style");
     // A font is never made at size 0 or below; CoreText makes such a font at 12 points.
-    if (!(size > 0))
+    if (!(size > 0)) {
         size = 12;
+    }
     text::Attributes attributes;
     attributes.font = readerFont(style, size);
     attributes.paragraphStyle = text::ParagraphStyle{spacing, text::TextAlignment::Justified};

@@ -55,8 +55,9 @@ const std::vector<std::shared_ptr<SearchReaderStyle>>& SearchReaderStyle::allSty
 
 std::shared_ptr<SearchReaderStyle> SearchReaderStyle::styleAtIndex(int64_t index) {
     const auto& styles = allStyles();
-    if (index < 0 || index >= static_cast<int64_t>(styles.size()))
+    if (index < 0 || index >= static_cast<int64_t>(styles.size())) {
         index = kFallbackStyle;
+    }
     return styles[static_cast<size_t>(index)];
 }
 

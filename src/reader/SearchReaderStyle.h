@@ -27,33 +27,33 @@ public:
     // The style chosen in "Corvanthe_readmodeal" (read as an integer), as styleAtIndex gives it.
     static std::shared_ptr<SearchReaderStyle> currentStyle();
 
-    const gfx::Color& backgroundColor() const { return backgroundColor_; }
-    const gfx::Color& textColor() const { return textColor_; }
-    const gfx::Color& statusColorV() const { return statusColorV_; }
-    const gfx::Color& statusColorL() const { return statusColorL_; }
-    const gfx::Color& bottomColorV() const { return bottomColorV_; }
-    const gfx::Color& bottomColorL() const { return bottomColorL_; }
-    const std::vector<std::shared_ptr<SearchReaderStyle>>& arrayAllStyles() const { return arrayAllStyles_; }
+    const gfx::Color& backgroundColor() const { return m_backgroundColor; }
+    const gfx::Color& textColor() const { return m_textColor; }
+    const gfx::Color& statusColorV() const { return m_statusColorV; }
+    const gfx::Color& statusColorL() const { return m_statusColorL; }
+    const gfx::Color& bottomColorV() const { return m_bottomColorV; }
+    const gfx::Color& bottomColorL() const { return m_bottomColorL; }
+    const std::vector<std::shared_ptr<SearchReaderStyle>>& arrayAllStyles() const { return m_arrayAllStyles; }
 
-    void setBackgroundColor(const gfx::Color& c) { backgroundColor_ = c; }
-    void setTextColor(const gfx::Color& c) { textColor_ = c; }
-    void setStatusColorV(const gfx::Color& c) { statusColorV_ = c; }
-    void setStatusColorL(const gfx::Color& c) { statusColorL_ = c; }
-    void setBottomColorV(const gfx::Color& c) { bottomColorV_ = c; }
-    void setBottomColorL(const gfx::Color& c) { bottomColorL_ = c; }
+    void setBackgroundColor(const gfx::Color& c) { m_backgroundColor = c; }
+    void setTextColor(const gfx::Color& c) { m_textColor = c; }
+    void setStatusColorV(const gfx::Color& c) { m_statusColorV = c; }
+    void setStatusColorL(const gfx::Color& c) { m_statusColorL = c; }
+    void setBottomColorV(const gfx::Color& c) { m_bottomColorV = c; }
+    void setBottomColorL(const gfx::Color& c) { m_bottomColorL = c; }
     void setArrayAllStyles(std::vector<std::shared_ptr<SearchReaderStyle>> styles) {
-        arrayAllStyles_ = std::move(styles);
+        m_arrayAllStyles = std::move(styles);
     }
 
     // Fallback index for a style index outside the list.
     static constexpr int64_t kFallbackStyle = 1;
 
 private:
-    gfx::Color backgroundColor_;
-    gfx::Color textColor_;
-    gfx::Color statusColorV_;
-    gfx::Color statusColorL_;
-    gfx::Color bottomColorV_;
-    gfx::Color bottomColorL_;
-    std::vector<std::shared_ptr<SearchReaderStyle>> arrayAllStyles_;
+    gfx::Color m_backgroundColor;
+    gfx::Color m_textColor;
+    gfx::Color m_statusColorV;
+    gfx::Color m_statusColorL;
+    gfx::Color m_bottomColorV;
+    gfx::Color m_bottomColorL;
+    std::vector<std::shared_ptr<SearchReaderStyle>> m_arrayAllStyles;
 };

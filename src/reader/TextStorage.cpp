@@ -5,30 +5,31 @@
 #include "platform/gfx/Font.h"
 
 const text::Attributes& TextStorage::attributesAt(size_t index, ns::Range* effectiveRange) const {
-    return text_.attributesAt(index, effectiveRange);
+    return m_text.attributesAt(index, effectiveRange);
 }
 
 void TextStorage::setAttributes(const text::Attributes& attributes, ns::Range range) {
     beginEditing();
-    text_.setAttributes(attributes, range);
+    m_text.setAttributes(attributes, range);
     edited(EditedAttributes, range, 0);
     endEditing();
 }
 
 void TextStorage::replaceCharacters(ns::Range range, std::u16string_view replacement) {
-    range.location = std::min(range.location, text_.length());
-    range.length = std::min(range.length, text_.length() - range.location);
+    range.location = std::min(range.location, m_text.length());
+    range.length = std::min(range.length, m_text.length() - range.location);
     beginEditing();
-    text_.replaceCharacters(range, replacement);
+    m_text.replaceCharacters(range, replacement);
     edited(EditedCharacters | EditedAttributes, range,
            static_cast<std::ptrdiff_t>(replacement.size()) - static_cast<std::ptrdiff_t>(range.length));
-    dynamicTextNeedsUpdate_ = true;
+    m_dynamicTextNeedsUpdate = true;
     endEditing();
 }
 
 void TextStorage::processEditing() {
-    if (dynamicTextNeedsUpdate_)
-        dynamicTextNeedsUpdate_ = false;
+    if (m_dynamicTextNeedsUpdate) {
+        m_dynamicTextNeedsUpdate = false;
+    }
     ui::TextStorage::processEditing();
 }
 

@@ -14,24 +14,24 @@ class TextStorage : public ui::TextStorage {
 public:
     TextStorage() = default;
 
-    const std::u16string& string() const override { return text_.utf16(); }
+    const std::u16string& string() const override { return m_text.utf16(); }
     const text::Attributes& attributesAt(size_t index, ns::Range* effectiveRange = nullptr) const override;
     void setAttributes(const text::Attributes& attributes, ns::Range range) override;
     void replaceCharacters(ns::Range range, std::u16string_view replacement) override;
     void processEditing() override;
 
-    bool dynamicTextNeedsUpdate() const { return dynamicTextNeedsUpdate_; }
+    bool dynamicTextNeedsUpdate() const { return m_dynamicTextNeedsUpdate; }
 
     // The third of the installed font families, whatever was stored; "" when fewer than three are
     // installed.
     std::string fontName() const;
-    void setFontName(std::string name) { fontName_ = std::move(name); }
-    const std::map<std::string, text::Attributes>& tokens() const { return tokens_; }
-    void setTokens(std::map<std::string, text::Attributes> tokens) { tokens_ = std::move(tokens); }
+    void setFontName(std::string name) { m_fontName = std::move(name); }
+    const std::map<std::string, text::Attributes>& tokens() const { return m_tokens; }
+    void setTokens(std::map<std::string, text::Attributes> tokens) { m_tokens = std::move(tokens); }
 
 private:
-    text::AttributedString text_;
-    bool dynamicTextNeedsUpdate_ = false;
-    std::string fontName_;
-    std::map<std::string, text::Attributes> tokens_;
+    text::AttributedString m_text;
+    bool m_dynamicTextNeedsUpdate = false;
+    std::string m_fontName;
+    std::map<std::string, text::Attributes> m_tokens;
 };

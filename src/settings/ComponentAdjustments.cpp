@@ -2,7 +2,6 @@
 // toast banner's defaults, the status-bar message's success style and the web page screen's look.
 // The feedback form's subject and composer colours are set where the settings menu makes the form.
 #include "core/AppSession.h"
-#include "settings/SettingsScenes.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/FullscreenPopGesture.h"
@@ -12,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "settings/SettingsScenes.h"
 #include "settings/SettingsStyle.h"
 
 namespace {

@@ -45,7 +45,8 @@ bool ShelfCheck::queueUpdate(const std::shared_ptr<BookModel>& book, ChapterList
     if (folder.empty()) {
         return false;
     }
-    if (app->downloads().containsKey(NetWork::downloadKey(book->bookName, book->BookAuthor, book->bookSource))) {
+    if (app->downloads().containsKey(
+            NetWork::downloadKey(book->bookName, book->BookAuthor, book->bookSource))) {
         return false;
     }
     book->bookDownloadLocalPath = folder;

@@ -13,9 +13,9 @@
 #include "platform/foundation/Value.h"
 #include "platform/net/DataTask.h"
 #include "platform/net/RequestOperationQueue.h"
-#include "sources/requests/BookRequests.h"
 #include "sources/download/ChangeBookSourceDelegate.h"
 #include "sources/download/DownloadNotifications.h"
+#include "sources/requests/BookRequests.h"
 
 // The road to the five outside novel services: the book-level requests (BookRequests, with the
 // hosts and header sets of ServiceHosts), the download and update engines below, and the names of

@@ -209,7 +209,8 @@ TEST_F(AppLaunchTest, TheEnginesFailuresReachTheHud) {
     ASSERT_TRUE(NetWork::enqueueTask(task, DownloadQueue::KeyRule::AddWhenAbsent));
     const auto shown = [] {
         for (const kit::HUDRecord& record : kit::HUD::history()) {
-            if (record.kind == kit::HUDKind::Error && record.text == "下载图书失败，建议您删除本书再重新下载!") {
+            if (record.kind == kit::HUDKind::Error &&
+                record.text == "下载图书失败，建议您删除本书再重新下载!") {
                 return true;
             }
         }

@@ -42,8 +42,9 @@ std::string rawExchange(int port, const std::string& request) {
     pollfd p{fd, POLLIN, 0};
     while (::poll(&p, 1, 5000) > 0) {
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0)
+        if (n <= 0) {
             break;
+        }
         answer.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -64,8 +65,9 @@ protected:
     Json getJson(ServiceRole role, const std::string& target) {
         auto res = get(role, target);
         EXPECT_TRUE(res) << target;
-        if (!res)
+        if (!res) {
             return nullptr;
+        }
         EXPECT_EQ(res->status, 200) << target;
         auto body = res->body;
         if (auto type = res->get_header_value("Content-Type"); type.find("GBK") != std::string::npos) {
@@ -185,8 +187,9 @@ TEST_F(StandInServicesTest, EveryEndpointAnswersInTheFormatItsReaderExpects) {
          "/book/by-categories?gender=male&type=hot&major=%E7%8E%84%E5%B9%BB&minor=&start=0&limit=50",
          [&](const Json& j) {
              ASSERT_FALSE(j["books"].empty());  // the fixed books are all "玄幻" on the male side
-             for (const auto& b : j["books"])
+             for (const auto& b : j["books"]) {
                  EXPECT_EQ(b["majorCate"], "玄幻");
+             }
          }},
         {ServiceRole::ZhuiShuChapter,
          "/chapter/http%3A%2F%2Fvip.zhuishu.test%2F" + zs.id + "%2F7.html?k=q0w9e8r7t6y5u4i3&t=1462104000",
@@ -499,8 +502,9 @@ TEST(SampleLibraryTest, SameSeedSameBooksAndFixedBooksOnEverySource) {
     EXPECT_EQ(smallest, 1);
     // Chapter text carries watermark lines for the cleaner.
     bool advertising = false;
-    for (const auto& p : a.chapterParagraphs(a.fixed(1, FixedBook::Standard), 1))
+    for (const auto& p : a.chapterParagraphs(a.fixed(1, FixedBook::Standard), 1)) {
         advertising = advertising || p.advertising;
+    }
     EXPECT_TRUE(advertising);
 }
 
@@ -510,14 +514,16 @@ TEST(SampleLibraryTest, LongChaptersForOneBookUntilReset) {
     const auto& other = library.fixed(5, FixedBook::Large);
     const auto textOf = [&](const services::SampleBook& b, int chapter) {
         std::string text;
-        for (const auto& p : library.chapterParagraphs(b, chapter))
+        for (const auto& p : library.chapterParagraphs(b, chapter)) {
             text += (p.advertising ? "ad:" : "") + p.text + "\n";
+        }
         return text;
     };
     const auto textBytes = [&](const services::SampleBook& b, int chapter) {
         std::size_t bytes = 0;
-        for (const auto& p : library.chapterParagraphs(b, chapter))
+        for (const auto& p : library.chapterParagraphs(b, chapter)) {
             bytes += p.advertising ? 0 : p.text.size();
+        }
         return bytes;
     };
     const std::string generated = textOf(book, 7);
@@ -525,8 +531,9 @@ TEST(SampleLibraryTest, LongChaptersForOneBookUntilReset) {
     ASSERT_LT(textBytes(book, 7), 3000u);
 
     library.setChapterBytes(book, 5000);
-    for (int chapter : {1, 7, 3000})
+    for (int chapter : {1, 7, 3000}) {
         EXPECT_GE(textBytes(book, chapter), 5000u) << chapter;
+    }
     // The same on every request, and only for that book.
     EXPECT_EQ(textOf(book, 7), textOf(book, 7));
     EXPECT_NE(textOf(book, 7), generated);

@@ -14,9 +14,9 @@
 #include "platform/net/SynchronousRequest.h"
 #include "platform/net/TextEncoding.h"
 #include "platform/ui/Application.h"
+#include "sources/NetWork.h"
 #include "sources/download/BookFolder.h"
 #include "sources/download/IdleTimerHold.h"
-#include "sources/NetWork.h"
 #include "sources/requests/SourceTable.h"
 
 namespace download_support {

@@ -7,15 +7,15 @@
 class PostCounter {
 public:
     explicit PostCounter(const char* name) {
-        token_ = ns::NotificationCenter::defaultCenter().addObserverForName(
+        m_token = ns::NotificationCenter::defaultCenter().addObserverForName(
             name, ns::NotificationCenter::Queue::Posting, [this](const ns::Notification&) { ++count; });
     }
-    ~PostCounter() { ns::NotificationCenter::defaultCenter().removeObserver(token_); }
+    ~PostCounter() { ns::NotificationCenter::defaultCenter().removeObserver(m_token); }
     PostCounter(const PostCounter&) = delete;
     PostCounter& operator=(const PostCounter&) = delete;
 
     int count = 0;
 
 private:
-    ns::ObserverToken token_;
+    ns::ObserverToken m_token;
 };

@@ -60,52 +60,56 @@ text::Attributes ReaderHost::pageAttributes(const E_Paging& paginater) {
 }
 
 void ReaderHost::setChapter(const std::string& title, const std::string& text) {
-    chapterTitle_ = title;
-    paginater_ = paginate(text);
-    bookEachTextCount_ = paginater_->pageCountNumber();
-    currentPage_ = 0;
-    pageStartNumber_ = 0;
-    totalPages_ = bookEachTextCount_.size();
+    m_chapterTitle = title;
+    m_paginater = paginate(text);
+    m_bookEachTextCount = m_paginater->pageCountNumber();
+    m_currentPage = 0;
+    m_pageStartNumber = 0;
+    m_totalPages = m_bookEachTextCount.size();
 }
 
 std::shared_ptr<PageReadingViewController> ReaderHost::viewControllerAtIndex(uint64_t i) {
-    if (!paginater_ || bookEachTextCount_.empty() || i >= bookEachTextCount_.size())
+    if (!m_paginater || m_bookEachTextCount.empty() || i >= m_bookEachTextCount.size()) {
         return nullptr;
-    currentPage_ = i;
+    }
+    m_currentPage = i;
     auto page = std::dynamic_pointer_cast<PageReadingViewController>(
         mainStoryboard().instantiate("PageReadingController"));
-    if (!page)
+    if (!page) {
         return nullptr;
+    }
     if (page->bookMarkImageView()) {
         page->bookMarkImageView()->removeFromSuperview();
         page->setBookMarkImageView(nullptr);
     }
     const ui::ViewPtr& pageView = page->view();
     pageView->insertSubview(page->pageview(), 0);
-    pageStartNumber_ = static_cast<uint64_t>(std::accumulate(
-        bookEachTextCount_.begin(), bookEachTextCount_.begin() + static_cast<std::ptrdiff_t>(i), int64_t{0}));
+    m_pageStartNumber = static_cast<uint64_t>(
+        std::accumulate(m_bookEachTextCount.begin(),
+                        m_bookEachTextCount.begin() + static_cast<std::ptrdiff_t>(i), int64_t{0}));
 
     // The page's text in the reader font, in the script the settings ask for.
-    const text::Attributes attributes = pageAttributes(*paginater_);
-    const std::string pageText = paginater_->stringOfPage(i);
+    const text::Attributes attributes = pageAttributes(*m_paginater);
+    const std::string pageText = m_paginater->stringOfPage(i);
     const OBCConvertor& convertor = OBCConvertor::getInstance();
     const std::string shown = ns::UserDefaults::standard().boolForKey("Corvanthe_TS")
                                   ? convertor.s2t(pageText)
                                   : convertor.t2s(pageText);
     ui::TextView& textView = *page->pageview()->textView();
     textView.textStorage()->setAttributedString(text::AttributedString(shown, attributes));
-    if (attributes.font && !(textView.font() == *attributes.font))
+    if (attributes.font && !(textView.font() == *attributes.font)) {
         textView.setFont(*attributes.font);
+    }
     // A page that ends inside a paragraph is justified to its last line.
-    textView.setTextContinues(i + 1 < bookEachTextCount_.size() && !pageText.empty() &&
+    textView.setTextContinues(i + 1 < m_bookEachTextCount.size() && !pageText.empty() &&
                               pageText.back() != '\n');
 
     gfx::Font labelFont = attributes.font ? attributes.font->withSize(15) : gfx::Font::systemFont(15);
-    page->chapterNameLabel()->setText(chapterTitle_);
+    page->chapterNameLabel()->setText(m_chapterTitle);
     page->chapterNameLabel()->setFont(labelFont);
     char number[64];
     std::snprintf(number, sizeof number, " %llu / %llu ", static_cast<unsigned long long>(i + 1),
-                  static_cast<unsigned long long>(totalPages_));
+                  static_cast<unsigned long long>(m_totalPages));
     page->pageNumLabel()->setText(number);
     page->pageNumLabel()->setFont(labelFont);
     page->setPageNum(static_cast<int32_t>(i));
@@ -135,26 +139,28 @@ std::shared_ptr<PageReadingViewController> ReaderHost::viewControllerAtIndex(uin
 }
 
 void ReaderHost::showFirstPage(uint64_t page) {
-    pageViewController_ = std::make_shared<ui::PageViewController>(
+    m_pageViewController = std::make_shared<ui::PageViewController>(
         ui::PageViewControllerTransitionStyle::PageCurl,
         ui::PageViewControllerNavigationOrientation::Horizontal, ui::PageViewControllerSpineLocation::Min);
     auto controller = viewControllerAtIndex(page);
-    if (!controller)
+    if (!controller) {
         return;
-    pageViewController_->view()->setFrame(controller->view()->frame());
-    pageViewController_->setViewControllers({controller}, ui::PageViewControllerNavigationDirection::Forward,
-                                            false);
-    addChildViewController(pageViewController_);
-    view()->addSubview(pageViewController_->view());
-    pageViewController_->didMoveToParentViewController(this);
+    }
+    m_pageViewController->view()->setFrame(controller->view()->frame());
+    m_pageViewController->setViewControllers({controller}, ui::PageViewControllerNavigationDirection::Forward,
+                                             false);
+    addChildViewController(m_pageViewController);
+    view()->addSubview(m_pageViewController->view());
+    m_pageViewController->didMoveToParentViewController(this);
 }
 
 void ReaderHost::showFirstChapter(const std::string& title, const std::string& text, int contentType) {
     setChapter(title, text);
     showFirstPage(0);
     addFunctionView();
-    if (contentType == 0 || contentType == 1)
+    if (contentType == 0 || contentType == 1) {
         helpOverlayCheck();
+    }
 }
 
 void ReaderHost::addFunctionView() {
@@ -166,20 +172,21 @@ void ReaderHost::addFunctionView() {
         band = oldLandscape ? gfx::Rect{(s.height() - s.width()) / 2, s.width() - 90, s.width(), 90}
                             : gfx::Rect{0, s.height() - 90, s.width(), 90};
     }
-    adsViewController_ = std::make_shared<AdsViewController>();
-    adsViewController_->view()->setFrame(band);
-    adsViewController_->setAdRootController(sharedFromThis());
-    adsViewController_->view()->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
-                                                    ui::FlexibleTopMargin);
-    view()->addSubview(adsViewController_->view());
-    adsViewController_->setIsShown(true);
+    m_adsViewController = std::make_shared<AdsViewController>();
+    m_adsViewController->view()->setFrame(band);
+    m_adsViewController->setAdRootController(sharedFromThis());
+    m_adsViewController->view()->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
+                                                     ui::FlexibleTopMargin);
+    view()->addSubview(m_adsViewController->view());
+    m_adsViewController->setIsShown(true);
     reports.push_back("ads: placed");
 }
 
 void ReaderHost::helpOverlayCheck() {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    if (!defaults.objectForKey("needTxtHelp"))
+    if (!defaults.objectForKey("needTxtHelp")) {
         defaults.setBool("needTxtHelp", false);
+    }
     if (defaults.boolForKey("needTxtHelp")) {
         menuViewShow();
         DAMarksHelper::showHomeMarksInViewController(*this);
@@ -192,10 +199,11 @@ void ReaderHost::menuViewShow() {
 }
 
 void ReaderHost::leave() {
-    if (!adsViewController_)
+    if (!m_adsViewController) {
         return;
-    adsViewController_->stopAds();
-    adsViewController_->setAdRootController(nullptr);
-    adsViewController_.reset();
+    }
+    m_adsViewController->stopAds();
+    m_adsViewController->setAdRootController(nullptr);
+    m_adsViewController.reset();
     reports.push_back("ads: stopped");
 }

@@ -59,24 +59,24 @@ public:
     // The reading menu's toggle; the stand-in only records it.
     void menuViewShow();
 
-    const std::shared_ptr<AdsViewController>& adsViewController() const { return adsViewController_; }
-    const E_Paging* paginater() const { return paginater_.get(); }
-    const std::vector<int64_t>& bookEachTextCount() const { return bookEachTextCount_; }
-    uint64_t currentPage() const { return currentPage_; }
-    uint64_t pageStartNumber() const { return pageStartNumber_; }
-    uint64_t totalPages() const { return totalPages_; }
-    const std::shared_ptr<ui::PageViewController>& pageViewController() const { return pageViewController_; }
+    const std::shared_ptr<AdsViewController>& adsViewController() const { return m_adsViewController; }
+    const E_Paging* paginater() const { return m_paginater.get(); }
+    const std::vector<int64_t>& bookEachTextCount() const { return m_bookEachTextCount; }
+    uint64_t currentPage() const { return m_currentPage; }
+    uint64_t pageStartNumber() const { return m_pageStartNumber; }
+    uint64_t totalPages() const { return m_totalPages; }
+    const std::shared_ptr<ui::PageViewController>& pageViewController() const { return m_pageViewController; }
 
     // Every report the host received, in order ("name: detail").
     std::vector<std::string> reports;
 
 private:
-    std::unique_ptr<E_Paging> paginater_;
-    std::vector<int64_t> bookEachTextCount_;
-    std::string chapterTitle_;
-    uint64_t currentPage_ = 0;
-    uint64_t pageStartNumber_ = 0;
-    uint64_t totalPages_ = 0;
-    std::shared_ptr<ui::PageViewController> pageViewController_;
-    std::shared_ptr<AdsViewController> adsViewController_;
+    std::unique_ptr<E_Paging> m_paginater;
+    std::vector<int64_t> m_bookEachTextCount;
+    std::string m_chapterTitle;
+    uint64_t m_currentPage = 0;
+    uint64_t m_pageStartNumber = 0;
+    uint64_t m_totalPages = 0;
+    std::shared_ptr<ui::PageViewController> m_pageViewController;
+    std::shared_ptr<AdsViewController> m_adsViewController;
 };

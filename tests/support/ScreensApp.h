@@ -42,44 +42,44 @@ public:
 
     ScreensApp() : ScreensApp(Options{}) {}
     explicit ScreensApp(Options options) {
-        savedHome_ = std::getenv("MOYE_HOME") ? std::getenv("MOYE_HOME") : "";
+        m_savedHome = std::getenv("MOYE_HOME") ? std::getenv("MOYE_HOME") : "";
         std::string pattern =
-            (std::filesystem::path(savedHome_.empty() ? "/tmp" : savedHome_) / "app-XXXXXX").string();
+            (std::filesystem::path(m_savedHome.empty() ? "/tmp" : m_savedHome) / "app-XXXXXX").string();
         if (mkdtemp(pattern.data())) {
             setenv("MOYE_HOME", pattern.c_str(), 1);
         }
         ns::UserDefaults::resetStandardForTesting();
-        driver_ = std::make_unique<UiDriver>(options.profile);
+        m_driver = std::make_unique<UiDriver>(options.profile);
         if (options.beforeLaunch) {
             options.beforeLaunch();
         }
-        window_ = startApplication([&] {
+        m_window = startApplication([&] {
             if (options.beforeWindow) {
                 options.beforeWindow();
             }
             for (auto& [identifier, factory] : options.scenes) {
                 mainStoryboard().registerScene(identifier, factory);
-                extraScenes_.push_back(identifier);
+                m_extraScenes.push_back(identifier);
             }
         });
-        driver_->pump();
+        m_driver->pump();
     }
 
     ~ScreensApp() {
-        if (window_) {
-            window_->setRootViewController(nullptr);
-            window_->setHidden(true);
+        if (m_window) {
+            m_window->setRootViewController(nullptr);
+            m_window->setHidden(true);
         }
         if (AppDelegate* delegate = AppDelegate::shared()) {
             delegate->setWindow(nullptr);
         }
-        window_.reset();
-        for (const std::string& identifier : extraScenes_) {
+        m_window.reset();
+        for (const std::string& identifier : m_extraScenes) {
             mainStoryboard().unregisterScene(identifier);
         }
-        driver_.reset();
+        m_driver.reset();
         ns::UserDefaults::resetStandardForTesting();
-        setenv("MOYE_HOME", savedHome_.c_str(), 1);
+        setenv("MOYE_HOME", m_savedHome.c_str(), 1);
     }
 
     ScreensApp(const ScreensApp&) = delete;
@@ -96,12 +96,12 @@ public:
         return options;
     }
 
-    UiDriver& ui() { return *driver_; }
-    ui::Window& window() { return *window_; }
+    UiDriver& ui() { return *m_driver; }
+    ui::Window& window() { return *m_window; }
     AppDelegate& delegate() { return *AppDelegate::shared(); }
 
     MainTabViewController& tabs() {
-        return dynamic_cast<MainTabViewController&>(*window_->rootViewController());
+        return dynamic_cast<MainTabViewController&>(*m_window->rootViewController());
     }
     ui::NavigationController& tab(size_t index) {
         return dynamic_cast<ui::NavigationController&>(*tabs().viewControllers().at(index));
@@ -128,8 +128,8 @@ public:
     }
 
 private:
-    std::string savedHome_;
-    std::unique_ptr<UiDriver> driver_;
-    std::shared_ptr<ui::Window> window_;
-    std::vector<std::string> extraScenes_;
+    std::string m_savedHome;
+    std::unique_ptr<UiDriver> m_driver;
+    std::shared_ptr<ui::Window> m_window;
+    std::vector<std::string> m_extraScenes;
 };

@@ -20,13 +20,16 @@ std::string hostsFilePath() {
 
 ScopedStandInServices::ScopedStandInServices(services::StandInServices::Options options)
     : m_services(std::make_unique<services::StandInServices>(std::move(options))) {
-    if (!m_services->start())
+    if (!m_services->start()) {
         return;
+    }
     m_hostsPath = hostsFilePath();
-    if (!m_services->writeHostsPlist(m_hostsPath))
+    if (!m_services->writeHostsPlist(m_hostsPath)) {
         return;
-    if (const char* previous = std::getenv("MOYE_HOSTS"))
+    }
+    if (const char* previous = std::getenv("MOYE_HOSTS")) {
         m_previousHosts = previous;
+    }
     ::setenv("MOYE_HOSTS", m_hostsPath.c_str(), 1);
     m_started = true;
 }
@@ -34,10 +37,11 @@ ScopedStandInServices::ScopedStandInServices(services::StandInServices::Options 
 ScopedStandInServices::~ScopedStandInServices() {
     m_services->stop();
     if (m_started) {
-        if (m_previousHosts)
+        if (m_previousHosts) {
             ::setenv("MOYE_HOSTS", m_previousHosts->c_str(), 1);
-        else
+        } else {
             ::unsetenv("MOYE_HOSTS");
+        }
     }
     if (!m_hostsPath.empty()) {
         std::error_code ignored;

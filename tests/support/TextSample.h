@@ -15,9 +15,9 @@ namespace textsample {
 
 class Random {
 public:
-    explicit Random(uint64_t seed) : state_(seed) {}
+    explicit Random(uint64_t seed) : m_state(seed) {}
     uint64_t next() {
-        uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
+        uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
         return z ^ (z >> 31);
@@ -28,7 +28,7 @@ public:
     bool chance(double p) { return unit() < p; }
 
 private:
-    uint64_t state_;
+    uint64_t m_state;
 };
 
 // The 3,755 characters of GB2312 level 1, in code order.
@@ -37,8 +37,9 @@ inline const std::u16string& commonCharacters() {
         std::string bytes;
         for (int row = 0xB0; row <= 0xD7; ++row) {
             for (int col = 0xA1; col <= 0xFE; ++col) {
-                if (row == 0xD7 && col > 0xF9)
+                if (row == 0xD7 && col > 0xF9) {
                     break;
+                }
                 bytes += static_cast<char>(row);
                 bytes += static_cast<char>(col);
             }
@@ -57,48 +58,51 @@ inline const std::u16string& commonCharacters() {
 
 class Generator {
 public:
-    explicit Generator(uint64_t seed, bool rareIdeographs = true) : rng_(seed), rare_(rareIdeographs) {
+    explicit Generator(uint64_t seed, bool rareIdeographs = true) : m_rng(seed), m_rare(rareIdeographs) {
         const auto& chars = commonCharacters();
         // Zipf weights over a shuffled order, so frequent characters spread over the whole set.
-        order_.assign(chars.begin(), chars.end());
-        for (size_t i = order_.size(); i > 1; --i)
-            std::swap(order_[i - 1], order_[rng_.below(i)]);
+        m_order.assign(chars.begin(), chars.end());
+        for (size_t i = m_order.size(); i > 1; --i) {
+            std::swap(m_order[i - 1], m_order[m_rng.below(i)]);
+        }
         double sum = 0;
-        for (size_t i = 0; i < order_.size(); ++i) {
+        for (size_t i = 0; i < m_order.size(); ++i) {
             sum += 1.0 / std::pow(static_cast<double>(i + 1), 0.9);
-            cumulative_.push_back(sum);
+            m_cumulative.push_back(sum);
         }
     }
 
     char16_t character() {
-        double r = rng_.unit() * cumulative_.back();
-        size_t lo = 0, hi = cumulative_.size() - 1;
+        double r = m_rng.unit() * m_cumulative.back();
+        size_t lo = 0, hi = m_cumulative.size() - 1;
         while (lo < hi) {
             size_t mid = (lo + hi) / 2;
-            if (cumulative_[mid] < r)
+            if (m_cumulative[mid] < r) {
                 lo = mid + 1;
-            else
+            } else {
                 hi = mid;
+            }
         }
-        return order_[lo];
+        return m_order[lo];
     }
 
     std::u16string word(size_t min, size_t max) {
         std::u16string w;
-        size_t n = min + rng_.below(max - min + 1);
-        for (size_t i = 0; i < n; ++i)
+        size_t n = min + m_rng.below(max - min + 1);
+        for (size_t i = 0; i < n; ++i) {
             w += character();
+        }
         return w;
     }
 
     std::u16string clause() {
         std::u16string c = word(3, 12);
-        switch (rng_.below(40)) {
+        switch (m_rng.below(40)) {
             case 0:
                 c += u"iPhone";
                 break;
             case 1:
-                c.insert(rng_.below(c.size() + 1), u"KTV");
+                c.insert(m_rng.below(c.size() + 1), u"KTV");
                 break;
             case 2:
                 c += u"NPC" + word(1, 3);
@@ -119,8 +123,9 @@ public:
                 c += u"（" + word(2, 8) + u"）";
                 break;
             case 8:
-                if (rare_)
-                    c.insert(rng_.below(c.size() + 1), rng_.chance(0.5) ? u"𠮷" : u"𡈼");
+                if (m_rare) {
+                    c.insert(m_rng.below(c.size() + 1), m_rng.chance(0.5) ? u"𠮷" : u"𡈼");
+                }
                 break;
             case 9:
                 c += u" App ";
@@ -134,34 +139,39 @@ public:
 
     std::u16string sentence() {
         std::u16string s;
-        size_t clauses = 1 + rng_.below(4);
+        size_t clauses = 1 + m_rng.below(4);
         static const char16_t joins[] = {u'，', u'，', u'，', u'、', u'；', u'：'};
         for (size_t i = 0; i < clauses; ++i) {
-            if (i)
-                s += joins[rng_.below(6)];
+            if (i) {
+                s += joins[m_rng.below(6)];
+            }
             s += clause();
         }
         static const char16_t* ends[] = {u"。", u"。", u"。", u"！", u"？", u"……", u"——"};
-        s += ends[rng_.below(7)];
+        s += ends[m_rng.below(7)];
         return s;
     }
 
     std::u16string paragraph() {
         std::u16string p = u"　　";
-        if (rng_.chance(0.3)) {
+        if (m_rng.chance(0.3)) {
             p += word(1, 3) + u"说：“";
-            size_t n = 1 + rng_.below(3);
-            for (size_t i = 0; i < n; ++i)
+            size_t n = 1 + m_rng.below(3);
+            for (size_t i = 0; i < n; ++i) {
                 p += sentence();
-            if (rng_.chance(0.2))
+            }
+            if (m_rng.chance(0.2)) {
                 p += u"‘" + word(2, 5) + u"’";
+            }
             p += u"”";
-            if (rng_.chance(0.5))
+            if (m_rng.chance(0.5)) {
                 p += word(2, 6) + u"。";
+            }
         } else {
-            size_t n = 1 + rng_.below(7);
-            for (size_t i = 0; i < n; ++i)
+            size_t n = 1 + m_rng.below(7);
+            for (size_t i = 0; i < n; ++i) {
                 p += sentence();
+            }
         }
         return p + u"\n";
     }
@@ -170,11 +180,13 @@ public:
     // surrogate pair: one unit short instead).
     std::u16string text(size_t units) {
         std::u16string t;
-        while (t.size() < units)
+        while (t.size() < units) {
             t += paragraph();
+        }
         t.resize(units);
-        if (!t.empty() && t.back() >= 0xD800 && t.back() <= 0xDBFF)
+        if (!t.empty() && t.back() >= 0xD800 && t.back() <= 0xDBFF) {
             t.pop_back();
+        }
         return t;
     }
 
@@ -184,29 +196,31 @@ public:
         size_t total = 0;
         for (size_t n = 1; total < units; ++n) {
             std::u16string c = u"第" + toDigits(n) + u"章　" + word(2, 6) + u"\n";
-            size_t length = 2500 + rng_.below(2001);
-            while (c.size() < length)
+            size_t length = 2500 + m_rng.below(2001);
+            while (c.size() < length) {
                 c += paragraph();
+            }
             total += c.size();
             chapters.push_back(std::move(c));
         }
         return chapters;
     }
 
-    Random& random() { return rng_; }
+    Random& random() { return m_rng; }
 
 private:
     static std::u16string toDigits(size_t n) {
         std::u16string s;
-        for (char ch : std::to_string(n))
+        for (char ch : std::to_string(n)) {
             s += static_cast<char16_t>(ch);
+        }
         return s;
     }
 
-    Random rng_;
-    bool rare_;
-    std::u16string order_;
-    std::vector<double> cumulative_;
+    Random m_rng;
+    bool m_rare;
+    std::u16string m_order;
+    std::vector<double> m_cumulative;
 };
 
 }  // namespace textsample

@@ -23,12 +23,13 @@ UiDriver::UiDriver(const std::string& profile) {
 }
 
 UiDriver::~UiDriver() {
-    if (auto* r = ui::Responder::currentFirstResponder())
+    if (auto* r = ui::Responder::currentFirstResponder()) {
         r->resignFirstResponder();
-    if (window_) {
-        window_->setRootViewController(nullptr);
-        window_->setHidden(true);
-        window_.reset();
+    }
+    if (m_window) {
+        m_window->setRootViewController(nullptr);
+        m_window->setHidden(true);
+        m_window.reset();
     }
     // Let pending completions and animations finish against the virtual clock.
     ns::RunLoop::main().runFor(5);
@@ -39,13 +40,13 @@ UiDriver::~UiDriver() {
 }
 
 ui::Window& UiDriver::window() {
-    if (!window_) {
-        window_ = std::make_shared<ui::Window>();
-        window_->setBackgroundColor(gfx::Color::white());
-        window_->makeKeyAndVisible();
+    if (!m_window) {
+        m_window = std::make_shared<ui::Window>();
+        m_window->setBackgroundColor(gfx::Color::white());
+        m_window->makeKeyAndVisible();
         pump();
     }
-    return *window_;
+    return *m_window;
 }
 
 void UiDriver::show(const std::shared_ptr<ui::ViewController>& controller) {
@@ -79,8 +80,9 @@ int UiDriver::inkPixels(const gfx::ImagePtr& image,
     int count = 0;
     for (int y = std::max(0, y0); y < std::min(image->pixelHeight(), y1); ++y) {
         for (int x = std::max(0, x0); x < std::min(image->pixelWidth(), x1); ++x) {
-            if (!near(image->pixel(x, y), background, tolerance))
+            if (!near(image->pixel(x, y), background, tolerance)) {
                 ++count;
+            }
         }
     }
     return count;
@@ -92,7 +94,8 @@ std::string UiDriver::savePng(const gfx::ImagePtr& image, const std::string& nam
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::string path = (dir / (name + ".png")).string();
-    if (image)
+    if (image) {
         image->writePng(path);
+    }
     return path;
 }

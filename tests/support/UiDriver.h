@@ -49,5 +49,5 @@ public:
     static std::string savePng(const gfx::ImagePtr& image, const std::string& name);
 
 private:
-    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<ui::Window> m_window;
 };

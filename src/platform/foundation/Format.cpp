@@ -207,7 +207,8 @@ std::string convert(const Specifier& specifier, const FormatArg& arg) {
         }
         case 'c':
         case 'C':
-            return pad(codePointText(arg.unsignedValue() & (specifier.conversion == 'c' ? 0xFF : 0x1FFFFF)), specifier);
+            return pad(codePointText(arg.unsignedValue() & (specifier.conversion == 'c' ? 0xFF : 0x1FFFFF)),
+                       specifier);
         case 'd':
         case 'i': {
             std::int64_t v = arg.signedValue();
@@ -244,7 +245,8 @@ std::string convert(const Specifier& specifier, const FormatArg& arg) {
                 default:
                     break;
             }
-            return printNumber(directive(specifier, "ll", specifier.conversion), static_cast<unsigned long long>(v));
+            return printNumber(directive(specifier, "ll", specifier.conversion),
+                               static_cast<unsigned long long>(v));
         }
         default:
             // f F e E g G a A

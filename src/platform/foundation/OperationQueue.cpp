@@ -96,7 +96,7 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
     mutable std::mutex mutex;
     std::condition_variable workAvailable;
     std::condition_variable allFinished;
-    std::deque<std::shared_ptr<Operation>> waiting;   // added, not started
+    std::deque<std::shared_ptr<Operation>> waiting;  // added, not started
     // Added, not finished (in order). Operations mostly finish in the order they were added, so
     // the one that finishes lies near the front, where a deque lets it go without moving the rest.
     std::deque<std::shared_ptr<Operation>> pending;

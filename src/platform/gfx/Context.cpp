@@ -45,28 +45,34 @@ void boxPass(uint32_t* data,
              int lineStep,
              int radius,
              std::vector<uint32_t>& tmp) {
-    if (radius <= 0)
+    if (radius <= 0) {
         return;
+    }
     tmp.resize(static_cast<size_t>(length));
     int window = 2 * radius + 1;
     for (int line = 0; line < count; ++line) {
         uint32_t* base = data + static_cast<ptrdiff_t>(line) * lineStep;
-        for (int i = 0; i < length; ++i)
+        for (int i = 0; i < length; ++i) {
             tmp[i] = base[static_cast<ptrdiff_t>(i) * step];
+        }
         uint32_t sum[4] = {0, 0, 0, 0};
         auto add = [&](int i, int sign) {
-            if (i < 0 || i >= length)
+            if (i < 0 || i >= length) {
                 return;
+            }
             uint32_t p = tmp[i];
-            for (int c = 0; c < 4; ++c)
+            for (int c = 0; c < 4; ++c) {
                 sum[c] += sign * static_cast<int>((p >> (c * 8)) & 0xFF);
+            }
         };
-        for (int i = -radius; i <= radius; ++i)
+        for (int i = -radius; i <= radius; ++i) {
             add(i, 1);
+        }
         for (int i = 0; i < length; ++i) {
             uint32_t out = 0;
-            for (int c = 0; c < 4; ++c)
+            for (int c = 0; c < 4; ++c) {
                 out |= (std::min<uint32_t>(255, (sum[c] + window / 2) / window)) << (c * 8);
+            }
             base[static_cast<ptrdiff_t>(i) * step] = out;
             add(i - radius, -1);
             add(i + radius + 1, 1);
@@ -76,8 +82,9 @@ void boxPass(uint32_t* data,
 
 // Three box passes in each direction approximate a Gaussian of the given standard deviation in pixels.
 void gaussianApprox(cairo_surface_t* surface, double sigmaPixels) {
-    if (sigmaPixels < 0.5)
+    if (sigmaPixels < 0.5) {
         return;
+    }
     cairo_surface_flush(surface);
     int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
     int stride = cairo_image_surface_get_stride(surface) / 4;
@@ -95,23 +102,26 @@ void gaussianApprox(cairo_surface_t* surface, double sigmaPixels) {
 
 int deviceWidth(cairo_t* cr, Size size, double scale) {
     cairo_surface_t* target = cairo_get_target(cr);
-    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
+    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
         return cairo_image_surface_get_width(target);
+    }
     return static_cast<int>(std::ceil(size.width * scale));
 }
 
 int deviceHeight(cairo_t* cr, Size size, double scale) {
     cairo_surface_t* target = cairo_get_target(cr);
-    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE)
+    if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE) {
         return cairo_image_surface_get_height(target);
+    }
     return static_cast<int>(std::ceil(size.height * scale));
 }
 
 }  // namespace
 
 std::unique_ptr<Context> Context::bitmap(Size size, double scale, bool opaque) {
-    if (scale <= 0)
+    if (scale <= 0) {
         scale = 1;
+    }
     int w = std::max(1, static_cast<int>(std::ceil(size.width * scale - 1e-9)));
     int h = std::max(1, static_cast<int>(std::ceil(size.height * scale - 1e-9)));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -123,22 +133,24 @@ std::unique_ptr<Context> Context::bitmap(Size size, double scale, bool opaque) {
     }
     cairo_scale(cr, scale, scale);
     auto ctx = std::make_unique<Context>(cr, size, scale);
-    ctx->owned_ = true;
+    ctx->m_owned = true;
     return ctx;
 }
 
 Context::Context(cairo_t* cr, Size size, double scale)
-    : cr_(cr), size_(size), scale_(scale > 0 ? scale : 1) {}
+    : m_cr(cr), m_size(size), m_scale(scale > 0 ? scale : 1) {}
 
 Context::~Context() {
-    if (owned_)
-        cairo_destroy(cr_);
+    if (m_owned) {
+        cairo_destroy(m_cr);
+    }
 }
 
 ImagePtr Context::makeImage() const {
-    cairo_surface_t* target = cairo_get_target(cr_);
-    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+    cairo_surface_t* target = cairo_get_target(m_cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
         return nullptr;
+    }
     cairo_surface_flush(target);
     int w = cairo_image_surface_get_width(target), h = cairo_image_surface_get_height(target);
     cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -147,127 +159,130 @@ ImagePtr Context::makeImage() const {
     cairo_set_source_surface(c, target, 0, 0);
     cairo_paint(c);
     cairo_destroy(c);
-    return Image::adopt(copy, scale_);
+    return Image::adopt(copy, m_scale);
 }
 
 void Context::saveState() {
-    cairo_save(cr_);
-    stack_.push_back(state_);
+    cairo_save(m_cr);
+    m_stack.push_back(m_state);
 }
 
 void Context::restoreState() {
-    if (stack_.empty())
+    if (m_stack.empty()) {
         return;
-    cairo_restore(cr_);
-    state_ = std::move(stack_.back());
-    stack_.pop_back();
+    }
+    cairo_restore(m_cr);
+    m_state = std::move(m_stack.back());
+    m_stack.pop_back();
 }
 
 void Context::translate(double dx, double dy) {
-    cairo_translate(cr_, dx, dy);
+    cairo_translate(m_cr, dx, dy);
 }
 
 void Context::scaleBy(double sx, double sy) {
-    cairo_scale(cr_, sx, sy);
+    cairo_scale(m_cr, sx, sy);
 }
 
 void Context::rotate(double radians) {
-    cairo_rotate(cr_, radians);
+    cairo_rotate(m_cr, radians);
 }
 
 void Context::concat(const AffineTransform& t) {
     cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty};
-    cairo_transform(cr_, &m);
+    cairo_transform(m_cr, &m);
 }
 
 AffineTransform Context::transform() const {
     // In points: the device scale of the bitmap is not part of the user transform.
     cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
-    return {m.xx / scale_, m.yx / scale_, m.xy / scale_, m.yy / scale_, m.x0 / scale_, m.y0 / scale_};
+    cairo_get_matrix(m_cr, &m);
+    return {m.xx / m_scale, m.yx / m_scale, m.xy / m_scale, m.yy / m_scale, m.x0 / m_scale, m.y0 / m_scale};
 }
 
 void Context::setFillColor(const Color& color) {
-    state_.fill = color;
+    m_state.fill = color;
 }
 
 void Context::setStrokeColor(const Color& color) {
-    state_.stroke = color;
+    m_state.stroke = color;
 }
 
 void Context::setLineWidth(double width) {
-    cairo_set_line_width(cr_, width);
+    cairo_set_line_width(m_cr, width);
 }
 
 void Context::setLineCap(LineCap cap) {
-    cairo_set_line_cap(cr_, cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
-                            : cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
-                                                     : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_cap(m_cr, cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                             : cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                      : CAIRO_LINE_CAP_BUTT);
 }
 
 void Context::setLineJoin(LineJoin join) {
-    cairo_set_line_join(cr_, join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
-                             : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                       : CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_join(m_cr, join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                              : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                        : CAIRO_LINE_JOIN_MITER);
 }
 
 void Context::setLineDash(double phase, std::vector<double> lengths) {
-    cairo_set_dash(cr_, lengths.data(), static_cast<int>(lengths.size()), phase);
+    cairo_set_dash(m_cr, lengths.data(), static_cast<int>(lengths.size()), phase);
 }
 
 void Context::setAlpha(double alpha) {
-    state_.alpha = std::clamp(alpha, 0.0, 1.0);
+    m_state.alpha = std::clamp(alpha, 0.0, 1.0);
 }
 
 void Context::setBlendMode(BlendMode mode) {
-    state_.blend = mode;
+    m_state.blend = mode;
 }
 
 void Context::setShadow(Size offset, double blur, const Color& color) {
     if (blur <= 0 && color.alpha <= 0) {
-        state_.shadow.reset();
+        m_state.shadow.reset();
         return;
     }
-    state_.shadow = Shadow{offset, blur, color};
+    m_state.shadow = Shadow{offset, blur, color};
 }
 
 void Context::clearShadow() {
-    state_.shadow.reset();
+    m_state.shadow.reset();
 }
 
 void Context::setAntialias(bool on) {
-    cairo_set_antialias(cr_, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_set_antialias(m_cr, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
 }
 
 void Context::beginPath() {
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
 }
 
 void Context::moveTo(Point p) {
-    cairo_move_to(cr_, p.x, p.y);
+    cairo_move_to(m_cr, p.x, p.y);
 }
 
 void Context::lineTo(Point p) {
-    if (!cairo_has_current_point(cr_))
-        cairo_move_to(cr_, p.x, p.y);
-    else
-        cairo_line_to(cr_, p.x, p.y);
+    if (!cairo_has_current_point(m_cr)) {
+        cairo_move_to(m_cr, p.x, p.y);
+    } else {
+        cairo_line_to(m_cr, p.x, p.y);
+    }
 }
 
 void Context::curveTo(Point c1, Point c2, Point end) {
-    cairo_curve_to(cr_, c1.x, c1.y, c2.x, c2.y, end.x, end.y);
+    cairo_curve_to(m_cr, c1.x, c1.y, c2.x, c2.y, end.x, end.y);
 }
 
 void Context::addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise) {
     // In a y-down space a "clockwise" arc on screen runs towards increasing angles.
-    if (clockwise)
-        cairo_arc(cr_, center.x, center.y, radius, startAngle, endAngle);
-    else
-        cairo_arc_negative(cr_, center.x, center.y, radius, startAngle, endAngle);
+    if (clockwise) {
+        cairo_arc(m_cr, center.x, center.y, radius, startAngle, endAngle);
+    } else {
+        cairo_arc_negative(m_cr, center.x, center.y, radius, startAngle, endAngle);
+    }
 }
 
 void Context::addRect(const Rect& r) {
-    cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+    cairo_rectangle(m_cr, r.x(), r.y(), r.width(), r.height());
 }
 
 void Context::addRoundedRect(const Rect& rect, double radius) {
@@ -277,32 +292,33 @@ void Context::addRoundedRect(const Rect& rect, double radius) {
         addRect(r);
         return;
     }
-    cairo_new_sub_path(cr_);
-    cairo_arc(cr_, r.maxX() - radius, r.minY() + radius, radius, -M_PI / 2, 0);
-    cairo_arc(cr_, r.maxX() - radius, r.maxY() - radius, radius, 0, M_PI / 2);
-    cairo_arc(cr_, r.minX() + radius, r.maxY() - radius, radius, M_PI / 2, M_PI);
-    cairo_arc(cr_, r.minX() + radius, r.minY() + radius, radius, M_PI, 3 * M_PI / 2);
-    cairo_close_path(cr_);
+    cairo_new_sub_path(m_cr);
+    cairo_arc(m_cr, r.maxX() - radius, r.minY() + radius, radius, -M_PI / 2, 0);
+    cairo_arc(m_cr, r.maxX() - radius, r.maxY() - radius, radius, 0, M_PI / 2);
+    cairo_arc(m_cr, r.minX() + radius, r.maxY() - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(m_cr, r.minX() + radius, r.minY() + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(m_cr);
 }
 
 void Context::addEllipse(const Rect& r) {
-    if (r.width() <= 0 || r.height() <= 0)
+    if (r.width() <= 0 || r.height() <= 0) {
         return;
-    cairo_save(cr_);
-    cairo_translate(cr_, r.midX(), r.midY());
-    cairo_scale(cr_, r.width() / 2, r.height() / 2);
-    cairo_new_sub_path(cr_);
-    cairo_arc(cr_, 0, 0, 1, 0, 2 * M_PI);
-    cairo_close_path(cr_);
-    cairo_restore(cr_);
+    }
+    cairo_save(m_cr);
+    cairo_translate(m_cr, r.midX(), r.midY());
+    cairo_scale(m_cr, r.width() / 2, r.height() / 2);
+    cairo_new_sub_path(m_cr);
+    cairo_arc(m_cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_close_path(m_cr);
+    cairo_restore(m_cr);
 }
 
 void Context::closePath() {
-    cairo_close_path(cr_);
+    cairo_close_path(m_cr);
 }
 
 bool Context::isPathEmpty() const {
-    cairo_path_t* path = cairo_copy_path(cr_);
+    cairo_path_t* path = cairo_copy_path(m_cr);
     bool empty = path->num_data == 0;
     cairo_path_destroy(path);
     return empty;
@@ -315,34 +331,34 @@ void Context::applySource(const Color& color) {
         cairo_matrix_t m;
         cairo_matrix_init_scale(&m, color.pattern->scale(), color.pattern->scale());
         cairo_pattern_set_matrix(p, &m);
-        cairo_set_source(cr_, p);
+        cairo_set_source(m_cr, p);
         cairo_pattern_destroy(p);
         return;
     }
-    cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha);
+    cairo_set_source_rgba(m_cr, color.red, color.green, color.blue, color.alpha);
 }
 
 void Context::withShadow(const std::function<void()>& paint) {
-    bool needsGroup = state_.shadow || state_.mask || state_.alpha < 1;
+    bool needsGroup = m_state.shadow || m_state.mask || m_state.alpha < 1;
     if (!needsGroup) {
-        cairo_set_operator(cr_, cairoOperator(state_.blend));
+        cairo_set_operator(m_cr, cairoOperator(m_state.blend));
         paint();
-        cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
         return;
     }
     // Draw into a device-sized layer first so the shadow, the mask and the alpha apply to the
     // drawing as a whole.
-    int w = deviceWidth(cr_, size_, scale_), h = deviceHeight(cr_, size_, scale_);
-    cairo_push_group(cr_);
-    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+    int w = deviceWidth(m_cr, m_size, m_scale), h = deviceHeight(m_cr, m_size, m_scale);
+    cairo_push_group(m_cr);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
     paint();
-    cairo_pattern_t* content = cairo_pop_group(cr_);
+    cairo_pattern_t* content = cairo_pop_group(m_cr);
 
     cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     {
         cairo_t* t = cairo_create(layer);
         cairo_matrix_t m;
-        cairo_get_matrix(cr_, &m);
+        cairo_get_matrix(m_cr, &m);
         cairo_set_matrix(t, &m);
         cairo_set_source(t, content);
         cairo_paint(t);
@@ -351,32 +367,32 @@ void Context::withShadow(const std::function<void()>& paint) {
     cairo_pattern_destroy(content);
 
     auto composite = [&](cairo_surface_t* s, double dx, double dy) {
-        cairo_save(cr_);
-        cairo_identity_matrix(cr_);
-        cairo_set_operator(cr_, cairoOperator(state_.blend));
-        cairo_set_source_surface(cr_, s, dx, dy);
-        if (state_.mask) {
+        cairo_save(m_cr);
+        cairo_identity_matrix(m_cr);
+        cairo_set_operator(m_cr, cairoOperator(m_state.blend));
+        cairo_set_source_surface(m_cr, s, dx, dy);
+        if (m_state.mask) {
             // Alpha and mask together: paint the source through the mask into a group first.
-            cairo_push_group(cr_);
-            cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
-            cairo_set_source_surface(cr_, s, dx, dy);
-            cairo_mask_surface(cr_, state_.mask->surface(), 0, 0);
-            cairo_pop_group_to_source(cr_);
-            cairo_set_operator(cr_, cairoOperator(state_.blend));
+            cairo_push_group(m_cr);
+            cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
+            cairo_set_source_surface(m_cr, s, dx, dy);
+            cairo_mask_surface(m_cr, m_state.mask->surface(), 0, 0);
+            cairo_pop_group_to_source(m_cr);
+            cairo_set_operator(m_cr, cairoOperator(m_state.blend));
         }
-        cairo_paint_with_alpha(cr_, state_.alpha);
-        cairo_restore(cr_);
+        cairo_paint_with_alpha(m_cr, m_state.alpha);
+        cairo_restore(m_cr);
     };
 
-    if (state_.shadow) {
-        const Shadow& sh = *state_.shadow;
+    if (m_state.shadow) {
+        const Shadow& sh = *m_state.shadow;
         cairo_surface_t* shadow = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* t = cairo_create(shadow);
         cairo_set_source_rgba(t, sh.color.red, sh.color.green, sh.color.blue, sh.color.alpha);
         cairo_mask_surface(t, layer, 0, 0);
         cairo_destroy(t);
-        gaussianApprox(shadow, sh.blur * scale_ / 2);
-        composite(shadow, sh.offset.width * scale_, sh.offset.height * scale_);
+        gaussianApprox(shadow, sh.blur * m_scale / 2);
+        composite(shadow, sh.offset.width * m_scale, sh.offset.height * m_scale);
         cairo_surface_destroy(shadow);
     }
     composite(layer, 0, 0);
@@ -384,113 +400,116 @@ void Context::withShadow(const std::function<void()>& paint) {
 }
 
 void Context::fillPath(bool evenOdd) {
-    cairo_set_fill_rule(cr_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_set_fill_rule(m_cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     withShadow([&] {
-        applySource(state_.fill);
-        cairo_fill_preserve(cr_);
+        applySource(m_state.fill);
+        cairo_fill_preserve(m_cr);
     });
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
 }
 
 void Context::strokePath() {
     withShadow([&] {
-        applySource(state_.stroke);
-        cairo_stroke_preserve(cr_);
+        applySource(m_state.stroke);
+        cairo_stroke_preserve(m_cr);
     });
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
 }
 
 void Context::fillRect(const Rect& r) {
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
     addRect(r);
     fillPath();
 }
 
 void Context::fillRects(const std::vector<Rect>& rects) {
-    cairo_new_path(cr_);
-    for (const auto& r : rects)
+    cairo_new_path(m_cr);
+    for (const auto& r : rects) {
         addRect(r);
+    }
     fillPath();
 }
 
 void Context::strokeRect(const Rect& r) {
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
     addRect(r);
     strokePath();
 }
 
 void Context::fillEllipse(const Rect& r) {
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
     addEllipse(r);
     fillPath();
 }
 
 void Context::strokeEllipse(const Rect& r) {
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
     addEllipse(r);
     strokePath();
 }
 
 void Context::fill() {
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
     withShadow([&] {
-        applySource(state_.fill);
-        cairo_paint(cr_);
+        applySource(m_state.fill);
+        cairo_paint(m_cr);
     });
 }
 
 void Context::clearRect(const Rect& r) {
-    cairo_save(cr_);
-    cairo_new_path(cr_);
+    cairo_save(m_cr);
+    cairo_new_path(m_cr);
     addRect(r);
-    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
-    cairo_fill(cr_);
-    cairo_restore(cr_);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(m_cr);
+    cairo_restore(m_cr);
 }
 
 void Context::clip(bool evenOdd) {
-    cairo_set_fill_rule(cr_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-    cairo_clip(cr_);
+    cairo_set_fill_rule(m_cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_clip(m_cr);
 }
 
 void Context::clipToRect(const Rect& r) {
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
     addRect(r);
-    cairo_clip(cr_);
+    cairo_clip(m_cr);
 }
 
 void Context::clipToMask(const Rect& r, const ImagePtr& mask) {
-    if (!mask)
+    if (!mask) {
         return;
-    int w = deviceWidth(cr_, size_, scale_), h = deviceHeight(cr_, size_, scale_);
+    }
+    int w = deviceWidth(m_cr, m_size, m_scale), h = deviceHeight(m_cr, m_size, m_scale);
     // The mask is kept as a device-sized alpha layer so that it stays put when the transform
     // changes afterwards, as a clip does.
-    auto layer = Image::blank(w, h, scale_);
-    if (!layer)
+    auto layer = Image::blank(w, h, m_scale);
+    if (!layer) {
         return;
+    }
     cairo_t* t = cairo_create(layer->surface());
     cairo_matrix_t m;
-    cairo_get_matrix(cr_, &m);
+    cairo_get_matrix(m_cr, &m);
     cairo_set_matrix(t, &m);
     cairo_translate(t, r.x(), r.y());
     cairo_scale(t, r.width() / mask->pixelWidth(), r.height() / mask->pixelHeight());
     cairo_set_source_surface(t, mask->surface(), 0, 0);
     cairo_paint(t);
-    if (state_.mask) {
+    if (m_state.mask) {
         // Intersect with the mask already in force.
         cairo_identity_matrix(t);
         cairo_set_operator(t, CAIRO_OPERATOR_DEST_IN);
-        cairo_set_source_surface(t, state_.mask->surface(), 0, 0);
+        cairo_set_source_surface(t, m_state.mask->surface(), 0, 0);
         cairo_paint(t);
     }
     cairo_destroy(t);
     cairo_surface_mark_dirty(layer->surface());
-    state_.mask = layer;
+    m_state.mask = layer;
 }
 
 Rect Context::clipBoundingBox() const {
     double x0, y0, x1, y1;
-    cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+    cairo_clip_extents(m_cr, &x0, &y0, &x1, &y1);
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -500,12 +519,13 @@ void Context::drawImageRaw(const ImagePtr& image, const Rect& r) {
     bool stretchCaps = (caps.left > 0 || caps.right > 0 || caps.top > 0 || caps.bottom > 0) &&
                        caps.left + caps.right <= isz.width && caps.top + caps.bottom <= isz.height;
     auto patch = [&](Rect src, Rect dst) {
-        if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0)
+        if (src.width() <= 0 || src.height() <= 0 || dst.width() <= 0 || dst.height() <= 0) {
             return;
-        cairo_save(cr_);
-        cairo_new_path(cr_);
-        cairo_rectangle(cr_, dst.x(), dst.y(), dst.width(), dst.height());
-        cairo_clip(cr_);
+        }
+        cairo_save(m_cr);
+        cairo_new_path(m_cr);
+        cairo_rectangle(m_cr, dst.x(), dst.y(), dst.width(), dst.height());
+        cairo_clip(m_cr);
         // A sub-surface of the patch's own pixels, so that filtering at its edges repeats the
         // patch's border instead of blending in the neighbouring patch.
         double s = image->scale();
@@ -513,13 +533,13 @@ void Context::drawImageRaw(const ImagePtr& image, const Rect& r) {
         int pw = std::max(1, static_cast<int>(std::lround(src.maxX() * s)) - px);
         int ph = std::max(1, static_cast<int>(std::lround(src.maxY() * s)) - py);
         cairo_surface_t* sub = cairo_surface_create_for_rectangle(image->surface(), px, py, pw, ph);
-        cairo_translate(cr_, dst.x(), dst.y());
-        cairo_scale(cr_, dst.width() / pw, dst.height() / ph);
-        cairo_set_source_surface(cr_, sub, 0, 0);
-        cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-        cairo_paint(cr_);
+        cairo_translate(m_cr, dst.x(), dst.y());
+        cairo_scale(m_cr, dst.width() / pw, dst.height() / ph);
+        cairo_set_source_surface(m_cr, sub, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
+        cairo_paint(m_cr);
         cairo_surface_destroy(sub);
-        cairo_restore(cr_);
+        cairo_restore(m_cr);
     };
     if (!stretchCaps) {
         patch({0, 0, isz.width, isz.height}, r);
@@ -538,29 +558,33 @@ void Context::drawImageRaw(const ImagePtr& image, const Rect& r) {
 }
 
 void Context::drawImage(const ImagePtr& image, const Rect& r) {
-    if (!image || r.width() <= 0 || r.height() <= 0)
+    if (!image || r.width() <= 0 || r.height() <= 0) {
         return;
+    }
     withShadow([&] { drawImageRaw(image, r); });
 }
 
 void Context::drawTiledImage(const ImagePtr& image, const Rect& r) {
-    if (!image)
+    if (!image) {
         return;
-    cairo_new_path(cr_);
+    }
+    cairo_new_path(m_cr);
     addRect(r);
     withShadow([&] {
         applySource(Color::withPatternImage(image));
-        cairo_fill_preserve(cr_);
+        cairo_fill_preserve(m_cr);
     });
-    cairo_new_path(cr_);
+    cairo_new_path(m_cr);
 }
 
 ImagePtr blurImage(const ImagePtr& image, double radius, const Color& tint, double saturation) {
-    if (!image)
+    if (!image) {
         return nullptr;
+    }
     auto out = Image::blank(image->pixelWidth(), image->pixelHeight(), image->scale());
-    if (!out)
+    if (!out) {
         return nullptr;
+    }
     cairo_t* t = cairo_create(out->surface());
     cairo_set_operator(t, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(t, image->surface(), 0, 0);

@@ -51,9 +51,9 @@ public:
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
-    cairo_t* cairo() const { return cr_; }
-    Size size() const { return size_; }
-    double scale() const { return scale_; }
+    cairo_t* cairo() const { return m_cr; }
+    Size size() const { return m_size; }
+    double scale() const { return m_scale; }
 
     // The bitmap drawn so far as an image of the context's size and scale (a copy; drawing may
     // continue). nullptr for a context that wraps an outside cairo_t without an image surface.
@@ -138,12 +138,12 @@ private:
         ImagePtr mask;
     };
 
-    cairo_t* cr_ = nullptr;
-    bool owned_ = false;
-    Size size_;
-    double scale_ = 1;
-    State state_;
-    std::vector<State> stack_;
+    cairo_t* m_cr = nullptr;
+    bool m_owned = false;
+    Size m_size;
+    double m_scale = 1;
+    State m_state;
+    std::vector<State> m_stack;
 };
 
 // UIImage+ImageEffects' blur: a Gaussian-like blur of `radius` points, colour saturation multiplied

@@ -27,17 +27,17 @@ public:
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
 
-    const std::string& path() const { return path_; }
-    int index() const { return index_; }
-    const std::string& familyName() const { return family_; }
-    hb_font_t* hbFont() const { return hbFont_; }
-    cairo_font_face_t* cairoFace() const { return cairoFace_; }
-    int unitsPerEm() const { return upem_; }
+    const std::string& path() const { return m_path; }
+    int index() const { return m_index; }
+    const std::string& familyName() const { return m_family; }
+    hb_font_t* hbFont() const { return m_hbFont; }
+    cairo_font_face_t* cairoFace() const { return m_cairoFace; }
+    int unitsPerEm() const { return m_upem; }
 
     // Vertical metrics in em (ascender and descender both positive).
-    double ascender() const { return ascender_; }
-    double descender() const { return descender_; }
-    double lineGap() const { return lineGap_; }
+    double ascender() const { return m_ascender; }
+    double descender() const { return m_descender; }
+    double lineGap() const { return m_lineGap; }
 
     // The nominal glyph of a code point, 0 when the face lacks it.
     uint32_t glyph(char32_t cp) const { return lookup(cp).glyph; }
@@ -52,16 +52,17 @@ public:
 
     // The advance every ideograph of the face has (in font units), or -1 when they differ. Reader
     // fonts set every ideograph on one em, which lets text measuring skip per-glyph lookups.
-    int32_t uniformIdeographAdvance() const { return uniformIdeograph_; }
+    int32_t uniformIdeographAdvance() const { return m_uniformIdeograph; }
     // Whether the face has a glyph for a Basic Multilingual Plane ideograph (U+3400–U+4DBF,
     // U+4E00–U+9FFF, U+F900–U+FAFF, U+3000); false for any other code point.
-    bool hasIdeograph(char16_t cp) const { return (ideographs_[cp >> 6] >> (cp & 63)) & 1; }
+    bool hasIdeograph(char16_t cp) const { return (m_ideographs[cp >> 6] >> (cp & 63)) & 1; }
     // Nominal glyph and its advance, cached per code point (thread-safe).
     Nominal lookup(char32_t cp) const {
         if (cp < 0x10000) {
-            uint32_t packed = bmp_[cp].load(std::memory_order_relaxed);
-            if (packed & 0x80000000u)
+            uint32_t packed = m_bmp[cp].load(std::memory_order_relaxed);
+            if (packed & 0x80000000u) {
                 return {packed & 0xFFFF, static_cast<int32_t>((packed >> 16) & 0x7FFF)};
+            }
         }
         return lookUp(cp);
     }
@@ -70,23 +71,23 @@ private:
     FontFace() = default;
     Nominal lookUp(char32_t cp) const;
 
-    std::string path_;
-    int index_ = 0;
-    std::string family_;
-    hb_face_t* hbFace_ = nullptr;
-    hb_font_t* hbFont_ = nullptr;
-    cairo_font_face_t* cairoFace_ = nullptr;
-    int upem_ = 1000;
-    double ascender_ = 0.88;
-    double descender_ = 0.12;
-    double lineGap_ = 0;
-    int32_t uniformIdeograph_ = -1;
-    std::vector<uint64_t> ideographs_ = std::vector<uint64_t>(0x10000 / 64, 0);
+    std::string m_path;
+    int m_index = 0;
+    std::string m_family;
+    hb_face_t* m_hbFace = nullptr;
+    hb_font_t* m_hbFont = nullptr;
+    cairo_font_face_t* m_cairoFace = nullptr;
+    int m_upem = 1000;
+    double m_ascender = 0.88;
+    double m_descender = 0.12;
+    double m_lineGap = 0;
+    int32_t m_uniformIdeograph = -1;
+    std::vector<uint64_t> m_ideographs = std::vector<uint64_t>(0x10000 / 64, 0);
 
     // Basic Multilingual Plane cache: bit 31 set when known, bits 16..30 the advance, 0..15 the glyph.
-    mutable std::unique_ptr<std::atomic<uint32_t>[]> bmp_;
-    mutable std::mutex astralMutex_;
-    mutable std::unordered_map<char32_t, Nominal> astral_;
+    mutable std::unique_ptr<std::atomic<uint32_t>[]> m_bmp;
+    mutable std::mutex m_astralMutex;
+    mutable std::unordered_map<char32_t, Nominal> m_astral;
 };
 
 using FontFacePtr = std::shared_ptr<const FontFace>;

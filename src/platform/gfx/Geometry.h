@@ -71,15 +71,18 @@ struct Rect {
     Rect intersection(const Rect& r) const {
         double x0 = std::max(minX(), r.minX()), y0 = std::max(minY(), r.minY());
         double x1 = std::min(maxX(), r.maxX()), y1 = std::min(maxY(), r.maxY());
-        if (x1 <= x0 || y1 <= y0)
+        if (x1 <= x0 || y1 <= y0) {
             return {};
+        }
         return {x0, y0, x1 - x0, y1 - y0};
     }
     Rect united(const Rect& r) const {
-        if (isEmpty())
+        if (isEmpty()) {
             return r;
-        if (r.isEmpty())
+        }
+        if (r.isEmpty()) {
             return *this;
+        }
         double x0 = std::min(minX(), r.minX()), y0 = std::min(minY(), r.minY());
         double x1 = std::max(maxX(), r.maxX()), y1 = std::max(maxY(), r.maxY());
         return {x0, y0, x1 - x0, y1 - y0};
@@ -130,8 +133,9 @@ struct AffineTransform {
 
     AffineTransform inverted() const {
         double det = a * d - b * c;
-        if (det == 0)
+        if (det == 0) {
             return *this;
+        }
         double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
         return {ia, ib, ic, id, -(tx * ia + ty * ic), -(tx * ib + ty * id)};
     }

@@ -44,8 +44,9 @@ cairo_surface_t* decodePng(std::string_view bytes) {
     } reader{bytes};
     auto read = [](void* closure, unsigned char* out, unsigned int length) -> cairo_status_t {
         auto* r = static_cast<Reader*>(closure);
-        if (r->data.size() - r->at < length)
+        if (r->data.size() - r->at < length) {
             return CAIRO_STATUS_READ_ERROR;
+        }
         std::memcpy(out, r->data.data() + r->at, length);
         r->at += length;
         return CAIRO_STATUS_SUCCESS;
@@ -79,16 +80,18 @@ cairo_surface_t* decodeJpeg(std::string_view bytes) {
     cairo_surface_t* volatile surface = nullptr;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
-        if (surface)
+        if (surface) {
             cairo_surface_destroy(surface);
+        }
         return nullptr;
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGRX;  // matches Cairo's RGB24 word layout on little endian
-    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
         info.out_color_space = JCS_CMYK;
+    }
     jpeg_start_decompress(&info);
     int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
     surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -101,8 +104,9 @@ cairo_surface_t* decodeJpeg(std::string_view bytes) {
     unsigned char* base = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
     std::vector<unsigned char> cmykRow;
-    if (info.out_color_space == JCS_CMYK)
+    if (info.out_color_space == JCS_CMYK) {
         cmykRow.resize(static_cast<size_t>(w) * 4);
+    }
     while (info.output_scanline < info.output_height) {
         unsigned char* row = base + static_cast<size_t>(info.output_scanline) * stride;
         if (info.out_color_space == JCS_CMYK) {
@@ -120,8 +124,9 @@ cairo_surface_t* decodeJpeg(std::string_view bytes) {
             JSAMPROW rows[1] = {row};
             jpeg_read_scanlines(&info, rows, 1);
             auto* px = reinterpret_cast<uint32_t*>(row);
-            for (int x = 0; x < w; ++x)
+            for (int x = 0; x < w; ++x) {
                 px[x] |= 0xFF000000u;
+            }
         }
     }
     jpeg_finish_decompress(&info);
@@ -135,8 +140,9 @@ cairo_surface_t* decodeSvg(std::string_view bytes, double scale) {
     RsvgHandle* handle =
         rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error);
     if (!handle) {
-        if (error)
+        if (error) {
             g_error_free(error);
+        }
         return nullptr;
     }
     double w = 0, h = 0;
@@ -161,8 +167,9 @@ cairo_surface_t* decodeSvg(std::string_view bytes, double scale) {
     gboolean ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
     cairo_destroy(cr);
     g_object_unref(handle);
-    if (error)
+    if (error) {
         g_error_free(error);
+    }
     if (!ok) {
         cairo_surface_destroy(surface);
         return nullptr;
@@ -172,17 +179,20 @@ cairo_surface_t* decodeSvg(std::string_view bytes, double scale) {
 
 std::optional<std::string> readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in) {
         return std::nullopt;
+    }
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 double scaleFromFileName(const std::string& path) {
     std::string stem = std::filesystem::path(path).stem().string();
-    if (stem.ends_with("@3x"))
+    if (stem.ends_with("@3x")) {
         return 3;
-    if (stem.ends_with("@2x"))
+    }
+    if (stem.ends_with("@2x")) {
         return 2;
+    }
     return 1;
 }
 
@@ -199,8 +209,9 @@ std::optional<std::string> findBundleImage(const std::string& name) {
     for (const char* dir : {"", "images/"}) {
         for (const auto& e : exts) {
             for (const char* suffix : {"@2x", "@3x", ""}) {
-                if (auto path = bundleFile(std::string(dir) + base + suffix + e))
+                if (auto path = bundleFile(std::string(dir) + base + suffix + e)) {
                     return path;
+                }
             }
         }
     }
@@ -210,19 +221,21 @@ std::optional<std::string> findBundleImage(const std::string& name) {
 }  // namespace
 
 Image::Image(cairo_surface_t* surface, double scale)
-    : surface_(surface),
-      pixelWidth_(cairo_image_surface_get_width(surface)),
-      pixelHeight_(cairo_image_surface_get_height(surface)),
-      scale_(scale > 0 ? scale : 1) {}
+    : m_surface(surface),
+      m_pixelWidth(cairo_image_surface_get_width(surface)),
+      m_pixelHeight(cairo_image_surface_get_height(surface)),
+      m_scale(scale > 0 ? scale : 1) {}
 
 Image::~Image() {
-    if (surface_)
-        cairo_surface_destroy(surface_);
+    if (m_surface) {
+        cairo_surface_destroy(m_surface);
+    }
 }
 
 ImagePtr Image::adopt(cairo_surface_t* surface, double scale) {
-    if (!surface)
+    if (!surface) {
         return nullptr;
+    }
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
         cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
         cairo_surface_destroy(surface);
@@ -254,90 +267,99 @@ std::shared_ptr<Image> Image::blank(int pixelWidth, int pixelHeight, double scal
 }
 
 ImagePtr Image::fromData(std::string_view bytes, double scale) {
-    if (scale <= 0)
+    if (scale <= 0) {
         scale = 1;
+    }
     cairo_surface_t* s = nullptr;
-    if (isPng(bytes))
+    if (isPng(bytes)) {
         s = decodePng(bytes);
-    else if (isJpeg(bytes))
+    } else if (isJpeg(bytes)) {
         s = decodeJpeg(bytes);
-    else if (looksLikeSvg(bytes))
+    } else if (looksLikeSvg(bytes)) {
         s = decodeSvg(bytes, scale);
+    }
     return adopt(s, scale);
 }
 
 ImagePtr Image::fromFile(const std::string& path, double scale) {
     auto bytes = readAll(path);
-    if (!bytes)
+    if (!bytes) {
         return nullptr;
+    }
     return fromData(*bytes, scale > 0 ? scale : scaleFromFileName(path));
 }
 
 ImagePtr Image::named(const std::string& name) {
-    if (name.empty())
+    if (name.empty()) {
         return nullptr;
+    }
     // Bundle images are decoded once per process, as imageNamed: caches them.
     static std::mutex& mutex = *new std::mutex;
     static auto& cache = *new std::map<std::string, ImagePtr>;
     std::lock_guard lock(mutex);
-    if (auto it = cache.find(name); it != cache.end())
+    if (auto it = cache.find(name); it != cache.end()) {
         return it->second;
+    }
     ImagePtr image;
     if (auto path = findBundleImage(name)) {
         // Vector artwork is rasterised for the screen, as an @2x/@3x file would be chosen.
         double scale = path->ends_with(".svg") ? ns::DeviceProfile::current().scale : 0;
         image = fromFile(*path, scale);
     }
-    if (image)
+    if (image) {
         cache.emplace(name, image);
+    }
     return image;
 }
 
 ImagePtr Image::withColor(const Color& color) {
     auto image = blank(1, 1, 1);
-    if (!image)
+    if (!image) {
         return nullptr;
-    cairo_t* cr = cairo_create(image->surface_);
+    }
+    cairo_t* cr = cairo_create(image->m_surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
     cairo_paint(cr);
     cairo_destroy(cr);
-    cairo_surface_flush(image->surface_);
+    cairo_surface_flush(image->m_surface);
     return image;
 }
 
 ImagePtr Image::resizable(const EdgeInsets& caps) const {
-    auto copy = std::shared_ptr<Image>(new Image(cairo_surface_reference(surface_), scale_));
-    copy->capInsets_ = caps;
+    auto copy = std::shared_ptr<Image>(new Image(cairo_surface_reference(m_surface), m_scale));
+    copy->m_capInsets = caps;
     return copy;
 }
 
 ImagePtr Image::withScale(double scale) const {
-    auto copy = std::shared_ptr<Image>(new Image(cairo_surface_reference(surface_), scale));
-    copy->capInsets_ = capInsets_;
+    auto copy = std::shared_ptr<Image>(new Image(cairo_surface_reference(m_surface), scale));
+    copy->m_capInsets = m_capInsets;
     return copy;
 }
 
 uint32_t Image::rawPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_)
+    if (x < 0 || y < 0 || x >= m_pixelWidth || y >= m_pixelHeight) {
         return 0;
-    cairo_surface_flush(surface_);
-    const unsigned char* data = cairo_image_surface_get_data(surface_);
-    int stride = cairo_image_surface_get_stride(surface_);
+    }
+    cairo_surface_flush(m_surface);
+    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    int stride = cairo_image_surface_get_stride(m_surface);
     return reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x];
 }
 
 Color Image::pixel(int x, int y) const {
     uint32_t p = rawPixel(x, y);
     double a = (p >> 24) / 255.0;
-    if (a <= 0)
+    if (a <= 0) {
         return Color::clear();
+    }
     auto unpremultiply = [a](uint32_t v) { return std::min(1.0, (v & 0xFF) / 255.0 / a); };
     return {unpremultiply(p >> 16), unpremultiply(p >> 8), unpremultiply(p), a};
 }
 
 std::optional<std::string> Image::jpegData(double quality) const {
-    cairo_surface_flush(surface_);
+    cairo_surface_flush(m_surface);
     jpeg_compress_struct info{};
     JpegError err{};
     info.err = jpeg_std_error(&err.mgr);
@@ -352,19 +374,19 @@ std::optional<std::string> Image::jpegData(double quality) const {
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &out, &outSize);
-    info.image_width = static_cast<JDIMENSION>(pixelWidth_);
-    info.image_height = static_cast<JDIMENSION>(pixelHeight_);
+    info.image_width = static_cast<JDIMENSION>(m_pixelWidth);
+    info.image_height = static_cast<JDIMENSION>(m_pixelHeight);
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, static_cast<int>(std::clamp(quality, 0.0, 1.0) * 100 + 0.5), TRUE);
     jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(pixelWidth_) * 3);
-    const unsigned char* data = cairo_image_surface_get_data(surface_);
-    int stride = cairo_image_surface_get_stride(surface_);
+    std::vector<unsigned char> row(static_cast<size_t>(m_pixelWidth) * 3);
+    const unsigned char* data = cairo_image_surface_get_data(m_surface);
+    int stride = cairo_image_surface_get_stride(m_surface);
     while (info.next_scanline < info.image_height) {
         auto* px = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(info.next_scanline) * stride);
-        for (int x = 0; x < pixelWidth_; ++x) {
+        for (int x = 0; x < m_pixelWidth; ++x) {
             uint32_t p = px[x];
             unsigned a = p >> 24;
             // Premultiplied over white: c + (255 - a).
@@ -388,13 +410,14 @@ std::optional<std::string> Image::pngData() const {
         static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
         return CAIRO_STATUS_SUCCESS;
     };
-    if (cairo_surface_write_to_png_stream(surface_, write, &out) != CAIRO_STATUS_SUCCESS)
+    if (cairo_surface_write_to_png_stream(m_surface, write, &out) != CAIRO_STATUS_SUCCESS) {
         return std::nullopt;
+    }
     return out;
 }
 
 bool Image::writePng(const std::string& path) const {
-    return cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    return cairo_surface_write_to_png(m_surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace gfx

@@ -41,15 +41,15 @@ public:
     Image& operator=(const Image&) = delete;
 
     // Size in points (pixels divided by the scale).
-    Size size() const { return {pixelWidth_ / scale_, pixelHeight_ / scale_}; }
-    int pixelWidth() const { return pixelWidth_; }
-    int pixelHeight() const { return pixelHeight_; }
-    double scale() const { return scale_; }
-    cairo_surface_t* surface() const { return surface_; }
+    Size size() const { return {m_pixelWidth / m_scale, m_pixelHeight / m_scale}; }
+    int pixelWidth() const { return m_pixelWidth; }
+    int pixelHeight() const { return m_pixelHeight; }
+    double scale() const { return m_scale; }
+    cairo_surface_t* surface() const { return m_surface; }
 
     // Stretching caps (resizableImageWithCapInsets:): drawing into a larger rectangle keeps the caps
     // and stretches the middle. Zero insets stretch the whole image.
-    const EdgeInsets& capInsets() const { return capInsets_; }
+    const EdgeInsets& capInsets() const { return m_capInsets; }
     ImagePtr resizable(const EdgeInsets& caps) const;
     // A copy with another scale (same pixels, another size in points).
     ImagePtr withScale(double scale) const;
@@ -67,11 +67,11 @@ public:
 private:
     Image(cairo_surface_t* surface, double scale);
 
-    cairo_surface_t* surface_ = nullptr;
-    int pixelWidth_ = 0;
-    int pixelHeight_ = 0;
-    double scale_ = 1;
-    EdgeInsets capInsets_;
+    cairo_surface_t* m_surface = nullptr;
+    int m_pixelWidth = 0;
+    int m_pixelHeight = 0;
+    double m_scale = 1;
+    EdgeInsets m_capInsets;
 };
 
 }  // namespace gfx

@@ -36,10 +36,11 @@ void common(ui::Button& button,
 
 void setTitleFont(ui::Button& button, const std::string& name) {
     double size = button.titleLabel().font().pointSize;
-    if (auto font = gfx::Font::named(name, size))
+    if (auto font = gfx::Font::named(name, size)) {
         button.titleLabel().setFont(*font);
-    else
+    } else {
         button.titleLabel().setFont(gfx::Font::systemFont(size));
+    }
 }
 
 }  // namespace
@@ -63,8 +64,9 @@ void customStyleCornerRadius(ui::Button& button,
                              bool keepCornerRadius) {
     common(button, background, border, highlightedBackground, title);
     button.layer().setBorderWidth(0.5);
-    if (!keepCornerRadius)
+    if (!keepCornerRadius) {
         button.layer().setCornerRadius(2);
+    }
     setTitleFont(button, "FZZhunYuan-M02S");
 }
 

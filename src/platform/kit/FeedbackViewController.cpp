@@ -61,8 +61,8 @@ std::map<std::string, std::string> FeedbackViewController::defaultLocalizedTopic
 FeedbackViewController::FeedbackViewController(std::vector<std::string> topics,
                                                std::map<std::string, std::string> localizedTopics)
     : ui::TableViewController(ui::TableViewStyle::Grouped),
-      topics_(topics.empty() ? defaultTopics() : std::move(topics)),
-      localizedTopics_(std::move(localizedTopics)) {
+      m_topics(topics.empty() ? defaultTopics() : std::move(topics)),
+      m_localizedTopics(std::move(localizedTopics)) {
     texts = builtInTexts();
 }
 
@@ -72,36 +72,39 @@ std::string FeedbackViewController::localizedText(const std::string& key) const 
 }
 
 std::string FeedbackViewController::selectedTopicTitle() const {
-    auto it = localizedTopics_.find(selectedTopic());
-    return it != localizedTopics_.end() ? it->second : selectedTopic();
+    auto it = m_localizedTopics.find(selectedTopic());
+    return it != m_localizedTopics.end() ? it->second : selectedTopic();
 }
 
 void FeedbackViewController::selectTopic(size_t index) {
-    if (index >= topics_.size())
+    if (index >= m_topics.size()) {
         return;
-    selectedTopic_ = index;
-    if (isViewLoaded())
+    }
+    m_selectedTopic = index;
+    if (isViewLoaded()) {
         tableView().reloadData();
+    }
 }
 
 ui::TextView& FeedbackViewController::textView() {
     view();
-    return *textView_;
+    return *m_textView;
 }
 
 std::string FeedbackViewController::feedbackText() const {
-    return textView_ ? textView_->text() : std::string();
+    return m_textView ? m_textView->text() : std::string();
 }
 
 void FeedbackViewController::viewDidLoad() {
     setTitle(localizedText("Feedback"));
-    textView_ = std::make_shared<ui::TextView>();
-    textView_->setFont(gfx::Font::systemFont(15));
+    m_textView = std::make_shared<ui::TextView>();
+    m_textView->setFont(gfx::Font::systemFont(15));
     std::weak_ptr<ui::ViewController> weak = sharedFromThis();
     navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(
         localizedText("Send"), ui::BarButtonItemStyle::Plain, [weak](ui::BarButtonItem&) {
-            if (auto self = weak.lock())
+            if (auto self = weak.lock()) {
                 static_cast<FeedbackViewController&>(*self).sendFeedback();
+            }
         }));
 }
 
@@ -146,10 +149,12 @@ std::optional<std::string> FeedbackViewController::titleForHeader(ui::TableView&
 }
 
 std::optional<double> FeedbackViewController::heightForRow(ui::TableView&, const ui::IndexPath& ip) {
-    if (ip.section == 1)
+    if (ip.section == 1) {
         return 150.0;
-    if (ip.section == 3 && screenshotImage)
+    }
+    if (ip.section == 3 && screenshotImage) {
         return std::min(300.0, screenshotImage->size().height * 0.4) + 20;
+    }
     return std::nullopt;
 }
 
@@ -164,8 +169,8 @@ ui::TableViewCellPtr FeedbackViewController::cellForRow(ui::TableView&, const ui
     if (ip.section == 1) {
         auto cell = std::make_shared<ui::TableViewCell>();
         cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-        textView_->setFrame({10, 5, tableView().bounds().width() - 20, 140});
-        cell->contentView().addSubview(textView_);
+        m_textView->setFrame({10, 5, tableView().bounds().width() - 20, 140});
+        cell->contentView().addSubview(m_textView);
         return cell;
     }
     if (ip.section == 2) {
@@ -189,24 +194,27 @@ ui::TableViewCellPtr FeedbackViewController::cellForRow(ui::TableView&, const ui
 
 void FeedbackViewController::didSelectRow(ui::TableView& table, const ui::IndexPath& ip) {
     table.deselectRow(ip, true);
-    if (ip.section == 0)
-        selectTopic((selectedTopic_ + 1) % topics_.size());
-    else if (ip.section == 1)
-        textView_->becomeFirstResponder();
+    if (ip.section == 0) {
+        selectTopic((m_selectedTopic + 1) % m_topics.size());
+    } else if (ip.section == 1) {
+        m_textView->becomeFirstResponder();
+    }
 }
 
 std::string FeedbackViewController::mailBody() const {
     std::string body;
     if (useHTML) {
         body = "<p>" + escapeHtml(feedbackText()) + "</p><p>";
-        for (auto& [k, v] : facts())
+        for (auto& [k, v] : facts()) {
             body += escapeHtml(k) + "：" + escapeHtml(v) + "<br>";
+        }
         body += "</p>";
         return body;
     }
     body = feedbackText() + "\n\n";
-    for (auto& [k, v] : facts())
+    for (auto& [k, v] : facts()) {
         body += k + "：" + v + "\n";
+    }
     return body;
 }
 
@@ -225,29 +233,32 @@ void FeedbackViewController::sendFeedback() {
         textView().becomeFirstResponder();
         return;
     }
-    composer_ = std::make_shared<MailComposeViewController>();
-    if (configureComposer)
-        configureComposer(*composer_);
-    composer_->mailComposeDelegate = std::shared_ptr<MailComposeViewControllerDelegate>(
-        sharedFromThis(), static_cast<MailComposeViewControllerDelegate*>(this));
-    composer_->setToRecipients(toRecipients);
-    composer_->setCcRecipients(ccRecipients);
-    composer_->setBccRecipients(bccRecipients);
-    composer_->setSubject(subjectBuilder ? subjectBuilder(*this)
-                                         : localizedText("Feedback") + "：" + selectedTopicTitle());
-    composer_->setMessageBody(mailBody(), useHTML);
-    if (screenshotImage) {
-        if (auto jpeg = screenshotImage->jpegData(1.0); jpeg && !jpeg->empty())
-            composer_->addAttachmentData(*jpeg, "image/jpeg", "screenshot.jpg");
+    m_composer = std::make_shared<MailComposeViewController>();
+    if (configureComposer) {
+        configureComposer(*m_composer);
     }
-    presentViewController(composer_, true);
+    m_composer->mailComposeDelegate = std::shared_ptr<MailComposeViewControllerDelegate>(
+        sharedFromThis(), static_cast<MailComposeViewControllerDelegate*>(this));
+    m_composer->setToRecipients(toRecipients);
+    m_composer->setCcRecipients(ccRecipients);
+    m_composer->setBccRecipients(bccRecipients);
+    m_composer->setSubject(subjectBuilder ? subjectBuilder(*this)
+                                          : localizedText("Feedback") + "：" + selectedTopicTitle());
+    m_composer->setMessageBody(mailBody(), useHTML);
+    if (screenshotImage) {
+        if (auto jpeg = screenshotImage->jpegData(1.0); jpeg && !jpeg->empty()) {
+            m_composer->addAttachmentData(*jpeg, "image/jpeg", "screenshot.jpg");
+        }
+    }
+    presentViewController(m_composer, true);
 }
 
 void FeedbackViewController::mailComposeControllerDidFinish(MailComposeViewController& controller,
                                                             MailComposeResult result) {
     controller.dismissViewController(true);
-    if (result == MailComposeResult::Sent && navigationController())
+    if (result == MailComposeResult::Sent && navigationController()) {
         navigationController()->popViewController(true);
+    }
 }
 
 }  // namespace kit

@@ -49,7 +49,7 @@ public:
     // Changes the composer before it is presented (bar colours).
     std::function<void(MailComposeViewController&)> configureComposer;
 
-    const std::string& selectedTopic() const { return topics_[selectedTopic_]; }
+    const std::string& selectedTopic() const { return m_topics[m_selectedTopic]; }
     std::string selectedTopicTitle() const;
     void selectTopic(size_t index);
     std::string feedbackText() const;
@@ -60,7 +60,7 @@ public:
     // The send button's action.
     void sendFeedback();
     // The composer presented by the last send (nullptr when none).
-    const std::shared_ptr<MailComposeViewController>& lastComposer() const { return composer_; }
+    const std::shared_ptr<MailComposeViewController>& lastComposer() const { return m_composer; }
 
     void viewDidLoad() override;
     int numberOfSections(ui::TableView&) override;
@@ -75,11 +75,11 @@ public:
 private:
     std::vector<std::pair<std::string, std::string>> facts() const;
 
-    std::vector<std::string> topics_;
-    std::map<std::string, std::string> localizedTopics_;
-    size_t selectedTopic_ = 0;
-    ui::TextViewPtr textView_;
-    std::shared_ptr<MailComposeViewController> composer_;
+    std::vector<std::string> m_topics;
+    std::map<std::string, std::string> m_localizedTopics;
+    size_t m_selectedTopic = 0;
+    ui::TextViewPtr m_textView;
+    std::shared_ptr<MailComposeViewController> m_composer;
 };
 
 }  // namespace kit

@@ -9,33 +9,38 @@ namespace {
 
 class PopRule : public ui::GestureRecognizerDelegate {
 public:
-    explicit PopRule(ui::NavigationController* nav) : nav_(nav) {}
+    explicit PopRule(ui::NavigationController* nav) : m_nav(nav) {}
 
     bool gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) override {
         auto& rule = FullscreenPopGesture::shouldBeginRule();
-        if (rule && !rule(*nav_))
+        if (rule && !rule(*m_nav)) {
             return false;
-        if (nav_->viewControllers().size() < 2)
+        }
+        if (m_nav->viewControllers().size() < 2) {
             return false;
-        ui::ViewController* top = nav_->topViewController();
-        if (!top || top->interactivePopDisabled)
+        }
+        ui::ViewController* top = m_nav->topViewController();
+        if (!top || top->interactivePopDisabled) {
             return false;
+        }
         double maxDistance = top->interactivePopMaxAllowedInitialDistanceToLeftEdge;
         auto& pan = static_cast<ui::PanGestureRecognizer&>(recognizer);
         if (maxDistance > 0) {
             // Where the touch began: the current location less the movement so far.
             gfx::Point now = pan.locationInView(pan.view());
             gfx::Point moved = pan.translationInView(pan.view());
-            if (now.x - moved.x > maxDistance)
+            if (now.x - moved.x > maxDistance) {
                 return false;
+            }
         }
-        if (nav_->isInTransition())
+        if (m_nav->isInTransition()) {
             return false;
+        }
         return pan.translationInView(pan.view()).x > 0;
     }
 
 private:
-    ui::NavigationController* nav_;
+    ui::NavigationController* m_nav;
 };
 
 // Keeps the delegate alive with the recogniser.
@@ -46,8 +51,9 @@ public:
 
 PopPan* findPan(ui::NavigationController& nav) {
     for (auto& r : nav.view()->gestureRecognizers()) {
-        if (auto* p = dynamic_cast<PopPan*>(r.get()))
+        if (auto* p = dynamic_cast<PopPan*>(r.get())) {
             return p;
+        }
     }
     return nullptr;
 }
@@ -64,8 +70,9 @@ ui::PanGestureRecognizer* FullscreenPopGesture::recognizer(ui::NavigationControl
 }
 
 void FullscreenPopGesture::install(ui::NavigationController& nav) {
-    if (findPan(nav))
+    if (findPan(nav)) {
         return;
+    }
     auto pan = std::make_shared<PopPan>();
     pan->maximumNumberOfTouches = 1;
     pan->rule = std::make_shared<PopRule>(&nav);
@@ -84,10 +91,11 @@ void FullscreenPopGesture::install(ui::NavigationController& nav) {
                 navPtr->updateInteractivePop(p.translationInView(v).x / width);
                 break;
             case ui::GestureState::Ended:
-                if (p.translationInView(v).x / width > 0.5 || p.velocityInView(v).x > 300)
+                if (p.translationInView(v).x / width > 0.5 || p.velocityInView(v).x > 300) {
                     navPtr->finishInteractivePop();
-                else
+                } else {
                     navPtr->cancelInteractivePop();
+                }
                 break;
             default:
                 navPtr->cancelInteractivePop();
@@ -95,8 +103,9 @@ void FullscreenPopGesture::install(ui::NavigationController& nav) {
         }
     });
     nav.view()->addGestureRecognizer(pan);
-    if (auto* edge = nav.interactivePopGestureRecognizer())
+    if (auto* edge = nav.interactivePopGestureRecognizer()) {
         edge->setEnabled(false);
+    }
 }
 
 }  // namespace kit

@@ -38,16 +38,18 @@ std::vector<HUDRecord>& historyList() {
 
 // Runs on the main thread: at once when already there, else on its queue.
 void onMain(std::function<void()> fn) {
-    if (ns::isMainThread())
+    if (ns::isMainThread()) {
         fn();
-    else
+    } else {
         ns::dispatchMain(std::move(fn));
+    }
 }
 
 void removeNow() {
     State& s = state();
-    if (s.timer)
+    if (s.timer) {
         s.timer->invalidate();
+    }
     s.timer.reset();
     s.current.reset();
     if (s.view) {
@@ -59,8 +61,9 @@ void removeNow() {
 
 void present(const HUDRecord& record) {
     State& s = state();
-    if (s.timer)
+    if (s.timer) {
         s.timer->invalidate();
+    }
     s.timer.reset();
     {
         std::lock_guard lock(historyMutex());
@@ -69,8 +72,9 @@ void present(const HUDRecord& record) {
     ui::Window* window = ui::Window::keyWindow();
     s.current = record;
     if (window) {
-        if (!s.view)
+        if (!s.view) {
             s.view = std::make_shared<HUDView>();
+        }
         s.view->setFrame(window->bounds());
         s.view->configure(record);
         // A fade-out still running belongs to the previous message.
@@ -80,8 +84,9 @@ void present(const HUDRecord& record) {
         window->addSubview(s.view);
     }
     double after = record.duration;
-    if (record.kind == HUDKind::Progress && record.progress >= 1)
+    if (record.kind == HUDKind::Progress && record.progress >= 1) {
         after = HUD::kProgressCloseDelay;
+    }
     if (after > 0) {
         s.timer = ns::Timer::scheduled(after, false, []() {
             state().timer.reset();
@@ -154,14 +159,16 @@ void HUD::dismiss() {
         auto view = s.view;
         view->setUserInteractionEnabled(false);
         s.current.reset();
-        if (s.timer)
+        if (s.timer) {
             s.timer->invalidate();
+        }
         s.timer.reset();
         ui::View::animate(
             0.15, [view] { view->setAlpha(0); },
             [view](bool) {
-                if (state().view == view && !state().current)
+                if (state().view == view && !state().current) {
                     removeNow();
+                }
             });
     });
 }
@@ -169,8 +176,9 @@ void HUD::dismiss() {
 void HUD::dismissAfter(double delay) {
     onMain([delay]() {
         State& s = state();
-        if (s.timer)
+        if (s.timer) {
             s.timer->invalidate();
+        }
         s.timer = ns::Timer::scheduled(std::max(0.0, delay), false, []() {
             state().timer.reset();
             HUD::dismiss();

@@ -19,48 +19,52 @@ public:
         setBackgroundColor(gfx::Color(0, 0, 0, 0.8));
         layer().setCornerRadius(14);
         setUserInteractionEnabled(false);
-        label_ = std::make_shared<ui::Label>();
-        label_->setTextColor(gfx::Color::white());
-        label_->setFont(gfx::Font::systemFont(15));
-        label_->setTextAlignment(ui::TextAlignment::Center);
-        label_->setNumberOfLines(0);
-        addSubview(label_);
-        spinner_ = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
-        addSubview(spinner_);
+        m_label = std::make_shared<ui::Label>();
+        m_label->setTextColor(gfx::Color::white());
+        m_label->setFont(gfx::Font::systemFont(15));
+        m_label->setTextAlignment(ui::TextAlignment::Center);
+        m_label->setNumberOfLines(0);
+        addSubview(m_label);
+        m_spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
+        addSubview(m_spinner);
     }
 
     void configure(const HUDRecord& r) {
-        record_ = r;
-        label_->setText(r.text);
-        label_->setHidden(r.text.empty());
-        if (r.kind == HUDKind::Spinner)
-            spinner_->startAnimating();
-        else
-            spinner_->stopAnimating();
+        m_record = r;
+        m_label->setText(r.text);
+        m_label->setHidden(r.text.empty());
+        if (r.kind == HUDKind::Spinner) {
+            m_spinner->startAnimating();
+        } else {
+            m_spinner->stopAnimating();
+        }
         bool hasIcon = r.kind != HUDKind::Text;
-        gfx::Size text = r.text.empty() ? gfx::Size{} : label_->sizeThatFits({kMaxTextWidth, 0});
+        gfx::Size text = r.text.empty() ? gfx::Size{} : m_label->sizeThatFits({kMaxTextWidth, 0});
         double iconH = r.kind == HUDKind::Spinner ? 37 : (hasIcon ? kIconSize + 8 : 0);
         double w = std::max({text.width, hasIcon ? 37.0 : 0.0}) + 32;
-        if (hasIcon)
+        if (hasIcon) {
             w = std::max(w, 100.0);
+        }
         double h = 16 + iconH + (text.height > 0 ? text.height + (hasIcon ? 10 : 0) : 0) + 16;
-        if (!hasIcon)
+        if (!hasIcon) {
             h = text.height + 24;
+        }
         setBounds({0, 0, w, h});
         double y = 16;
         if (r.kind == HUDKind::Spinner) {
-            spinner_->setFrame({(w - 37) / 2, y, 37, 37});
+            m_spinner->setFrame({(w - 37) / 2, y, 37, 37});
         }
-        iconRect_ = {(w - kIconSize) / 2, y + 4, kIconSize, kIconSize};
+        m_iconRect = {(w - kIconSize) / 2, y + 4, kIconSize, kIconSize};
         y += iconH + (hasIcon && text.height > 0 ? 10 : 0);
-        if (!hasIcon)
+        if (!hasIcon) {
             y = 12;
-        label_->setFrame({16, y, w - 32, text.height});
+        }
+        m_label->setFrame({16, y, w - 32, text.height});
         setNeedsDisplay();
     }
 
     void draw(gfx::Context& context, const gfx::Rect&) override {
-        const gfx::Rect& r = iconRect_;
+        const gfx::Rect& r = m_iconRect;
         gfx::Point c = r.center();
         double radius = r.width() / 2;
         context.setStrokeColor(gfx::Color::white());
@@ -68,13 +72,13 @@ public:
         context.setLineWidth(2.5);
         context.setLineCap(gfx::LineCap::Round);
         context.setLineJoin(gfx::LineJoin::Round);
-        switch (record_.kind) {
+        switch (m_record.kind) {
             case HUDKind::Progress: {
                 context.setStrokeColor(gfx::Color(1, 1, 1, 0.25));
                 context.strokeEllipse(r);
                 context.setStrokeColor(gfx::Color::white());
                 context.beginPath();
-                double p = std::clamp(record_.progress, 0.0, 1.0);
+                double p = std::clamp(m_record.progress, 0.0, 1.0);
                 context.addArc(c, radius, -M_PI / 2, -M_PI / 2 + p * 2 * M_PI, false);
                 context.strokePath();
                 break;
@@ -97,7 +101,7 @@ public:
             case HUDKind::Info:
             case HUDKind::Warning: {
                 context.strokeEllipse(r.insetBy(1, 1));
-                bool info = record_.kind == HUDKind::Info;
+                bool info = m_record.kind == HUDKind::Info;
                 double dotY = info ? r.y() + 8 : r.maxY() - 8;
                 context.fillEllipse({c.x - 1.6, dotY - 1.6, 3.2, 3.2});
                 context.beginPath();
@@ -112,22 +116,22 @@ public:
     }
 
 private:
-    HUDRecord record_;
-    ui::LabelPtr label_;
-    std::shared_ptr<ui::ActivityIndicatorView> spinner_;
-    gfx::Rect iconRect_;
+    HUDRecord m_record;
+    ui::LabelPtr m_label;
+    std::shared_ptr<ui::ActivityIndicatorView> m_spinner;
+    gfx::Rect m_iconRect;
 };
 
 HUDView::HUDView() {
     setBackgroundColor(gfx::Color::clear());
     setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    bubble_ = std::make_shared<Bubble>();
-    addSubview(bubble_);
+    m_bubble = std::make_shared<Bubble>();
+    addSubview(m_bubble);
 }
 
 void HUDView::configure(const HUDRecord& record) {
-    record_ = record;
-    bubble_->configure(record);
+    m_record = record;
+    m_bubble->configure(record);
     setUserInteractionEnabled(record.mask != HUDMask::None);
     setBackgroundColor(record.mask == HUDMask::Black ? gfx::Color(0, 0, 0, 0.5) : gfx::Color::clear());
     setNeedsLayout();
@@ -135,9 +139,9 @@ void HUDView::configure(const HUDRecord& record) {
 
 void HUDView::layoutSubviews() {
     gfx::Rect b = bounds();
-    gfx::Size s = bubble_->bounds().size;
-    double y = record_.position == HUDPosition::Bottom ? b.height() - 100 - s.height / 2 : b.height() / 2;
-    bubble_->setCenter({b.width() / 2, y});
+    gfx::Size s = m_bubble->bounds().size;
+    double y = m_record.position == HUDPosition::Bottom ? b.height() - 100 - s.height / 2 : b.height() / 2;
+    m_bubble->setCenter({b.width() / 2, y});
 }
 
 }  // namespace kit

@@ -16,14 +16,14 @@ public:
     HUDView();
 
     void configure(const HUDRecord& record);
-    const HUDRecord& record() const { return record_; }
+    const HUDRecord& record() const { return m_record; }
 
     void layoutSubviews() override;
 
 private:
     class Bubble;
-    HUDRecord record_;
-    std::shared_ptr<Bubble> bubble_;
+    HUDRecord m_record;
+    std::shared_ptr<Bubble> m_bubble;
 };
 
 }  // namespace kit

@@ -12,52 +12,56 @@ ImageLoader& ImageLoader::shared() {
 }
 
 gfx::ImagePtr ImageLoader::cachedImage(const std::string& url) {
-    auto it = index_.find(url);
-    if (it == index_.end())
+    auto it = m_index.find(url);
+    if (it == m_index.end()) {
         return nullptr;
+    }
     // Most recently used first.
-    cache_.splice(cache_.begin(), cache_, it->second);
+    m_cache.splice(m_cache.begin(), m_cache, it->second);
     return it->second->image;
 }
 
 void ImageLoader::storeImage(const gfx::ImagePtr& image, const std::string& url) {
-    if (!image || url.empty())
+    if (!image || url.empty()) {
         return;
-    auto it = index_.find(url);
-    if (it != index_.end()) {
-        cost_ -= it->second->cost;
-        cache_.erase(it->second);
-        index_.erase(it);
+    }
+    auto it = m_index.find(url);
+    if (it != m_index.end()) {
+        m_cost -= it->second->cost;
+        m_cache.erase(it->second);
+        m_index.erase(it);
     }
     size_t cost = static_cast<size_t>(image->pixelWidth()) * static_cast<size_t>(image->pixelHeight()) * 4;
-    cache_.push_front({url, image, cost});
-    index_[url] = cache_.begin();
-    cost_ += cost;
-    while (cost_ > memoryBudget && cache_.size() > 1) {
-        Entry& last = cache_.back();
-        cost_ -= last.cost;
-        index_.erase(last.url);
-        cache_.pop_back();
+    m_cache.push_front({url, image, cost});
+    m_index[url] = m_cache.begin();
+    m_cost += cost;
+    while (m_cost > memoryBudget && m_cache.size() > 1) {
+        Entry& last = m_cache.back();
+        m_cost -= last.cost;
+        m_index.erase(last.url);
+        m_cache.pop_back();
     }
 }
 
 void ImageLoader::clearMemory() {
-    cache_.clear();
-    index_.clear();
-    cost_ = 0;
+    m_cache.clear();
+    m_index.clear();
+    m_cost = 0;
 }
 
 void ImageLoader::loadImage(const std::string& url, Completion completion) {
     if (auto image = cachedImage(url)) {
-        if (completion)
+        if (completion) {
             completion(image, std::nullopt, true);
+        }
         return;
     }
-    bool inFlight = waiting_.count(url) > 0;
-    waiting_[url].push_back(std::move(completion));
-    if (inFlight)
+    bool inFlight = m_waiting.count(url) > 0;
+    m_waiting[url].push_back(std::move(completion));
+    if (inFlight) {
         return;
-    ++requests_;
+    }
+    ++m_requests;
     auto task = net::DataTask::make(
         url, [this, url](const std::string& data, const std::optional<net::HttpResponse>& response,
                          const std::optional<net::Error>& error) {
@@ -74,10 +78,11 @@ void ImageLoader::loadImage(const std::string& url, Completion completion) {
             ns::dispatchGlobal([this, url, hold]() {
                 gfx::ImagePtr image = gfx::Image::fromData(*hold);
                 ns::dispatchMain([this, url, image]() {
-                    if (!image)
+                    if (!image) {
                         finished(url, nullptr, net::makeError(net::ErrorCode::CannotDecodeContentData));
-                    else
+                    } else {
                         finished(url, image, std::nullopt);
+                    }
                 });
             });
         });
@@ -85,16 +90,19 @@ void ImageLoader::loadImage(const std::string& url, Completion completion) {
 }
 
 void ImageLoader::finished(const std::string& url, gfx::ImagePtr image, std::optional<net::Error> error) {
-    if (image)
+    if (image) {
         storeImage(image, url);
-    auto it = waiting_.find(url);
-    if (it == waiting_.end())
+    }
+    auto it = m_waiting.find(url);
+    if (it == m_waiting.end()) {
         return;
+    }
     auto callers = std::move(it->second);
-    waiting_.erase(it);
+    m_waiting.erase(it);
     for (auto& c : callers) {
-        if (c)
+        if (c) {
             c(image, error, false);
+        }
     }
 }
 
@@ -102,11 +110,12 @@ void ImageLoader::setImage(ui::ImageView& view,
                            const std::string& url,
                            gfx::ImagePtr placeholder,
                            Completion completion) {
-    wanted_[&view] = url;
+    m_wanted[&view] = url;
     if (auto image = cachedImage(url)) {
         view.setImage(image);
-        if (completion)
+        if (completion) {
             completion(image, std::nullopt, true);
+        }
         return;
     }
     view.setImage(placeholder);
@@ -115,22 +124,24 @@ void ImageLoader::setImage(ui::ImageView& view,
     loadImage(url, [this, weak, raw, url, completion](gfx::ImagePtr image, std::optional<net::Error> error,
                                                       bool cached) {
         auto alive = weak.lock();
-        auto it = wanted_.find(raw);
-        bool current = alive && it != wanted_.end() && it->second == url;
+        auto it = m_wanted.find(raw);
+        bool current = alive && it != m_wanted.end() && it->second == url;
         if (current) {
-            wanted_.erase(it);
-            if (image)
+            m_wanted.erase(it);
+            if (image) {
                 raw->setImage(image);
-        } else if (!alive && it != wanted_.end() && it->second == url) {
-            wanted_.erase(it);
+            }
+        } else if (!alive && it != m_wanted.end() && it->second == url) {
+            m_wanted.erase(it);
         }
-        if (completion)
+        if (completion) {
             completion(image, error, cached);
+        }
     });
 }
 
 void ImageLoader::cancel(ui::ImageView& view) {
-    wanted_.erase(&view);
+    m_wanted.erase(&view);
 }
 
 }  // namespace kit

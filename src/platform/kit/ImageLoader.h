@@ -44,11 +44,11 @@ public:
     gfx::ImagePtr cachedImage(const std::string& url);
     void storeImage(const gfx::ImagePtr& image, const std::string& url);
     void clearMemory();
-    size_t cachedCount() const { return cache_.size(); }
+    size_t cachedCount() const { return m_cache.size(); }
     // Bytes of pixels the cache may hold.
     size_t memoryBudget = 64u << 20;
     // Requests sent since the start (tests).
-    size_t requestCount() const { return requests_; }
+    size_t requestCount() const { return m_requests; }
 
 private:
     ImageLoader() = default;
@@ -59,12 +59,12 @@ private:
         gfx::ImagePtr image;
         size_t cost = 0;
     };
-    std::list<Entry> cache_;
-    std::map<std::string, std::list<Entry>::iterator> index_;
-    size_t cost_ = 0;
-    std::map<std::string, std::vector<Completion>> waiting_;
-    std::map<const ui::ImageView*, std::string> wanted_;
-    size_t requests_ = 0;
+    std::list<Entry> m_cache;
+    std::map<std::string, std::list<Entry>::iterator> m_index;
+    size_t m_cost = 0;
+    std::map<std::string, std::vector<Completion>> m_waiting;
+    std::map<const ui::ImageView*, std::string> m_wanted;
+    size_t m_requests = 0;
 };
 
 }  // namespace kit

@@ -20,8 +20,9 @@ MailState& mailState() {
 std::string joined(const std::vector<std::string>& list) {
     std::string out;
     for (auto& s : list) {
-        if (!out.empty())
+        if (!out.empty()) {
             out += ", ";
+        }
         out += s;
     }
     return out;
@@ -30,45 +31,47 @@ std::string joined(const std::vector<std::string>& list) {
 // The composer's one screen: header lines and the body.
 class ComposeForm : public ui::ViewController {
 public:
-    explicit ComposeForm(MailComposeViewController* owner) : owner_(owner) {}
+    explicit ComposeForm(MailComposeViewController* owner) : m_owner(owner) {}
     void loadView() override {
         auto v = std::make_shared<ui::View>(gfx::Rect{0, 0, 375, 667});
         v->setBackgroundColor(gfx::Color::white());
-        header_ = std::make_shared<ui::Label>();
-        header_->setNumberOfLines(0);
-        header_->setFont(gfx::Font::systemFont(14));
-        header_->setTextColor(gfx::Color::gray(0.3));
-        v->addSubview(header_);
-        body_ = std::make_shared<ui::TextView>();
-        body_->setFont(gfx::Font::systemFont(15));
-        v->addSubview(body_);
+        m_header = std::make_shared<ui::Label>();
+        m_header->setNumberOfLines(0);
+        m_header->setFont(gfx::Font::systemFont(14));
+        m_header->setTextColor(gfx::Color::gray(0.3));
+        v->addSubview(m_header);
+        m_body = std::make_shared<ui::TextView>();
+        m_body->setFont(gfx::Font::systemFont(15));
+        v->addSubview(m_body);
         setView(v);
     }
     void viewWillAppear(bool) override { refresh(); }
     void layoutContainer() override {
         gfx::Rect b = view()->bounds();
-        gfx::Size h = header_->sizeThatFits({b.width() - 30, 0});
-        header_->setFrame({15, 10, b.width() - 30, h.height});
-        body_->setFrame({10, 20 + h.height, b.width() - 20, std::max(0.0, b.height() - 20 - h.height)});
+        gfx::Size h = m_header->sizeThatFits({b.width() - 30, 0});
+        m_header->setFrame({15, 10, b.width() - 30, h.height});
+        m_body->setFrame({10, 20 + h.height, b.width() - 20, std::max(0.0, b.height() - 20 - h.height)});
     }
     void refresh() {
-        const ComposedMail& m = owner_->mail();
+        const ComposedMail& m = m_owner->mail();
         std::string header = "收件人：" + joined(m.to);
-        if (!m.cc.empty())
+        if (!m.cc.empty()) {
             header += "\n抄送：" + joined(m.cc);
+        }
         header += "\n主题：" + m.subject;
-        for (auto& a : m.attachments)
+        for (auto& a : m.attachments) {
             header += "\n附件：" + a.fileName;
-        header_->setText(header);
-        body_->setText(m.body);
+        }
+        m_header->setText(header);
+        m_body->setText(m.body);
         view()->setNeedsLayout();
     }
-    ui::TextView& body() { return *body_; }
+    ui::TextView& body() { return *m_body; }
 
 private:
-    MailComposeViewController* owner_;
-    ui::LabelPtr header_;
-    ui::TextViewPtr body_;
+    MailComposeViewController* m_owner;
+    ui::LabelPtr m_header;
+    ui::TextViewPtr m_body;
 };
 
 }  // namespace
@@ -90,29 +93,29 @@ void MailComposeViewController::clearSentMails() {
 }
 
 MailComposeViewController::MailComposeViewController() {
-    form_ = std::make_shared<ComposeForm>(this);
-    form_->setTitle("新邮件");
-    pushViewController(form_, false);
-    form_->navigationItem().setLeftBarButtonItem(ui::BarButtonItem::withSystemItem(
+    m_form = std::make_shared<ComposeForm>(this);
+    m_form->setTitle("新邮件");
+    pushViewController(m_form, false);
+    m_form->navigationItem().setLeftBarButtonItem(ui::BarButtonItem::withSystemItem(
         ui::BarButtonSystemItem::Cancel, [this](ui::BarButtonItem&) { cancel(); }));
-    form_->navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(
+    m_form->navigationItem().setRightBarButtonItem(ui::BarButtonItem::withTitle(
         "发送", ui::BarButtonItemStyle::Done, [this](ui::BarButtonItem&) { send(); }));
 }
 
 void MailComposeViewController::setSubject(std::string subject) {
-    mail_.subject = std::move(subject);
-    form_->setTitle(mail_.subject.empty() ? "新邮件" : mail_.subject);
+    m_mail.subject = std::move(subject);
+    m_form->setTitle(m_mail.subject.empty() ? "新邮件" : m_mail.subject);
 }
 
 void MailComposeViewController::setMessageBody(std::string body, bool isHTML) {
-    mail_.body = std::move(body);
-    mail_.isHTML = isHTML;
+    m_mail.body = std::move(body);
+    m_mail.isHTML = isHTML;
 }
 
 void MailComposeViewController::addAttachmentData(std::string data,
                                                   std::string mimeType,
                                                   std::string fileName) {
-    mail_.attachments.push_back({std::move(data), std::move(mimeType), std::move(fileName)});
+    m_mail.attachments.push_back({std::move(data), std::move(mimeType), std::move(fileName)});
 }
 
 void MailComposeViewController::finish(MailComposeResult result) {
@@ -126,9 +129,10 @@ void MailComposeViewController::finish(MailComposeResult result) {
 }
 
 void MailComposeViewController::send() {
-    if (form_->isViewLoaded())
-        mail_.body = static_cast<ComposeForm&>(*form_).body().text();
-    mailState().sent.push_back(mail_);
+    if (m_form->isViewLoaded()) {
+        m_mail.body = static_cast<ComposeForm&>(*m_form).body().text();
+    }
+    mailState().sent.push_back(m_mail);
     finish(MailComposeResult::Sent);
 }
 

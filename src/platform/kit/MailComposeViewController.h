@@ -51,13 +51,13 @@ public:
 
     std::weak_ptr<MailComposeViewControllerDelegate> mailComposeDelegate;
 
-    void setToRecipients(std::vector<std::string> to) { mail_.to = std::move(to); }
-    void setCcRecipients(std::vector<std::string> cc) { mail_.cc = std::move(cc); }
-    void setBccRecipients(std::vector<std::string> bcc) { mail_.bcc = std::move(bcc); }
+    void setToRecipients(std::vector<std::string> to) { m_mail.to = std::move(to); }
+    void setCcRecipients(std::vector<std::string> cc) { m_mail.cc = std::move(cc); }
+    void setBccRecipients(std::vector<std::string> bcc) { m_mail.bcc = std::move(bcc); }
     void setSubject(std::string subject);
     void setMessageBody(std::string body, bool isHTML);
     void addAttachmentData(std::string data, std::string mimeType, std::string fileName);
-    const ComposedMail& mail() const { return mail_; }
+    const ComposedMail& mail() const { return m_mail; }
 
     // What the buttons do.
     void send();
@@ -65,8 +65,8 @@ public:
 
 private:
     void finish(MailComposeResult result);
-    ComposedMail mail_;
-    std::shared_ptr<ui::ViewController> form_;
+    ComposedMail m_mail;
+    std::shared_ptr<ui::ViewController> m_form;
 };
 
 }  // namespace kit

@@ -9,159 +9,176 @@ namespace kit {
 
 class PagerTabStripViewController::ScrollObserver : public ui::ScrollViewDelegate {
 public:
-    explicit ScrollObserver(PagerTabStripViewController* pager) : pager_(pager) {}
-    void scrollViewDidScroll(ui::ScrollView&) override { pager_->scrolled(); }
-    void scrollViewDidEndDecelerating(ui::ScrollView&) override { pager_->scrolled(); }
-    void scrollViewDidEndScrollingAnimation(ui::ScrollView&) override { pager_->scrolled(); }
+    explicit ScrollObserver(PagerTabStripViewController* pager) : m_pager(pager) {}
+    void scrollViewDidScroll(ui::ScrollView&) override { m_pager->scrolled(); }
+    void scrollViewDidEndDecelerating(ui::ScrollView&) override { m_pager->scrolled(); }
+    void scrollViewDidEndScrollingAnimation(ui::ScrollView&) override { m_pager->scrolled(); }
 
 private:
-    PagerTabStripViewController* pager_;
+    PagerTabStripViewController* m_pager;
 };
 
 PagerTabStripViewController::PagerTabStripViewController() {
-    segments_ = std::make_shared<ui::SegmentedControl>();
-    segments_->setFrame({0, 0, 200, 29});
-    segments_->addAction(
+    m_segments = std::make_shared<ui::SegmentedControl>();
+    m_segments->setFrame({0, 0, 200, 29});
+    m_segments->addAction(
         [this](ui::Control&) {
-            int index = segments_->selectedSegmentIndex();
-            if (index >= 0)
+            int index = m_segments->selectedSegmentIndex();
+            if (index >= 0) {
                 moveToViewControllerAtIndex(static_cast<size_t>(index), true);
+            }
         },
         ui::ControlEventValueChanged);
 }
 
 ui::ScrollView& PagerTabStripViewController::containerView() {
     view();
-    return *container_;
+    return *m_container;
 }
 
 void PagerTabStripViewController::loadView() {
     auto v = std::make_shared<ui::View>(ui::Screen::main().bounds());
     v->setBackgroundColor(gfx::Color::white());
     v->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    container_ = std::make_shared<ui::ScrollView>(v->bounds());
-    container_->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    container_->pagingEnabled = true;
-    container_->bounces = false;
-    container_->showsHorizontalScrollIndicator = false;
-    container_->scrollsToTop = false;
-    observer_ = std::make_shared<ScrollObserver>(this);
-    container_->setDelegate(observer_);
-    v->addSubview(container_);
+    m_container = std::make_shared<ui::ScrollView>(v->bounds());
+    m_container->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
+    m_container->pagingEnabled = true;
+    m_container->bounces = false;
+    m_container->showsHorizontalScrollIndicator = false;
+    m_container->scrollsToTop = false;
+    m_observer = std::make_shared<ScrollObserver>(this);
+    m_container->setDelegate(m_observer);
+    v->addSubview(m_container);
     setView(v);
-    navigationItem().setTitleView(segments_);
+    navigationItem().setTitleView(m_segments);
     loadPages();
 }
 
 void PagerTabStripViewController::loadPages() {
     std::shared_ptr<PagerTabStripDataSource> source = dataSource.lock();
     if (!source) {
-        if (auto* self = dynamic_cast<PagerTabStripDataSource*>(this))
+        if (auto* self = dynamic_cast<PagerTabStripDataSource*>(this)) {
             source = std::shared_ptr<PagerTabStripDataSource>(sharedFromThis(), self);
+        }
     }
     bool showing = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
-    for (auto& page : pages_) {
-        if (showing && page.get() == (current_ < pages_.size() ? pages_[current_].get() : nullptr)) {
+    for (auto& page : m_pages) {
+        if (showing && page.get() == (m_current < m_pages.size() ? m_pages[m_current].get() : nullptr)) {
             page->beginAppearanceTransition(false, false);
             page->endAppearanceTransition();
         }
-        if (page->viewIfLoaded())
+        if (page->viewIfLoaded()) {
             page->viewIfLoaded()->removeFromSuperview();
+        }
         page->removeFromParentViewController();
     }
-    pages_ = source ? source->childViewControllersForPagerTabStripViewController(*this)
-                    : std::vector<ui::ViewControllerPtr>{};
-    segments_->removeAllSegments();
-    for (size_t i = 0; i < pages_.size(); ++i) {
-        auto& page = pages_[i];
+    m_pages = source ? source->childViewControllersForPagerTabStripViewController(*this)
+                     : std::vector<ui::ViewControllerPtr>{};
+    m_segments->removeAllSegments();
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        auto& page = m_pages[i];
         addChildViewController(page);
         page->didMoveToParentViewController(this);
         std::string title = page->title();
         if (auto* item = dynamic_cast<PagerTabStripChildItem*>(page.get())) {
             title = item->titleForPagerTabStripViewController(*this);
-            segments_->setTintColor(item->colorForPagerTabStripViewController(*this));
+            m_segments->setTintColor(item->colorForPagerTabStripViewController(*this));
         }
-        segments_->insertSegment(title, static_cast<int>(i));
+        m_segments->insertSegment(title, static_cast<int>(i));
     }
-    gfx::Size s = segments_->sizeThatFits({0, 0});
-    segments_->setFrame({0, 0, std::min(s.width, ui::Screen::main().bounds().width() - 100), 29});
-    current_ = std::min(current_, pages_.empty() ? 0 : pages_.size() - 1);
-    segments_->setSelectedSegmentIndex(pages_.empty() ? ui::SegmentedControl::kNoSegment
-                                                      : static_cast<int>(current_));
-    for (auto& page : pages_)
-        container_->addSubview(page->view());
+    gfx::Size s = m_segments->sizeThatFits({0, 0});
+    m_segments->setFrame({0, 0, std::min(s.width, ui::Screen::main().bounds().width() - 100), 29});
+    m_current = std::min(m_current, m_pages.empty() ? 0 : m_pages.size() - 1);
+    m_segments->setSelectedSegmentIndex(m_pages.empty() ? ui::SegmentedControl::kNoSegment
+                                                        : static_cast<int>(m_current));
+    for (auto& page : m_pages) {
+        m_container->addSubview(page->view());
+    }
     view()->setNeedsLayout();
     layoutContainer();
-    if (showing && current_ < pages_.size()) {
-        pages_[current_]->beginAppearanceTransition(true, false);
-        pages_[current_]->endAppearanceTransition();
+    if (showing && m_current < m_pages.size()) {
+        m_pages[m_current]->beginAppearanceTransition(true, false);
+        m_pages[m_current]->endAppearanceTransition();
     }
 }
 
 void PagerTabStripViewController::reloadPagerTabStripView() {
-    if (!isViewLoaded())
+    if (!isViewLoaded()) {
         return;
+    }
     loadPages();
 }
 
 void PagerTabStripViewController::layoutContainer() {
-    if (!container_)
+    if (!m_container) {
         return;
-    gfx::Rect b = view()->bounds();
-    container_->setFrame(b);
-    for (size_t i = 0; i < pages_.size(); ++i) {
-        if (auto* v = pages_[i]->viewIfLoaded())
-            v->setFrame({b.width() * static_cast<double>(i), 0, b.width(), b.height()});
     }
-    container_->setContentSize({b.width() * static_cast<double>(pages_.size()), b.height()});
-    if (!container_->isDragging() && !container_->isDecelerating())
-        container_->setContentOffset({b.width() * static_cast<double>(current_), 0});
+    gfx::Rect b = view()->bounds();
+    m_container->setFrame(b);
+    for (size_t i = 0; i < m_pages.size(); ++i) {
+        if (auto* v = m_pages[i]->viewIfLoaded()) {
+            v->setFrame({b.width() * static_cast<double>(i), 0, b.width(), b.height()});
+        }
+    }
+    m_container->setContentSize({b.width() * static_cast<double>(m_pages.size()), b.height()});
+    if (!m_container->isDragging() && !m_container->isDecelerating()) {
+        m_container->setContentOffset({b.width() * static_cast<double>(m_current), 0});
+    }
 }
 
 std::vector<ui::ViewController*> PagerTabStripViewController::childrenForAppearanceForwarding() {
     std::vector<ui::ViewController*> list;
-    if (current_ < pages_.size())
-        list.push_back(pages_[current_].get());
+    if (m_current < m_pages.size()) {
+        list.push_back(m_pages[m_current].get());
+    }
     return list;
 }
 
 void PagerTabStripViewController::moveToViewControllerAtIndex(size_t index, bool animated) {
-    if (index >= pages_.size() || !container_)
+    if (index >= m_pages.size() || !m_container) {
         return;
-    double w = container_->bounds().width();
-    container_->setContentOffset({w * static_cast<double>(index), 0}, animated);
-    if (!animated)
+    }
+    double w = m_container->bounds().width();
+    m_container->setContentOffset({w * static_cast<double>(index), 0}, animated);
+    if (!animated) {
         pageChanged(index);
+    }
 }
 
 void PagerTabStripViewController::scrolled() {
-    double w = container_->bounds().width();
-    if (w <= 0 || pages_.empty())
+    double w = m_container->bounds().width();
+    if (w <= 0 || m_pages.empty()) {
         return;
-    double position = container_->contentOffset().x / w;
+    }
+    double position = m_container->contentOffset().x / w;
     // With the progressive indicator the selection follows the finger; without it, the resting page.
-    if (!isProgressiveIndicator && (container_->isDragging() || container_->isDecelerating()))
+    if (!isProgressiveIndicator && (m_container->isDragging() || m_container->isDecelerating())) {
         return;
+    }
     size_t index =
-        static_cast<size_t>(std::clamp(std::lround(position), 0L, static_cast<long>(pages_.size()) - 1));
-    if (index != current_)
+        static_cast<size_t>(std::clamp(std::lround(position), 0L, static_cast<long>(m_pages.size()) - 1));
+    if (index != m_current) {
         pageChanged(index);
+    }
 }
 
 void PagerTabStripViewController::pageChanged(size_t index) {
-    if (index == current_ || index >= pages_.size())
+    if (index == m_current || index >= m_pages.size()) {
         return;
+    }
     bool showing = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
-    auto from = current_ < pages_.size() ? pages_[current_] : nullptr;
-    auto to = pages_[index];
-    current_ = index;
-    segments_->setSelectedSegmentIndex(static_cast<int>(index));
+    auto from = m_current < m_pages.size() ? m_pages[m_current] : nullptr;
+    auto to = m_pages[index];
+    m_current = index;
+    m_segments->setSelectedSegmentIndex(static_cast<int>(index));
     if (showing) {
-        if (from)
+        if (from) {
             from->beginAppearanceTransition(false, true);
+        }
         to->beginAppearanceTransition(true, true);
-        if (from)
+        if (from) {
             from->endAppearanceTransition();
+        }
         to->endAppearanceTransition();
     }
 }

@@ -48,13 +48,13 @@ public:
     bool isProgressiveIndicator = false;
     bool isElasticIndicatorLimit = false;
 
-    size_t currentIndex() const { return current_; }
-    const std::vector<ui::ViewControllerPtr>& pagerChildren() const { return pages_; }
+    size_t currentIndex() const { return m_current; }
+    const std::vector<ui::ViewControllerPtr>& pagerChildren() const { return m_pages; }
     void moveToViewControllerAtIndex(size_t index, bool animated = true);
     // Asks the data source for the pages again.
     void reloadPagerTabStripView();
 
-    ui::SegmentedControl& segmentedControl() { return *segments_; }
+    ui::SegmentedControl& segmentedControl() { return *m_segments; }
     ui::ScrollView& containerView();
 
     void loadView() override;
@@ -69,11 +69,11 @@ private:
     void scrolled();
     void loadPages();
 
-    std::shared_ptr<ui::SegmentedControl> segments_;
-    std::shared_ptr<ui::ScrollView> container_;
-    std::shared_ptr<ScrollObserver> observer_;
-    std::vector<ui::ViewControllerPtr> pages_;
-    size_t current_ = 0;
+    std::shared_ptr<ui::SegmentedControl> m_segments;
+    std::shared_ptr<ui::ScrollView> m_container;
+    std::shared_ptr<ScrollObserver> m_observer;
+    std::vector<ui::ViewControllerPtr> m_pages;
+    size_t m_current = 0;
 };
 
 }  // namespace kit

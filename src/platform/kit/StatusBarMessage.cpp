@@ -16,47 +16,49 @@ class MessageStrip : public ui::View {
 public:
     MessageStrip() {
         setUserInteractionEnabled(false);
-        label_ = std::make_shared<ui::Label>();
-        label_->setTextAlignment(ui::TextAlignment::Center);
-        addSubview(label_);
-        progress_ = std::make_shared<ui::View>();
-        addSubview(progress_);
+        m_label = std::make_shared<ui::Label>();
+        m_label->setTextAlignment(ui::TextAlignment::Center);
+        addSubview(m_label);
+        m_progress = std::make_shared<ui::View>();
+        addSubview(m_progress);
     }
     void apply(const StatusBarStyle& style, const std::string& text) {
-        style_ = style;
+        m_style = style;
         setBackgroundColor(style.barColor);
-        label_->setText(text);
-        label_->setFont(style.font);
-        label_->setTextColor(style.textColor);
-        if (style.textShadowColor)
-            label_->setShadow(style.textShadowColor, {0, 1});
-        else
-            label_->setShadow(std::nullopt, {});
-        progress_->setBackgroundColor(style.progressBarColor);
+        m_label->setText(text);
+        m_label->setFont(style.font);
+        m_label->setTextColor(style.textColor);
+        if (style.textShadowColor) {
+            m_label->setShadow(style.textShadowColor, {0, 1});
+        } else {
+            m_label->setShadow(std::nullopt, {});
+        }
+        m_progress->setBackgroundColor(style.progressBarColor);
         setNeedsLayout();
     }
     void setProgress(double p) {
-        progressValue_ = std::clamp(p, 0.0, 1.0);
+        m_progressValue = std::clamp(p, 0.0, 1.0);
         setNeedsLayout();
     }
     void layoutSubviews() override {
         gfx::Rect b = bounds();
-        label_->setFrame(b);
-        double h = style_.progressBarHeight;
+        m_label->setFrame(b);
+        double h = m_style.progressBarHeight;
         double y = b.height() - h;
-        if (style_.progressBarPosition == StatusBarStyle::ProgressBarPosition::Top)
+        if (m_style.progressBarPosition == StatusBarStyle::ProgressBarPosition::Top) {
             y = 0;
-        else if (style_.progressBarPosition == StatusBarStyle::ProgressBarPosition::Center)
+        } else if (m_style.progressBarPosition == StatusBarStyle::ProgressBarPosition::Center) {
             y = (b.height() - h) / 2;
-        progress_->setFrame({0, y, b.width() * progressValue_, h});
-        progress_->setHidden(progressValue_ <= 0);
+        }
+        m_progress->setFrame({0, y, b.width() * m_progressValue, h});
+        m_progress->setHidden(m_progressValue <= 0);
     }
 
 private:
-    StatusBarStyle style_;
-    ui::LabelPtr label_;
-    ui::ViewPtr progress_;
-    double progressValue_ = 0;
+    StatusBarStyle m_style;
+    ui::LabelPtr m_label;
+    ui::ViewPtr m_progress;
+    double m_progressValue = 0;
 };
 
 struct MessageState {
@@ -78,8 +80,9 @@ MessageState& messageState() {
 
 void addBuiltIns() {
     auto& styles = messageState().styles;
-    if (!styles.empty())
+    if (!styles.empty()) {
         return;
+    }
     StatusBarStyle d;
     d.name = StatusBarMessage::kStyleDefault;
     styles[d.name] = d;
@@ -111,11 +114,13 @@ void addBuiltIns() {
 
 void takeDown() {
     MessageState& s = messageState();
-    if (s.timer)
+    if (s.timer) {
         s.timer->invalidate();
+    }
     s.timer.reset();
-    if (s.window)
+    if (s.window) {
         s.window->setHidden(true);
+    }
     s.visible = false;
     s.text.clear();
     s.style.reset();
@@ -160,23 +165,27 @@ void StatusBarMessage::show(const std::string& text, double duration, const std:
         s.strip->setFrame(shown);
         s.strip->setAlpha(1);
     }
-    if (s.timer)
+    if (s.timer) {
         s.timer->invalidate();
+    }
     s.timer.reset();
     if (duration > 0) {
         s.timer = ns::Timer::scheduled(duration, false, [generation]() {
-            if (messageState().generation == generation)
+            if (messageState().generation == generation) {
                 StatusBarMessage::dismiss(true);
+            }
         });
     }
 }
 
 void StatusBarMessage::dismiss(bool animated) {
     MessageState& s = messageState();
-    if (!s.visible)
+    if (!s.visible) {
         return;
-    if (s.timer)
+    }
+    if (s.timer) {
         s.timer->invalidate();
+    }
     s.timer.reset();
     if (!animated || !s.strip || !s.style || s.style->animationType == StatusBarStyle::Animation::None) {
         takeDown();
@@ -190,31 +199,36 @@ void StatusBarMessage::dismiss(bool animated) {
     ui::View::animate(
         0.4,
         [&] {
-            if (fade)
+            if (fade) {
                 strip->setAlpha(0);
-            else
+            } else {
                 strip->setFrame(f.offsetBy(0, -f.height()));
+            }
         },
         [generation](bool) {
-            if (messageState().generation == generation)
+            if (messageState().generation == generation) {
                 takeDown();
+            }
         });
 }
 
 void StatusBarMessage::dismissAfter(double delay) {
     MessageState& s = messageState();
-    if (s.timer)
+    if (s.timer) {
         s.timer->invalidate();
+    }
     unsigned long long generation = s.generation;
     s.timer = ns::Timer::scheduled(delay, false, [generation]() {
-        if (messageState().generation == generation)
+        if (messageState().generation == generation) {
             StatusBarMessage::dismiss(true);
+        }
     });
 }
 
 void StatusBarMessage::showProgress(double progress) {
-    if (messageState().strip)
+    if (messageState().strip) {
         messageState().strip->setProgress(progress);
+    }
 }
 
 std::string StatusBarMessage::addStyle(const std::string& name,
@@ -224,8 +238,9 @@ std::string StatusBarMessage::addStyle(const std::string& name,
     auto it = styles.find(name);
     StatusBarStyle st = it != styles.end() ? it->second : styles[kStyleDefault];
     st.name = name;
-    if (prepare)
+    if (prepare) {
         prepare(st);
+    }
     styles[name] = st;
     return name;
 }
@@ -239,8 +254,9 @@ std::optional<StatusBarStyle> StatusBarMessage::style(const std::string& name) {
     addBuiltIns();
     auto& styles = messageState().styles;
     auto it = styles.find(name);
-    if (it == styles.end())
+    if (it == styles.end()) {
         return std::nullopt;
+    }
     return it->second;
 }
 

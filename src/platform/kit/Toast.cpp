@@ -16,8 +16,9 @@ namespace {
 
 template <class T>
 void take(std::optional<T>& into, const std::optional<T>& from) {
-    if (from)
+    if (from) {
         into = from;
+    }
 }
 
 struct Pending {
@@ -79,33 +80,40 @@ void showNext();
 
 void finish(unsigned long long generation, std::function<void()> completion, bool push, ui::View* content) {
     ToastState& s = toastState();
-    if (s.generation != generation)
+    if (s.generation != generation) {
         return;
-    if (s.banner)
+    }
+    if (s.banner) {
         s.banner->removeFromSuperview();
+    }
     s.banner.reset();
-    if (push && content)
+    if (push && content) {
         content->setTransform({});
+    }
     s.showing = false;
-    if (completion)
+    if (completion) {
         completion();
+    }
     showNext();
 }
 
 void showNext() {
     ToastState& s = toastState();
-    if (s.showing || s.queue.empty())
+    if (s.showing || s.queue.empty()) {
         return;
+    }
     Pending next = std::move(s.queue.front());
     s.queue.pop_front();
     ToastOptions o = Toast::builtInOptions().merged(Toast::defaultOptions()).merged(next.options);
     s.history.push_back(o);
     ui::Window* window = ui::Window::keyWindow();
     if (!window) {
-        if (o.completion)
+        if (o.completion) {
             o.completion();
-        if (next.completion)
+        }
+        if (next.completion) {
             next.completion();
+        }
         showNext();
         return;
     }
@@ -145,8 +153,9 @@ void showNext() {
     label->setFont(o.font.value_or(gfx::Font::systemFont(12)));
     label->setTextColor(o.textColor.value_or(gfx::Color::white()));
     label->setTextAlignment(o.textAlignment.value_or(ui::TextAlignment::Center));
-    if (o.textShadowColor)
+    if (o.textShadowColor) {
         label->setShadow(o.textShadowColor, o.textShadowOffset.value_or(gfx::Size{}));
+    }
     if (o.subtitle && !o.subtitle->empty()) {
         label->setFrame({x, 0, screen.width() - x - 10, height / 2 + 4});
         auto sub =
@@ -166,14 +175,17 @@ void showNext() {
     window->addSubview(banner);
     bool push = o.presentationType.value_or(ToastPresentationType::Cover) == ToastPresentationType::Push;
     ui::View* content = nullptr;
-    if (push && window->rootViewController() && window->rootViewController()->viewIfLoaded())
+    if (push && window->rootViewController() && window->rootViewController()->viewIfLoaded()) {
         content = window->rootViewController()->viewIfLoaded();
+    }
 
     std::function<void()> completion = [o, next]() {
-        if (o.completion)
+        if (o.completion) {
             o.completion();
-        if (next.completion)
+        }
+        if (next.completion) {
             next.completion();
+        }
     };
     std::weak_ptr<ui::View> weakBanner = banner;
     std::weak_ptr<ui::Responder> weakContent =
@@ -182,18 +194,22 @@ void showNext() {
         o.animationInType.value_or(ToastAnimationType::Linear), o.animationInDuration.value_or(0.4), o,
         [&]() {
             banner->setFrame(shown);
-            if (content)
+            if (content) {
                 content->setTransform(gfx::AffineTransform::translation(0, height));
+            }
         },
         [=](bool) {
-            if (toastState().generation != generation)
+            if (toastState().generation != generation) {
                 return;
-            if (o.appearance)
+            }
+            if (o.appearance) {
                 o.appearance();
+            }
             toastState().timer = ns::Timer::scheduled(o.timeInterval.value_or(1.0), false, [=]() {
                 auto b = weakBanner.lock();
-                if (!b || toastState().generation != generation)
+                if (!b || toastState().generation != generation) {
                     return;
+                }
                 auto c = weakContent.lock();
                 ui::View* contentView = c ? static_cast<ui::View*>(c.get()) : nullptr;
                 animateBanner(
@@ -201,8 +217,9 @@ void showNext() {
                     o.animationOutDuration.value_or(0.4), o,
                     [&]() {
                         b->setFrame(offscreen(shown, out, screen));
-                        if (contentView)
+                        if (contentView) {
                             contentView->setTransform({});
+                        }
                     },
                     [=](bool) {
                         auto c2 = weakContent.lock();
@@ -227,8 +244,9 @@ ToastOptions ToastOptions::merged(const ToastOptions& over) const {
     take(r.subtitleShadowOffset, over.subtitleShadowOffset);
     take(r.textAlignment, over.textAlignment);
     take(r.backgroundColor, over.backgroundColor);
-    if (over.image)
+    if (over.image) {
         r.image = over.image;
+    }
     take(r.animationInDuration, over.animationInDuration);
     take(r.animationOutDuration, over.animationOutDuration);
     take(r.timeInterval, over.timeInterval);
@@ -243,10 +261,12 @@ ToastOptions ToastOptions::merged(const ToastOptions& over) const {
     take(r.preferredHeight, over.preferredHeight);
     take(r.presentationType, over.presentationType);
     take(r.underStatusBar, over.underStatusBar);
-    if (over.appearance)
+    if (over.appearance) {
         r.appearance = over.appearance;
-    if (over.completion)
+    }
+    if (over.completion) {
         r.completion = over.completion;
+    }
     return r;
 }
 
@@ -310,11 +330,13 @@ std::vector<ToastOptions> Toast::history() {
 void Toast::reset() {
     ToastState& s = toastState();
     ++s.generation;
-    if (s.timer)
+    if (s.timer) {
         s.timer->invalidate();
+    }
     s.timer.reset();
-    if (s.banner)
+    if (s.banner) {
         s.banner->removeFromSuperview();
+    }
     s.banner.reset();
     s.queue.clear();
     s.history.clear();

@@ -14,8 +14,9 @@ namespace kit {
 namespace {
 
 std::string lower(std::string s) {
-    for (auto& c : s)
+    for (auto& c : s) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     return s;
 }
 
@@ -95,8 +96,9 @@ std::string dropElements(const std::string& html, const std::string& tag) {
         }
         out += html.substr(pos, open - pos);
         size_t close = low.find("</" + tag, open);
-        if (close == std::string::npos)
+        if (close == std::string::npos) {
             break;
+        }
         size_t end = low.find('>', close);
         pos = end == std::string::npos ? low.size() : end + 1;
     }
@@ -105,7 +107,7 @@ std::string dropElements(const std::string& html, const std::string& tag) {
 
 }  // namespace
 
-WebViewController::WebViewController(std::string address) : address_(std::move(address)) {}
+WebViewController::WebViewController(std::string address) : m_address(std::move(address)) {}
 
 ui::TextAttributes& WebViewController::defaultTitleTextAttributes() {
     static ui::TextAttributes attributes;
@@ -118,26 +120,30 @@ std::string& WebViewController::defaultCloseButtonTitle() {
 }
 
 WebViewController::~WebViewController() {
-    if (task_)
-        task_->cancel();
+    if (m_task) {
+        m_task->cancel();
+    }
 }
 
 std::string WebViewController::titleOfHtml(const std::string& html) {
     std::string low = lower(html);
     size_t open = low.find("<title");
-    if (open == std::string::npos)
+    if (open == std::string::npos) {
         return {};
+    }
     size_t start = low.find('>', open);
     size_t close = low.find("</title", start == std::string::npos ? open : start);
-    if (start == std::string::npos || close == std::string::npos)
+    if (start == std::string::npos || close == std::string::npos) {
         return {};
+    }
     return ns::trim(decodeEntities(html.substr(start + 1, close - start - 1)));
 }
 
 std::string WebViewController::textOfHtml(const std::string& html) {
     std::string body = html;
-    for (const char* tag : {"script", "style", "head", "noscript"})
+    for (const char* tag : {"script", "style", "head", "noscript"}) {
         body = dropElements(body, tag);
+    }
     std::string text;
     std::string low = lower(body);
     for (size_t i = 0; i < body.size(); ++i) {
@@ -146,15 +152,18 @@ std::string WebViewController::textOfHtml(const std::string& html) {
             continue;
         }
         size_t end = body.find('>', i);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             break;
+        }
         std::string tag = low.substr(i + 1, end - i - 1);
         std::string name = tag.substr(0, tag.find_first_of(" \t\n/"));
-        if (!tag.empty() && tag[0] == '/')
+        if (!tag.empty() && tag[0] == '/') {
             name = tag.substr(1, tag.find_first_of(" \t\n", 1) - 1);
+        }
         if (name == "br" || name == "p" || name == "div" || name == "li" || name == "tr" || name == "h1" ||
-            name == "h2" || name == "h3" || name == "h4" || name == "dd" || name == "dt")
+            name == "h2" || name == "h3" || name == "h4" || name == "dd" || name == "dt") {
             text += '\n';
+        }
         i = end;
     }
     text = decodeEntities(text);
@@ -162,10 +171,12 @@ std::string WebViewController::textOfHtml(const std::string& html) {
     std::string out;
     for (auto& line : ns::split(text, "\n")) {
         std::string t = ns::trim(line);
-        if (t.empty())
+        if (t.empty()) {
             continue;
-        if (!out.empty())
+        }
+        if (!out.empty()) {
             out += '\n';
+        }
         out += t;
     }
     return out;
@@ -175,47 +186,50 @@ void WebViewController::loadView() {
     auto v = std::make_shared<ui::View>(ui::Screen::main().bounds());
     v->setBackgroundColor(gfx::Color::white());
     v->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);
-    titleLabel_ = std::make_shared<ui::Label>();
-    titleLabel_->setFont(gfx::Font::boldSystemFont(18));
-    titleLabel_->setNumberOfLines(0);
-    v->addSubview(titleLabel_);
-    textView_ = std::make_shared<ui::TextView>();
-    textView_->editable = false;
-    textView_->setFont(gfx::Font::systemFont(15));
-    textView_->setLineSpacing(4);
-    v->addSubview(textView_);
+    m_titleLabel = std::make_shared<ui::Label>();
+    m_titleLabel->setFont(gfx::Font::boldSystemFont(18));
+    m_titleLabel->setNumberOfLines(0);
+    v->addSubview(m_titleLabel);
+    m_textView = std::make_shared<ui::TextView>();
+    m_textView->editable = false;
+    m_textView->setFont(gfx::Font::systemFont(15));
+    m_textView->setLineSpacing(4);
+    v->addSubview(m_textView);
     setView(v);
 }
 
 void WebViewController::layoutContainer() {
     gfx::Rect b = view()->bounds();
     double w = b.width() - 30;
-    gfx::Size t = titleLabel_->text().empty() ? gfx::Size{} : titleLabel_->sizeThatFits({w, 0});
-    titleLabel_->setFrame({15, 12, w, t.height});
+    gfx::Size t = m_titleLabel->text().empty() ? gfx::Size{} : m_titleLabel->sizeThatFits({w, 0});
+    m_titleLabel->setFrame({15, 12, w, t.height});
     double y = t.height > 0 ? 12 + t.height + 8 : 0;
-    textView_->setFrame({10, y, b.width() - 20, std::max(0.0, b.height() - y)});
+    m_textView->setFrame({10, y, b.width() - 20, std::max(0.0, b.height() - y)});
 }
 
 void WebViewController::viewDidLoad() {
     if (auto* nav = navigationController()) {
         // The bars as the screen found them on arrival, before it shows its own.
-        barWasHidden_ = nav->isNavigationBarHidden();
-        toolbarWasHidden_ = nav->isToolbarHidden();
+        m_barWasHidden = nav->isNavigationBarHidden();
+        m_toolbarWasHidden = nav->isToolbarHidden();
         nav->setNavigationBarHidden(false, false);
         nav->navigationBar().setTintColor(gfx::Color::white());
-        if (titleTextAttributes.font || titleTextAttributes.foregroundColor)
+        if (titleTextAttributes.font || titleTextAttributes.foregroundColor) {
             nav->navigationBar().setTitleTextAttributes(titleTextAttributes);
+        }
     }
     load();
 }
 
 bool WebViewController::isPresentedModally() const {
-    if (!presentingViewController())
+    if (!presentingViewController()) {
         return false;
+    }
     // A stack of its own with this as its first screen counts as presented; pushed onto others
     // does not.
-    if (auto* nav = navigationController())
+    if (auto* nav = navigationController()) {
         return !nav->viewControllers().empty() && nav->viewControllers().front().get() == this;
+    }
     return true;
 }
 
@@ -225,63 +239,70 @@ void WebViewController::viewWillAppear(bool) {
         std::weak_ptr<ui::ViewController> weak = sharedFromThis();
         auto close = ui::BarButtonItem::withTitle(closeButtonTitle, ui::BarButtonItemStyle::Done,
                                                   [weak](ui::BarButtonItem&) {
-                                                      if (auto self = weak.lock())
+                                                      if (auto self = weak.lock()) {
                                                           self->dismissViewController(true);
+                                                      }
                                                   });
-        if (ns::DeviceProfile::current().isPad())
+        if (ns::DeviceProfile::current().isPad()) {
             navigationItem().setLeftBarButtonItem(close);
-        else
+        } else {
             navigationItem().setRightBarButtonItem(close);
+        }
     }
 }
 
 void WebViewController::viewWillDisappear(bool animated) {
     auto* nav = navigationController();
-    if (!nav)
+    if (!nav) {
         return;
-    nav->setNavigationBarHidden(isLookChapter_, false);
+    }
+    nav->setNavigationBarHidden(m_isLookChapter, false);
     if (!isPresentedModally()) {
-        nav->setToolbarHidden(toolbarWasHidden_, animated);
-        nav->setNavigationBarHidden(barWasHidden_, animated);
+        nav->setToolbarHidden(m_toolbarWasHidden, animated);
+        nav->setNavigationBarHidden(m_barWasHidden, animated);
     }
 }
 
 void WebViewController::load() {
-    loading_ = true;
+    m_loading = true;
     std::weak_ptr<ui::ViewController> weak = sharedFromThis();
-    task_ = net::DataTask::make(
-        address_, [weak](const std::string& data, const std::optional<net::HttpResponse>& response,
-                         const std::optional<net::Error>& error) {
+    m_task = net::DataTask::make(
+        m_address, [weak](const std::string& data, const std::optional<net::HttpResponse>& response,
+                          const std::optional<net::Error>& error) {
             auto self = std::static_pointer_cast<WebViewController>(weak.lock());
-            if (!self)
+            if (!self) {
                 return;
-            self->loading_ = false;
-            self->task_.reset();
+            }
+            self->m_loading = false;
+            self->m_task.reset();
             if (error) {
-                self->loadError_ =
+                self->m_loadError =
                     error->description.empty() ? net::defaultDescription(error->code) : error->description;
             } else if (response && !response->isSuccess()) {
-                self->loadError_ = "HTTP " + std::to_string(response->statusCode);
+                self->m_loadError = "HTTP " + std::to_string(response->statusCode);
             } else {
                 std::string html = data;
                 std::string contentType = response ? response->headers.get("Content-Type").value_or("") : "";
                 std::string head = lower(html.substr(0, 2048)) + lower(contentType);
                 if (head.find("charset=gb") != std::string::npos) {
-                    if (auto text = net::decodeText(data, net::TextEncoding::GB18030))
+                    if (auto text = net::decodeText(data, net::TextEncoding::GB18030)) {
                         html = *text;
+                    }
                 }
-                self->pageTitle_ = titleOfHtml(html);
-                self->pageText_ = textOfHtml(html);
-                self->titleLabel_->setText(self->pageTitle_);
-                self->textView_->setText(self->pageText_);
-                if (self->title().empty())
-                    self->setTitle(self->pageTitle_);
+                self->m_pageTitle = titleOfHtml(html);
+                self->m_pageText = textOfHtml(html);
+                self->m_titleLabel->setText(self->m_pageTitle);
+                self->m_textView->setText(self->m_pageText);
+                if (self->title().empty()) {
+                    self->setTitle(self->m_pageTitle);
+                }
                 self->view()->setNeedsLayout();
             }
-            if (self->onLoad)
+            if (self->onLoad) {
                 self->onLoad(*self);
+            }
         });
-    task_->resume();
+    m_task->resume();
 }
 
 }  // namespace kit

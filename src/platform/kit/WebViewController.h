@@ -32,9 +32,9 @@ public:
     explicit WebViewController(std::string address);
     ~WebViewController() override;
 
-    const std::string& address() const { return address_; }
-    bool isLookChapter() const { return isLookChapter_; }
-    void setIsLookChapter(bool value) { isLookChapter_ = value; }
+    const std::string& address() const { return m_address; }
+    bool isLookChapter() const { return m_isLookChapter; }
+    void setIsLookChapter(bool value) { m_isLookChapter = value; }
 
     // Set before the view loads. New screens start from the defaults below.
     ui::TextAttributes titleTextAttributes = defaultTitleTextAttributes();
@@ -45,10 +45,10 @@ public:
     static std::string& defaultCloseButtonTitle();
 
     // The page as it arrived (empty until then) and what failed, if the request did.
-    const std::string& pageTitle() const { return pageTitle_; }
-    const std::string& pageText() const { return pageText_; }
-    const std::optional<std::string>& loadError() const { return loadError_; }
-    bool isLoading() const { return loading_; }
+    const std::string& pageTitle() const { return m_pageTitle; }
+    const std::string& pageText() const { return m_pageText; }
+    const std::optional<std::string>& loadError() const { return m_loadError; }
+    bool isLoading() const { return m_loading; }
     // Called on the main thread when the page has arrived or failed.
     std::function<void(WebViewController&)> onLoad;
 
@@ -68,17 +68,17 @@ public:
 private:
     void load();
 
-    std::string address_;
-    bool isLookChapter_ = false;
-    std::string pageTitle_;
-    std::string pageText_;
-    std::optional<std::string> loadError_;
-    bool loading_ = false;
-    bool barWasHidden_ = false;
-    bool toolbarWasHidden_ = true;
-    std::shared_ptr<net::DataTask> task_;
-    ui::LabelPtr titleLabel_;
-    ui::TextViewPtr textView_;
+    std::string m_address;
+    bool m_isLookChapter = false;
+    std::string m_pageTitle;
+    std::string m_pageText;
+    std::optional<std::string> m_loadError;
+    bool m_loading = false;
+    bool m_barWasHidden = false;
+    bool m_toolbarWasHidden = true;
+    std::shared_ptr<net::DataTask> m_task;
+    ui::LabelPtr m_titleLabel;
+    ui::TextViewPtr m_textView;
 };
 
 }  // namespace kit

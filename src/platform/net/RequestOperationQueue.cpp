@@ -66,7 +66,8 @@ std::shared_ptr<RequestOperationQueue::Batch> RequestOperationQueue::beginBatch(
     return batch;
 }
 
-bool RequestOperationQueue::addToBatch(const std::shared_ptr<Batch>& batch, const RequestOperation::Ptr& operation) {
+bool RequestOperationQueue::addToBatch(const std::shared_ptr<Batch>& batch,
+                                       const RequestOperation::Ptr& operation) {
     std::lock_guard lock(batch->mutex);
     if (batch->cancelled) {
         return false;

@@ -48,7 +48,11 @@ std::string RequestSerializer::defaultUserAgent() {
     if (made.text.empty() || made.executable != executable || made.version != version ||
         made.model != device.model || made.systemVersion != device.systemVersion ||
         made.scale != device.scale) {
-        made = Made{executable, version, device.model, device.systemVersion, device.scale,
+        made = Made{executable,
+                    version,
+                    device.model,
+                    device.systemVersion,
+                    device.scale,
                     ns::format("%@/%@ (%@; iOS %@; Scale/%0.2f)", executable, version, device.model,
                                device.systemVersion, device.scale)};
     }

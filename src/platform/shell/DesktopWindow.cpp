@@ -33,7 +33,7 @@ struct DesktopWindow::TouchState {
 };
 
 DesktopWindow::DesktopWindow(Options options)
-    : options_(std::move(options)), touch_(std::make_unique<TouchState>()) {}
+    : m_options(std::move(options)), m_touch(std::make_unique<TouchState>()) {}
 
 DesktopWindow::DesktopWindow() : DesktopWindow(Options{}) {}
 
@@ -47,17 +47,20 @@ namespace {
 // the environment names none.
 bool chooseVideoDrivers() {
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (chosen && *chosen)
+    if (chosen && *chosen) {
         return true;
+    }
     std::string drivers;
     for (const auto& [variable, driver] :
          {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
         const char* value = std::getenv(variable);
-        if (value && *value)
+        if (value && *value) {
             drivers += (drivers.empty() ? "" : ",") + std::string(driver);
+        }
     }
-    if (drivers.empty())
+    if (drivers.empty()) {
         return false;
+    }
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     return true;
 }
@@ -67,8 +70,9 @@ constexpr const char* kNoDisplayAdvice = "set DISPLAY or run with --headless";
 }  // namespace
 
 std::optional<std::string> DesktopWindow::displayProblem() {
-    if (!chooseVideoDrivers())
+    if (!chooseVideoDrivers()) {
         return std::string("no display: ") + kNoDisplayAdvice;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         const char* display = std::getenv("DISPLAY");
         std::string named = display && *display ? std::string(" ") + display : std::string();
@@ -79,8 +83,9 @@ std::optional<std::string> DesktopWindow::displayProblem() {
 }
 
 bool DesktopWindow::open() {
-    if (window_)
+    if (m_window) {
         return true;
+    }
     if (!chooseVideoDrivers()) {
         std::fprintf(stderr, "moye: no display: %s\n", kNoDisplayAdvice);
         return false;
@@ -90,115 +95,127 @@ bool DesktopWindow::open() {
         return false;
     }
     gfx::Rect screen = ui::Screen::main().bounds();
-    int w = static_cast<int>(std::lround(screen.width() * options_.windowScale));
-    int h = static_cast<int>(std::lround(screen.height() * options_.windowScale));
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_SHOWN);
-    if (!window_) {
+    int w = static_cast<int>(std::lround(screen.width() * m_options.windowScale));
+    int h = static_cast<int>(std::lround(screen.height() * m_options.windowScale));
+    m_window = SDL_CreateWindow(m_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                SDL_WINDOW_SHOWN);
+    if (!m_window) {
         std::fprintf(stderr, "moye: no window: %s\n", SDL_GetError());
         SDL_Quit();
         return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_)
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
+    m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!m_renderer) {
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!m_renderer) {
         std::fprintf(stderr, "moye: no renderer: %s\n", SDL_GetError());
         close();
         return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_StartTextInput();
-    listener_ = ui::Display::addListener([this]() { needsFrame_ = true; });
-    needsFrame_ = true;
+    m_listener = ui::Display::addListener([this]() { m_needsFrame = true; });
+    m_needsFrame = true;
     updateTitle();
     return true;
 }
 
 void DesktopWindow::close() {
-    if (timer_)
-        timer_->invalidate();
-    timer_.reset();
-    if (listener_)
-        ui::Display::removeListener(listener_);
-    listener_ = 0;
-    if (texture_)
-        SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
-    if (renderer_)
-        SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-    if (window_) {
-        SDL_DestroyWindow(window_);
-        window_ = nullptr;
+    if (m_timer) {
+        m_timer->invalidate();
+    }
+    m_timer.reset();
+    if (m_listener) {
+        ui::Display::removeListener(m_listener);
+    }
+    m_listener = 0;
+    if (m_texture) {
+        SDL_DestroyTexture(m_texture);
+    }
+    m_texture = nullptr;
+    if (m_renderer) {
+        SDL_DestroyRenderer(m_renderer);
+    }
+    m_renderer = nullptr;
+    if (m_window) {
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
         SDL_Quit();
     }
-    if (running_) {
-        running_ = false;
+    if (m_running) {
+        m_running = false;
         ns::RunLoop::main().stop();
     }
 }
 
 int DesktopWindow::run() {
-    if (!open())
+    if (!open()) {
         return 1;
-    running_ = true;
+    }
+    m_running = true;
     // Sixty times a second: the window's events, then a frame when something changed.
-    timer_ = ns::Timer::scheduled(1.0 / 60, true, [this]() { tick(); });
+    m_timer = ns::Timer::scheduled(1.0 / 60, true, [this]() { tick(); });
     ns::RunLoop::main().run();
-    running_ = false;
+    m_running = false;
     return 0;
 }
 
 void DesktopWindow::tick() {
     pollEvents();
-    if (!window_)
+    if (!m_window) {
         return;
+    }
     updateTitle();
-    if (needsFrame_ || ui::Layer::anyAnimations()) {
-        needsFrame_ = false;
+    if (m_needsFrame || ui::Layer::anyAnimations()) {
+        m_needsFrame = false;
         draw();
     }
 }
 
 void DesktopWindow::updateTitle() {
     long badge = ui::Application::shared().applicationIconBadgeNumber();
-    if (badge == lastBadge_)
+    if (badge == m_lastBadge) {
         return;
-    lastBadge_ = badge;
-    std::string title = options_.title;
-    if (badge > 0)
+    }
+    m_lastBadge = badge;
+    std::string title = m_options.title;
+    if (badge > 0) {
         title += " (" + std::to_string(badge) + ")";
-    SDL_SetWindowTitle(window_, title.c_str());
+    }
+    SDL_SetWindowTitle(m_window, title.c_str());
 }
 
 void DesktopWindow::resizeToScreen() {
     gfx::Rect screen = ui::Screen::main().bounds();
-    int w = static_cast<int>(std::lround(screen.width() * options_.windowScale));
-    int h = static_cast<int>(std::lround(screen.height() * options_.windowScale));
-    SDL_SetWindowSize(window_, w, h);
-    needsFrame_ = true;
+    int w = static_cast<int>(std::lround(screen.width() * m_options.windowScale));
+    int h = static_cast<int>(std::lround(screen.height() * m_options.windowScale));
+    SDL_SetWindowSize(m_window, w, h);
+    m_needsFrame = true;
 }
 
 void DesktopWindow::draw() {
-    if (ui::Display::commitPending())
+    if (ui::Display::commitPending()) {
         ui::Display::commit();
+    }
     gfx::Rect screen = ui::Screen::main().bounds();
     double scale = ui::Screen::main().scale();
     int pw = static_cast<int>(std::lround(screen.width() * scale));
     int ph = static_cast<int>(std::lround(screen.height() * scale));
-    if (!texture_ || pw != textureWidth_ || ph != textureHeight_) {
-        if (texture_)
-            SDL_DestroyTexture(texture_);
-        texture_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
-        textureWidth_ = pw;
-        textureHeight_ = ph;
+    if (!m_texture || pw != m_textureWidth || ph != m_textureHeight) {
+        if (m_texture) {
+            SDL_DestroyTexture(m_texture);
+        }
+        m_texture =
+            SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, pw, ph);
+        m_textureWidth = pw;
+        m_textureHeight = ph;
     }
     void* pixels = nullptr;
     int pitch = 0;
-    if (!texture_ || SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0)
+    if (!m_texture || SDL_LockTexture(m_texture, nullptr, &pixels, &pitch) != 0) {
         return;
+    }
     // Cairo draws straight into the texture's memory (both are 32-bit ARGB in native order).
     cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels),
                                                                    CAIRO_FORMAT_ARGB32, pw, ph, pitch);
@@ -211,55 +228,59 @@ void DesktopWindow::draw() {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
-    SDL_UnlockTexture(texture_);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    SDL_UnlockTexture(m_texture);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_renderer);
 }
 
 void DesktopWindow::pollEvents() {
     SDL_Event e;
     auto send = [this](ui::TouchPhase phase, double x, double y) {
-        auto& t = touch_->touch;
-        if (!t)
+        auto& t = m_touch->touch;
+        if (!t) {
             return;
+        }
         t->previousLocation = t->location;
-        t->location = {x / options_.windowScale, y / options_.windowScale};
+        t->location = {x / m_options.windowScale, y / m_options.windowScale};
         t->phase = phase;
         t->timestamp = ns::Clock::monotonic();
         ui::Event event;
         event.timestamp = t->timestamp;
         event.touches = {t};
         ui::Window::dispatch(event);
-        if (phase == ui::TouchPhase::Ended || phase == ui::TouchPhase::Cancelled)
+        if (phase == ui::TouchPhase::Ended || phase == ui::TouchPhase::Cancelled) {
             t.reset();
+        }
     };
-    while (window_ && SDL_PollEvent(&e)) {
+    while (m_window && SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
                 close();
                 return;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) {
-                    touch_->touch = std::make_shared<ui::Touch>();
-                    touch_->touch->location = {e.button.x / options_.windowScale,
-                                               e.button.y / options_.windowScale};
-                    touch_->touch->tapCount = e.button.clicks;
+                    m_touch->touch = std::make_shared<ui::Touch>();
+                    m_touch->touch->location = {e.button.x / m_options.windowScale,
+                                                e.button.y / m_options.windowScale};
+                    m_touch->touch->tapCount = e.button.clicks;
                     send(ui::TouchPhase::Began, e.button.x, e.button.y);
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (touch_->touch)
+                if (m_touch->touch) {
                     send(ui::TouchPhase::Moved, e.motion.x, e.motion.y);
+                }
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT)
+                if (e.button.button == SDL_BUTTON_LEFT) {
                     send(ui::TouchPhase::Ended, e.button.x, e.button.y);
+                }
                 break;
             case SDL_MOUSEWHEEL: {
                 int mx = 0, my = 0;
                 SDL_GetMouseState(&mx, &my);
-                gfx::Point p{mx / options_.windowScale, my / options_.windowScale};
+                gfx::Point p{mx / m_options.windowScale, my / m_options.windowScale};
                 if (ui::Window* w = ui::Window::keyWindow()) {
                     for (ui::View* v = w->hitTest(p, nullptr); v; v = v->superview()) {
                         if (auto* scroll = dynamic_cast<ui::ScrollView*>(v)) {
@@ -313,8 +334,9 @@ void DesktopWindow::pollEvents() {
                         std::string path = ns::homeDirectory() + "/screenshot-" +
                                            ns::Date::format(ns::Clock::wall(), "yyyyMMddHHmmss") + ".png";
                         auto image = ui::Renderer::renderScreen();
-                        if (image && image->writePng(path))
+                        if (image && image->writePng(path)) {
                             std::fprintf(stderr, "moye: screenshot %s\n", path.c_str());
+                        }
                         break;
                     }
                     default:
@@ -324,7 +346,7 @@ void DesktopWindow::pollEvents() {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_EXPOSED:
-                        needsFrame_ = true;
+                        m_needsFrame = true;
                         break;
                     // A minimised window is an application sent to the background; bringing it
                     // back (or giving it the focus again) brings the application to the front.
@@ -334,7 +356,7 @@ void DesktopWindow::pollEvents() {
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         HeadlessDriver::performForeground();
-                        needsFrame_ = true;
+                        m_needsFrame = true;
                         break;
                     default:
                         break;

@@ -56,20 +56,20 @@ private:
     void resizeToScreen();
     void updateTitle();
 
-    Options options_;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0;
-    int textureHeight_ = 0;
-    bool needsFrame_ = true;
-    bool running_ = false;
-    bool mouseDown_ = false;
-    int listener_ = 0;
-    long lastBadge_ = -1;
+    Options m_options;
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    int m_textureWidth = 0;
+    int m_textureHeight = 0;
+    bool m_needsFrame = true;
+    bool m_running = false;
+    bool m_mouseDown = false;
+    int m_listener = 0;
+    long m_lastBadge = -1;
     struct TouchState;
-    std::unique_ptr<TouchState> touch_;
-    std::shared_ptr<ns::Timer> timer_;
+    std::unique_ptr<TouchState> m_touch;
+    std::shared_ptr<ns::Timer> m_timer;
 };
 
 }  // namespace shell

@@ -23,25 +23,29 @@ namespace {
 
 bool visibleChain(const ui::View& v) {
     for (const ui::View* p = &v; p; p = p->superview()) {
-        if (p->isHidden() || p->alpha() < 0.01)
+        if (p->isHidden() || p->alpha() < 0.01) {
             return false;
+        }
     }
     return true;
 }
 
 // Front-most first: later subviews before earlier ones, children before their parent.
 ui::View* findIn(ui::View& view, const std::string& text, const gfx::Rect& screen) {
-    if (view.isHidden() || view.alpha() < 0.01)
+    if (view.isHidden() || view.alpha() < 0.01) {
         return nullptr;
+    }
     auto subs = view.subviews();
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
-        if (auto* found = findIn(**it, text, screen))
+        if (auto* found = findIn(**it, text, screen)) {
             return found;
+        }
     }
     if (auto r = view.rectOfText(text)) {
         gfx::Rect onScreen = view.convertRectToView(*r, nullptr);
-        if (onScreen.intersects(screen))
+        if (onScreen.intersects(screen)) {
             return &view;
+        }
     }
     return nullptr;
 }
@@ -50,32 +54,35 @@ std::string restOfLine(std::istringstream& in) {
     std::string rest;
     std::getline(in, rest);
     rest = ns::trim(rest);
-    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
+    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') {
         rest = rest.substr(1, rest.size() - 2);
+    }
     return rest;
 }
 
 }  // namespace
 
 void HeadlessDriver::send(ui::TouchPhase phase, gfx::Point point) {
-    if (!touch_)
+    if (!m_touch) {
         return;
-    touch_->previousLocation = touch_->location;
-    touch_->location = point;
-    touch_->phase = phase;
-    touch_->timestamp = ns::Clock::monotonic();
+    }
+    m_touch->previousLocation = m_touch->location;
+    m_touch->location = point;
+    m_touch->phase = phase;
+    m_touch->timestamp = ns::Clock::monotonic();
     ui::Event event;
     event.type = ui::EventType::Touches;
-    event.timestamp = touch_->timestamp;
-    event.touches = {touch_};
+    event.timestamp = m_touch->timestamp;
+    event.touches = {m_touch};
     ui::Window::dispatch(event);
 }
 
 void HeadlessDriver::touchDown(gfx::Point point) {
-    if (touch_)
+    if (m_touch) {
         touchCancel();
-    touch_ = std::make_shared<ui::Touch>();
-    touch_->location = touch_->previousLocation = point;
+    }
+    m_touch = std::make_shared<ui::Touch>();
+    m_touch->location = m_touch->previousLocation = point;
     send(ui::TouchPhase::Began, point);
 }
 
@@ -85,14 +92,15 @@ void HeadlessDriver::touchMove(gfx::Point point) {
 
 void HeadlessDriver::touchUp(gfx::Point point) {
     send(ui::TouchPhase::Ended, point);
-    touch_.reset();
+    m_touch.reset();
 }
 
 void HeadlessDriver::touchCancel() {
-    if (!touch_)
+    if (!m_touch) {
         return;
-    send(ui::TouchPhase::Cancelled, touch_->location);
-    touch_.reset();
+    }
+    send(ui::TouchPhase::Cancelled, m_touch->location);
+    m_touch.reset();
 }
 
 void HeadlessDriver::tap(gfx::Point point) {
@@ -105,21 +113,24 @@ void HeadlessDriver::tap(gfx::Point point) {
 
 bool HeadlessDriver::tapView(const ui::View& view) {
     pump();
-    if (!view.window() || !visibleChain(view))
+    if (!view.window() || !visibleChain(view)) {
         return false;
+    }
     gfx::Rect r = view.convertRectToView(view.bounds(), nullptr);
     gfx::Rect screen = view.window()->bounds();
     gfx::Rect visible = r.intersection(screen);
-    if (visible.isEmpty())
+    if (visible.isEmpty()) {
         return false;
+    }
     tap(visible.center());
     return true;
 }
 
 std::optional<gfx::Point> HeadlessDriver::findText(const std::string& text) const {
     ui::View* v = viewShowingText(text);
-    if (!v)
+    if (!v) {
         return std::nullopt;
+    }
     gfx::Rect r = v->convertRectToView(*v->rectOfText(text), nullptr);
     gfx::Rect screen = v->window() ? v->window()->bounds() : r;
     gfx::Rect visible = r.intersection(screen);
@@ -131,8 +142,9 @@ ui::View* HeadlessDriver::viewShowingText(const std::string& text) const {
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         ui::Window* w = *it;
         w->layoutIfNeeded();
-        if (auto* v = findIn(*w, text, w->bounds()))
+        if (auto* v = findIn(*w, text, w->bounds())) {
             return v;
+        }
     }
     return nullptr;
 }
@@ -140,8 +152,9 @@ ui::View* HeadlessDriver::viewShowingText(const std::string& text) const {
 bool HeadlessDriver::tapText(const std::string& text) {
     pump();
     auto p = findText(text);
-    if (!p)
+    if (!p) {
         return false;
+    }
     tap(*p);
     return true;
 }
@@ -170,8 +183,9 @@ void HeadlessDriver::longPress(gfx::Point point, double seconds) {
 
 bool HeadlessDriver::sendText(const std::string& text) {
     ui::Responder* r = ui::Responder::currentFirstResponder();
-    if (!r || !r->acceptsTextInput())
+    if (!r || !r->acceptsTextInput()) {
         return false;
+    }
     r->insertText(text);
     return true;
 }
@@ -183,18 +197,21 @@ bool HeadlessDriver::sendKey(const std::string& name) {
     }
     ui::Responder* r = ui::Responder::currentFirstResponder();
     if (name == "escape") {
-        if (r)
+        if (r) {
             r->resignFirstResponder();
+        }
         return true;
     }
-    if (!r || !r->acceptsTextInput())
+    if (!r || !r->acceptsTextInput()) {
         return false;
-    if (name == "return" || name == "enter")
+    }
+    if (name == "return" || name == "enter") {
         r->insertText("\n");
-    else if (name == "backspace" || name == "delete")
+    } else if (name == "backspace" || name == "delete") {
         r->deleteBackward();
-    else
+    } else {
         return false;
+    }
     return true;
 }
 
@@ -217,8 +234,9 @@ void HeadlessDriver::wait(double seconds) {
 
 void HeadlessDriver::pump() {
     ns::RunLoop::main().runUntilIdle();
-    if (ui::Display::commitPending())
+    if (ui::Display::commitPending()) {
         ui::Display::commit();
+    }
 }
 
 gfx::ImagePtr HeadlessDriver::screenshot(double scale) const {
@@ -228,12 +246,14 @@ gfx::ImagePtr HeadlessDriver::screenshot(double scale) const {
 
 bool HeadlessDriver::screenshot(const std::string& path, double scale) const {
     auto image = screenshot(scale);
-    if (!image)
+    if (!image) {
         return false;
+    }
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty())
+    if (!parent.empty()) {
         std::filesystem::create_directories(parent, ec);
+    }
     return image->writePng(path);
 }
 
@@ -243,24 +263,27 @@ HeadlessDriver::Hooks& HeadlessDriver::hooks() {
 }
 
 void HeadlessDriver::performBackground() {
-    if (hooks().background)
+    if (hooks().background) {
         hooks().background();
-    else
+    } else {
         ui::Application::shared().enterBackground();
+    }
 }
 
 void HeadlessDriver::performForeground() {
-    if (hooks().foreground)
+    if (hooks().foreground) {
         hooks().foreground();
-    else
+    } else {
         ui::Application::shared().enterForeground();
+    }
 }
 
 void HeadlessDriver::performFetch() {
-    if (hooks().fetch)
+    if (hooks().fetch) {
         hooks().fetch();
-    else
+    } else {
         ui::Application::shared().performBackgroundFetch();
+    }
 }
 
 void HeadlessDriver::performSpotlight(const std::string& keyword) {
@@ -310,67 +333,79 @@ HeadlessDriver::ScriptResult HeadlessDriver::runScript(const std::string& script
     while (std::getline(lines, line)) {
         ++number;
         std::string trimmed = ns::trim(line);
-        if (trimmed.empty() || trimmed[0] == '#')
+        if (trimmed.empty() || trimmed[0] == '#') {
             continue;
+        }
         std::istringstream in(trimmed);
         std::string command;
         in >> command;
         if (command == "tap") {
             double x, y;
-            if (!(in >> x >> y))
+            if (!(in >> x >> y)) {
                 return fail("tap needs X Y");
+            }
             tap({x, y});
         } else if (command == "tap-text") {
             std::string text = restOfLine(in);
-            if (!tapText(text))
+            if (!tapText(text)) {
                 return fail("no visible view shows \"" + text + "\"");
+            }
         } else if (command == "swipe") {
             double x1, y1, x2, y2, seconds = 0.2;
-            if (!(in >> x1 >> y1 >> x2 >> y2))
+            if (!(in >> x1 >> y1 >> x2 >> y2)) {
                 return fail("swipe needs X1 Y1 X2 Y2");
+            }
             in >> seconds;
             swipe({x1, y1}, {x2, y2}, seconds);
         } else if (command == "long-press") {
             double x, y, seconds = 1.0;
-            if (!(in >> x >> y))
+            if (!(in >> x >> y)) {
                 return fail("long-press needs X Y");
+            }
             in >> seconds;
             longPress({x, y}, seconds);
         } else if (command == "type") {
-            if (!type(restOfLine(in)))
+            if (!type(restOfLine(in))) {
                 return fail("nothing takes typed text");
+            }
         } else if (command == "key") {
             std::string name;
             in >> name;
-            if (!key(name))
+            if (!key(name)) {
                 return fail("key " + name + " went nowhere");
+            }
         } else if (command == "wait") {
             double seconds = 0;
-            if (!(in >> seconds))
+            if (!(in >> seconds)) {
                 return fail("wait needs SECONDS");
+            }
             wait(seconds);
         } else if (command == "screenshot") {
             std::string name = restOfLine(in);
-            if (name.empty())
+            if (name.empty()) {
                 return fail("screenshot needs NAME");
-            if (!ns::hasSuffix(name, ".png"))
+            }
+            if (!ns::hasSuffix(name, ".png")) {
                 name += ".png";
+            }
             std::string path = (std::filesystem::path(screenshotDir) / name).string();
-            if (!screenshot(path))
+            if (!screenshot(path)) {
                 return fail("could not write " + path);
+            }
             result.screenshots.push_back(path);
         } else if (command == "rotate") {
             std::string name;
             in >> name;
             ns::Orientation o = ns::Orientation::Portrait;
-            if (name == "landscape-left")
+            if (name == "landscape-left") {
                 o = ns::Orientation::LandscapeLeft;
-            else if (name == "landscape-right")
+            } else if (name == "landscape-right") {
                 o = ns::Orientation::LandscapeRight;
-            else if (name == "upside-down")
+            } else if (name == "upside-down") {
                 o = ns::Orientation::PortraitUpsideDown;
-            else if (name != "portrait")
+            } else if (name != "portrait") {
                 return fail("unknown orientation " + name);
+            }
             ui::Device::current().rotate(o);
             pump();
         } else if (command == "background") {

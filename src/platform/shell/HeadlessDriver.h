@@ -28,7 +28,7 @@ public:
     void touchMove(gfx::Point point);
     void touchUp(gfx::Point point);
     void touchCancel();
-    bool isTouching() const { return touch_ != nullptr; }
+    bool isTouching() const { return m_touch != nullptr; }
 
     void tap(gfx::Point point);
     // Taps the middle of the view's visible part; false when the view is not on screen.
@@ -94,7 +94,7 @@ public:
 private:
     void send(ui::TouchPhase phase, gfx::Point point);
 
-    ui::TouchPtr touch_;
+    ui::TouchPtr m_touch;
 };
 
 }  // namespace shell

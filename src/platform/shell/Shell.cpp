@@ -14,48 +14,58 @@ namespace shell {
 std::optional<ShellOptions> ShellOptions::parse(const std::vector<std::string>& args, std::string* error) {
     ShellOptions o;
     auto fail = [&](std::string message) -> std::optional<ShellOptions> {
-        if (error)
+        if (error) {
             *error = std::move(message);
+        }
         return std::nullopt;
     };
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& into) {
-            if (i + 1 >= args.size())
+            if (i + 1 >= args.size()) {
                 return false;
+            }
             into = args[++i];
             return true;
         };
         if (a == "--home") {
-            if (!value(o.home))
+            if (!value(o.home)) {
                 return fail("--home needs a folder");
+            }
         } else if (a == "--hosts") {
-            if (!value(o.hosts))
+            if (!value(o.hosts)) {
                 return fail("--hosts needs a file");
+            }
         } else if (a == "--device") {
-            if (!value(o.device))
+            if (!value(o.device)) {
                 return fail("--device needs a profile");
-            if (!ns::DeviceProfile::parse(o.device))
+            }
+            if (!ns::DeviceProfile::parse(o.device)) {
                 return fail("unknown device profile " + o.device);
+            }
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--script") {
-            if (!value(o.script))
+            if (!value(o.script)) {
                 return fail("--script needs a file");
+            }
         } else if (a == "--screenshot-dir") {
-            if (!value(o.screenshotDir))
+            if (!value(o.screenshotDir)) {
                 return fail("--screenshot-dir needs a folder");
+            }
         } else if (a == "--exit-after-launch") {
             o.exitAfterLaunch = true;
         } else if (a == "--spotlight") {
-            if (!value(o.spotlight))
+            if (!value(o.spotlight)) {
                 return fail("--spotlight needs a keyword");
+            }
         } else {
             return fail("unknown option " + a);
         }
     }
-    if (!o.script.empty() && !o.headless)
+    if (!o.script.empty() && !o.headless) {
         return fail("--script needs --headless");
+    }
     return o;
 }
 
@@ -71,8 +81,9 @@ std::string ShellOptions::usage() {
 
 int Shell::run(const ShellOptions& options, const std::function<bool()>& launch) {
     if (!options.device.empty()) {
-        if (auto profile = ns::DeviceProfile::parse(options.device))
+        if (auto profile = ns::DeviceProfile::parse(options.device)) {
             ns::DeviceProfile::setCurrent(*profile);
+        }
     }
     if (options.headless) {
         // Scripts wait on a clock of their own, so that they run fast and their screenshots do not
@@ -85,19 +96,22 @@ int Shell::run(const ShellOptions& options, const std::function<bool()>& launch)
             return 1;
         }
     }
-    if (launch && !launch())
+    if (launch && !launch()) {
         return 1;
+    }
     SystemEvents system;
     HeadlessDriver driver;
     driver.pump();
-    if (!options.spotlight.empty())
+    if (!options.spotlight.empty()) {
         driver.spotlight(options.spotlight);
+    }
     if (options.headless) {
         int status = 0;
         if (!options.script.empty()) {
             auto result = driver.runScriptFile(options.script, options.screenshotDir);
-            for (auto& path : result.screenshots)
+            for (auto& path : result.screenshots) {
                 std::printf("screenshot %s\n", path.c_str());
+            }
             if (!result.ok) {
                 std::fprintf(stderr, "moye: %s:%d: %s\n", options.script.c_str(), result.line,
                              result.error.c_str());
@@ -107,8 +121,9 @@ int Shell::run(const ShellOptions& options, const std::function<bool()>& launch)
         driver.wait(0.1);
         return status;
     }
-    if (options.exitAfterLaunch)
+    if (options.exitAfterLaunch) {
         return 0;
+    }
     DesktopWindow window;
     return window.run();
 }

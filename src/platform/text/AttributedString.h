@@ -34,9 +34,9 @@ public:
     explicit AttributedString(std::string_view utf8, const Attributes& attributes = {});
     explicit AttributedString(std::u16string utf16, const Attributes& attributes = {});
 
-    const std::u16string& utf16() const { return text_; }
+    const std::u16string& utf16() const { return m_text; }
     std::string string() const;
-    size_t length() const { return text_.size(); }
+    size_t length() const { return m_text.size(); }
 
     // The attributes at a unit and, when asked, the longest range around it that carries them.
     const Attributes& attributesAt(size_t index, ns::Range* effectiveRange = nullptr) const;
@@ -54,7 +54,7 @@ public:
         size_t start = 0;
         Attributes attributes;
     };
-    const std::vector<Run>& runs() const { return runs_; }
+    const std::vector<Run>& runs() const { return m_runs; }
 
 private:
     // Splits so that a run starts at `index` (when inside the text) and returns that run's position.
@@ -63,8 +63,8 @@ private:
     // Runs `edit` on the attributes of every run over the clamped range, then joins equal runs.
     void editAttributes(ns::Range range, const std::function<void(Attributes&)>& edit);
 
-    std::u16string text_;
-    std::vector<Run> runs_{Run{}};
+    std::u16string m_text;
+    std::vector<Run> m_runs{Run{}};
 };
 
 }  // namespace text

@@ -18,22 +18,25 @@ constexpr double kFitTolerance = 1e-7;
 
 char32_t codePointAt(const std::u16string& s, size_t i) {
     char16_t u = s[i];
-    if (isHighSurrogate(u) && i + 1 < s.size() && isLowSurrogate(s[i + 1]))
+    if (isHighSurrogate(u) && i + 1 < s.size() && isLowSurrogate(s[i + 1])) {
         return 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+    }
     return u;
 }
 
 char32_t codePointBefore(const std::u16string& s, size_t i) {
     char16_t u = s[i - 1];
-    if (isLowSurrogate(u) && i >= 2 && isHighSurrogate(s[i - 2]))
+    if (isLowSurrogate(u) && i >= 2 && isHighSurrogate(s[i - 2])) {
         return 0x10000 + ((static_cast<char32_t>(s[i - 2]) - 0xD800) << 10) + (u - 0xDC00);
+    }
     return u;
 }
 
 // Whether justification may widen the gap between the characters on either side of a boundary.
 bool isJustifiableGap(char32_t before, char32_t after) {
-    if (before == after && (before == 0x2026 || before == 0x2014))
+    if (before == after && (before == 0x2026 || before == 0x2014)) {
         return false;
+    }
     return isCJK(before) || isCJK(after) || isHangingSpace(before) || isHangingSpace(after);
 }
 
@@ -51,20 +54,21 @@ const cairo_font_options_t* unhintedOptions() {
 }  // namespace
 
 Frame::Frame(std::shared_ptr<const Typesetter> typesetter, ns::Range stringRange, gfx::Rect rect)
-    : typesetter_(std::move(typesetter)), stringRange_(stringRange), rect_(rect) {
-    const Typesetter& ts = *typesetter_;
+    : m_typesetter(std::move(typesetter)), m_stringRange(stringRange), m_rect(rect) {
+    const Typesetter& ts = *m_typesetter;
     size_t n = ts.length();
     size_t start = std::min(stringRange.location, n);
     size_t limit = stringRange.length == 0 ? n : std::min(n, start + stringRange.length);
     double y = 0;
     double width = rect.width();
-    lines_.reserve(32);
+    m_lines.reserve(32);
     while (start < limit) {
         Typesetter::LineBreak lb = ts.breakLine(start, width, limit);
         Typesetter::LineMetrics m = ts.lineMetrics(start, lb.end);
         double height = m.ascent + m.descent + m.leading;
-        if (y + height > rect.height() + kFitTolerance)
+        if (y + height > rect.height() + kFitTolerance) {
             break;
+        }
         Line line;
         line.range = {start, lb.end - start};
         line.ascent = m.ascent;
@@ -75,21 +79,22 @@ Frame::Frame(std::shared_ptr<const Typesetter> typesetter, ns::Range stringRange
         line.endsParagraph = lb.endsParagraph;
         line.alignment = m.alignment;
         double x = rect.x();
-        if (m.alignment == TextAlignment::Center)
+        if (m.alignment == TextAlignment::Center) {
             x += (width - lb.width) / 2;
-        else if (m.alignment == TextAlignment::Right)
+        } else if (m.alignment == TextAlignment::Right) {
             x += width - lb.width;
+        }
         line.origin = {x, rect.y() + y + m.ascent};
-        lines_.push_back(line);
+        m_lines.push_back(line);
         y += height + m.lineSpacing;
         start = lb.end;
     }
     size_t from = std::min(stringRange.location, n);
-    visible_ = {from, start - from};
+    m_visible = {from, start - from};
 }
 
 std::vector<Frame::GlyphRun> Frame::glyphRuns(bool textContinues) const {
-    const Typesetter& ts = *typesetter_;
+    const Typesetter& ts = *m_typesetter;
     const std::u16string& s = ts.text();
     const AttributedString& as = ts.attributedString();
     std::vector<GlyphRun> runs;
@@ -97,16 +102,19 @@ std::vector<Frame::GlyphRun> Frame::glyphRuns(bool textContinues) const {
     const Typesetter::FaceSlot* runSlot = nullptr;
     gfx::Color runColor;
 
-    for (const Line& line : lines_) {
+    for (const Line& line : m_lines) {
         size_t begin = line.range.location, end = line.range.end();
         // Drawn part: without the line break and the hanging white space.
         size_t drawnEnd = end;
-        while (drawnEnd > begin && ts.isLineBreakAt(drawnEnd - 1))
+        while (drawnEnd > begin && ts.isLineBreakAt(drawnEnd - 1)) {
             --drawnEnd;
-        while (drawnEnd > begin && ts.isHangingSpaceAt(drawnEnd - 1))
+        }
+        while (drawnEnd > begin && ts.isHangingSpaceAt(drawnEnd - 1)) {
             --drawnEnd;
-        if (drawnEnd == begin)
+        }
+        if (drawnEnd == begin) {
             continue;
+        }
 
         bool lastOfText = end >= ts.length();
         bool paragraphEnd =
@@ -114,21 +122,23 @@ std::vector<Frame::GlyphRun> Frame::glyphRuns(bool textContinues) const {
         double perGap = 0;
         std::vector<bool> gapAfter;
         if (line.alignment == TextAlignment::Justified && !paragraphEnd) {
-            double extra = rect_.width() - line.width;
+            double extra = m_rect.width() - line.width;
             gapAfter.assign(drawnEnd - begin, false);
             size_t gaps = 0;
             size_t prev = begin;
             for (size_t u = begin + 1; u < drawnEnd; ++u) {
-                if (!ts.isClusterStart(u) || isLowSurrogate(s[u]))
+                if (!ts.isClusterStart(u) || isLowSurrogate(s[u])) {
                     continue;
+                }
                 if (isJustifiableGap(codePointBefore(s, u), codePointAt(s, u))) {
                     gapAfter[prev - begin] = true;
                     ++gaps;
                 }
                 prev = u;
             }
-            if (gaps > 0 && extra > 0)
+            if (gaps > 0 && extra > 0) {
                 perGap = extra / static_cast<double>(gaps);
+            }
         }
 
         double pen = line.origin.x;
@@ -139,8 +149,9 @@ std::vector<Frame::GlyphRun> Frame::glyphRuns(bool textContinues) const {
                 const Attributes& a = as.attributesAt(u, &colourRange);
                 colour = a.foregroundColor ? *a.foregroundColor : gfx::Color::black();
             }
-            if (!ts.isClusterStart(u))
+            if (!ts.isClusterStart(u)) {
                 continue;
+            }
             const Typesetter::FaceSlot& slot = ts.faceAt(u);
             if (runs.empty() || &slot != runSlot || !(colour == runColor)) {
                 runs.push_back(GlyphRun{slot.face, slot.size, colour, {}});
@@ -148,15 +159,18 @@ std::vector<Frame::GlyphRun> Frame::glyphRuns(bool textContinues) const {
                 runColor = colour;
             }
             ts.glyphsAt(u, cluster);
-            for (const auto& g : cluster)
+            for (const auto& g : cluster) {
                 runs.back().glyphs.push_back({g.glyph, pen + g.dx, line.origin.y + g.dy, u});
+            }
             // The cluster's advance: this unit and any continuation units after it.
             double advance = ts.advance(u);
-            for (size_t v = u + 1; v < drawnEnd && !ts.isClusterStart(v); ++v)
+            for (size_t v = u + 1; v < drawnEnd && !ts.isClusterStart(v); ++v) {
                 advance += ts.advance(v);
+            }
             pen += advance;
-            if (perGap > 0 && gapAfter[u - begin])
+            if (perGap > 0 && gapAfter[u - begin]) {
                 pen += perGap;
+            }
         }
     }
     return runs;
@@ -189,8 +203,9 @@ void Frame::draw(gfx::Context& context, bool textContinues) const {
         for (size_t i = 0; i < run.glyphs.size();) {
             glyphs.clear();
             const double baseline = run.glyphs[i].y;
-            for (; i < run.glyphs.size() && run.glyphs[i].y == baseline; ++i)
+            for (; i < run.glyphs.size() && run.glyphs[i].y == baseline; ++i) {
                 glyphs.push_back(cairo_glyph_t{run.glyphs[i].glyph, run.glyphs[i].x, baseline});
+            }
             cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
         }
     }
@@ -198,14 +213,16 @@ void Frame::draw(gfx::Context& context, bool textContinues) const {
 }
 
 std::optional<size_t> Frame::lineIndexAt(gfx::Point point) const {
-    if (lines_.empty())
+    if (m_lines.empty()) {
         return std::nullopt;
+    }
     size_t best = 0;
     double bestDistance = std::numeric_limits<double>::max();
-    for (size_t k = 0; k < lines_.size(); ++k) {
-        gfx::Rect box = lines_[k].typographicBounds();
-        if (point.y >= box.minY() && point.y < box.maxY())
+    for (size_t k = 0; k < m_lines.size(); ++k) {
+        gfx::Rect box = m_lines[k].typographicBounds();
+        if (point.y >= box.minY() && point.y < box.maxY()) {
             return k;
+        }
         double d = std::min(std::abs(point.y - box.minY()), std::abs(point.y - box.maxY()));
         if (d < bestDistance) {
             bestDistance = d;
@@ -216,21 +233,25 @@ std::optional<size_t> Frame::lineIndexAt(gfx::Point point) const {
 }
 
 size_t Frame::stringIndexForPosition(size_t lineIndex, double x) const {
-    if (lineIndex >= lines_.size())
+    if (lineIndex >= m_lines.size()) {
         return ns::NotFound;
-    const Line& line = lines_[lineIndex];
-    const Typesetter& ts = *typesetter_;
+    }
+    const Line& line = m_lines[lineIndex];
+    const Typesetter& ts = *m_typesetter;
     double pen = line.origin.x;
     size_t u = line.range.location, end = line.range.end();
-    while (u < end && ts.isLineBreakAt(end - 1) && end - 1 >= u)
+    while (u < end && ts.isLineBreakAt(end - 1) && end - 1 >= u) {
         --end;
+    }
     while (u < end) {
         size_t v = u + 1;
         double advance = ts.advance(u);
-        while (v < end && !ts.isClusterStart(v))
+        while (v < end && !ts.isClusterStart(v)) {
             advance += ts.advance(v++);
-        if (x < pen + advance / 2)
+        }
+        if (x < pen + advance / 2) {
             return u;
+        }
         pen += advance;
         u = v;
     }
@@ -238,34 +259,37 @@ size_t Frame::stringIndexForPosition(size_t lineIndex, double x) const {
 }
 
 double Frame::offsetForStringIndex(size_t lineIndex, size_t index) const {
-    if (lineIndex >= lines_.size())
+    if (lineIndex >= m_lines.size()) {
         return 0;
-    const Line& line = lines_[lineIndex];
+    }
+    const Line& line = m_lines[lineIndex];
     double pen = line.origin.x;
     size_t end = std::min(index, line.range.end());
-    for (size_t u = line.range.location; u < end; ++u)
-        pen += typesetter_->advance(u);
+    for (size_t u = line.range.location; u < end; ++u) {
+        pen += m_typesetter->advance(u);
+    }
     return pen;
 }
 
 Framesetter::Framesetter(AttributedString string)
-    : typesetter_(std::make_shared<Typesetter>(std::move(string))) {}
+    : m_typesetter(std::make_shared<Typesetter>(std::move(string))) {}
 
 Frame Framesetter::createFrame(ns::Range range, const gfx::Rect& rect) const {
-    return Frame(typesetter_, range, rect);
+    return Frame(m_typesetter, range, rect);
 }
 
 gfx::Size Framesetter::suggestFrameSize(ns::Range range, gfx::Size constraints, ns::Range* fitRange) const {
     double height = constraints.height > 0 ? constraints.height : std::numeric_limits<double>::max();
     double width = constraints.width > 0 ? constraints.width : std::numeric_limits<double>::max() / 4;
-    Frame frame(typesetter_, range, gfx::Rect(0, 0, width, height));
+    Frame frame(m_typesetter, range, gfx::Rect(0, 0, width, height));
     double w = 0, bottom = 0;
     for (const Line& line : frame.lines()) {
         w = std::max(w, line.width);
         bottom = line.origin.y + line.descent + line.leading;
     }
-    if (fitRange)
+    if (fitRange) {
         *fitRange = frame.visibleStringRange();
+    }
     return {std::ceil(w * 1e6) / 1e6, bottom};
 }
 

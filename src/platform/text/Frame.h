@@ -38,12 +38,12 @@ class Frame {
 public:
     Frame(std::shared_ptr<const Typesetter> typesetter, ns::Range stringRange, gfx::Rect rect);
 
-    ns::Range stringRange() const { return stringRange_; }
+    ns::Range stringRange() const { return m_stringRange; }
     // The units the lines hold: from the frame's start up to the end of its last line.
-    ns::Range visibleStringRange() const { return visible_; }
-    const std::vector<Line>& lines() const { return lines_; }
-    const gfx::Rect& rect() const { return rect_; }
-    const Typesetter& typesetter() const { return *typesetter_; }
+    ns::Range visibleStringRange() const { return m_visible; }
+    const std::vector<Line>& lines() const { return m_lines; }
+    const gfx::Rect& rect() const { return m_rect; }
+    const Typesetter& typesetter() const { return *m_typesetter; }
 
     // Draws the lines with their glyphs at the measured positions, in each unit's foreground colour
     // (black when none is set). Justified lines spread the rectangle's remaining width over the
@@ -76,11 +76,11 @@ public:
     double offsetForStringIndex(size_t line, size_t index) const;
 
 private:
-    std::shared_ptr<const Typesetter> typesetter_;
-    ns::Range stringRange_;
-    ns::Range visible_;
-    gfx::Rect rect_;
-    std::vector<Line> lines_;
+    std::shared_ptr<const Typesetter> m_typesetter;
+    ns::Range m_stringRange;
+    ns::Range m_visible;
+    gfx::Rect m_rect;
+    std::vector<Line> m_lines;
 };
 
 // Lays out frames of one attributed string (CTFramesetter). Measuring happens once, when the
@@ -89,8 +89,8 @@ class Framesetter {
 public:
     explicit Framesetter(AttributedString string);
 
-    const Typesetter& typesetter() const { return *typesetter_; }
-    const AttributedString& attributedString() const { return typesetter_->attributedString(); }
+    const Typesetter& typesetter() const { return *m_typesetter; }
+    const AttributedString& attributedString() const { return m_typesetter->attributedString(); }
 
     // A frame of the range laid into the rectangle; a range length of 0 means "to the end".
     Frame createFrame(ns::Range range, const gfx::Rect& rect) const;
@@ -99,7 +99,7 @@ public:
     gfx::Size suggestFrameSize(ns::Range range, gfx::Size constraints, ns::Range* fitRange = nullptr) const;
 
 private:
-    std::shared_ptr<Typesetter> typesetter_;
+    std::shared_ptr<Typesetter> m_typesetter;
 };
 
 }  // namespace text

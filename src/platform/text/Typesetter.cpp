@@ -35,8 +35,9 @@ char32_t codePointAt(const std::u16string& s, size_t i, size_t* length) {
 // The code point that ends just before unit i.
 char32_t codePointBefore(const std::u16string& s, size_t i) {
     char16_t u = s[i - 1];
-    if (isLowSurrogate(u) && i >= 2 && isHighSurrogate(s[i - 2]))
+    if (isLowSurrogate(u) && i >= 2 && isHighSurrogate(s[i - 2])) {
         return 0x10000 + ((static_cast<char32_t>(s[i - 2]) - 0xD800) << 10) + (u - 0xDC00);
+    }
     return u;
 }
 
@@ -49,8 +50,9 @@ bool isBmpIdeograph(char16_t u) {
 int lookUpScript(char32_t c) {
     UErrorCode status = U_ZERO_ERROR;
     int s = uscript_getScript(static_cast<UChar32>(c), &status);
-    if (U_FAILURE(status) || s == USCRIPT_INHERITED || s == USCRIPT_UNKNOWN)
+    if (U_FAILURE(status) || s == USCRIPT_INHERITED || s == USCRIPT_UNKNOWN) {
         return USCRIPT_COMMON;
+    }
     return s;
 }
 
@@ -59,21 +61,25 @@ int scriptOf(char32_t c) {
         bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
         return letter ? USCRIPT_LATIN : USCRIPT_COMMON;
     }
-    if (c >= 0x10000)
+    if (c >= 0x10000) {
         return lookUpScript(c);
+    }
     // Basic Multilingual Plane: remembered per code point (0 = not looked up yet; scripts + 1).
     static std::atomic<uint8_t>* known = [] {
         auto* table = new std::atomic<uint8_t>[0x10000];
-        for (size_t i = 0; i < 0x10000; ++i)
+        for (size_t i = 0; i < 0x10000; ++i) {
             table[i].store(0, std::memory_order_relaxed);
+        }
         return table;
     }();
     uint8_t v = known[c].load(std::memory_order_relaxed);
-    if (v)
+    if (v) {
         return v - 1;
+    }
     int script = lookUpScript(c);
-    if (script < 255)
+    if (script < 255) {
         known[c].store(static_cast<uint8_t>(script + 1), std::memory_order_relaxed);
+    }
     return script;
 }
 
@@ -121,17 +127,19 @@ std::unique_ptr<Typesetter::ShapeResult> Typesetter::shape(std::u16string_view t
     hb_buffer_set_script(buf, hbScript(script));
     // Chinese forms (locl) for the Han runs only: punctuation inside a Latin word or after it keeps
     // its Western form, as a text itemiser gives it the Latin script's language.
-    if (script == USCRIPT_HAN)
+    if (script == USCRIPT_HAN) {
         hb_buffer_set_language(buf, zhHans);
+    }
     hb_shape(font, buf, nullptr, 0);
     unsigned count = 0;
     hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
     hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
     auto r = std::make_unique<ShapeResult>();
     r->glyphs.reserve(count);
-    for (unsigned g = 0; g < count; ++g)
+    for (unsigned g = 0; g < count; ++g) {
         r->glyphs.push_back(
             {info[g].codepoint, info[g].cluster, pos[g].x_advance, pos[g].x_offset, pos[g].y_offset});
+    }
     return r;
 }
 
@@ -153,17 +161,20 @@ const Typesetter::ShapeResult* Typesetter::cachedShape(const std::u16string& key
     static thread_local Front front[1024];
 
     uint64_t h = 1469598103934665603ULL;
-    for (char16_t u : key)
+    for (char16_t u : key) {
         h = (h ^ u) * 1099511628211ULL;
+    }
     Front& slot = front[h & 1023];
-    if (slot.result && slot.hash == h && slot.result->key == key)
+    if (slot.result && slot.hash == h && slot.result->key == key) {
         return slot.result;
+    }
 
     std::lock_guard lock(store.mutex);
     auto it = store.results.find(key);
     if (it == store.results.end()) {
-        if (store.results.size() >= kShapeCacheLimit)
+        if (store.results.size() >= kShapeCacheLimit) {
             return nullptr;
+        }
         auto r = shape(std::u16string_view(key).substr(5), font, script);
         r->key = key;
         it = store.results.emplace(key, std::move(r)).first;
@@ -178,8 +189,9 @@ namespace {
 void makeShapeKey(std::u16string& key, const gfx::FontFace* face, int script, std::u16string_view text) {
     key.clear();
     auto address = reinterpret_cast<uintptr_t>(face);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         key.push_back(static_cast<char16_t>(address >> (16 * i)));
+    }
     key.push_back(static_cast<char16_t>(script));
     key.append(text);
 }
@@ -201,8 +213,9 @@ std::vector<std::unique_ptr<Typesetter::Buffers>>& Typesetter::bufferPool() {
 
 std::unique_ptr<Typesetter::Buffers> Typesetter::takeBuffers() {
     auto& pool = bufferPool();
-    if (pool.empty())
+    if (pool.empty()) {
         return std::make_unique<Buffers>();
+    }
     auto b = std::move(pool.back());
     pool.pop_back();
     return b;
@@ -212,59 +225,66 @@ void Typesetter::returnBuffers(std::unique_ptr<Buffers> b) {
     auto& pool = bufferPool();
     b->shaped.clear();
     b->owned.clear();
-    if (pool.size() < kPooledBuffers && b->adv.capacity() <= kPooledCapacity)
+    if (pool.size() < kPooledBuffers && b->adv.capacity() <= kPooledCapacity) {
         pool.push_back(std::move(b));
+    }
 }
 
-Typesetter::Typesetter(AttributedString string) : string_(std::move(string)), b_(takeBuffers()) {
+Typesetter::Typesetter(AttributedString string) : m_string(std::move(string)), m_b(takeBuffers()) {
     measure();
 }
 
 Typesetter::Buffers::~Buffers() = default;
 
 Typesetter::~Typesetter() {
-    if (utext_) {
+    if (m_utext) {
         // Detach the breaker from this text before the text goes away.
         static const UChar nothing[1] = {0};
         UErrorCode status = U_ZERO_ERROR;
         UText empty = UTEXT_INITIALIZER;
         utext_openUChars(&empty, nothing, 0, &status);
-        if (b_->breaker)
-            b_->breaker->setText(&empty, status);
+        if (m_b->breaker) {
+            m_b->breaker->setText(&empty, status);
+        }
         utext_close(&empty);
-        utext_close(utext_);
+        utext_close(m_utext);
     }
-    returnBuffers(std::move(b_));
+    returnBuffers(std::move(m_b));
 }
 
 uint8_t Typesetter::slotFor(const gfx::FontFacePtr& face, double size) {
-    for (size_t k = 0; k < slots_.size(); ++k) {
-        if (slots_[k].face == face && slots_[k].size == size)
+    for (size_t k = 0; k < m_slots.size(); ++k) {
+        if (m_slots[k].face == face && m_slots[k].size == size) {
             return static_cast<uint8_t>(k);
+        }
     }
-    if (slots_.size() >= 255)
+    if (m_slots.size() >= 255) {
         return 0;
-    slots_.push_back(FaceSlot{face, size, size / face->unitsPerEm()});
-    return static_cast<uint8_t>(slots_.size() - 1);
+    }
+    m_slots.push_back(FaceSlot{face, size, size / face->unitsPerEm()});
+    return static_cast<uint8_t>(m_slots.size() - 1);
 }
 
 void Typesetter::measure() {
     size_t n = length();
-    b_->adv.assign(n, 0);
-    b_->face.assign(n, 0);
-    b_->flags.assign(n, 0);
-    b_->shaped.reserve(n / 8);
-    const auto& runs = string_.runs();
+    m_b->adv.assign(n, 0);
+    m_b->face.assign(n, 0);
+    m_b->flags.assign(n, 0);
+    m_b->shaped.reserve(n / 8);
+    const auto& runs = m_string.runs();
     int lastScript = -1;
     for (size_t k = 0; k < runs.size(); ++k) {
         size_t start = runs[k].start, end = k + 1 < runs.size() ? runs[k + 1].start : n;
         gfx::Font font = runs[k].attributes.font ? *runs[k].attributes.font : gfx::Font::systemFont(12);
-        if (!font.face)
+        if (!font.face) {
             font = gfx::Font::systemFont(font.pointSize > 0 ? font.pointSize : 12);
-        if (start < end || slots_.empty())
+        }
+        if (start < end || m_slots.empty()) {
             slotFor(font.face, font.pointSize);
-        if (start < end)
+        }
+        if (start < end) {
             measureRun(start, end, font, lastScript);
+        }
     }
 }
 
@@ -273,10 +293,10 @@ void Typesetter::measureRun(size_t start, size_t end, const gfx::Font& font, int
     uint8_t primary = slotFor(font.face, font.pointSize);
     const auto& fallbacks = gfx::fallbackFaces();
     // Raw pointers: byte stores would otherwise make the compiler reload the vectors each time.
-    double* adv = b_->adv.data();
-    uint8_t* faces = b_->face.data();
-    uint8_t* flags = b_->flags.data();
-    const double primaryScale = slots_[primary].scale;
+    double* adv = m_b->adv.data();
+    uint8_t* faces = m_b->face.data();
+    uint8_t* flags = m_b->flags.data();
+    const double primaryScale = m_slots[primary].scale;
     const gfx::FontFace* primaryFace = font.face.get();
     const int32_t uniform = primaryFace->uniformIdeographAdvance();
     const double uniformAdvance = uniform * primaryScale;
@@ -284,8 +304,9 @@ void Typesetter::measureRun(size_t start, size_t end, const gfx::Font& font, int
     while (i < end) {
         size_t len = 1;
         char32_t cp = codePointAt(s, i, &len);
-        if (i + len > end)
+        if (i + len > end) {
             len = 1;
+        }
         if (cp < 0x10000 && uniform > 0 && primaryFace->hasIdeograph(static_cast<char16_t>(cp))) {
             // The common case: an ideograph of a font whose ideographs are all one width.
             adv[i] = uniformAdvance;
@@ -304,13 +325,14 @@ void Typesetter::measureRun(size_t start, size_t end, const gfx::Font& font, int
                     auto alt = f->lookup(cp);
                     if (alt.glyph) {
                         slot = slotFor(f, font.pointSize);
-                        scale = slots_[slot].scale;
+                        scale = m_slots[slot].scale;
                         nominal = alt;
                         break;
                     }
                 }
-                if (nominal.glyph == 0)
+                if (nominal.glyph == 0) {
                     nominal.advance = font.face->glyphAdvance(0);
+                }
             }
             adv[i] = nominal.advance * scale;
             faces[i] = slot;
@@ -337,12 +359,13 @@ void Typesetter::measureRun(size_t start, size_t end, const gfx::Font& font, int
             (i + 1 >= end || isBmpIdeograph(s[i + 1]) || s[i + 1] == u'\n')) {
             if (const ShapeResult* r = singleHanShape(primaryFace, static_cast<char16_t>(cp))) {
                 double a = 0;
-                for (const auto& g : r->glyphs)
+                for (const auto& g : r->glyphs) {
                     a += g.cluster == 0 ? g.xAdvance : 0;
+                }
                 adv[i] = a * primaryScale;
                 faces[i] = primary;
                 flags[i] = kShaped | (isHangingSpace(cp) ? kSpace : 0);
-                b_->shaped.push_back(ShapedRun{i, 1, primary, r});
+                m_b->shaped.push_back(ShapedRun{i, 1, primary, r});
                 ++i;
                 continue;
             }
@@ -352,8 +375,9 @@ void Typesetter::measureRun(size_t start, size_t end, const gfx::Font& font, int
         while (j < end) {
             size_t l2 = 1;
             char32_t c2 = codePointAt(s, j, &l2);
-            if (isIdeograph(c2) || isHardBreak(c2))
+            if (isIdeograph(c2) || isHardBreak(c2)) {
                 break;
+            }
             j += l2;
         }
         j = std::min(j, end);
@@ -364,17 +388,18 @@ void Typesetter::measureRun(size_t start, size_t end, const gfx::Font& font, int
 
 void Typesetter::shapeComplex(size_t start, size_t end, uint8_t primary, int& lastScript) {
     const std::u16string& s = text();
-    const gfx::FontFace* primaryFace = slots_[primary].face.get();
-    const double primarySize = slots_[primary].size;
+    const gfx::FontFace* primaryFace = m_slots[primary].face.get();
+    const double primarySize = m_slots[primary].size;
 
     // Per code point: script (Common resolved to its neighbours, as text itemisers do) and face.
-    auto& cps = scratch_;
+    auto& cps = m_scratch;
     cps.clear();
     for (size_t i = start; i < end;) {
         size_t len = 1;
         char32_t c = codePointAt(s, i, &len);
-        if (i + len > end)
+        if (i + len > end) {
             len = 1;
+        }
         cps.push_back({i, len, c, scriptOf(c), primary});
         i += len;
     }
@@ -388,14 +413,16 @@ void Typesetter::shapeComplex(size_t start, size_t end, uint8_t primary, int& la
             }
         }
     }
-    uint8_t* flags = b_->flags.data();
+    uint8_t* flags = m_b->flags.data();
     for (auto& cp : cps) {
-        if (cp.script == USCRIPT_COMMON)
+        if (cp.script == USCRIPT_COMMON) {
             cp.script = current;
-        else
+        } else {
             current = cp.script;
-        if (isHangingSpace(cp.c))
+        }
+        if (isHangingSpace(cp.c)) {
             flags[cp.at] |= kSpace;
+        }
         if (!primaryFace->hasGlyph(cp.c)) {
             for (const auto& f : gfx::fallbackFaces()) {
                 if (f.get() != primaryFace && f->hasGlyph(cp.c)) {
@@ -407,26 +434,27 @@ void Typesetter::shapeComplex(size_t start, size_t end, uint8_t primary, int& la
     }
     lastScript = current;
 
-    double* adv = b_->adv.data();
-    uint8_t* faces = b_->face.data();
+    double* adv = m_b->adv.data();
+    uint8_t* faces = m_b->face.data();
     size_t k = 0;
     while (k < cps.size()) {
         size_t m = k + 1;
-        while (m < cps.size() && cps[m].script == cps[k].script && cps[m].slot == cps[k].slot)
+        while (m < cps.size() && cps[m].script == cps[k].script && cps[m].slot == cps[k].slot) {
             ++m;
+        }
         size_t runStart = cps[k].at, runEnd = cps[m - 1].at + cps[m - 1].len;
         const uint8_t runSlot = cps[k].slot;
-        const FaceSlot& slot = slots_[runSlot];
+        const FaceSlot& slot = m_slots[runSlot];
         std::u16string_view runText(s.data() + runStart, runEnd - runStart);
 
         const ShapeResult* result = nullptr;
         if (runText.size() <= kCachedRunLength) {
-            makeShapeKey(key_, slot.face.get(), cps[k].script, runText);
-            result = cachedShape(key_, slot.face->hbFont(), cps[k].script);
+            makeShapeKey(m_key, slot.face.get(), cps[k].script, runText);
+            result = cachedShape(m_key, slot.face->hbFont(), cps[k].script);
         }
         if (!result) {
-            b_->owned.push_back(shape(runText, slot.face->hbFont(), cps[k].script));
-            result = b_->owned.back().get();
+            m_b->owned.push_back(shape(runText, slot.face->hbFont(), cps[k].script));
+            result = m_b->owned.back().get();
         }
 
         const double scale = slot.scale;
@@ -436,12 +464,13 @@ void Typesetter::shapeComplex(size_t start, size_t end, uint8_t primary, int& la
         }
         for (const auto& g : result->glyphs) {
             size_t u = runStart + g.cluster;
-            if (u >= runEnd)
+            if (u >= runEnd) {
                 continue;
+            }
             adv[u] += g.xAdvance * scale;
             flags[u] &= static_cast<uint8_t>(~kContinuation);
         }
-        b_->shaped.push_back(ShapedRun{runStart, runEnd - runStart, runSlot, result});
+        m_b->shaped.push_back(ShapedRun{runStart, runEnd - runStart, runSlot, result});
         k = m;
     }
 }
@@ -454,64 +483,75 @@ const Typesetter::ShapeResult* Typesetter::singleHanShape(const gfx::FontFace* f
     };
     static thread_local Entry table[256];
     Entry& e = table[(cp ^ (cp >> 8)) & 255];
-    if (e.face == face && e.cp == cp && e.result)
+    if (e.face == face && e.cp == cp && e.result) {
         return e.result;
+    }
     // Only characters of no script of their own take the Han script of the text around them, and
     // only characters the face has stay in it.
-    if (scriptOf(cp) != USCRIPT_COMMON || !face->hasGlyph(cp))
+    if (scriptOf(cp) != USCRIPT_COMMON || !face->hasGlyph(cp)) {
         return nullptr;
+    }
     std::u16string key;
     makeShapeKey(key, face, USCRIPT_HAN, std::u16string_view(&cp, 1));
     const ShapeResult* r = cachedShape(key, face->hbFont(), USCRIPT_HAN);
-    if (r)
+    if (r) {
         e = Entry{face, cp, r};
+    }
     return r;
 }
 
 icu::BreakIterator* Typesetter::breaker() const {
-    if (breakerReady_)
-        return b_->breaker.get();
-    breakerReady_ = true;
-    if (!b_->breaker) {
+    if (m_breakerReady) {
+        return m_b->breaker.get();
+    }
+    m_breakerReady = true;
+    if (!m_b->breaker) {
         thread_local std::unique_ptr<icu::BreakIterator> prototype = [] {
             UErrorCode status = U_ZERO_ERROR;
             std::unique_ptr<icu::BreakIterator> bi(
                 icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
-            if (U_FAILURE(status))
+            if (U_FAILURE(status)) {
                 bi.reset();
+            }
             return bi;
         }();
-        if (!prototype)
+        if (!prototype) {
             return nullptr;
-        b_->breaker.reset(prototype->clone());
+        }
+        m_b->breaker.reset(prototype->clone());
     }
     UErrorCode status = U_ZERO_ERROR;
-    utext_ = utext_openUChars(nullptr, text().data(), static_cast<int64_t>(length()), &status);
-    b_->breaker->setText(utext_, status);
+    m_utext = utext_openUChars(nullptr, text().data(), static_cast<int64_t>(length()), &status);
+    m_b->breaker->setText(m_utext, status);
     if (U_FAILURE(status)) {
-        b_->breaker.reset();
+        m_b->breaker.reset();
         return nullptr;
     }
-    return b_->breaker.get();
+    return m_b->breaker.get();
 }
 
 bool Typesetter::isBreakOpportunity(size_t b) const {
     size_t n = length();
-    if (b == 0 || b >= n)
+    if (b == 0 || b >= n) {
         return b == n;
+    }
     const std::u16string& s = text();
-    if (b_->flags[b] & kContinuation)
+    if (m_b->flags[b] & kContinuation) {
         return false;
+    }
     char16_t u1 = s[b - 1], u2 = s[b];
     // Between two ideographs a break is always allowed (UAX #14 ID ÷ ID, no context rule applies),
     // which settles most line ends of Chinese text without consulting the rule engine.
-    if (isBmpIdeograph(u1) && isBmpIdeograph(u2))
+    if (isBmpIdeograph(u1) && isBmpIdeograph(u2)) {
         return true;
-    if (isLowSurrogate(u2))
+    }
+    if (isLowSurrogate(u2)) {
         return false;
+    }
     size_t len = 1;
-    if (isLineStartProhibited(codePointAt(s, b, &len)) || isLineEndProhibited(codePointBefore(s, b)))
+    if (isLineStartProhibited(codePointAt(s, b, &len)) || isLineEndProhibited(codePointBefore(s, b))) {
         return false;
+    }
     icu::BreakIterator* bi = breaker();
     return bi ? bi->isBoundary(static_cast<int32_t>(b)) : true;
 }
@@ -519,12 +559,13 @@ bool Typesetter::isBreakOpportunity(size_t b) const {
 Typesetter::LineBreak Typesetter::breakLine(size_t start, double width, size_t limit) const {
     size_t n = length();
     limit = std::min(limit, n);
-    if (start >= limit)
+    if (start >= limit) {
         return {limit, 0, 0, limit == n};
+    }
     const std::u16string& s = text();
     double x = 0, ink = 0;
-    const uint8_t* flags = b_->flags.data();
-    const double* adv = b_->adv.data();
+    const uint8_t* flags = m_b->flags.data();
+    const double* adv = m_b->adv.data();
     const double fit = width + kFitTolerance;
     size_t i = start;
     for (; i < limit; ++i) {
@@ -532,50 +573,56 @@ Typesetter::LineBreak Typesetter::breakLine(size_t start, double width, size_t l
         double a = adv[i];
         if (!(f & (kHard | kSpace))) {
             // The common case: a character that counts towards the width.
-            if (x + a > fit && a > 0 && i > start)
+            if (x + a > fit && a > 0 && i > start) {
                 break;
+            }
             x += a;
             ink = x;
             continue;
         }
         if (f & kHard) {
             size_t end = i + 1;
-            if (s[i] == u'\r' && end < limit && s[end] == u'\n')
+            if (s[i] == u'\r' && end < limit && s[end] == u'\n') {
                 ++end;
+            }
             return {end, ink, x - ink, true};
         }
         x += a;
     }
-    if (i >= limit)
+    if (i >= limit) {
         return {limit, ink, x - ink, limit == n};
+    }
 
     // Unit i does not fit: break at the last opportunity at or before it.
     size_t b = i;
-    while (b > start && !isBreakOpportunity(b))
+    while (b > start && !isBreakOpportunity(b)) {
         --b;
+    }
     if (b == start) {
         // No opportunity: a word wider than the line is cut between characters.
         b = i;
-        while (b > start && (!isClusterStart(b) || isLowSurrogate(s[b])))
+        while (b > start && (!isClusterStart(b) || isLowSurrogate(s[b]))) {
             --b;
+        }
         if (b == start) {
             b = start + 1;
-            while (b < limit && (!isClusterStart(b) || isLowSurrogate(s[b])))
+            while (b < limit && (!isClusterStart(b) || isLowSurrogate(s[b]))) {
                 ++b;
+            }
         }
     }
     double w = 0, trailingStart = 0;
     bool inTrailing = false;
     for (size_t u = start; u < b; ++u) {
-        if (b_->flags[u] & kSpace) {
+        if (m_b->flags[u] & kSpace) {
             if (!inTrailing) {
                 trailingStart = w;
                 inTrailing = true;
             }
-        } else if (b_->adv[u] > 0 || isClusterStart(u)) {
+        } else if (m_b->adv[u] > 0 || isClusterStart(u)) {
             inTrailing = false;
         }
-        w += b_->adv[u];
+        w += m_b->adv[u];
     }
     double inkWidth = inTrailing ? trailingStart : w;
     return {b, inkWidth, w - inkWidth, false};
@@ -585,7 +632,7 @@ Typesetter::LineMetrics Typesetter::lineMetrics(size_t start, size_t end) const 
     LineMetrics m;
     ns::Range effective;
     size_t at = std::min(start, length() > 0 ? length() - 1 : 0);
-    const Attributes& first = string_.attributesAt(at, &effective);
+    const Attributes& first = m_string.attributesAt(at, &effective);
     if (first.paragraphStyle) {
         m.lineSpacing = first.paragraphStyle->lineSpacing;
         m.alignment = first.paragraphStyle->alignment;
@@ -607,7 +654,7 @@ Typesetter::LineMetrics Typesetter::lineMetrics(size_t start, size_t end) const 
     take(first);
     size_t next = effective.location + effective.length;
     while (next < end && next < length()) {
-        const Attributes& a = string_.attributesAt(next, &effective);
+        const Attributes& a = m_string.attributesAt(next, &effective);
         take(a);
         next = effective.location + effective.length;
     }
@@ -616,27 +663,31 @@ Typesetter::LineMetrics Typesetter::lineMetrics(size_t start, size_t end) const 
 
 void Typesetter::glyphsAt(size_t i, std::vector<PositionedGlyph>& out) const {
     out.clear();
-    if (i >= length() || !isClusterStart(i) || (b_->flags[i] & kHard))
+    if (i >= length() || !isClusterStart(i) || (m_b->flags[i] & kHard)) {
         return;
-    const FaceSlot& slot = slots_[b_->face[i]];
-    if (b_->flags[i] & kNominal) {
+    }
+    const FaceSlot& slot = m_slots[m_b->face[i]];
+    if (m_b->flags[i] & kNominal) {
         size_t len = 1;
         char32_t cp = codePointAt(text(), i, &len);
         out.push_back({slot.face->glyph(cp), 0, 0});
         return;
     }
-    auto it = std::upper_bound(b_->shaped.begin(), b_->shaped.end(), i,
+    auto it = std::upper_bound(m_b->shaped.begin(), m_b->shaped.end(), i,
                                [](size_t v, const ShapedRun& r) { return v < r.start; });
-    if (it == b_->shaped.begin())
+    if (it == m_b->shaped.begin()) {
         return;
+    }
     const ShapedRun& run = *(it - 1);
-    if (i >= run.start + run.length)
+    if (i >= run.start + run.length) {
         return;
+    }
     uint32_t cluster = static_cast<uint32_t>(i - run.start);
     double pen = 0;
     for (const auto& g : run.result->glyphs) {
-        if (g.cluster != cluster)
+        if (g.cluster != cluster) {
             continue;
+        }
         out.push_back({g.glyph, pen + g.xOffset * slot.scale, -g.yOffset * slot.scale});
         pen += g.xAdvance * slot.scale;
     }

@@ -37,9 +37,9 @@ public:
     Typesetter(const Typesetter&) = delete;
     Typesetter& operator=(const Typesetter&) = delete;
 
-    const AttributedString& attributedString() const { return string_; }
-    const std::u16string& text() const { return string_.utf16(); }
-    size_t length() const { return string_.length(); }
+    const AttributedString& attributedString() const { return m_string; }
+    const std::u16string& text() const { return m_string.utf16(); }
+    size_t length() const { return m_string.length(); }
 
     struct LineBreak {
         size_t end = 0;            // one past the line's last unit
@@ -68,13 +68,13 @@ public:
 
     // Advance of a unit in points; the second unit of a surrogate pair and the later units of a
     // ligature have 0.
-    double advance(size_t i) const { return b_->adv[i]; }
+    double advance(size_t i) const { return m_b->adv[i]; }
     // Whether a line may break before unit i (by the rules alone, not by width).
     bool isBreakOpportunity(size_t i) const;
     // Whether unit i begins a cluster (a character, or a ligature drawn as one).
-    bool isClusterStart(size_t i) const { return i >= length() || !(b_->flags[i] & kContinuation); }
-    bool isHangingSpaceAt(size_t i) const { return b_->flags[i] & kSpace; }
-    bool isLineBreakAt(size_t i) const { return b_->flags[i] & kHard; }
+    bool isClusterStart(size_t i) const { return i >= length() || !(m_b->flags[i] & kContinuation); }
+    bool isHangingSpaceAt(size_t i) const { return m_b->flags[i] & kSpace; }
+    bool isLineBreakAt(size_t i) const { return m_b->flags[i] & kHard; }
 
     // Glyphs of the cluster that starts at unit i, offsets relative to the pen, in points.
     struct PositionedGlyph {
@@ -87,7 +87,7 @@ public:
         double size = 0;
         double scale = 0;  // points per font unit
     };
-    const FaceSlot& faceAt(size_t i) const { return slots_[b_->face[i]]; }
+    const FaceSlot& faceAt(size_t i) const { return m_slots[m_b->face[i]]; }
     void glyphsAt(size_t i, std::vector<PositionedGlyph>& out) const;
 
 private:
@@ -139,13 +139,13 @@ private:
         uint8_t slot;
     };
 
-    AttributedString string_;
-    std::unique_ptr<Buffers> b_;
-    std::vector<CodePoint> scratch_;
-    std::u16string key_;
-    std::vector<FaceSlot> slots_;
-    mutable bool breakerReady_ = false;
-    mutable UText* utext_ = nullptr;
+    AttributedString m_string;
+    std::unique_ptr<Buffers> m_b;
+    std::vector<CodePoint> m_scratch;
+    std::u16string m_key;
+    std::vector<FaceSlot> m_slots;
+    mutable bool m_breakerReady = false;
+    mutable UText* m_utext = nullptr;
 };
 
 }  // namespace text

@@ -35,38 +35,38 @@ public:
                 std::vector<std::string> otherButtonTitles = {});
     ~ActionSheet() override;
 
-    const std::string& title() const { return title_; }
+    const std::string& title() const { return m_title; }
     std::weak_ptr<ActionSheetDelegate> delegate;
     std::function<void(int buttonIndex)> onClick;
 
     int addButtonWithTitle(const std::string& title);
-    int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
+    int numberOfButtons() const { return static_cast<int>(m_buttons.size()); }
     std::string buttonTitleAtIndex(int index) const;
-    int cancelButtonIndex() const { return cancelIndex_; }
-    int destructiveButtonIndex() const { return destructiveIndex_; }
+    int cancelButtonIndex() const { return m_cancelIndex; }
+    int destructiveButtonIndex() const { return m_destructiveIndex; }
     int firstOtherButtonIndex() const;
 
     // Shows the sheet over the window of `view` (the key window when it has none).
     void showInView(View* view);
     void dismissWithClickedButtonIndex(int index, bool animated);
-    bool isVisible() const { return visible_; }
+    bool isVisible() const { return m_visible; }
 
     static std::vector<ActionSheet*> visibleSheets();
 
     void layoutSubviews() override;
 
 private:
-    std::string title_;
-    std::vector<std::string> buttons_;
-    int cancelIndex_ = -1;
-    int destructiveIndex_ = -1;
-    bool visible_ = false;
-    bool dismissing_ = false;
-    ViewPtr overlay_;
-    ViewPtr group_;
-    ViewPtr cancelGroup_;
-    LabelPtr titleLabel_;
-    std::vector<ButtonPtr> buttonViews_;
+    std::string m_title;
+    std::vector<std::string> m_buttons;
+    int m_cancelIndex = -1;
+    int m_destructiveIndex = -1;
+    bool m_visible = false;
+    bool m_dismissing = false;
+    ViewPtr m_overlay;
+    ViewPtr m_group;
+    ViewPtr m_cancelGroup;
+    LabelPtr m_titleLabel;
+    std::vector<ButtonPtr> m_buttonViews;
 };
 
 using ActionSheetPtr = std::shared_ptr<ActionSheet>;

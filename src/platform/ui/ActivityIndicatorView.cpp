@@ -6,7 +6,7 @@
 
 namespace ui {
 
-ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorStyle style) : style_(style) {
+ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorStyle style) : m_style(style) {
     double d = style == ActivityIndicatorStyle::WhiteLarge ? 37 : 20;
     setFrame({0, 0, d, d});
     setOpaque(false);
@@ -15,25 +15,27 @@ ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorStyle style) : sty
 }
 
 void ActivityIndicatorView::setColor(std::optional<gfx::Color> color) {
-    color_ = std::move(color);
+    m_color = std::move(color);
     setNeedsDisplay();
 }
 
 gfx::Color ActivityIndicatorView::color() const {
-    if (color_)
-        return *color_;
-    return style_ == ActivityIndicatorStyle::Gray ? gfx::Color::gray(0.5) : gfx::Color::white();
+    if (m_color) {
+        return *m_color;
+    }
+    return m_style == ActivityIndicatorStyle::Gray ? gfx::Color::gray(0.5) : gfx::Color::white();
 }
 
 gfx::Size ActivityIndicatorView::sizeThatFits(gfx::Size) const {
-    double d = style_ == ActivityIndicatorStyle::WhiteLarge ? 37 : 20;
+    double d = m_style == ActivityIndicatorStyle::WhiteLarge ? 37 : 20;
     return {d, d};
 }
 
 void ActivityIndicatorView::startAnimating() {
-    if (animating_)
+    if (m_animating) {
         return;
-    animating_ = true;
+    }
+    m_animating = true;
     setHidden(false);
     auto spin = BasicAnimation::make("transform.rotation");
     spin->fromValue = 0.0;
@@ -44,12 +46,14 @@ void ActivityIndicatorView::startAnimating() {
 }
 
 void ActivityIndicatorView::stopAnimating() {
-    if (!animating_)
+    if (!m_animating) {
         return;
-    animating_ = false;
+    }
+    m_animating = false;
     layer().removeAnimationForKey("spin");
-    if (hidesWhenStopped)
+    if (hidesWhenStopped) {
         setHidden(true);
+    }
 }
 
 void ActivityIndicatorView::draw(gfx::Context& context, const gfx::Rect&) {

@@ -14,22 +14,22 @@ class ActivityIndicatorView : public View {
 public:
     explicit ActivityIndicatorView(ActivityIndicatorStyle style = ActivityIndicatorStyle::White);
 
-    ActivityIndicatorStyle style() const { return style_; }
+    ActivityIndicatorStyle style() const { return m_style; }
     void setColor(std::optional<gfx::Color> color);
     gfx::Color color() const;
     bool hidesWhenStopped = true;
 
     void startAnimating();
     void stopAnimating();
-    bool isAnimating() const { return animating_; }
+    bool isAnimating() const { return m_animating; }
 
     gfx::Size sizeThatFits(gfx::Size) const override;
     void draw(gfx::Context& context, const gfx::Rect& rect) override;
 
 private:
-    ActivityIndicatorStyle style_;
-    std::optional<gfx::Color> color_;
-    bool animating_ = false;
+    ActivityIndicatorStyle m_style;
+    std::optional<gfx::Color> m_color;
+    bool m_animating = false;
 };
 
 }  // namespace ui

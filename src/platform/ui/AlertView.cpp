@@ -19,13 +19,14 @@ AlertView::AlertView(std::string title,
                      std::weak_ptr<AlertViewDelegate> d,
                      std::optional<std::string> cancelButtonTitle,
                      std::vector<std::string> otherButtonTitles)
-    : delegate(std::move(d)), title_(std::move(title)), message_(std::move(message)) {
+    : delegate(std::move(d)), m_title(std::move(title)), m_message(std::move(message)) {
     if (cancelButtonTitle) {
-        cancelIndex_ = 0;
-        buttons_.push_back(*cancelButtonTitle);
+        m_cancelIndex = 0;
+        m_buttons.push_back(*cancelButtonTitle);
     }
-    for (auto& t : otherButtonTitles)
-        buttons_.push_back(std::move(t));
+    for (auto& t : otherButtonTitles) {
+        m_buttons.push_back(std::move(t));
+    }
     setBackgroundColor(gfx::Color::gray(0.97, 0.98));
     layer().setCornerRadius(12);
     setClipsToBounds(true);
@@ -37,18 +38,19 @@ AlertView::~AlertView() {
 }
 
 int AlertView::addButtonWithTitle(const std::string& title) {
-    buttons_.push_back(title);
-    return static_cast<int>(buttons_.size()) - 1;
+    m_buttons.push_back(title);
+    return static_cast<int>(m_buttons.size()) - 1;
 }
 
 std::string AlertView::buttonTitleAtIndex(int index) const {
-    if (index < 0 || index >= numberOfButtons())
+    if (index < 0 || index >= numberOfButtons()) {
         return {};
-    return buttons_[static_cast<size_t>(index)];
+    }
+    return m_buttons[static_cast<size_t>(index)];
 }
 
 int AlertView::firstOtherButtonIndex() const {
-    int first = cancelIndex_ == 0 ? 1 : 0;
+    int first = m_cancelIndex == 0 ? 1 : 0;
     return first < numberOfButtons() ? first : -1;
 }
 
@@ -57,36 +59,38 @@ std::vector<AlertView*> AlertView::visibleAlerts() {
 }
 
 void AlertView::build() {
-    for (auto& v : std::vector<ViewPtr>(subviews()))
+    for (auto& v : std::vector<ViewPtr>(subviews())) {
         v->removeFromSuperview();
-    buttonViews_.clear();
-    titleLabel_ = std::make_shared<Label>();
-    titleLabel_->setFont(gfx::Font::boldSystemFont(17));
-    titleLabel_->setTextAlignment(TextAlignment::Center);
-    titleLabel_->setNumberOfLines(0);
-    titleLabel_->setText(title_);
-    addSubview(titleLabel_);
-    messageLabel_ = std::make_shared<Label>();
-    messageLabel_->setFont(gfx::Font::systemFont(13));
-    messageLabel_->setTextAlignment(TextAlignment::Center);
-    messageLabel_->setNumberOfLines(0);
-    messageLabel_->setText(message_);
-    addSubview(messageLabel_);
+    }
+    m_buttonViews.clear();
+    m_titleLabel = std::make_shared<Label>();
+    m_titleLabel->setFont(gfx::Font::boldSystemFont(17));
+    m_titleLabel->setTextAlignment(TextAlignment::Center);
+    m_titleLabel->setNumberOfLines(0);
+    m_titleLabel->setText(m_title);
+    addSubview(m_titleLabel);
+    m_messageLabel = std::make_shared<Label>();
+    m_messageLabel->setFont(gfx::Font::systemFont(13));
+    m_messageLabel->setTextAlignment(TextAlignment::Center);
+    m_messageLabel->setNumberOfLines(0);
+    m_messageLabel->setText(m_message);
+    addSubview(m_messageLabel);
     for (int i = 0; i < numberOfButtons(); ++i) {
         auto b = Button::withType(ButtonType::System);
-        b->setTitle(buttons_[static_cast<size_t>(i)]);
-        b->titleLabel().setFont(i == cancelIndex_ ? gfx::Font::boldSystemFont(17)
-                                                  : gfx::Font::systemFont(17));
+        b->setTitle(m_buttons[static_cast<size_t>(i)]);
+        b->titleLabel().setFont(i == m_cancelIndex ? gfx::Font::boldSystemFont(17)
+                                                   : gfx::Font::systemFont(17));
         b->setBackgroundColor(gfx::Color::clear());
         std::weak_ptr<Responder> weak = weak_from_this();
         b->addAction(
             [this, weak, i](Control&) {
-                if (auto self = weak.lock())
+                if (auto self = weak.lock()) {
                     dismissWithClickedButtonIndex(i, true);
+                }
             },
             ControlEventTouchUpInside);
         addSubview(b);
-        buttonViews_.push_back(b);
+        m_buttonViews.push_back(b);
     }
 }
 
@@ -94,98 +98,110 @@ void AlertView::layoutSubviews() {
     double w = bounds().width();
     double y = 20;
     double textWidth = w - 32;
-    if (titleLabel_ && !title_.empty()) {
-        gfx::Size s = titleLabel_->sizeThatFits({textWidth, 0});
-        titleLabel_->setFrame({16, y, textWidth, s.height});
+    if (m_titleLabel && !m_title.empty()) {
+        gfx::Size s = m_titleLabel->sizeThatFits({textWidth, 0});
+        m_titleLabel->setFrame({16, y, textWidth, s.height});
         y += s.height + 4;
     }
-    if (messageLabel_ && !message_.empty()) {
-        gfx::Size s = messageLabel_->sizeThatFits({textWidth, 0});
-        messageLabel_->setFrame({16, y, textWidth, s.height});
+    if (m_messageLabel && !m_message.empty()) {
+        gfx::Size s = m_messageLabel->sizeThatFits({textWidth, 0});
+        m_messageLabel->setFrame({16, y, textWidth, s.height});
         y += s.height;
     }
     y += 20;
     // Two buttons side by side, more stacked (the cancel button last, as UIKit orders them).
-    size_t n = buttonViews_.size();
+    size_t n = m_buttonViews.size();
     if (n == 2) {
-        buttonViews_[0]->setFrame({0, y, w / 2, kButtonHeight});
-        buttonViews_[1]->setFrame({w / 2, y, w / 2, kButtonHeight});
+        m_buttonViews[0]->setFrame({0, y, w / 2, kButtonHeight});
+        m_buttonViews[1]->setFrame({w / 2, y, w / 2, kButtonHeight});
     } else {
         std::vector<size_t> order;
         for (size_t i = 0; i < n; ++i) {
-            if (static_cast<int>(i) != cancelIndex_)
+            if (static_cast<int>(i) != m_cancelIndex) {
                 order.push_back(i);
+            }
         }
-        if (cancelIndex_ >= 0)
-            order.push_back(static_cast<size_t>(cancelIndex_));
+        if (m_cancelIndex >= 0) {
+            order.push_back(static_cast<size_t>(m_cancelIndex));
+        }
         double by = y;
         for (size_t i : order) {
-            buttonViews_[i]->setFrame({0, by, w, kButtonHeight});
+            m_buttonViews[i]->setFrame({0, by, w, kButtonHeight});
             by += kButtonHeight;
         }
     }
 }
 
 void AlertView::show() {
-    if (visible_)
+    if (m_visible) {
         return;
+    }
     Window* window = Window::keyWindow();
-    if (!window)
+    if (!window) {
         return;
+    }
     build();
-    visible_ = true;
+    m_visible = true;
     shownAlerts().push_back(this);
     gfx::Rect wb = window->bounds();
-    overlay_ = std::make_shared<View>(wb);
-    overlay_->setBackgroundColor(gfx::Color(0, 0, 0, 0.4));
-    overlay_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    m_overlay = std::make_shared<View>(wb);
+    m_overlay->setBackgroundColor(gfx::Color(0, 0, 0, 0.4));
+    m_overlay->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     // Measure: the box is as tall as its content.
     setFrame({0, 0, kWidth, 100});
     layoutSubviews();
     double height =
-        20 + 20 + (buttonViews_.size() == 2 ? kButtonHeight : kButtonHeight * buttonViews_.size());
-    if (!title_.empty())
-        height += titleLabel_->frame().height() + 4;
-    if (!message_.empty())
-        height += messageLabel_->frame().height();
+        20 + 20 + (m_buttonViews.size() == 2 ? kButtonHeight : kButtonHeight * m_buttonViews.size());
+    if (!m_title.empty()) {
+        height += m_titleLabel->frame().height() + 4;
+    }
+    if (!m_message.empty()) {
+        height += m_messageLabel->frame().height();
+    }
     setFrame({(wb.width() - kWidth) / 2, (wb.height() - height) / 2, kWidth, height});
     setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin | FlexibleBottomMargin);
-    overlay_->addSubview(sharedFromThis());
-    window->addSubview(overlay_);
-    overlay_->setAlpha(0);
-    View::animate(0.2, [this] { overlay_->setAlpha(1); });
+    m_overlay->addSubview(sharedFromThis());
+    window->addSubview(m_overlay);
+    m_overlay->setAlpha(0);
+    View::animate(0.2, [this] { m_overlay->setAlpha(1); });
 }
 
 void AlertView::dismissWithClickedButtonIndex(int index, bool animated) {
-    if (!visible_ || dismissing_)
+    if (!m_visible || m_dismissing) {
         return;
-    dismissing_ = true;
+    }
+    m_dismissing = true;
     auto keep = std::static_pointer_cast<AlertView>(sharedFromThis());
-    if (auto d = delegate.lock())
+    if (auto d = delegate.lock()) {
         d->alertViewClickedButtonAtIndex(*this, index);
-    if (onClick)
+    }
+    if (onClick) {
         onClick(index);
-    if (auto d = delegate.lock())
+    }
+    if (auto d = delegate.lock()) {
         d->alertViewWillDismissWithButtonIndex(*this, index);
+    }
     auto finish = [keep, index](bool) {
         AlertView& self = *keep;
-        self.visible_ = false;
-        self.dismissing_ = false;
+        self.m_visible = false;
+        self.m_dismissing = false;
         auto& list = shownAlerts();
         list.erase(std::remove(list.begin(), list.end(), &self), list.end());
-        if (self.overlay_) {
+        if (self.m_overlay) {
             self.removeFromSuperview();
-            self.overlay_->removeFromSuperview();
-            self.overlay_.reset();
+            self.m_overlay->removeFromSuperview();
+            self.m_overlay.reset();
         }
-        if (auto d = self.delegate.lock())
+        if (auto d = self.delegate.lock()) {
             d->alertViewDidDismissWithButtonIndex(self, index);
+        }
     };
-    if (animated)
+    if (animated) {
         View::animate(
-            0.2, [this] { overlay_->setAlpha(0); }, finish);
-    else
+            0.2, [this] { m_overlay->setAlpha(0); }, finish);
+    } else {
         finish(true);
+    }
 }
 
 }  // namespace ui

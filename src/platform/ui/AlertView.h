@@ -36,21 +36,21 @@ public:
               std::vector<std::string> otherButtonTitles = {});
     ~AlertView() override;
 
-    const std::string& title() const { return title_; }
-    const std::string& message() const { return message_; }
+    const std::string& title() const { return m_title; }
+    const std::string& message() const { return m_message; }
     std::weak_ptr<AlertViewDelegate> delegate;
     // Called with the button index after the delegate's clickedButtonAtIndex (block-style use).
     std::function<void(int buttonIndex)> onClick;
 
     int addButtonWithTitle(const std::string& title);
-    int numberOfButtons() const { return static_cast<int>(buttons_.size()); }
+    int numberOfButtons() const { return static_cast<int>(m_buttons.size()); }
     std::string buttonTitleAtIndex(int index) const;
-    int cancelButtonIndex() const { return cancelIndex_; }
+    int cancelButtonIndex() const { return m_cancelIndex; }
     int firstOtherButtonIndex() const;
 
     void show();
     void dismissWithClickedButtonIndex(int index, bool animated);
-    bool isVisible() const { return visible_; }
+    bool isVisible() const { return m_visible; }
 
     // The alerts on screen now, oldest first (tests look here).
     static std::vector<AlertView*> visibleAlerts();
@@ -62,16 +62,16 @@ public:
 private:
     void build();
 
-    std::string title_;
-    std::string message_;
-    std::vector<std::string> buttons_;
-    int cancelIndex_ = -1;
-    bool visible_ = false;
-    bool dismissing_ = false;
-    ViewPtr overlay_;
-    LabelPtr titleLabel_;
-    LabelPtr messageLabel_;
-    std::vector<ButtonPtr> buttonViews_;
+    std::string m_title;
+    std::string m_message;
+    std::vector<std::string> m_buttons;
+    int m_cancelIndex = -1;
+    bool m_visible = false;
+    bool m_dismissing = false;
+    ViewPtr m_overlay;
+    LabelPtr m_titleLabel;
+    LabelPtr m_messageLabel;
+    std::vector<ButtonPtr> m_buttonViews;
 };
 
 using AlertViewPtr = std::shared_ptr<AlertView>;

@@ -25,8 +25,9 @@ struct Lerp {
                          lerp(a.height(), b.height(), t)};
     }
     AnimatableValue operator()(const gfx::Color& a, const gfx::Color& b) const {
-        if (a.isPattern() || b.isPattern())
+        if (a.isPattern() || b.isPattern()) {
             return t < 0.5 ? a : b;
+        }
         return gfx::Color{lerp(a.red, b.red, t), lerp(a.green, b.green, t), lerp(a.blue, b.blue, t),
                           lerp(a.alpha, b.alpha, t)};
     }
@@ -36,8 +37,9 @@ struct Lerp {
     }
     template <class A, class B>
     AnimatableValue operator()(const A& a, const B& b) const {
-        if (t < 0.5)
+        if (t < 0.5) {
             return a;
+        }
         return b;
     }
 };
@@ -68,10 +70,12 @@ struct Subtract {
 
 // The fraction of a damped spring's travel after `t` of `duration` seconds, settling at the end.
 double springFraction(double t, double duration, double damping, double velocity) {
-    if (t >= duration)
+    if (t >= duration) {
         return 1;
-    if (t <= 0)
+    }
+    if (t <= 0) {
         return 0;
+    }
     double zeta = std::clamp(damping, 0.05, 1.0);
     // Chosen so that the envelope has decayed to a thousandth when the duration is over.
     double omega = std::log(1000.0) / (zeta * duration);
@@ -108,8 +112,9 @@ MediaTimingFunction MediaTimingFunction::named(Name name) {
 
 double MediaTimingFunction::apply(double t) const {
     t = std::clamp(t, 0.0, 1.0);
-    if (c1x == c1y && c2x == c2y)
+    if (c1x == c1y && c2x == c2y) {
         return t;
+    }
     auto bez = [](double p1, double p2, double s) {
         double u = 1 - s;
         return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
@@ -119,12 +124,14 @@ double MediaTimingFunction::apply(double t) const {
     for (int i = 0; i < 40; ++i) {
         s = (lo + hi) / 2;
         double x = bez(c1x, c2x, s);
-        if (std::abs(x - t) < 1e-7)
+        if (std::abs(x - t) < 1e-7) {
             break;
-        if (x < t)
+        }
+        if (x < t) {
             lo = s;
-        else
+        } else {
             hi = s;
+        }
     }
     return bez(c1y, c2y, s);
 }
@@ -141,24 +148,28 @@ std::optional<double> Animation::progressAt(double localTime) const {
     double total = activeDuration();
     double p = 0;
     if (localTime < 0) {
-        if (fillMode != FillMode::Backwards && fillMode != FillMode::Both)
+        if (fillMode != FillMode::Backwards && fillMode != FillMode::Both) {
             return std::nullopt;
+        }
         p = 0;
     } else if (localTime >= total) {
-        if (fillMode != FillMode::Forwards && fillMode != FillMode::Both)
+        if (fillMode != FillMode::Forwards && fillMode != FillMode::Both) {
             return std::nullopt;
+        }
         double reps = repeatCount > 0 ? repeatCount : 1;
         double frac = reps - std::floor(reps);
-        if (autoreverses)
+        if (autoreverses) {
             p = frac > 0 ? std::min(1.0, frac * 2) : 0;
-        else
+        } else {
             p = frac > 0 ? frac : 1;
+        }
     } else {
         double c = std::fmod(localTime, cycle);
         p = c < d ? c / d : (cycle - c) / d;
     }
-    if (timingFunction)
+    if (timingFunction) {
         p = timingFunction->apply(p);
+    }
     return p;
 }
 
@@ -171,8 +182,9 @@ std::shared_ptr<BasicAnimation> BasicAnimation::make(std::string keyPath) {
 std::optional<AnimatableValue> BasicAnimation::valueAt(double localTime,
                                                        const AnimatableValue& underlying) const {
     auto p = progressAt(localTime);
-    if (!p)
+    if (!p) {
         return std::nullopt;
+    }
     AnimatableValue from = underlying, to = underlying;
     if (fromValue && toValue) {
         from = *fromValue, to = *toValue;
@@ -188,8 +200,9 @@ std::optional<AnimatableValue> BasicAnimation::valueAt(double localTime,
         to = std::visit(Add{}, underlying, *byValue);
     }
     AnimatableValue v = interpolate(from, to, *p);
-    if (additive)
+    if (additive) {
         v = std::visit(Add{}, underlying, v);
+    }
     return v;
 }
 
@@ -202,30 +215,37 @@ std::shared_ptr<KeyframeAnimation> KeyframeAnimation::make(std::string keyPath) 
 std::optional<AnimatableValue> KeyframeAnimation::valueAt(double localTime,
                                                           const AnimatableValue& underlying) const {
     auto p = progressAt(localTime);
-    if (!p)
+    if (!p) {
         return std::nullopt;
-    if (values.empty())
+    }
+    if (values.empty()) {
         return underlying;
-    if (values.size() == 1)
+    }
+    if (values.size() == 1) {
         return values[0];
+    }
     size_t n = values.size();
     auto keyTime = [&](size_t i) {
-        if (keyTimes.size() == n)
+        if (keyTimes.size() == n) {
             return keyTimes[i];
+        }
         return static_cast<double>(i) / static_cast<double>(n - 1);
     };
     double t = *p;
-    if (t <= keyTime(0))
+    if (t <= keyTime(0)) {
         return values[0];
+    }
     for (size_t i = 0; i + 1 < n; ++i) {
         double k0 = keyTime(i), k1 = keyTime(i + 1);
         if (t <= k1 || i + 2 == n) {
             double local = k1 > k0 ? std::clamp((t - k0) / (k1 - k0), 0.0, 1.0) : 1.0;
-            if (i < timingFunctions.size())
+            if (i < timingFunctions.size()) {
                 local = timingFunctions[i].apply(local);
+            }
             AnimatableValue v = interpolate(values[i], values[i + 1], local);
-            if (additive)
+            if (additive) {
                 v = std::visit(Add{}, underlying, v);
+            }
             return v;
         }
     }
@@ -244,8 +264,9 @@ std::optional<AnimatableValue> SpringAnimation::valueAt(double localTime,
     SpringAnimation linear = *this;
     linear.timingFunction.reset();
     auto p = linear.progressAt(localTime);
-    if (!p)
+    if (!p) {
         return std::nullopt;
+    }
     double d = effectiveDuration();
     double f = springFraction(*p * d, d, damping, initialVelocity);
     AnimatableValue from = fromValue ? *fromValue : underlying;
@@ -259,8 +280,9 @@ std::shared_ptr<AnimationGroup> AnimationGroup::make() {
 
 std::shared_ptr<Animation> AnimationGroup::clone() const {
     auto g = std::make_shared<AnimationGroup>(*this);
-    for (auto& a : g->animations)
+    for (auto& a : g->animations) {
         a = std::static_pointer_cast<PropertyAnimation>(a->clone());
+    }
     return g;
 }
 
@@ -272,26 +294,34 @@ std::shared_ptr<Transition> Transition::make(TransitionType type, TransitionSubt
 }
 
 std::optional<TransitionType> transitionTypeNamed(const std::string& name) {
-    if (name == "fade")
+    if (name == "fade") {
         return TransitionType::Fade;
-    if (name == "moveIn")
+    }
+    if (name == "moveIn") {
         return TransitionType::MoveIn;
-    if (name == "push")
+    }
+    if (name == "push") {
         return TransitionType::Push;
-    if (name == "reveal")
+    }
+    if (name == "reveal") {
         return TransitionType::Reveal;
+    }
     return std::nullopt;
 }
 
 std::optional<TransitionSubtype> transitionSubtypeNamed(const std::string& name) {
-    if (name == "fromRight")
+    if (name == "fromRight") {
         return TransitionSubtype::FromRight;
-    if (name == "fromLeft")
+    }
+    if (name == "fromLeft") {
         return TransitionSubtype::FromLeft;
-    if (name == "fromTop")
+    }
+    if (name == "fromTop") {
         return TransitionSubtype::FromTop;
-    if (name == "fromBottom")
+    }
+    if (name == "fromBottom") {
         return TransitionSubtype::FromBottom;
+    }
     return std::nullopt;
 }
 

@@ -77,8 +77,8 @@ public:
     std::optional<double> progressAt(double localTime) const;
 
     // Set by the layer when the animation is added.
-    double startTime_ = 0;
-    bool started_ = false;
+    double m_startTime = 0;
+    bool m_started = false;
 
     virtual std::shared_ptr<Animation> clone() const = 0;
 };
@@ -166,7 +166,7 @@ public:
     TransitionType type = TransitionType::Fade;
     TransitionSubtype subtype = TransitionSubtype::None;
     // The content the transition starts from, in the layer's bounds (taken when it is added).
-    gfx::ImagePtr fromImage_;
+    gfx::ImagePtr m_fromImage;
 
     std::shared_ptr<Animation> clone() const override { return std::make_shared<Transition>(*this); }
 };

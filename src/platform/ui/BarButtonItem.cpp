@@ -8,9 +8,9 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withTitle(std::string title,
                                                         BarButtonItemStyle style,
                                                         Action action) {
     auto item = std::make_shared<BarButtonItem>();
-    item->title_ = std::move(title);
-    item->style_ = style;
-    item->action_ = std::move(action);
+    item->m_title = std::move(title);
+    item->m_style = style;
+    item->m_action = std::move(action);
     return item;
 }
 
@@ -18,70 +18,74 @@ std::shared_ptr<BarButtonItem> BarButtonItem::withImage(gfx::ImagePtr image,
                                                         BarButtonItemStyle style,
                                                         Action action) {
     auto item = std::make_shared<BarButtonItem>();
-    item->image_ = std::move(image);
-    item->style_ = style;
-    item->action_ = std::move(action);
+    item->m_image = std::move(image);
+    item->m_style = style;
+    item->m_action = std::move(action);
     return item;
 }
 
 std::shared_ptr<BarButtonItem> BarButtonItem::withSystemItem(BarButtonSystemItem system, Action action) {
     auto item = std::make_shared<BarButtonItem>();
-    item->systemItem_ = system;
-    if (system == BarButtonSystemItem::Done)
-        item->style_ = BarButtonItemStyle::Done;
-    item->action_ = std::move(action);
+    item->m_systemItem = system;
+    if (system == BarButtonSystemItem::Done) {
+        item->m_style = BarButtonItemStyle::Done;
+    }
+    item->m_action = std::move(action);
     return item;
 }
 
 std::shared_ptr<BarButtonItem> BarButtonItem::withCustomView(std::shared_ptr<View> view) {
     auto item = std::make_shared<BarButtonItem>();
-    item->customView_ = std::move(view);
+    item->m_customView = std::move(view);
     return item;
 }
 
 void BarButtonItem::performAction() {
-    if (!enabled_ || !action_)
+    if (!m_enabled || !m_action) {
         return;
+    }
     auto keep = shared_from_this();
-    auto action = action_;
+    auto action = m_action;
     action(*this);
 }
 
 void BarButtonItem::changed() {
-    if (onChange_)
-        onChange_();
+    if (m_onChange) {
+        m_onChange();
+    }
 }
 
 void BarButtonItem::setTitle(std::string title) {
-    title_ = std::move(title);
+    m_title = std::move(title);
     changed();
 }
 
 void BarButtonItem::setImage(gfx::ImagePtr image) {
-    image_ = std::move(image);
+    m_image = std::move(image);
     changed();
 }
 
 void BarButtonItem::setStyle(BarButtonItemStyle style) {
-    style_ = style;
+    m_style = style;
     changed();
 }
 
 void BarButtonItem::setEnabled(bool enabled) {
-    enabled_ = enabled;
+    m_enabled = enabled;
     changed();
 }
 
 void BarButtonItem::setTintColor(std::optional<gfx::Color> color) {
-    tintColor_ = std::move(color);
+    m_tintColor = std::move(color);
     changed();
 }
 
 std::string BarButtonItem::displayTitle() const {
-    if (!title_.empty() || !systemItem_)
-        return title_;
+    if (!m_title.empty() || !m_systemItem) {
+        return m_title;
+    }
     // The system's own titles in the application's language (Chinese).
-    switch (*systemItem_) {
+    switch (*m_systemItem) {
         case BarButtonSystemItem::Done:
             return "完成";
         case BarButtonSystemItem::Cancel:

@@ -58,27 +58,28 @@ public:
     template <class T>
     void setTarget(const std::shared_ptr<T>& target, void (T::*method)(BarButtonItem&)) {
         std::weak_ptr<T> weak = target;
-        action_ = [weak, method](BarButtonItem& item) {
-            if (auto t = weak.lock())
+        m_action = [weak, method](BarButtonItem& item) {
+            if (auto t = weak.lock()) {
                 ((*t).*method)(item);
+            }
         };
     }
-    void setAction(Action action) { action_ = std::move(action); }
+    void setAction(Action action) { m_action = std::move(action); }
     // Runs the action (what a tap on the item does).
     void performAction();
-    bool hasAction() const { return static_cast<bool>(action_); }
+    bool hasAction() const { return static_cast<bool>(m_action); }
 
-    const std::string& title() const { return title_; }
+    const std::string& title() const { return m_title; }
     void setTitle(std::string title);
-    const gfx::ImagePtr& image() const { return image_; }
+    const gfx::ImagePtr& image() const { return m_image; }
     void setImage(gfx::ImagePtr image);
-    BarButtonItemStyle style() const { return style_; }
+    BarButtonItemStyle style() const { return m_style; }
     void setStyle(BarButtonItemStyle style);
-    std::optional<BarButtonSystemItem> systemItem() const { return systemItem_; }
-    const std::shared_ptr<View>& customView() const { return customView_; }
-    bool isEnabled() const { return enabled_; }
+    std::optional<BarButtonSystemItem> systemItem() const { return m_systemItem; }
+    const std::shared_ptr<View>& customView() const { return m_customView; }
+    bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
-    const std::optional<gfx::Color>& tintColor() const { return tintColor_; }
+    const std::optional<gfx::Color>& tintColor() const { return m_tintColor; }
     void setTintColor(std::optional<gfx::Color> color);
     double width = 0;
     int tag = 0;
@@ -88,19 +89,19 @@ public:
     std::string displayTitle() const;
 
     // Set by the bar that shows the item, to hear about changes.
-    std::function<void()> onChange_;
+    std::function<void()> m_onChange;
 
 private:
     void changed();
 
-    std::string title_;
-    gfx::ImagePtr image_;
-    BarButtonItemStyle style_ = BarButtonItemStyle::Plain;
-    std::optional<BarButtonSystemItem> systemItem_;
-    std::shared_ptr<View> customView_;
-    bool enabled_ = true;
-    std::optional<gfx::Color> tintColor_;
-    Action action_;
+    std::string m_title;
+    gfx::ImagePtr m_image;
+    BarButtonItemStyle m_style = BarButtonItemStyle::Plain;
+    std::optional<BarButtonSystemItem> m_systemItem;
+    std::shared_ptr<View> m_customView;
+    bool m_enabled = true;
+    std::optional<gfx::Color> m_tintColor;
+    Action m_action;
 };
 
 using BarButtonItemPtr = std::shared_ptr<BarButtonItem>;

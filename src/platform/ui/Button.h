@@ -23,7 +23,7 @@ public:
     explicit Button(ButtonType type = ButtonType::Custom, const gfx::Rect& frame = {});
     static std::shared_ptr<Button> withType(ButtonType type, const gfx::Rect& frame = {});
 
-    ButtonType buttonType() const { return type_; }
+    ButtonType buttonType() const { return m_type; }
 
     void setTitle(std::optional<std::string> title, unsigned state = ControlStateNormal);
     std::optional<std::string> titleForState(unsigned state) const;
@@ -39,20 +39,20 @@ public:
     gfx::ImagePtr currentBackgroundImage() const { return backgroundImageForState(state()); }
 
     // The title's label (its font is the button's title font) and the image's view.
-    Label& titleLabel() { return *titleLabel_; }
-    const LabelPtr& titleLabelPtr() const { return titleLabel_; }
-    ImageView& imageView() { return *imageView_; }
+    Label& titleLabel() { return *m_titleLabel; }
+    const LabelPtr& titleLabelPtr() const { return m_titleLabel; }
+    ImageView& imageView() { return *m_imageView; }
 
-    bool adjustsImageWhenHighlighted() const { return adjustsImageWhenHighlighted_; }
+    bool adjustsImageWhenHighlighted() const { return m_adjustsImageWhenHighlighted; }
     void setAdjustsImageWhenHighlighted(bool on);
     bool adjustsImageWhenDisabled = true;
     bool showsTouchWhenHighlighted = false;
 
-    gfx::EdgeInsets contentEdgeInsets() const { return contentInsets_; }
+    gfx::EdgeInsets contentEdgeInsets() const { return m_contentInsets; }
     void setContentEdgeInsets(gfx::EdgeInsets insets);
-    gfx::EdgeInsets titleEdgeInsets() const { return titleInsets_; }
+    gfx::EdgeInsets titleEdgeInsets() const { return m_titleInsets; }
     void setTitleEdgeInsets(gfx::EdgeInsets insets);
-    gfx::EdgeInsets imageEdgeInsets() const { return imageInsets_; }
+    gfx::EdgeInsets imageEdgeInsets() const { return m_imageInsets; }
     void setImageEdgeInsets(gfx::EdgeInsets insets);
 
     void layoutSubviews() override;
@@ -70,17 +70,17 @@ private:
     template <class T>
     static const T* lookup(const std::map<unsigned, T>& map, unsigned state);
 
-    ButtonType type_;
-    std::map<unsigned, std::string> titles_;
-    std::map<unsigned, gfx::Color> titleColors_;
-    std::map<unsigned, gfx::ImagePtr> images_;
-    std::map<unsigned, gfx::ImagePtr> backgrounds_;
-    LabelPtr titleLabel_;
-    ImageViewPtr imageView_;
-    bool adjustsImageWhenHighlighted_ = true;
-    gfx::EdgeInsets contentInsets_;
-    gfx::EdgeInsets titleInsets_;
-    gfx::EdgeInsets imageInsets_;
+    ButtonType m_type;
+    std::map<unsigned, std::string> m_titles;
+    std::map<unsigned, gfx::Color> m_titleColors;
+    std::map<unsigned, gfx::ImagePtr> m_images;
+    std::map<unsigned, gfx::ImagePtr> m_backgrounds;
+    LabelPtr m_titleLabel;
+    ImageViewPtr m_imageView;
+    bool m_adjustsImageWhenHighlighted = true;
+    gfx::EdgeInsets m_contentInsets;
+    gfx::EdgeInsets m_titleInsets;
+    gfx::EdgeInsets m_imageInsets;
 };
 
 using ButtonPtr = std::shared_ptr<Button>;

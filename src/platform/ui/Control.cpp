@@ -14,68 +14,79 @@ void Control::addAction(Action action, unsigned events, std::weak_ptr<void> targ
     t.events = events;
     t.hasTarget = !target.expired();
     t.target = std::move(target);
-    targets_.push_back(std::move(t));
+    m_targets.push_back(std::move(t));
 }
 
 void Control::removeTarget(const void* target, unsigned events) {
-    for (auto& t : targets_) {
-        if (!target || t.target.lock().get() == target)
+    for (auto& t : m_targets) {
+        if (!target || t.target.lock().get() == target) {
             t.events &= ~events;
+        }
     }
-    targets_.erase(
-        std::remove_if(targets_.begin(), targets_.end(), [](const Target& t) { return t.events == 0; }),
-        targets_.end());
+    m_targets.erase(
+        std::remove_if(m_targets.begin(), m_targets.end(), [](const Target& t) { return t.events == 0; }),
+        m_targets.end());
 }
 
 size_t Control::actionCount(unsigned events) const {
-    return static_cast<size_t>(std::count_if(targets_.begin(), targets_.end(),
+    return static_cast<size_t>(std::count_if(m_targets.begin(), m_targets.end(),
                                              [&](const Target& t) { return (t.events & events) != 0; }));
 }
 
 void Control::sendActionsForControlEvents(unsigned events) {
     auto keep = weak_from_this().lock();
-    auto targets = targets_;
+    auto targets = m_targets;
     for (auto& t : targets) {
-        if (!(t.events & events))
+        if (!(t.events & events)) {
             continue;
-        if (t.hasTarget && t.target.expired())
+        }
+        if (t.hasTarget && t.target.expired()) {
             continue;
-        if (t.action)
+        }
+        if (t.action) {
             t.action(*this);
+        }
     }
 }
 
 void Control::setEnabled(bool enabled) {
-    if (enabled_ == enabled)
+    if (m_enabled == enabled) {
         return;
-    enabled_ = enabled;
-    if (!enabled && highlighted_)
-        highlighted_ = false;
+    }
+    m_enabled = enabled;
+    if (!enabled && m_highlighted) {
+        m_highlighted = false;
+    }
     stateDidChange();
 }
 
 void Control::setSelected(bool selected) {
-    if (selected_ == selected)
+    if (m_selected == selected) {
         return;
-    selected_ = selected;
+    }
+    m_selected = selected;
     stateDidChange();
 }
 
 void Control::setHighlighted(bool highlighted) {
-    if (highlighted_ == highlighted)
+    if (m_highlighted == highlighted) {
         return;
-    highlighted_ = highlighted;
+    }
+    m_highlighted = highlighted;
     stateDidChange();
 }
 
 unsigned Control::state() const {
     unsigned s = ControlStateNormal;
-    if (highlighted_)
+    if (m_highlighted) {
         s |= ControlStateHighlighted;
-    if (!enabled_)
+    }
+    if (!m_enabled) {
         s |= ControlStateDisabled;
-    if (selected_)
+    }
+    if (m_selected) {
         s |= ControlStateSelected;
+    }
     return s;
 }
 
@@ -85,59 +96,67 @@ View* Control::hitTest(gfx::Point point, const Event* event) {
 }
 
 bool Control::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
-    if (recognizer.view() != this && recognizer.isSingleTap() && enabled_)
+    if (recognizer.view() != this && recognizer.isSingleTap() && m_enabled) {
         return false;
+    }
     return true;
 }
 
 void Control::touchesBegan(const TouchSet& touches, const Event& event) {
-    if (!enabled_ || touches.empty())
+    if (!m_enabled || touches.empty()) {
         return;
+    }
     const Touch& touch = *touches.front();
-    tracking_ = beginTracking(touch, event);
-    touchInside_ = true;
+    m_tracking = beginTracking(touch, event);
+    m_touchInside = true;
     setHighlighted(true);
     sendActionsForControlEvents(touch.tapCount > 1 ? (ControlEventTouchDown | ControlEventTouchDownRepeat)
                                                    : ControlEventTouchDown);
 }
 
 void Control::touchesMoved(const TouchSet& touches, const Event& event) {
-    if (!enabled_ || touches.empty())
+    if (!m_enabled || touches.empty()) {
         return;
+    }
     const Touch& touch = *touches.front();
     gfx::Point p = touch.locationInView(this);
     bool inside = bounds().insetBy(-kTouchSlop, -kTouchSlop).contains(p);
-    bool wasInside = touchInside_;
-    touchInside_ = inside;
+    bool wasInside = m_touchInside;
+    m_touchInside = inside;
     setHighlighted(inside);
-    if (tracking_)
-        tracking_ = continueTracking(touch, event);
-    if (inside != wasInside)
+    if (m_tracking) {
+        m_tracking = continueTracking(touch, event);
+    }
+    if (inside != wasInside) {
         sendActionsForControlEvents(inside ? ControlEventTouchDragEnter : ControlEventTouchDragExit);
+    }
     sendActionsForControlEvents(inside ? ControlEventTouchDragInside : ControlEventTouchDragOutside);
 }
 
 void Control::touchesEnded(const TouchSet& touches, const Event& event) {
-    if (!enabled_ || touches.empty())
+    if (!m_enabled || touches.empty()) {
         return;
+    }
     auto keep = weak_from_this().lock();
     const Touch& touch = *touches.front();
     gfx::Point p = touch.locationInView(this);
     bool inside = bounds().insetBy(-kTouchSlop, -kTouchSlop).contains(p);
-    touchInside_ = inside;
-    if (tracking_)
+    m_touchInside = inside;
+    if (m_tracking) {
         endTracking(&touch, &event);
-    tracking_ = false;
+    }
+    m_tracking = false;
     setHighlighted(false);
     sendActionsForControlEvents(inside ? ControlEventTouchUpInside : ControlEventTouchUpOutside);
-    touchInside_ = false;
+    m_touchInside = false;
 }
 
 void Control::touchesCancelled(const TouchSet& touches, const Event& event) {
-    if (tracking_)
+    if (m_tracking) {
         cancelTracking(&event);
-    tracking_ = false;
-    touchInside_ = false;
+    }
+    m_tracking = false;
+    m_touchInside = false;
     setHighlighted(false);
     sendActionsForControlEvents(ControlEventTouchCancel);
 }

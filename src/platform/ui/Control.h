@@ -59,8 +59,9 @@ public:
         std::weak_ptr<T> weak = target;
         addAction(
             [weak, method](Control& sender) {
-                if (auto t = weak.lock())
+                if (auto t = weak.lock()) {
                     ((*t).*method)(static_cast<S&>(sender));
+                }
             },
             events, target);
     }
@@ -70,15 +71,15 @@ public:
     size_t actionCount(unsigned events = ControlEventAllEvents) const;
     virtual void sendActionsForControlEvents(unsigned events);
 
-    bool isEnabled() const { return enabled_; }
+    bool isEnabled() const { return m_enabled; }
     virtual void setEnabled(bool enabled);
-    bool isSelected() const { return selected_; }
+    bool isSelected() const { return m_selected; }
     virtual void setSelected(bool selected);
-    bool isHighlighted() const { return highlighted_; }
+    bool isHighlighted() const { return m_highlighted; }
     virtual void setHighlighted(bool highlighted);
     unsigned state() const;
-    bool isTracking() const { return tracking_; }
-    bool isTouchInside() const { return touchInside_; }
+    bool isTracking() const { return m_tracking; }
+    bool isTouchInside() const { return m_touchInside; }
 
     ContentHorizontalAlignment contentHorizontalAlignment = ContentHorizontalAlignment::Center;
     ContentVerticalAlignment contentVerticalAlignment = ContentVerticalAlignment::Center;
@@ -110,12 +111,12 @@ private:
         std::weak_ptr<void> target;
         bool hasTarget = false;
     };
-    std::vector<Target> targets_;
-    bool enabled_ = true;
-    bool selected_ = false;
-    bool highlighted_ = false;
-    bool tracking_ = false;
-    bool touchInside_ = false;
+    std::vector<Target> m_targets;
+    bool m_enabled = true;
+    bool m_selected = false;
+    bool m_highlighted = false;
+    bool m_tracking = false;
+    bool m_touchInside = false;
 };
 
 using ControlPtr = std::shared_ptr<Control>;

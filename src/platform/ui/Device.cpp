@@ -37,21 +37,24 @@ ns::Orientation Device::orientation() const {
 void Device::rotate(ns::Orientation orientation) {
     auto profile = ns::DeviceProfile::current();
     ns::Orientation old = profile.statusBarOrientation;
-    if (old == orientation)
+    if (old == orientation) {
         return;
+    }
     auto& center = ns::NotificationCenter::defaultCenter();
     ns::Value info = ns::Value::dictionary();
     info.set("UIApplicationStatusBarOrientationUserInfoKey", static_cast<int>(orientation));
     center.post(ApplicationWillChangeStatusBarOrientationNotification, {}, info);
     profile.statusBarOrientation = orientation;
     ns::DeviceProfile::setCurrent(profile);
-    for (Window* w : Window::windows())
+    for (Window* w : Window::windows()) {
         w->adaptToScreen();
+    }
     ns::Value oldInfo = ns::Value::dictionary();
     oldInfo.set("UIApplicationStatusBarOrientationUserInfoKey", static_cast<int>(old));
     center.post(ApplicationDidChangeStatusBarOrientationNotification, {}, oldInfo);
-    if (isGeneratingDeviceOrientationNotifications())
+    if (isGeneratingDeviceOrientationNotifications()) {
         center.post(DeviceOrientationDidChangeNotification);
+    }
 }
 
 }  // namespace ui

@@ -25,12 +25,13 @@ public:
     std::string model() const;
     ns::Orientation orientation() const;
 
-    void beginGeneratingDeviceOrientationNotifications() { ++generating_; }
+    void beginGeneratingDeviceOrientationNotifications() { ++m_generating; }
     void endGeneratingDeviceOrientationNotifications() {
-        if (generating_ > 0)
-            --generating_;
+        if (m_generating > 0) {
+            --m_generating;
+        }
     }
-    bool isGeneratingDeviceOrientationNotifications() const { return generating_ > 0; }
+    bool isGeneratingDeviceOrientationNotifications() const { return m_generating > 0; }
 
     // Turns the device: the profile's orientation changes, the status bar follows (with the will
     // and did notifications, the old orientation as user info
@@ -40,7 +41,7 @@ public:
 
 private:
     Device() = default;
-    int generating_ = 0;
+    int m_generating = 0;
 };
 
 }  // namespace ui

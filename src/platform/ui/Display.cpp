@@ -20,14 +20,17 @@ bool committing = false;
 }  // namespace
 
 void Display::setNeedsCommit() {
-    if (pending)
+    if (pending) {
         return;
-    if (!ns::isMainThread())
+    }
+    if (!ns::isMainThread()) {
         return;
+    }
     pending = true;
     ns::RunLoop::main().post([]() {
-        if (pending)
+        if (pending) {
             commit();
+        }
     });
 }
 
@@ -40,24 +43,28 @@ void Display::noteLayoutRequest() {
 }
 
 void Display::commit() {
-    if (committing)
+    if (committing) {
         return;
+    }
     committing = true;
     // Changes made while laying out are part of this pass, not a new one.
     pending = true;
     // Layout may ask for more layout (a view resizing its siblings); a few rounds settle it.
     for (int round = 0; round < 4; ++round) {
         unsigned long long before = layoutRequests;
-        for (Window* w : Window::windows())
+        for (Window* w : Window::windows()) {
             w->layoutIfNeeded();
-        if (layoutRequests == before)
+        }
+        if (layoutRequests == before) {
             break;
+        }
     }
     pending = false;
     committing = false;
     auto copy = listeners();
-    for (auto& [id, fn] : copy)
+    for (auto& [id, fn] : copy) {
         fn();
+    }
 }
 
 int Display::addListener(std::function<void()> listener) {

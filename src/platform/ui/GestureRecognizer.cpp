@@ -11,142 +11,164 @@ void GestureRecognizer::addAction(Action action, std::weak_ptr<void> target) {
     t.action = std::move(action);
     t.hasTarget = !target.expired();
     t.target = std::move(target);
-    actions_.push_back(std::move(t));
+    m_actions.push_back(std::move(t));
 }
 
 void GestureRecognizer::removeTarget(const void* target) {
     if (!target) {
-        actions_.clear();
+        m_actions.clear();
         return;
     }
-    actions_.erase(std::remove_if(actions_.begin(), actions_.end(),
-                                  [&](const Target& t) { return t.target.lock().get() == target; }),
-                   actions_.end());
+    m_actions.erase(std::remove_if(m_actions.begin(), m_actions.end(),
+                                   [&](const Target& t) { return t.target.lock().get() == target; }),
+                    m_actions.end());
 }
 
 void GestureRecognizer::setEnabled(bool enabled) {
-    if (enabled_ == enabled)
+    if (m_enabled == enabled) {
         return;
-    enabled_ = enabled;
+    }
+    m_enabled = enabled;
     if (!enabled) {
-        if (state_ == GestureState::Began || state_ == GestureState::Changed)
+        if (m_state == GestureState::Began || m_state == GestureState::Changed) {
             setState(GestureState::Cancelled);
-        else if (state_ == GestureState::Possible && !touches_.empty())
+        } else if (m_state == GestureState::Possible && !m_touches.empty()) {
             setState(GestureState::Failed);
-        touches_.clear();
+        }
+        m_touches.clear();
         resetIfFinished_();
     }
 }
 
 gfx::Point GestureRecognizer::locationInView(const View* view) const {
-    gfx::Point p = lastLocation_;
-    if (!touches_.empty()) {
+    gfx::Point p = m_lastLocation;
+    if (!m_touches.empty()) {
         double x = 0, y = 0;
-        for (auto& t : touches_)
+        for (auto& t : m_touches) {
             x += t->location.x, y += t->location.y;
-        p = {x / touches_.size(), y / touches_.size()};
+        }
+        p = {x / m_touches.size(), y / m_touches.size()};
     }
-    if (!view)
+    if (!view) {
         return p;
+    }
     return view->convertPointFromView(p, nullptr);
 }
 
 void GestureRecognizer::requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other) {
-    if (!other || other.get() == this)
+    if (!other || other.get() == this) {
         return;
-    requiredToFail_.push_back(other);
-    other->dependents_.push_back(weak_from_this());
+    }
+    m_requiredToFail.push_back(other);
+    other->m_dependents.push_back(weak_from_this());
 }
 
 void GestureRecognizer::touchesCancelled(const TouchSet&, const Event&) {
-    if (state_ == GestureState::Began || state_ == GestureState::Changed)
+    if (m_state == GestureState::Began || m_state == GestureState::Changed) {
         setState(GestureState::Cancelled);
-    else if (state_ == GestureState::Possible)
+    } else if (m_state == GestureState::Possible) {
         setState(GestureState::Failed);
+    }
 }
 
 void GestureRecognizer::addTouch_(const TouchPtr& touch) {
-    if (std::find(touches_.begin(), touches_.end(), touch) == touches_.end())
-        touches_.push_back(touch);
-    lastLocation_ = touch->location;
+    if (std::find(m_touches.begin(), m_touches.end(), touch) == m_touches.end()) {
+        m_touches.push_back(touch);
+    }
+    m_lastLocation = touch->location;
 }
 
 void GestureRecognizer::removeTouch_(const Touch* touch) {
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](auto& t) { return t.get() == touch; });
-    if (it == touches_.end())
+    auto it = std::find_if(m_touches.begin(), m_touches.end(), [&](auto& t) { return t.get() == touch; });
+    if (it == m_touches.end()) {
         return;
-    lastLocation_ = (*it)->location;
-    touches_.erase(it);
+    }
+    m_lastLocation = (*it)->location;
+    m_touches.erase(it);
 }
 
 void GestureRecognizer::resetIfFinished_() {
-    if (!touches_.empty())
+    if (!m_touches.empty()) {
         return;
-    if (state_ == GestureState::Possible && !pending_)
+    }
+    if (m_state == GestureState::Possible && !m_pending) {
         return;
-    if (state_ == GestureState::Began || state_ == GestureState::Changed)
+    }
+    if (m_state == GestureState::Began || m_state == GestureState::Changed) {
         return;
+    }
     // A recogniser still waiting for another one to fail keeps its pending result.
-    if (state_ == GestureState::Possible && pending_)
+    if (m_state == GestureState::Possible && m_pending) {
         return;
-    state_ = GestureState::Possible;
-    pending_.reset();
+    }
+    m_state = GestureState::Possible;
+    m_pending.reset();
     reset();
 }
 
 bool GestureRecognizer::shouldBegin() {
-    if (!enabled_)
+    if (!m_enabled) {
         return false;
-    if (auto d = delegate.lock()) {
-        if (!d->gestureRecognizerShouldBegin(*this))
-            return false;
     }
-    if (view_ && !view_->gestureRecognizerShouldBegin(*this))
-        return false;
-    // The view the touches landed on may keep them (a control keeps its taps).
-    for (auto& t : touches_) {
-        View* hit = t->view();
-        if (hit && hit != view_ && !hit->gestureRecognizerShouldBegin(*this))
+    if (auto d = delegate.lock()) {
+        if (!d->gestureRecognizerShouldBegin(*this)) {
             return false;
+        }
+    }
+    if (m_view && !m_view->gestureRecognizerShouldBegin(*this)) {
+        return false;
+    }
+    // The view the touches landed on may keep them (a control keeps its taps).
+    for (auto& t : m_touches) {
+        View* hit = t->view();
+        if (hit && hit != m_view && !hit->gestureRecognizerShouldBegin(*this)) {
+            return false;
+        }
     }
     return true;
 }
 
 bool GestureRecognizer::mayRecognizeWith(GestureRecognizer& other) {
     if (auto d = delegate.lock()) {
-        if (d->gestureRecognizerShouldRecognizeSimultaneously(*this, other))
+        if (d->gestureRecognizerShouldRecognizeSimultaneously(*this, other)) {
             return true;
+        }
     }
     if (auto d = other.delegate.lock()) {
-        if (d->gestureRecognizerShouldRecognizeSimultaneously(other, *this))
+        if (d->gestureRecognizerShouldRecognizeSimultaneously(other, *this)) {
             return true;
+        }
     }
     return false;
 }
 
 void GestureRecognizer::enterRecognized(GestureState state) {
     auto keep = weak_from_this().lock();
-    state_ = state;
+    m_state = state;
     // Rivals on the same touches that are still undecided fail.
     std::vector<std::shared_ptr<GestureRecognizer>> rivals;
-    for (auto& t : touches_) {
-        for (auto& w : t->gestureRecognizers_) {
+    for (auto& t : m_touches) {
+        for (auto& w : t->m_gestureRecognizers) {
             auto r = w.lock();
-            if (r && r.get() != this && std::find(rivals.begin(), rivals.end(), r) == rivals.end())
+            if (r && r.get() != this && std::find(rivals.begin(), rivals.end(), r) == rivals.end()) {
                 rivals.push_back(r);
+            }
         }
     }
     for (auto& r : rivals) {
-        if (r->state_ == GestureState::Possible && !mayRecognizeWith(*r))
+        if (r->m_state == GestureState::Possible && !mayRecognizeWith(*r)) {
             r->setState(GestureState::Failed);
+        }
     }
     if (cancelsTouchesInView) {
-        for (auto& t : touches_) {
-            if (t->cancelledForView_)
+        for (auto& t : m_touches) {
+            if (t->m_cancelledForView) {
                 continue;
-            t->cancelledForView_ = true;
-            if (!t->beganDelivered_)
+            }
+            t->m_cancelledForView = true;
+            if (!t->m_beganDelivered) {
                 continue;
+            }
             if (auto v = t->viewPtr()) {
                 Event e;
                 e.type = EventType::Touches;
@@ -167,11 +189,11 @@ void GestureRecognizer::setState(GestureState state) {
     switch (state) {
         case GestureState::Began:
         case GestureState::Recognized:
-            if (state_ != GestureState::Possible) {
+            if (m_state != GestureState::Possible) {
                 // A continuous recogniser ending.
                 if (state == GestureState::Ended &&
-                    (state_ == GestureState::Began || state_ == GestureState::Changed)) {
-                    state_ = GestureState::Ended;
+                    (m_state == GestureState::Began || m_state == GestureState::Changed)) {
+                    m_state = GestureState::Ended;
                     sendActions();
                     resetIfFinished_();
                 }
@@ -181,15 +203,15 @@ void GestureRecognizer::setState(GestureState state) {
                 setState(GestureState::Failed);
                 return;
             }
-            for (auto& w : requiredToFail_) {
+            for (auto& w : m_requiredToFail) {
                 auto other = w.lock();
-                if (other && other->state_ == GestureState::Possible && !other->touches_.empty()) {
-                    pending_ = state;
+                if (other && other->m_state == GestureState::Possible && !other->m_touches.empty()) {
+                    m_pending = state;
                     return;
                 }
                 if (other &&
-                    (other->state_ == GestureState::Recognized || other->state_ == GestureState::Began ||
-                     other->state_ == GestureState::Changed)) {
+                    (other->m_state == GestureState::Recognized || other->m_state == GestureState::Began ||
+                     other->m_state == GestureState::Changed)) {
                     setState(GestureState::Failed);
                     return;
                 }
@@ -198,27 +220,31 @@ void GestureRecognizer::setState(GestureState state) {
             resetIfFinished_();
             return;
         case GestureState::Changed:
-            if (state_ != GestureState::Began && state_ != GestureState::Changed)
+            if (m_state != GestureState::Began && m_state != GestureState::Changed) {
                 return;
-            state_ = GestureState::Changed;
+            }
+            m_state = GestureState::Changed;
             sendActions();
             return;
         case GestureState::Cancelled:
-            if (state_ != GestureState::Began && state_ != GestureState::Changed)
+            if (m_state != GestureState::Began && m_state != GestureState::Changed) {
                 return;
-            state_ = GestureState::Cancelled;
+            }
+            m_state = GestureState::Cancelled;
             sendActions();
             resetIfFinished_();
             return;
         case GestureState::Failed: {
-            if (state_ != GestureState::Possible)
+            if (m_state != GestureState::Possible) {
                 return;
-            state_ = GestureState::Failed;
-            pending_.reset();
-            auto dependents = dependents_;
+            }
+            m_state = GestureState::Failed;
+            m_pending.reset();
+            auto dependents = m_dependents;
             for (auto& w : dependents) {
-                if (auto d = w.lock())
+                if (auto d = w.lock()) {
                     d->failedDependency();
+                }
             }
             resetIfFinished_();
             return;
@@ -229,26 +255,30 @@ void GestureRecognizer::setState(GestureState state) {
 }
 
 void GestureRecognizer::failedDependency() {
-    if (!pending_ || state_ != GestureState::Possible)
+    if (!m_pending || m_state != GestureState::Possible) {
         return;
-    for (auto& w : requiredToFail_) {
-        auto other = w.lock();
-        if (other && other->state_ == GestureState::Possible && !other->touches_.empty())
-            return;
     }
-    GestureState s = *pending_;
-    pending_.reset();
+    for (auto& w : m_requiredToFail) {
+        auto other = w.lock();
+        if (other && other->m_state == GestureState::Possible && !other->m_touches.empty()) {
+            return;
+        }
+    }
+    GestureState s = *m_pending;
+    m_pending.reset();
     enterRecognized(s);
     resetIfFinished_();
 }
 
 void GestureRecognizer::sendActions() {
-    auto actions = actions_;
+    auto actions = m_actions;
     for (auto& t : actions) {
-        if (t.hasTarget && t.target.expired())
+        if (t.hasTarget && t.target.expired()) {
             continue;
-        if (t.action)
+        }
+        if (t.action) {
             t.action(*this);
+        }
     }
 }
 

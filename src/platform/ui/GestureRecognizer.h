@@ -53,19 +53,20 @@ public:
         std::weak_ptr<T> weak = target;
         addAction(
             [weak, method](GestureRecognizer& r) {
-                if (auto t = weak.lock())
+                if (auto t = weak.lock()) {
                     ((*t).*method)(static_cast<R&>(r));
+                }
             },
             target);
     }
     void removeTarget(const void* target);
-    size_t actionCount() const { return actions_.size(); }
+    size_t actionCount() const { return m_actions.size(); }
 
-    GestureState state() const { return state_; }
-    bool isEnabled() const { return enabled_; }
+    GestureState state() const { return m_state; }
+    bool isEnabled() const { return m_enabled; }
     // Disabling a recogniser that is busy cancels it.
     void setEnabled(bool enabled);
-    View* view() const { return view_; }
+    View* view() const { return m_view; }
 
     std::weak_ptr<GestureRecognizerDelegate> delegate;
     bool cancelsTouchesInView = true;
@@ -74,7 +75,7 @@ public:
 
     // The centroid of the recogniser's touches (the last one seen once they ended).
     gfx::Point locationInView(const View* view) const;
-    size_t numberOfTouches() const { return touches_.size(); }
+    size_t numberOfTouches() const { return m_touches.size(); }
     // This recogniser recognises only after `other` has failed.
     void requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other);
 
@@ -90,10 +91,10 @@ public:
     virtual void reset() {}
 
     // Used by the window's event dispatch and the view.
-    void setView_(View* view) { view_ = view; }
+    void setView_(View* view) { m_view = view; }
     void addTouch_(const TouchPtr& touch);
     void removeTouch_(const Touch* touch);
-    const TouchSet& touches_list() const { return touches_; }
+    const TouchSet& touches_list() const { return m_touches; }
     // Puts a finished recogniser back to Possible once its touches are gone.
     void resetIfFinished_();
 
@@ -114,15 +115,15 @@ private:
         std::weak_ptr<void> target;
         bool hasTarget = false;
     };
-    std::vector<Target> actions_;
-    GestureState state_ = GestureState::Possible;
-    bool enabled_ = true;
-    View* view_ = nullptr;
-    TouchSet touches_;
-    gfx::Point lastLocation_;
-    std::vector<std::weak_ptr<GestureRecognizer>> requiredToFail_;
-    std::vector<std::weak_ptr<GestureRecognizer>> dependents_;
-    std::optional<GestureState> pending_;
+    std::vector<Target> m_actions;
+    GestureState m_state = GestureState::Possible;
+    bool m_enabled = true;
+    View* m_view = nullptr;
+    TouchSet m_touches;
+    gfx::Point m_lastLocation;
+    std::vector<std::weak_ptr<GestureRecognizer>> m_requiredToFail;
+    std::vector<std::weak_ptr<GestureRecognizer>> m_dependents;
+    std::optional<GestureState> m_pending;
 };
 
 }  // namespace ui

@@ -14,53 +14,57 @@ ImageView::ImageView(gfx::ImagePtr image) : ImageView(gfx::Rect{}) {
         gfx::Size s = image->size();
         setFrame({0, 0, s.width, s.height});
     }
-    image_ = std::move(image);
+    m_image = std::move(image);
 }
 
 void ImageView::setImage(gfx::ImagePtr image) {
-    if (image_ == image)
+    if (m_image == image) {
         return;
-    image_ = std::move(image);
+    }
+    m_image = std::move(image);
     setNeedsDisplay();
 }
 
 void ImageView::setHighlightedImage(gfx::ImagePtr image) {
-    highlightedImage_ = std::move(image);
+    m_highlightedImage = std::move(image);
     setNeedsDisplay();
 }
 
 void ImageView::setHighlighted(bool highlighted) {
-    highlighted_ = highlighted;
+    m_highlighted = highlighted;
     setNeedsDisplay();
 }
 
 void ImageView::setOverlayColor(std::optional<gfx::Color> color) {
-    overlay_ = std::move(color);
+    m_overlay = std::move(color);
     setNeedsDisplay();
 }
 
 gfx::Size ImageView::sizeThatFits(gfx::Size) const {
-    if (!image_)
+    if (!m_image) {
         return {0, 0};
-    return image_->size();
+    }
+    return m_image->size();
 }
 
 gfx::Size ImageView::intrinsicContentSize() const {
-    if (!image_)
+    if (!m_image) {
         return {-1, -1};
-    return image_->size();
+    }
+    return m_image->size();
 }
 
 void ImageView::draw(gfx::Context& context, const gfx::Rect&) {
-    const gfx::ImagePtr& image = highlighted_ && highlightedImage_ ? highlightedImage_ : image_;
-    if (!image)
+    const gfx::ImagePtr& image = m_highlighted && m_highlightedImage ? m_highlightedImage : m_image;
+    if (!image) {
         return;
+    }
     gfx::Rect r = rectForContentMode(contentMode(), image->size(), bounds());
     context.drawImage(image, r);
-    if (overlay_) {
+    if (m_overlay) {
         context.saveState();
         context.clipToMask(r, image);
-        context.setFillColor(*overlay_);
+        context.setFillColor(*m_overlay);
         context.fillRect(r);
         context.restoreState();
     }

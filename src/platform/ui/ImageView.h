@@ -14,11 +14,11 @@ public:
     explicit ImageView(const gfx::Rect& frame = {});
     explicit ImageView(gfx::ImagePtr image);
 
-    const gfx::ImagePtr& image() const { return image_; }
+    const gfx::ImagePtr& image() const { return m_image; }
     void setImage(gfx::ImagePtr image);
-    const gfx::ImagePtr& highlightedImage() const { return highlightedImage_; }
+    const gfx::ImagePtr& highlightedImage() const { return m_highlightedImage; }
     void setHighlightedImage(gfx::ImagePtr image);
-    bool isHighlighted() const { return highlighted_; }
+    bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
 
     // A colour laid over the image's opaque parts (a button darkens its image with it).
@@ -30,10 +30,10 @@ public:
     void draw(gfx::Context& context, const gfx::Rect& rect) override;
 
 private:
-    gfx::ImagePtr image_;
-    gfx::ImagePtr highlightedImage_;
-    bool highlighted_ = false;
-    std::optional<gfx::Color> overlay_;
+    gfx::ImagePtr m_image;
+    gfx::ImagePtr m_highlightedImage;
+    bool m_highlighted = false;
+    std::optional<gfx::Color> m_overlay;
 };
 
 using ImageViewPtr = std::shared_ptr<ImageView>;

@@ -9,86 +9,88 @@ namespace ui {
 Label::Label(const gfx::Rect& frame) : View(frame) {
     setUserInteractionEnabled(false);
     setOpaque(false);
-    style_.font = gfx::Font::systemFont(17);
+    m_style.font = gfx::Font::systemFont(17);
 }
 
 void Label::invalidate() {
-    layout_.reset();
-    layoutWidth_ = -1;
+    m_layout.reset();
+    m_layoutWidth = -1;
     setNeedsDisplay();
 }
 
 void Label::setText(std::string text) {
-    if (text == text_)
+    if (text == m_text) {
         return;
-    text_ = std::move(text);
+    }
+    m_text = std::move(text);
     invalidate();
 }
 
 void Label::setFont(const gfx::Font& font) {
-    style_.font = font;
+    m_style.font = font;
     invalidate();
 }
 
 void Label::setTextColor(const gfx::Color& color) {
-    style_.color = color;
+    m_style.color = color;
     setNeedsDisplay();
 }
 
 void Label::setTextAlignment(TextAlignment alignment) {
-    style_.alignment = alignment;
+    m_style.alignment = alignment;
     invalidate();
 }
 
 void Label::setNumberOfLines(int lines) {
-    style_.numberOfLines = std::max(0, lines);
+    m_style.numberOfLines = std::max(0, lines);
     invalidate();
 }
 
 void Label::setLineBreakMode(LineBreakMode mode) {
-    style_.lineBreakMode = mode;
+    m_style.lineBreakMode = mode;
     invalidate();
 }
 
 void Label::setHighlightedTextColor(std::optional<gfx::Color> color) {
-    highlightedTextColor_ = std::move(color);
+    m_highlightedTextColor = std::move(color);
     setNeedsDisplay();
 }
 
 void Label::setHighlighted(bool highlighted) {
-    highlighted_ = highlighted;
+    m_highlighted = highlighted;
     setNeedsDisplay();
 }
 
 void Label::setEnabled(bool enabled) {
-    enabled_ = enabled;
+    m_enabled = enabled;
     setNeedsDisplay();
 }
 
 void Label::setShadow(std::optional<gfx::Color> color, gfx::Size offset) {
-    style_.shadowColor = std::move(color);
-    style_.shadowOffset = offset;
+    m_style.shadowColor = std::move(color);
+    m_style.shadowOffset = offset;
     invalidate();
 }
 
 void Label::setLineSpacing(double spacing) {
-    style_.lineSpacing = spacing;
+    m_style.lineSpacing = spacing;
     invalidate();
 }
 
 const TextLayout& Label::layoutFor(double width) const {
-    if (!layout_ || layoutWidth_ != width) {
-        layout_ = std::make_unique<TextLayout>(text_, style_, width);
-        layoutWidth_ = width;
+    if (!m_layout || m_layoutWidth != width) {
+        m_layout = std::make_unique<TextLayout>(m_text, m_style, width);
+        m_layoutWidth = width;
     }
-    return *layout_;
+    return *m_layout;
 }
 
 gfx::Size Label::sizeThatFits(gfx::Size size) const {
-    if (text_.empty())
+    if (m_text.empty()) {
         return {0, 0};
+    }
     double width = size.width > 0 ? size.width : 0;
-    gfx::Size s = TextLayout::measure(text_, style_, {width, 0});
+    gfx::Size s = TextLayout::measure(m_text, m_style, {width, 0});
     return {std::ceil(s.width), std::ceil(s.height)};
 }
 
@@ -97,37 +99,43 @@ gfx::Size Label::intrinsicContentSize() const {
 }
 
 gfx::Rect Label::textRectForBounds(const gfx::Rect& bounds) const {
-    if (text_.empty())
+    if (m_text.empty()) {
         return {bounds.x(), bounds.midY(), 0, 0};
+    }
     const TextLayout& layout = layoutFor(bounds.width());
     gfx::Size s = layout.size();
     double h = std::min(s.height, bounds.height());
     double x = bounds.x();
-    if (style_.alignment == TextAlignment::Center)
+    if (m_style.alignment == TextAlignment::Center) {
         x += (bounds.width() - s.width) / 2;
-    else if (style_.alignment == TextAlignment::Right)
+    } else if (m_style.alignment == TextAlignment::Right) {
         x += bounds.width() - s.width;
+    }
     return {x, bounds.y() + (bounds.height() - h) / 2, s.width, h};
 }
 
 void Label::draw(gfx::Context& context, const gfx::Rect&) {
-    if (text_.empty())
+    if (m_text.empty()) {
         return;
+    }
     gfx::Rect b = bounds();
     const TextLayout& layout = layoutFor(b.width());
     // Vertically centred; text taller than the label starts at its top.
     double y = b.y() + std::max(0.0, (b.height() - layout.size().height) / 2);
-    gfx::Color color = style_.color;
-    if (highlighted_ && highlightedTextColor_)
-        color = *highlightedTextColor_;
-    if (!enabled_)
+    gfx::Color color = m_style.color;
+    if (m_highlighted && m_highlightedTextColor) {
+        color = *m_highlightedTextColor;
+    }
+    if (!m_enabled) {
         color = color.withAlpha(color.alpha * 0.45);
+    }
     layout.draw(context, {b.x(), y}, color);
 }
 
 std::optional<gfx::Rect> Label::rectOfText(const std::string& text) const {
-    if (text_.empty() || text_ != text)
+    if (m_text.empty() || m_text != text) {
         return std::nullopt;
+    }
     return textRectForBounds(bounds());
 }
 

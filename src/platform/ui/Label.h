@@ -15,24 +15,24 @@ class Label : public View {
 public:
     explicit Label(const gfx::Rect& frame = {});
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return m_text; }
     void setText(std::string text);
-    const gfx::Font& font() const { return style_.font; }
+    const gfx::Font& font() const { return m_style.font; }
     void setFont(const gfx::Font& font);
-    const gfx::Color& textColor() const { return style_.color; }
+    const gfx::Color& textColor() const { return m_style.color; }
     void setTextColor(const gfx::Color& color);
-    TextAlignment textAlignment() const { return style_.alignment; }
+    TextAlignment textAlignment() const { return m_style.alignment; }
     void setTextAlignment(TextAlignment alignment);
     // 0: as many lines as needed.
-    int numberOfLines() const { return style_.numberOfLines; }
+    int numberOfLines() const { return m_style.numberOfLines; }
     void setNumberOfLines(int lines);
-    LineBreakMode lineBreakMode() const { return style_.lineBreakMode; }
+    LineBreakMode lineBreakMode() const { return m_style.lineBreakMode; }
     void setLineBreakMode(LineBreakMode mode);
-    const std::optional<gfx::Color>& highlightedTextColor() const { return highlightedTextColor_; }
+    const std::optional<gfx::Color>& highlightedTextColor() const { return m_highlightedTextColor; }
     void setHighlightedTextColor(std::optional<gfx::Color> color);
-    bool isHighlighted() const { return highlighted_; }
+    bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
-    bool isEnabled() const { return enabled_; }
+    bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
     void setShadow(std::optional<gfx::Color> color, gfx::Size offset);
     // Extra space between lines (the paragraph style's line spacing of an attributed text).
@@ -47,19 +47,19 @@ public:
     void draw(gfx::Context& context, const gfx::Rect& rect) override;
     std::optional<gfx::Rect> rectOfText(const std::string& text) const override;
 
-    const TextStyle& style() const { return style_; }
+    const TextStyle& style() const { return m_style; }
 
 private:
     const TextLayout& layoutFor(double width) const;
     void invalidate();
 
-    std::string text_;
-    TextStyle style_;
-    std::optional<gfx::Color> highlightedTextColor_;
-    bool highlighted_ = false;
-    bool enabled_ = true;
-    mutable std::unique_ptr<TextLayout> layout_;
-    mutable double layoutWidth_ = -1;
+    std::string m_text;
+    TextStyle m_style;
+    std::optional<gfx::Color> m_highlightedTextColor;
+    bool m_highlighted = false;
+    bool m_enabled = true;
+    mutable std::unique_ptr<TextLayout> m_layout;
+    mutable double m_layoutWidth = -1;
 };
 
 using LabelPtr = std::shared_ptr<Label>;

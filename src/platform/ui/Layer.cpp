@@ -44,46 +44,64 @@ gfx::AffineTransform withRotation(gfx::AffineTransform t, double radians) {
 }
 
 double asDouble(const AnimatableValue& v, double fallback) {
-    if (auto* d = std::get_if<double>(&v))
+    if (auto* d = std::get_if<double>(&v)) {
         return *d;
+    }
     return fallback;
 }
 
 AnimatableValue getKey(const Layer::State& s, const std::string& key) {
-    if (key == "opacity")
+    if (key == "opacity") {
         return s.opacity;
-    if (key == "position")
+    }
+    if (key == "position") {
         return s.position;
-    if (key == "position.x")
+    }
+    if (key == "position.x") {
         return s.position.x;
-    if (key == "position.y")
+    }
+    if (key == "position.y") {
         return s.position.y;
-    if (key == "bounds")
+    }
+    if (key == "bounds") {
         return s.bounds;
-    if (key == "bounds.size")
+    }
+    if (key == "bounds.size") {
         return s.bounds.size;
-    if (key == "transform")
+    }
+    if (key == "transform") {
         return s.transform;
-    if (key == "transform.scale" || key == "transform.scale.x")
+    }
+    if (key == "transform.scale" || key == "transform.scale.x") {
         return scaleOf(s.transform);
-    if (key == "transform.scale.y")
+    }
+    if (key == "transform.scale.y") {
         return std::hypot(s.transform.c, s.transform.d);
-    if (key == "transform.rotation" || key == "transform.rotation.z")
+    }
+    if (key == "transform.rotation" || key == "transform.rotation.z") {
         return std::atan2(s.transform.b, s.transform.a);
-    if (key == "transform.translation.x")
+    }
+    if (key == "transform.translation.x") {
         return s.transform.tx;
-    if (key == "transform.translation.y")
+    }
+    if (key == "transform.translation.y") {
         return s.transform.ty;
-    if (key == "backgroundColor")
+    }
+    if (key == "backgroundColor") {
         return s.backgroundColor;
-    if (key == "cornerRadius")
+    }
+    if (key == "cornerRadius") {
         return s.cornerRadius;
-    if (key == "borderWidth")
+    }
+    if (key == "borderWidth") {
         return s.borderWidth;
-    if (key == "borderColor")
+    }
+    if (key == "borderColor") {
         return s.borderColor;
-    if (key == "shadowOpacity")
+    }
+    if (key == "shadowOpacity") {
         return s.shadowOpacity;
+    }
     return 0.0;
 }
 
@@ -91,21 +109,25 @@ void setKey(Layer::State& s, const std::string& key, const AnimatableValue& v) {
     if (key == "opacity") {
         s.opacity = asDouble(v, s.opacity);
     } else if (key == "position") {
-        if (auto* p = std::get_if<gfx::Point>(&v))
+        if (auto* p = std::get_if<gfx::Point>(&v)) {
             s.position = *p;
+        }
     } else if (key == "position.x") {
         s.position.x = asDouble(v, s.position.x);
     } else if (key == "position.y") {
         s.position.y = asDouble(v, s.position.y);
     } else if (key == "bounds") {
-        if (auto* r = std::get_if<gfx::Rect>(&v))
+        if (auto* r = std::get_if<gfx::Rect>(&v)) {
             s.bounds = *r;
+        }
     } else if (key == "bounds.size") {
-        if (auto* z = std::get_if<gfx::Size>(&v))
+        if (auto* z = std::get_if<gfx::Size>(&v)) {
             s.bounds.size = *z;
+        }
     } else if (key == "transform") {
-        if (auto* t = std::get_if<gfx::AffineTransform>(&v))
+        if (auto* t = std::get_if<gfx::AffineTransform>(&v)) {
             s.transform = *t;
+        }
     } else if (key == "transform.scale") {
         double k = asDouble(v, 1);
         s.transform = withScale(s.transform, k, k);
@@ -120,15 +142,17 @@ void setKey(Layer::State& s, const std::string& key, const AnimatableValue& v) {
     } else if (key == "transform.translation.y") {
         s.transform.ty = asDouble(v, s.transform.ty);
     } else if (key == "backgroundColor") {
-        if (auto* c = std::get_if<gfx::Color>(&v))
+        if (auto* c = std::get_if<gfx::Color>(&v)) {
             s.backgroundColor = *c;
+        }
     } else if (key == "cornerRadius") {
         s.cornerRadius = asDouble(v, s.cornerRadius);
     } else if (key == "borderWidth") {
         s.borderWidth = asDouble(v, s.borderWidth);
     } else if (key == "borderColor") {
-        if (auto* c = std::get_if<gfx::Color>(&v))
+        if (auto* c = std::get_if<gfx::Color>(&v)) {
             s.borderColor = *c;
+        }
     } else if (key == "shadowOpacity") {
         s.shadowOpacity = asDouble(v, s.shadowOpacity);
     }
@@ -137,12 +161,14 @@ void setKey(Layer::State& s, const std::string& key, const AnimatableValue& v) {
 }  // namespace
 
 Layer::~Layer() {
-    auto entries = std::move(animations_);
-    animations_.clear();
-    if (!entries.empty())
+    auto entries = std::move(m_animations);
+    m_animations.clear();
+    if (!entries.empty()) {
         --layersWithAnimations();
-    for (auto& e : entries)
+    }
+    for (auto& e : entries) {
         stopEntry(std::move(e), false);
+    }
 }
 
 void Layer::changed() {
@@ -150,96 +176,102 @@ void Layer::changed() {
 }
 
 void Layer::setPosition(gfx::Point p) {
-    if (position_ == p)
+    if (m_position == p) {
         return;
-    position_ = p;
+    }
+    m_position = p;
     changed();
 }
 
 void Layer::setBounds(const gfx::Rect& r) {
-    if (bounds_ == r)
+    if (m_bounds == r) {
         return;
-    bounds_ = r;
+    }
+    m_bounds = r;
     changed();
 }
 
 void Layer::setAffineTransform(const gfx::AffineTransform& t) {
-    if (transform_ == t)
+    if (m_transform == t) {
         return;
-    transform_ = t;
+    }
+    m_transform = t;
     changed();
 }
 
 gfx::Rect Layer::frame() const {
-    gfx::Rect local{-bounds_.width() / 2, -bounds_.height() / 2, bounds_.width(), bounds_.height()};
-    gfx::Rect r = transform_.isIdentity() ? local : transform_.apply(local);
-    return r.offsetBy(position_.x, position_.y);
+    gfx::Rect local{-m_bounds.width() / 2, -m_bounds.height() / 2, m_bounds.width(), m_bounds.height()};
+    gfx::Rect r = m_transform.isIdentity() ? local : m_transform.apply(local);
+    return r.offsetBy(m_position.x, m_position.y);
 }
 
 void Layer::setOpacity(double o) {
     o = std::clamp(o, 0.0, 1.0);
-    if (opacity_ == o)
+    if (m_opacity == o) {
         return;
-    opacity_ = o;
+    }
+    m_opacity = o;
     changed();
 }
 
 void Layer::setHidden(bool h) {
-    if (hidden_ == h)
+    if (m_hidden == h) {
         return;
-    hidden_ = h;
+    }
+    m_hidden = h;
     changed();
 }
 
 void Layer::setBackgroundColor(const gfx::Color& c) {
-    if (backgroundColor_ == c)
+    if (m_backgroundColor == c) {
         return;
-    backgroundColor_ = c;
+    }
+    m_backgroundColor = c;
     changed();
 }
 
 void Layer::setCornerRadius(double r) {
-    cornerRadius_ = std::max(0.0, r);
+    m_cornerRadius = std::max(0.0, r);
     changed();
 }
 
 void Layer::setBorderWidth(double w) {
-    borderWidth_ = std::max(0.0, w);
+    m_borderWidth = std::max(0.0, w);
     changed();
 }
 
 void Layer::setBorderColor(const gfx::Color& c) {
-    borderColor_ = c;
+    m_borderColor = c;
     changed();
 }
 
 void Layer::setMasksToBounds(bool m) {
-    masksToBounds_ = m;
+    m_masksToBounds = m;
     changed();
 }
 
 void Layer::setShadowColor(const gfx::Color& c) {
-    shadowColor_ = c;
+    m_shadowColor = c;
     changed();
 }
 
 void Layer::setShadowOpacity(double o) {
-    shadowOpacity_ = std::clamp(o, 0.0, 1.0);
+    m_shadowOpacity = std::clamp(o, 0.0, 1.0);
     changed();
 }
 
 void Layer::setShadowOffset(gfx::Size s) {
-    shadowOffset_ = s;
+    m_shadowOffset = s;
     changed();
 }
 
 void Layer::setShadowRadius(double r) {
-    shadowRadius_ = std::max(0.0, r);
+    m_shadowRadius = std::max(0.0, r);
     changed();
 }
 
 void Layer::setContents(gfx::ImagePtr image) {
-    contents_ = std::move(image);
+    m_contents = std::move(image);
     changed();
 }
 
@@ -248,66 +280,78 @@ bool Layer::anyAnimations() {
 }
 
 void Layer::addAnimation(const std::shared_ptr<Animation>& animation, std::string key) {
-    if (!animation)
+    if (!animation) {
         return;
-    if (key.empty())
-        key = "__anonymous-" + std::to_string(nextKey_++);
+    }
+    if (key.empty()) {
+        key = "__anonymous-" + std::to_string(m_nextKey++);
+    }
     removeAnimationForKey(key);
 
     auto copy = animation->clone();
     double now = ns::Clock::monotonic();
-    copy->startTime_ = now;
-    copy->started_ = false;
+    copy->m_startTime = now;
+    copy->m_started = false;
     if (auto* t = dynamic_cast<Transition*>(copy.get())) {
-        if (!t->fromImage_)
-            t->fromImage_ = Renderer::lastDrawnImage(*this);
+        if (!t->m_fromImage) {
+            t->m_fromImage = Renderer::lastDrawnImage(*this);
+        }
     }
 
     Entry entry;
     entry.key = key;
     entry.animation = copy;
-    std::weak_ptr<int> alive = alive_;
+    std::weak_ptr<int> alive = m_alive;
     Animation* raw = copy.get();
     double endDelay = std::max(0.0, copy->beginTime) + copy->activeDuration();
     entry.startTimer = ns::Timer::scheduled(std::max(0.0, copy->beginTime), false, [alive, raw, copy]() {
-        if (alive.expired() || copy->started_)
+        if (alive.expired() || copy->m_started) {
             return;
-        copy->started_ = true;
-        if (auto d = copy->delegate.lock())
+        }
+        copy->m_started = true;
+        if (auto d = copy->delegate.lock()) {
             d->animationDidStart(*raw);
+        }
     });
     entry.endTimer = ns::Timer::scheduled(endDelay, false, [this, alive, raw]() {
-        if (alive.expired())
+        if (alive.expired()) {
             return;
+        }
         finish(raw, true);
     });
-    if (animations_.empty())
+    if (m_animations.empty()) {
         ++layersWithAnimations();
-    animations_.push_back(std::move(entry));
+    }
+    m_animations.push_back(std::move(entry));
     changed();
 }
 
 void Layer::finish(const Animation* animation, bool finished) {
-    auto it = std::find_if(animations_.begin(), animations_.end(),
+    auto it = std::find_if(m_animations.begin(), m_animations.end(),
                            [&](const Entry& e) { return e.animation.get() == animation; });
-    if (it == animations_.end())
+    if (it == m_animations.end()) {
         return;
+    }
     auto anim = it->animation;
     if (anim->removedOnCompletion) {
-        if (it->startTimer)
+        if (it->startTimer) {
             it->startTimer->invalidate();
-        animations_.erase(it);
-        if (animations_.empty())
+        }
+        m_animations.erase(it);
+        if (m_animations.empty()) {
             --layersWithAnimations();
+        }
         changed();
     }
-    if (!anim->started_) {
-        anim->started_ = true;
-        if (auto d = anim->delegate.lock())
+    if (!anim->m_started) {
+        anim->m_started = true;
+        if (auto d = anim->delegate.lock()) {
             d->animationDidStart(*anim);
+        }
     }
-    if (auto d = anim->delegate.lock())
+    if (auto d = anim->delegate.lock()) {
         d->animationDidStop(*anim, finished);
+    }
     if (anim->onStop) {
         auto stop = std::move(anim->onStop);
         anim->onStop = nullptr;
@@ -316,18 +360,22 @@ void Layer::finish(const Animation* animation, bool finished) {
 }
 
 void Layer::stopEntry(Entry entry, bool finished) {
-    if (entry.endTimer)
+    if (entry.endTimer) {
         entry.endTimer->invalidate();
-    if (entry.startTimer)
+    }
+    if (entry.startTimer) {
         entry.startTimer->invalidate();
+    }
     auto anim = entry.animation;
     bool hasDelegate = !anim->delegate.expired();
-    if (!hasDelegate && !anim->onStop)
+    if (!hasDelegate && !anim->onStop) {
         return;
+    }
     // Reported on a later turn, as Core Animation does: the caller may be inside a setter.
     ns::RunLoop::main().post([anim, finished]() {
-        if (auto d = anim->delegate.lock())
+        if (auto d = anim->delegate.lock()) {
             d->animationDidStop(*anim, finished);
+        }
         if (anim->onStop) {
             auto stop = std::move(anim->onStop);
             anim->onStop = nullptr;
@@ -337,84 +385,94 @@ void Layer::stopEntry(Entry entry, bool finished) {
 }
 
 Animation* Layer::animationForKey(const std::string& key) const {
-    for (auto& e : animations_) {
-        if (e.key == key)
+    for (auto& e : m_animations) {
+        if (e.key == key) {
             return e.animation.get();
+        }
     }
     return nullptr;
 }
 
 void Layer::removeAnimationForKey(const std::string& key) {
     auto it =
-        std::find_if(animations_.begin(), animations_.end(), [&](const Entry& e) { return e.key == key; });
-    if (it == animations_.end())
+        std::find_if(m_animations.begin(), m_animations.end(), [&](const Entry& e) { return e.key == key; });
+    if (it == m_animations.end()) {
         return;
+    }
     Entry entry = std::move(*it);
-    animations_.erase(it);
-    if (animations_.empty())
+    m_animations.erase(it);
+    if (m_animations.empty()) {
         --layersWithAnimations();
+    }
     changed();
     stopEntry(std::move(entry), false);
 }
 
 void Layer::removeAllAnimations() {
-    if (animations_.empty())
+    if (m_animations.empty()) {
         return;
-    auto entries = std::move(animations_);
-    animations_.clear();
+    }
+    auto entries = std::move(m_animations);
+    m_animations.clear();
     --layersWithAnimations();
     changed();
-    for (auto& e : entries)
+    for (auto& e : entries) {
         stopEntry(std::move(e), false);
+    }
 }
 
 std::vector<std::string> Layer::animationKeys() const {
     std::vector<std::string> keys;
-    for (auto& e : animations_)
+    for (auto& e : m_animations) {
         keys.push_back(e.key);
+    }
     return keys;
 }
 
 Layer::State Layer::modelState() const {
     State s;
-    s.position = position_;
-    s.bounds = bounds_;
-    s.transform = transform_;
-    s.opacity = opacity_;
-    s.backgroundColor = backgroundColor_;
-    s.cornerRadius = cornerRadius_;
-    s.borderWidth = borderWidth_;
-    s.borderColor = borderColor_;
-    s.shadowOpacity = shadowOpacity_;
+    s.position = m_position;
+    s.bounds = m_bounds;
+    s.transform = m_transform;
+    s.opacity = m_opacity;
+    s.backgroundColor = m_backgroundColor;
+    s.cornerRadius = m_cornerRadius;
+    s.borderWidth = m_borderWidth;
+    s.borderColor = m_borderColor;
+    s.shadowOpacity = m_shadowOpacity;
     return s;
 }
 
 void Layer::applyAnimation(const Animation& a, double now, State& s) const {
-    double local = now - (a.startTime_ + std::max(0.0, a.beginTime));
+    double local = now - (a.m_startTime + std::max(0.0, a.beginTime));
     if (auto* p = dynamic_cast<const PropertyAnimation*>(&a)) {
-        if (auto v = p->valueAt(local, getKey(s, p->keyPath)))
+        if (auto v = p->valueAt(local, getKey(s, p->keyPath))) {
             setKey(s, p->keyPath, *v);
+        }
         return;
     }
     if (auto* g = dynamic_cast<const AnimationGroup*>(&a)) {
         // The group's own timing maps its time; the children run on the group's clock.
         AnimationGroup linear = *g;
         auto gp = g->progressAt(local);
-        if (!gp)
+        if (!gp) {
             return;
+        }
         double groupLocal = *gp * g->effectiveDuration();
         for (auto& child : g->animations) {
             double childLocal = groupLocal - child->beginTime;
-            if (auto v = child->valueAt(childLocal, getKey(s, child->keyPath)))
+            if (auto v = child->valueAt(childLocal, getKey(s, child->keyPath))) {
                 setKey(s, child->keyPath, *v);
+            }
         }
     }
 }
 
 Layer::State Layer::presentationState(double now) const {
     State s = modelState();
-    for (auto& e : animations_)
+    for (auto& e : m_animations) {
         applyAnimation(*e.animation, now, s);
+    }
     return s;
 }
 
@@ -431,22 +489,25 @@ AnimatableValue Layer::modelValue(const std::string& keyPath) const {
 }
 
 std::optional<Layer::ActiveTransition> Layer::activeTransition(double now) const {
-    for (auto it = animations_.rbegin(); it != animations_.rend(); ++it) {
+    for (auto it = m_animations.rbegin(); it != m_animations.rend(); ++it) {
         auto* t = dynamic_cast<const Transition*>(it->animation.get());
-        if (!t)
+        if (!t) {
             continue;
-        double local = now - (t->startTime_ + std::max(0.0, t->beginTime));
+        }
+        double local = now - (t->m_startTime + std::max(0.0, t->beginTime));
         auto p = t->progressAt(local);
-        if (!p)
+        if (!p) {
             continue;
+        }
         return ActiveTransition{t, *p};
     }
     return std::nullopt;
 }
 
 void Layer::renderInContext(gfx::Context& context) const {
-    if (view_)
-        Renderer::renderView(*view_, context, Renderer::Origin::AtContextOrigin);
+    if (m_view) {
+        Renderer::renderView(*m_view, context, Renderer::Origin::AtContextOrigin);
+    }
 }
 
 }  // namespace ui

@@ -27,50 +27,50 @@ class View;
 // view's setters animate inside View::animate blocks.
 class Layer {
 public:
-    explicit Layer(View* view) : view_(view) {}
+    explicit Layer(View* view) : m_view(view) {}
     ~Layer();
     Layer(const Layer&) = delete;
     Layer& operator=(const Layer&) = delete;
 
     // The view this layer draws (its delegate).
-    View* view() const { return view_; }
+    View* view() const { return m_view; }
 
-    gfx::Point position() const { return position_; }
+    gfx::Point position() const { return m_position; }
     void setPosition(gfx::Point p);
-    gfx::Rect bounds() const { return bounds_; }
+    gfx::Rect bounds() const { return m_bounds; }
     void setBounds(const gfx::Rect& r);
-    gfx::AffineTransform affineTransform() const { return transform_; }
+    gfx::AffineTransform affineTransform() const { return m_transform; }
     void setAffineTransform(const gfx::AffineTransform& t);
     // frame: the bounds' box around the position, through the transform.
     gfx::Rect frame() const;
 
-    double opacity() const { return opacity_; }
+    double opacity() const { return m_opacity; }
     void setOpacity(double o);
-    bool isHidden() const { return hidden_; }
+    bool isHidden() const { return m_hidden; }
     void setHidden(bool h);
-    const gfx::Color& backgroundColor() const { return backgroundColor_; }
+    const gfx::Color& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const gfx::Color& c);
 
-    double cornerRadius() const { return cornerRadius_; }
+    double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double r);
-    double borderWidth() const { return borderWidth_; }
+    double borderWidth() const { return m_borderWidth; }
     void setBorderWidth(double w);
-    const gfx::Color& borderColor() const { return borderColor_; }
+    const gfx::Color& borderColor() const { return m_borderColor; }
     void setBorderColor(const gfx::Color& c);
-    bool masksToBounds() const { return masksToBounds_; }
+    bool masksToBounds() const { return m_masksToBounds; }
     void setMasksToBounds(bool m);
 
-    const gfx::Color& shadowColor() const { return shadowColor_; }
+    const gfx::Color& shadowColor() const { return m_shadowColor; }
     void setShadowColor(const gfx::Color& c);
-    double shadowOpacity() const { return shadowOpacity_; }
+    double shadowOpacity() const { return m_shadowOpacity; }
     void setShadowOpacity(double o);
-    gfx::Size shadowOffset() const { return shadowOffset_; }
+    gfx::Size shadowOffset() const { return m_shadowOffset; }
     void setShadowOffset(gfx::Size s);
-    double shadowRadius() const { return shadowRadius_; }
+    double shadowRadius() const { return m_shadowRadius; }
     void setShadowRadius(double r);
 
     // An image shown as the layer's content, scaled to its bounds (layer.contents).
-    const gfx::ImagePtr& contents() const { return contents_; }
+    const gfx::ImagePtr& contents() const { return m_contents; }
     void setContents(gfx::ImagePtr image);
 
     // Animations. Adding under a key replaces (and stops) the one there; an empty key makes one up.
@@ -81,7 +81,7 @@ public:
     void removeAnimationForKey(const std::string& key);
     void removeAllAnimations();
     std::vector<std::string> animationKeys() const;
-    bool hasAnimations() const { return !animations_.empty(); }
+    bool hasAnimations() const { return !m_animations.empty(); }
     // Whether any layer anywhere has an animation (the window keeps drawing frames while so).
     static bool anyAnimations();
 
@@ -119,7 +119,7 @@ public:
         unsigned long long frame = 0;
         gfx::Rect windowRect;
     };
-    DrawnRecord lastDrawn_;
+    DrawnRecord m_lastDrawn;
 
 private:
     struct Entry {
@@ -133,26 +133,26 @@ private:
     void stopEntry(Entry entry, bool finished);
     void applyAnimation(const Animation& a, double now, State& s) const;
 
-    View* view_ = nullptr;
-    gfx::Point position_;
-    gfx::Rect bounds_;
-    gfx::AffineTransform transform_;
-    double opacity_ = 1;
-    bool hidden_ = false;
-    gfx::Color backgroundColor_ = gfx::Color::clear();
-    double cornerRadius_ = 0;
-    double borderWidth_ = 0;
-    gfx::Color borderColor_ = gfx::Color::black();
-    bool masksToBounds_ = false;
-    gfx::Color shadowColor_ = gfx::Color::black();
-    double shadowOpacity_ = 0;
-    gfx::Size shadowOffset_{0, -3};
-    double shadowRadius_ = 3;
-    gfx::ImagePtr contents_;
-    std::vector<Entry> animations_;
-    unsigned long long nextKey_ = 1;
+    View* m_view = nullptr;
+    gfx::Point m_position;
+    gfx::Rect m_bounds;
+    gfx::AffineTransform m_transform;
+    double m_opacity = 1;
+    bool m_hidden = false;
+    gfx::Color m_backgroundColor = gfx::Color::clear();
+    double m_cornerRadius = 0;
+    double m_borderWidth = 0;
+    gfx::Color m_borderColor = gfx::Color::black();
+    bool m_masksToBounds = false;
+    gfx::Color m_shadowColor = gfx::Color::black();
+    double m_shadowOpacity = 0;
+    gfx::Size m_shadowOffset{0, -3};
+    double m_shadowRadius = 3;
+    gfx::ImagePtr m_contents;
+    std::vector<Entry> m_animations;
+    unsigned long long m_nextKey = 1;
     // Timers hold a weak copy of this to know the layer is gone.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 }  // namespace ui

@@ -24,8 +24,8 @@ public:
     void reset() override;
 
 private:
-    gfx::Point start_;
-    std::shared_ptr<ns::Timer> timer_;
+    gfx::Point m_start;
+    std::shared_ptr<ns::Timer> m_timer;
 };
 
 }  // namespace ui

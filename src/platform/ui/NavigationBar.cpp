@@ -36,70 +36,75 @@ NavigationBarAppearance& NavigationBar::appearance() {
 
 NavigationBar::NavigationBar(const gfx::Rect& frame) : View(frame) {
     const auto& a = appearance();
-    barTintColor_ = a.barTintColor;
-    titleAttributes_ = a.titleTextAttributes;
-    backgroundImage_ = a.backgroundImage;
-    if (a.tintColor)
+    m_barTintColor = a.barTintColor;
+    m_titleAttributes = a.titleTextAttributes;
+    m_backgroundImage = a.backgroundImage;
+    if (a.tintColor) {
         setTintColor(*a.tintColor);
+    }
     setOpaque(false);
-    titleLabel_ = std::make_shared<Label>();
-    titleLabel_->setTextAlignment(TextAlignment::Center);
-    titleLabel_->setLineBreakMode(LineBreakMode::TruncatingTail);
-    addSubview(titleLabel_);
+    m_titleLabel = std::make_shared<Label>();
+    m_titleLabel->setTextAlignment(TextAlignment::Center);
+    m_titleLabel->setLineBreakMode(LineBreakMode::TruncatingTail);
+    addSubview(m_titleLabel);
 }
 
 NavigationBar::~NavigationBar() {
-    for (auto* item : items_)
-        item->onChange_ = nullptr;
-    for (auto& w : observed_) {
-        if (auto item = w.lock())
-            item->onChange_ = nullptr;
+    for (auto* item : m_items) {
+        item->m_onChange = nullptr;
+    }
+    for (auto& w : m_observed) {
+        if (auto item = w.lock()) {
+            item->m_onChange = nullptr;
+        }
     }
 }
 
 void NavigationBar::setBarTintColor(std::optional<gfx::Color> color) {
-    barTintColor_ = std::move(color);
+    m_barTintColor = std::move(color);
     setNeedsDisplay();
 }
 
 void NavigationBar::setTitleTextAttributes(TextAttributes attributes) {
-    titleAttributes_ = std::move(attributes);
+    m_titleAttributes = std::move(attributes);
     itemsChanged();
 }
 
 void NavigationBar::setTranslucent(bool translucent) {
-    translucent_ = translucent;
+    m_translucent = translucent;
     setNeedsDisplay();
 }
 
 void NavigationBar::setBarStyle(BarStyle style) {
-    barStyle_ = style;
+    m_barStyle = style;
     itemsChanged();
 }
 
 void NavigationBar::setBackgroundImage(gfx::ImagePtr image) {
-    backgroundImage_ = std::move(image);
+    m_backgroundImage = std::move(image);
     setNeedsDisplay();
 }
 
 void NavigationBar::setShadowImage(gfx::ImagePtr image) {
-    shadowImage_ = std::move(image);
+    m_shadowImage = std::move(image);
     setNeedsDisplay();
 }
 
 void NavigationBar::setItems(std::vector<NavigationItem*> items) {
-    for (auto* item : items_) {
-        if (std::find(items.begin(), items.end(), item) == items.end())
-            item->onChange_ = nullptr;
+    for (auto* item : m_items) {
+        if (std::find(items.begin(), items.end(), item) == items.end()) {
+            item->m_onChange = nullptr;
+        }
     }
-    items_ = std::move(items);
-    for (auto* item : items_)
-        item->onChange_ = [this]() { itemsChanged(); };
+    m_items = std::move(items);
+    for (auto* item : m_items) {
+        item->m_onChange = [this]() { itemsChanged(); };
+    }
     itemsChanged();
 }
 
 void NavigationBar::itemsChanged() {
-    dirty_ = true;
+    m_dirty = true;
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -109,21 +114,24 @@ void NavigationBar::tintColorDidChange() {
 }
 
 gfx::Color NavigationBar::effectiveTitleColor() const {
-    if (titleAttributes_.foregroundColor)
-        return *titleAttributes_.foregroundColor;
-    return barStyle_ == BarStyle::Black ? gfx::Color::white() : gfx::Color::black();
+    if (m_titleAttributes.foregroundColor) {
+        return *m_titleAttributes.foregroundColor;
+    }
+    return m_barStyle == BarStyle::Black ? gfx::Color::white() : gfx::Color::black();
 }
 
 gfx::Font NavigationBar::effectiveTitleFont() const {
-    if (titleAttributes_.font)
-        return *titleAttributes_.font;
+    if (m_titleAttributes.font) {
+        return *m_titleAttributes.font;
+    }
     return gfx::Font::boldSystemFont(17);
 }
 
 gfx::Color NavigationBar::effectiveBarColor() const {
-    if (barTintColor_)
-        return *barTintColor_;
-    return barStyle_ == BarStyle::Black ? gfx::Color::gray(0.1) : gfx::Color::gray(0.97);
+    if (m_barTintColor) {
+        return *m_barTintColor;
+    }
+    return m_barStyle == BarStyle::Black ? gfx::Color::gray(0.1) : gfx::Color::gray(0.97);
 }
 
 void NavigationBar::refreshButton(Button& button, const BarButtonItem& item) {
@@ -145,51 +153,56 @@ void NavigationBar::refreshButton(Button& button, const BarButtonItem& item) {
 }
 
 ViewPtr NavigationBar::viewForItem(const BarButtonItemPtr& item) {
-    item->onChange_ = [this]() { itemsChanged(); };
-    observed_.push_back(item);
-    if (item->customView())
+    item->m_onChange = [this]() { itemsChanged(); };
+    m_observed.push_back(item);
+    if (item->customView()) {
         return item->customView();
+    }
     ButtonPtr button;
-    auto found = buttonsByItem_.find(item.get());
-    if (found != buttonsByItem_.end()) {
+    auto found = m_buttonsByItem.find(item.get());
+    if (found != m_buttonsByItem.end()) {
         button = found->second;
     } else {
         button = Button::withType(ButtonType::System);
         std::weak_ptr<BarButtonItem> weak = item;
         button->addAction(
             [weak](Control&) {
-                if (auto i = weak.lock())
+                if (auto i = weak.lock()) {
                     i->performAction();
+                }
             },
             ControlEventTouchUpInside);
-        buttonsByItem_[item.get()] = button;
+        m_buttonsByItem[item.get()] = button;
     }
     refreshButton(*button, *item);
-    itemButtons_.push_back(button);
+    m_itemButtons.push_back(button);
     return button;
 }
 
 void NavigationBar::rebuild() {
-    dirty_ = false;
-    observed_.erase(std::remove_if(observed_.begin(), observed_.end(), [](auto& w) { return w.expired(); }),
-                    observed_.end());
-    std::vector<ViewPtr> oldViews = leftViews_;
-    oldViews.insert(oldViews.end(), rightViews_.begin(), rightViews_.end());
-    if (titleView_)
-        oldViews.push_back(titleView_);
-    leftViews_.clear();
-    rightViews_.clear();
-    itemButtons_.clear();
-    ViewPtr oldTitleView = titleView_;
-    titleView_.reset();
+    m_dirty = false;
+    m_observed.erase(
+        std::remove_if(m_observed.begin(), m_observed.end(), [](auto& w) { return w.expired(); }),
+        m_observed.end());
+    std::vector<ViewPtr> oldViews = m_leftViews;
+    oldViews.insert(oldViews.end(), m_rightViews.begin(), m_rightViews.end());
+    if (m_titleView) {
+        oldViews.push_back(m_titleView);
+    }
+    m_leftViews.clear();
+    m_rightViews.clear();
+    m_itemButtons.clear();
+    ViewPtr oldTitleView = m_titleView;
+    m_titleView.reset();
 
     NavigationItem* top = topItem();
-    titleLabel_->setFont(effectiveTitleFont());
-    titleLabel_->setTextColor(effectiveTitleColor());
-    if (titleAttributes_.shadowColor)
-        titleLabel_->setShadow(titleAttributes_.shadowColor,
-                               titleAttributes_.shadowOffset.value_or(gfx::Size{0, -1}));
-    titleLabel_->setText(top ? top->title() : std::string());
+    m_titleLabel->setFont(effectiveTitleFont());
+    m_titleLabel->setTextColor(effectiveTitleColor());
+    if (m_titleAttributes.shadowColor) {
+        m_titleLabel->setShadow(m_titleAttributes.shadowColor,
+                                m_titleAttributes.shadowOffset.value_or(gfx::Size{0, -1}));
+    }
+    m_titleLabel->setText(top ? top->title() : std::string());
 
     bool showBack = top && backItem() && !top->hidesBackButton() &&
                     (top->leftBarButtonItems().empty() || top->leftItemsSupplementBackButton);
@@ -198,80 +211,91 @@ void NavigationBar::rebuild() {
         std::string title =
             back->backBarButtonItem() ? back->backBarButtonItem()->displayTitle() : back->title();
         // A long title does not fit beside the next screen's title; the system says "返回".
-        if (title.empty() || title.size() > 18)
+        if (title.empty() || title.size() > 18) {
             title = "返回";
-        if (!backButton_) {
-            backButton_ = Button::withType(ButtonType::System);
-            backButton_->titleLabel().setFont(gfx::Font::systemFont(17));
-            backButton_->setTitleEdgeInsets({0, 6, 0, -6});
-            backButton_->addAction(
+        }
+        if (!m_backButton) {
+            m_backButton = Button::withType(ButtonType::System);
+            m_backButton->titleLabel().setFont(gfx::Font::systemFont(17));
+            m_backButton->setTitleEdgeInsets({0, 6, 0, -6});
+            m_backButton->addAction(
                 [this](Control&) {
-                    if (onBack_)
-                        onBack_();
+                    if (m_onBack) {
+                        m_onBack();
+                    }
                 },
                 ControlEventTouchUpInside);
         }
-        backButton_->setImage(chevron(tintColor()));
-        backButton_->setTitle(title);
-        gfx::Size s = backButton_->sizeThatFits({0, 0});
-        gfx::Rect f = backButton_->frame();
-        backButton_->setFrame({f.x(), f.y(), s.width + 6, kHeight});
-        leftViews_.push_back(backButton_);
-    } else if (backButton_) {
-        backButton_->removeFromSuperview();
-        backButton_.reset();
+        m_backButton->setImage(chevron(tintColor()));
+        m_backButton->setTitle(title);
+        gfx::Size s = m_backButton->sizeThatFits({0, 0});
+        gfx::Rect f = m_backButton->frame();
+        m_backButton->setFrame({f.x(), f.y(), s.width + 6, kHeight});
+        m_leftViews.push_back(m_backButton);
+    } else if (m_backButton) {
+        m_backButton->removeFromSuperview();
+        m_backButton.reset();
     }
 
     std::map<const BarButtonItem*, ButtonPtr> kept;
     if (top) {
-        for (auto& item : top->leftBarButtonItems())
-            leftViews_.push_back(viewForItem(item));
-        for (auto& item : top->rightBarButtonItems())
-            rightViews_.push_back(viewForItem(item));
+        for (auto& item : top->leftBarButtonItems()) {
+            m_leftViews.push_back(viewForItem(item));
+        }
+        for (auto& item : top->rightBarButtonItems()) {
+            m_rightViews.push_back(viewForItem(item));
+        }
         for (auto* list : {&top->leftBarButtonItems(), &top->rightBarButtonItems()}) {
             for (auto& item : *list) {
-                auto it = buttonsByItem_.find(item.get());
-                if (it != buttonsByItem_.end())
+                auto it = m_buttonsByItem.find(item.get());
+                if (it != m_buttonsByItem.end()) {
                     kept.insert(*it);
+                }
             }
         }
-        if (top->titleView())
-            titleView_ = top->titleView();
+        if (top->titleView()) {
+            m_titleView = top->titleView();
+        }
     }
-    buttonsByItem_ = std::move(kept);
+    m_buttonsByItem = std::move(kept);
 
     // Views no longer shown leave; the ones that stay are not touched.
     auto shown = [&](const ViewPtr& v) {
-        return std::find(leftViews_.begin(), leftViews_.end(), v) != leftViews_.end() ||
-               std::find(rightViews_.begin(), rightViews_.end(), v) != rightViews_.end() || v == titleView_;
+        return std::find(m_leftViews.begin(), m_leftViews.end(), v) != m_leftViews.end() ||
+               std::find(m_rightViews.begin(), m_rightViews.end(), v) != m_rightViews.end() ||
+               v == m_titleView;
     };
     for (auto& v : oldViews) {
-        if (v != backButton_ && !shown(v) && v->superview() == this)
+        if (v != m_backButton && !shown(v) && v->superview() == this) {
             v->removeFromSuperview();
-    }
-    for (auto* list : {&leftViews_, &rightViews_}) {
-        for (auto& v : *list) {
-            if (v->superview() != this)
-                addSubview(v);
         }
     }
-    if (titleView_ && titleView_->superview() != this)
-        addSubview(titleView_);
-    titleLabel_->setHidden(titleView_ != nullptr);
+    for (auto* list : {&m_leftViews, &m_rightViews}) {
+        for (auto& v : *list) {
+            if (v->superview() != this) {
+                addSubview(v);
+            }
+        }
+    }
+    if (m_titleView && m_titleView->superview() != this) {
+        addSubview(m_titleView);
+    }
+    m_titleLabel->setHidden(m_titleView != nullptr);
 }
 
 void NavigationBar::layoutSubviews() {
-    if (dirty_)
+    if (m_dirty) {
         rebuild();
+    }
     gfx::Rect b = bounds();
     double left = kMargin;
-    for (auto& v : leftViews_) {
+    for (auto& v : m_leftViews) {
         gfx::Rect f = v->frame();
         v->setFrame({left, (b.height() - f.height()) / 2, f.width(), f.height()});
         left += f.width() + kItemSpacing;
     }
     double right = b.width() - kMargin;
-    for (auto& v : rightViews_) {
+    for (auto& v : m_rightViews) {
         gfx::Rect f = v->frame();
         right -= f.width();
         v->setFrame({right, (b.height() - f.height()) / 2, f.width(), f.height()});
@@ -279,15 +303,15 @@ void NavigationBar::layoutSubviews() {
     }
     // The title stays centred while it fits between the items.
     double room = std::max(0.0, std::min(b.width() / 2 - left, right - b.width() / 2)) * 2;
-    if (titleView_) {
-        gfx::Rect f = titleView_->frame();
+    if (m_titleView) {
+        gfx::Rect f = m_titleView->frame();
         double w = std::min(f.width(), std::max(0.0, right - left));
         double x = std::clamp(b.width() / 2 - w / 2, left, std::max(left, right - w));
-        titleView_->setFrame({x, (b.height() - f.height()) / 2, w, f.height()});
+        m_titleView->setFrame({x, (b.height() - f.height()) / 2, w, f.height()});
     } else {
-        gfx::Size s = titleLabel_->sizeThatFits({0, 0});
+        gfx::Size s = m_titleLabel->sizeThatFits({0, 0});
         double w = std::min(s.width, room > 0 ? room : std::max(0.0, right - left));
-        titleLabel_->setFrame({b.width() / 2 - w / 2, 0, w, b.height()});
+        m_titleLabel->setFrame({b.width() / 2 - w / 2, 0, w, b.height()});
     }
 }
 
@@ -296,14 +320,14 @@ void NavigationBar::draw(gfx::Context& context, const gfx::Rect&) {
     // The background reaches up under the status bar when the bar sits below it.
     double above = std::max(0.0, frame().y());
     gfx::Rect fill{b.x(), b.y() - above, b.width(), b.height() + above};
-    if (backgroundImage_) {
-        context.drawImage(backgroundImage_, fill);
+    if (m_backgroundImage) {
+        context.drawImage(m_backgroundImage, fill);
     } else {
         context.setFillColor(effectiveBarColor());
         context.fillRect(fill);
     }
-    if (shadowImage_) {
-        context.drawImage(shadowImage_, {b.x(), b.maxY(), b.width(), shadowImage_->size().height});
+    if (m_shadowImage) {
+        context.drawImage(m_shadowImage, {b.x(), b.maxY(), b.width(), m_shadowImage->size().height});
     } else {
         context.setFillColor(gfx::Color(0, 0, 0, 0.3));
         context.fillRect({b.x(), b.maxY() - 0.5, b.width(), 0.5});

@@ -35,30 +35,30 @@ public:
     static NavigationBarAppearance& appearance();
     static constexpr double kHeight = 44;
 
-    const std::optional<gfx::Color>& barTintColor() const { return barTintColor_; }
+    const std::optional<gfx::Color>& barTintColor() const { return m_barTintColor; }
     void setBarTintColor(std::optional<gfx::Color> color);
-    const TextAttributes& titleTextAttributes() const { return titleAttributes_; }
+    const TextAttributes& titleTextAttributes() const { return m_titleAttributes; }
     void setTitleTextAttributes(TextAttributes attributes);
-    bool isTranslucent() const { return translucent_; }
+    bool isTranslucent() const { return m_translucent; }
     void setTranslucent(bool translucent);
-    BarStyle barStyle() const { return barStyle_; }
+    BarStyle barStyle() const { return m_barStyle; }
     void setBarStyle(BarStyle style);
-    const gfx::ImagePtr& backgroundImage() const { return backgroundImage_; }
+    const gfx::ImagePtr& backgroundImage() const { return m_backgroundImage; }
     void setBackgroundImage(gfx::ImagePtr image);
     void setShadowImage(gfx::ImagePtr image);
 
     // The stack of items, bottom first (the navigation controller keeps it in step).
     void setItems(std::vector<NavigationItem*> items);
-    NavigationItem* topItem() const { return items_.empty() ? nullptr : items_.back(); }
-    NavigationItem* backItem() const { return items_.size() < 2 ? nullptr : items_[items_.size() - 2]; }
+    NavigationItem* topItem() const { return m_items.empty() ? nullptr : m_items.back(); }
+    NavigationItem* backItem() const { return m_items.size() < 2 ? nullptr : m_items[m_items.size() - 2]; }
     // Called when the back button is tapped.
-    std::function<void()> onBack_;
+    std::function<void()> m_onBack;
 
     // The views showing the top item (for tests): the title label, the back button, the buttons
     // made for the left and right items.
-    const LabelPtr& titleLabel() const { return titleLabel_; }
-    const ButtonPtr& backButton() const { return backButton_; }
-    const std::vector<ButtonPtr>& itemButtons() const { return itemButtons_; }
+    const LabelPtr& titleLabel() const { return m_titleLabel; }
+    const ButtonPtr& backButton() const { return m_backButton; }
+    const std::vector<ButtonPtr>& itemButtons() const { return m_itemButtons; }
 
     // The title colour and font in effect.
     gfx::Color effectiveTitleColor() const;
@@ -79,23 +79,23 @@ private:
     ViewPtr viewForItem(const BarButtonItemPtr& item);
     void refreshButton(Button& button, const BarButtonItem& item);
 
-    std::vector<NavigationItem*> items_;
-    std::optional<gfx::Color> barTintColor_;
-    TextAttributes titleAttributes_;
-    bool translucent_ = false;
-    BarStyle barStyle_ = BarStyle::Default;
-    gfx::ImagePtr backgroundImage_;
-    gfx::ImagePtr shadowImage_;
-    bool dirty_ = true;
-    LabelPtr titleLabel_;
-    ButtonPtr backButton_;
-    std::vector<ButtonPtr> itemButtons_;
-    std::map<const BarButtonItem*, ButtonPtr> buttonsByItem_;
-    // Items this bar listens to (their onChange_ points here until the bar goes).
-    std::vector<std::weak_ptr<BarButtonItem>> observed_;
-    std::vector<ViewPtr> leftViews_;
-    std::vector<ViewPtr> rightViews_;
-    ViewPtr titleView_;
+    std::vector<NavigationItem*> m_items;
+    std::optional<gfx::Color> m_barTintColor;
+    TextAttributes m_titleAttributes;
+    bool m_translucent = false;
+    BarStyle m_barStyle = BarStyle::Default;
+    gfx::ImagePtr m_backgroundImage;
+    gfx::ImagePtr m_shadowImage;
+    bool m_dirty = true;
+    LabelPtr m_titleLabel;
+    ButtonPtr m_backButton;
+    std::vector<ButtonPtr> m_itemButtons;
+    std::map<const BarButtonItem*, ButtonPtr> m_buttonsByItem;
+    // Items this bar listens to (their m_onChange points here until the bar goes).
+    std::vector<std::weak_ptr<BarButtonItem>> m_observed;
+    std::vector<ViewPtr> m_leftViews;
+    std::vector<ViewPtr> m_rightViews;
+    ViewPtr m_titleView;
 };
 
 using NavigationBarPtr = std::shared_ptr<NavigationBar>;

@@ -53,17 +53,17 @@ public:
                                                                      bool animated);
 
     NavigationBar& navigationBar();
-    bool isNavigationBarHidden() const { return barHidden_; }
+    bool isNavigationBarHidden() const { return m_barHidden; }
     void setNavigationBarHidden(bool hidden, bool animated = false);
     View& toolbar();
-    bool isToolbarHidden() const { return toolbarHidden_; }
+    bool isToolbarHidden() const { return m_toolbarHidden; }
     void setToolbarHidden(bool hidden, bool animated = false);
 
     // Whether a push or pop is under way (animated or driven by a gesture).
-    bool isInTransition() const { return inTransition_; }
+    bool isInTransition() const { return m_inTransition; }
 
     // The system's edge-swipe pop (a pan from the left edge).
-    PanGestureRecognizer* interactivePopGestureRecognizer() const { return edgePan_.get(); }
+    PanGestureRecognizer* interactivePopGestureRecognizer() const { return m_edgePan.get(); }
 
     // An interactive pop driven by a gesture: begin (false when no pop is possible now), follow the
     // finger with a fraction 0...1, then finish (the pop happens) or cancel (the stack stays).
@@ -71,7 +71,7 @@ public:
     void updateInteractivePop(double fraction);
     void finishInteractivePop();
     void cancelInteractivePop();
-    bool isInteractivelyPopping() const { return interactive_; }
+    bool isInteractivelyPopping() const { return m_interactive; }
 
     std::weak_ptr<NavigationControllerDelegate> delegate;
 
@@ -102,19 +102,19 @@ private:
                     std::vector<std::shared_ptr<ViewController>> removed);
     void handleEdgePan(PanGestureRecognizer& pan);
 
-    NavigationBarPtr bar_;
-    ViewPtr container_;
-    ViewPtr toolbar_;
-    bool barHidden_ = false;
-    bool toolbarHidden_ = true;
-    bool inTransition_ = false;
-    bool interactive_ = false;
-    double interactiveFraction_ = 0;
-    std::shared_ptr<ViewController> interactiveFrom_;
-    std::shared_ptr<ViewController> interactiveTo_;
-    std::shared_ptr<PanGestureRecognizer> edgePan_;
-    std::shared_ptr<GestureRecognizerDelegate> edgeDelegate_;
-    bool barAnimating_ = false;
+    NavigationBarPtr m_bar;
+    ViewPtr m_container;
+    ViewPtr m_toolbar;
+    bool m_barHidden = false;
+    bool m_toolbarHidden = true;
+    bool m_inTransition = false;
+    bool m_interactive = false;
+    double m_interactiveFraction = 0;
+    std::shared_ptr<ViewController> m_interactiveFrom;
+    std::shared_ptr<ViewController> m_interactiveTo;
+    std::shared_ptr<PanGestureRecognizer> m_edgePan;
+    std::shared_ptr<GestureRecognizerDelegate> m_edgeDelegate;
+    bool m_barAnimating = false;
 };
 
 using NavigationControllerPtr = std::shared_ptr<NavigationController>;

@@ -7,7 +7,7 @@ namespace ui {
 PageViewController::PageViewController(PageViewControllerTransitionStyle style,
                                        PageViewControllerNavigationOrientation orientation,
                                        PageViewControllerSpineLocation spine)
-    : style_(style), orientation_(orientation), spine_(spine) {}
+    : m_style(style), m_orientation(orientation), m_spine(spine) {}
 
 void PageViewController::loadView() {
     auto v = std::make_shared<View>(Screen::main().bounds());
@@ -21,12 +21,13 @@ void PageViewController::setViewControllers(std::vector<std::shared_ptr<ViewCont
                                             PageViewControllerNavigationDirection direction,
                                             bool,
                                             std::function<void(bool)> completion) {
-    direction_ = direction;
-    std::shared_ptr<ViewController> previous = pages_.empty() ? nullptr : pages_.front();
-    pages_.clear();
-    if (!controllers.empty() && controllers.front())
-        pages_.push_back(controllers.front());
-    std::shared_ptr<ViewController> current = pages_.empty() ? nullptr : pages_.front();
+    m_direction = direction;
+    std::shared_ptr<ViewController> previous = m_pages.empty() ? nullptr : m_pages.front();
+    m_pages.clear();
+    if (!controllers.empty() && controllers.front()) {
+        m_pages.push_back(controllers.front());
+    }
+    std::shared_ptr<ViewController> current = m_pages.empty() ? nullptr : m_pages.front();
     if (previous != current) {
         if (current) {
             if (current->parentViewController() != this) {
@@ -34,51 +35,61 @@ void PageViewController::setViewControllers(std::vector<std::shared_ptr<ViewCont
                 current->didMoveToParentViewController(this);
             }
         }
-        if (isViewLoaded())
+        if (isViewLoaded()) {
             show(previous.get());
+        }
         if (previous) {
             previous->willMoveToParentViewController(nullptr);
             previous->removeFromParentViewController();
         }
     }
-    if (completion)
+    if (completion) {
         completion(true);
+    }
 }
 
 void PageViewController::show(ViewController* previous) {
     View* v = viewIfLoaded();
-    if (!v)
+    if (!v) {
         return;
+    }
     bool showing = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
     if (previous) {
         if (previous->viewIfLoaded() && previous->viewIfLoaded()->superview() == v) {
-            if (showing)
+            if (showing) {
                 previous->beginAppearanceTransition(false, false);
+            }
             previous->viewIfLoaded()->removeFromSuperview();
-            if (showing)
+            if (showing) {
                 previous->endAppearanceTransition();
+            }
         }
     }
-    if (pages_.empty())
+    if (m_pages.empty()) {
         return;
-    ViewController* current = pages_.front().get();
+    }
+    ViewController* current = m_pages.front().get();
     const ViewPtr& cv = current->view();
-    if (cv->superview() == v)
+    if (cv->superview() == v) {
         return;
+    }
     cv->setFrame(v->bounds());
     cv->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    if (showing)
+    if (showing) {
         current->beginAppearanceTransition(true, false);
+    }
     v->addSubview(cv);
-    if (showing)
+    if (showing) {
         current->endAppearanceTransition();
+    }
 }
 
 std::vector<ViewController*> PageViewController::childrenForAppearanceForwarding() {
     std::vector<ViewController*> list;
-    if (!pages_.empty() && pages_.front()->viewIfLoaded() && viewIfLoaded() &&
-        pages_.front()->viewIfLoaded()->superview() == viewIfLoaded())
-        list.push_back(pages_.front().get());
+    if (!m_pages.empty() && m_pages.front()->viewIfLoaded() && viewIfLoaded() &&
+        m_pages.front()->viewIfLoaded()->superview() == viewIfLoaded()) {
+        list.push_back(m_pages.front().get());
+    }
     return list;
 }
 

@@ -47,20 +47,20 @@ public:
             PageViewControllerNavigationOrientation::Horizontal,
         PageViewControllerSpineLocation spine = PageViewControllerSpineLocation::Min);
 
-    PageViewControllerTransitionStyle transitionStyle() const { return style_; }
-    PageViewControllerNavigationOrientation navigationOrientation() const { return orientation_; }
-    PageViewControllerSpineLocation spineLocation() const { return spine_; }
+    PageViewControllerTransitionStyle transitionStyle() const { return m_style; }
+    PageViewControllerNavigationOrientation navigationOrientation() const { return m_orientation; }
+    PageViewControllerSpineLocation spineLocation() const { return m_spine; }
 
     std::weak_ptr<PageViewControllerDataSource> dataSource;
     std::weak_ptr<PageViewControllerDelegate> delegate;
 
     // The pages shown (one at most).
-    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return pages_; }
+    const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return m_pages; }
     void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers,
                             PageViewControllerNavigationDirection direction,
                             bool animated,
                             std::function<void(bool finished)> completion = {});
-    PageViewControllerNavigationDirection lastDirection() const { return direction_; }
+    PageViewControllerNavigationDirection lastDirection() const { return m_direction; }
 
     void loadView() override;
 
@@ -70,11 +70,11 @@ protected:
 private:
     void show(ViewController* previous);
 
-    PageViewControllerTransitionStyle style_;
-    PageViewControllerNavigationOrientation orientation_;
-    PageViewControllerSpineLocation spine_;
-    PageViewControllerNavigationDirection direction_ = PageViewControllerNavigationDirection::Forward;
-    std::vector<std::shared_ptr<ViewController>> pages_;
+    PageViewControllerTransitionStyle m_style;
+    PageViewControllerNavigationOrientation m_orientation;
+    PageViewControllerSpineLocation m_spine;
+    PageViewControllerNavigationDirection m_direction = PageViewControllerNavigationDirection::Forward;
+    std::vector<std::shared_ptr<ViewController>> m_pages;
 };
 
 using PageViewControllerPtr = std::shared_ptr<PageViewController>;

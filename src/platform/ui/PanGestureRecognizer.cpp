@@ -9,17 +9,20 @@ namespace ui {
 namespace {
 gfx::Point centroid(const TouchSet& touches) {
     double x = 0, y = 0;
-    for (auto& t : touches)
+    for (auto& t : touches) {
         x += t->location.x, y += t->location.y;
-    if (touches.empty())
+    }
+    if (touches.empty()) {
         return {};
+    }
     return {x / touches.size(), y / touches.size()};
 }
 
 // A window-space vector in a view's coordinates (rotations and scales of the view apply).
 gfx::Point vectorInView(gfx::Point v, const View* view) {
-    if (!view)
+    if (!view) {
         return v;
+    }
     gfx::Point a = view->convertPointFromView({0, 0}, nullptr);
     gfx::Point b = view->convertPointFromView(v, nullptr);
     return {b.x - a.x, b.y - a.y};
@@ -27,7 +30,7 @@ gfx::Point vectorInView(gfx::Point v, const View* view) {
 }  // namespace
 
 gfx::Point PanGestureRecognizer::translationInView(const View* view) const {
-    return vectorInView({current_.x - origin_.x, current_.y - origin_.y}, view);
+    return vectorInView({m_current.x - m_origin.x, m_current.y - m_origin.y}, view);
 }
 
 void PanGestureRecognizer::setTranslation(gfx::Point translation, const View* view) {
@@ -37,60 +40,69 @@ void PanGestureRecognizer::setTranslation(gfx::Point translation, const View* vi
         gfx::Point b = view->convertPointToView(translation, nullptr);
         inWindow = {b.x - a.x, b.y - a.y};
     }
-    origin_ = {current_.x - inWindow.x, current_.y - inWindow.y};
+    m_origin = {m_current.x - inWindow.x, m_current.y - inWindow.y};
 }
 
 gfx::Point PanGestureRecognizer::velocityInView(const View* view) const {
-    return vectorInView(velocity_, view);
+    return vectorInView(m_velocity, view);
 }
 
 void PanGestureRecognizer::touchesBegan(const TouchSet& touches, const Event& event) {
-    if (state() == GestureState::Possible && !tracking_) {
+    if (state() == GestureState::Possible && !m_tracking) {
         gfx::Point p = touches.front()->location;
         if (!acceptsStart(p)) {
             setState(GestureState::Failed);
             return;
         }
-        tracking_ = true;
-        origin_ = current_ = centroid(touches_list());
-        lastTime_ = event.timestamp;
-        velocity_ = {};
+        m_tracking = true;
+        m_origin = m_current = centroid(touches_list());
+        m_lastTime = event.timestamp;
+        m_velocity = {};
         return;
     }
-    if (static_cast<int>(numberOfTouches()) > maximumNumberOfTouches && state() == GestureState::Possible)
+    if (static_cast<int>(numberOfTouches()) > maximumNumberOfTouches && state() == GestureState::Possible) {
         setState(GestureState::Failed);
+    }
 }
 
 void PanGestureRecognizer::touchesMoved(const TouchSet&, const Event& event) {
-    if (!tracking_)
-        return;
-    gfx::Point p = centroid(touches_list());
-    double dt = event.timestamp - lastTime_;
-    if (dt > 0)
-        velocity_ = {(p.x - current_.x) / dt, (p.y - current_.y) / dt};
-    lastTime_ = event.timestamp;
-    current_ = p;
-    int n = static_cast<int>(numberOfTouches());
-    if (state() == GestureState::Possible) {
-        if (n < minimumNumberOfTouches || n > maximumNumberOfTouches)
-            return;
-        if (std::hypot(p.x - origin_.x, p.y - origin_.y) >= kHysteresis)
-            setState(GestureState::Began);
+    if (!m_tracking) {
         return;
     }
-    if (state() == GestureState::Began || state() == GestureState::Changed)
+    gfx::Point p = centroid(touches_list());
+    double dt = event.timestamp - m_lastTime;
+    if (dt > 0) {
+        m_velocity = {(p.x - m_current.x) / dt, (p.y - m_current.y) / dt};
+    }
+    m_lastTime = event.timestamp;
+    m_current = p;
+    int n = static_cast<int>(numberOfTouches());
+    if (state() == GestureState::Possible) {
+        if (n < minimumNumberOfTouches || n > maximumNumberOfTouches) {
+            return;
+        }
+        if (std::hypot(p.x - m_origin.x, p.y - m_origin.y) >= kHysteresis) {
+            setState(GestureState::Began);
+        }
+        return;
+    }
+    if (state() == GestureState::Began || state() == GestureState::Changed) {
         setState(GestureState::Changed);
+    }
 }
 
 void PanGestureRecognizer::touchesEnded(const TouchSet& touches, const Event& event) {
-    if (!tracking_)
+    if (!m_tracking) {
         return;
-    if (numberOfTouches() > touches.size())
+    }
+    if (numberOfTouches() > touches.size()) {
         return;
+    }
     if (state() == GestureState::Began || state() == GestureState::Changed) {
         // A finger that rested before lifting has no velocity left.
-        if (event.timestamp - lastTime_ > 0.1)
-            velocity_ = {};
+        if (event.timestamp - m_lastTime > 0.1) {
+            m_velocity = {};
+        }
         setState(GestureState::Ended);
     } else if (state() == GestureState::Possible) {
         setState(GestureState::Failed);
@@ -98,8 +110,8 @@ void PanGestureRecognizer::touchesEnded(const TouchSet& touches, const Event& ev
 }
 
 void PanGestureRecognizer::reset() {
-    tracking_ = false;
-    velocity_ = {};
+    m_tracking = false;
+    m_velocity = {};
 }
 
 }  // namespace ui

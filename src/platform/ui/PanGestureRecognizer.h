@@ -29,11 +29,11 @@ protected:
     virtual bool acceptsStart(gfx::Point windowPoint) const { return true; }
 
 private:
-    gfx::Point origin_;   // window coordinates the translation is measured from
-    gfx::Point current_;  // last centroid
-    gfx::Point velocity_;
-    double lastTime_ = 0;
-    bool tracking_ = false;
+    gfx::Point m_origin;   // window coordinates the translation is measured from
+    gfx::Point m_current;  // last centroid
+    gfx::Point m_velocity;
+    double m_lastTime = 0;
+    bool m_tracking = false;
 };
 
 // UIScreenEdgePanGestureRecognizer for the left edge: a pan that must start near the window's

@@ -80,8 +80,9 @@ void drawContent(const View& view, const Layer::State& s, RenderPass& pass) {
     pass.context.saveState();
     const_cast<View&>(view).draw(pass.context, s.bounds);
     pass.context.restoreState();
-    for (auto& sub : view.subviews())
+    for (auto& sub : view.subviews()) {
         drawView(*sub, pass, true);
+    }
     cairo_restore(cr);
 
     if (s.borderWidth > 0 && !s.borderColor.isClear()) {
@@ -99,8 +100,9 @@ void drawContent(const View& view, const Layer::State& s, RenderPass& pass) {
 }
 
 void paintImage(gfx::Context& context, const gfx::ImagePtr& image, const gfx::Rect& r, double alpha) {
-    if (!image || alpha <= 0)
+    if (!image || alpha <= 0) {
         return;
+    }
     context.saveState();
     context.setAlpha(alpha);
     context.drawImage(image, r);
@@ -108,8 +110,9 @@ void paintImage(gfx::Context& context, const gfx::ImagePtr& image, const gfx::Re
 }
 
 void paintPattern(cairo_t* cr, cairo_pattern_t* pattern, double dx, double dy, double alpha) {
-    if (alpha <= 0)
+    if (alpha <= 0) {
         return;
+    }
     cairo_save(cr);
     cairo_translate(cr, dx, dy);
     cairo_set_source(cr, pattern);
@@ -129,7 +132,7 @@ void drawTransition(const View& view,
     cairo_pattern_t* to = cairo_pop_group(cr);
     const Transition& t = *at.transition;
     double p = std::clamp(at.progress, 0.0, 1.0);
-    const gfx::ImagePtr& from = t.fromImage_;
+    const gfx::ImagePtr& from = t.m_fromImage;
 
     double ux = -1, uy = 0;  // the side new content comes from
     switch (t.subtype) {
@@ -175,10 +178,11 @@ void drawTransition(const View& view,
             cairo_translate(cr, w / 2, 0);
             cairo_scale(cr, std::max(k, 1e-4), 1);
             cairo_translate(cr, -w / 2, 0);
-            if (p < 0.5)
+            if (p < 0.5) {
                 paintImage(pass.context, from, local, 1);
-            else
+            } else {
                 paintPattern(cr, to, 0, 0, 1);
+            }
             break;
         }
     }
@@ -205,12 +209,14 @@ void drawShadow(cairo_t* cr, const View& view, const Layer::State& s) {
 }
 
 void drawView(const View& view, RenderPass& pass, bool positioned) {
-    if (view.isHidden())
+    if (view.isHidden()) {
         return;
+    }
     const Layer& layer = view.layer();
     Layer::State s = layer.presentationState(pass.now);
-    if (s.opacity <= 0.001)
+    if (s.opacity <= 0.001) {
         return;
+    }
     cairo_t* cr = pass.context.cairo();
     cairo_save(cr);
     if (positioned) {
@@ -228,7 +234,7 @@ void drawView(const View& view, RenderPass& pass, bool positioned) {
         cairo_user_to_device(cr, &x0, &y0);
         cairo_user_to_device(cr, &x1, &y1);
         double k = pass.deviceScale;
-        auto& record = const_cast<Layer&>(layer).lastDrawn_;
+        auto& record = const_cast<Layer&>(layer).m_lastDrawn;
         record.frame = pass.recordFrame;
         record.windowRect = gfx::Rect{std::min(x0, x1) / k, std::min(y0, y1) / k, std::abs(x1 - x0) / k,
                                       std::abs(y1 - y0) / k};
@@ -244,15 +250,18 @@ void drawView(const View& view, RenderPass& pass, bool positioned) {
     }
 
     auto transition = layer.activeTransition(pass.now);
-    if (s.shadowOpacity > 0)
+    if (s.shadowOpacity > 0) {
         drawShadow(cr, view, s);
+    }
     bool group = s.opacity < 1 || transition.has_value();
-    if (group)
+    if (group) {
         cairo_push_group(cr);
-    if (transition)
+    }
+    if (transition) {
         drawTransition(view, s, pass, *transition);
-    else
+    } else {
         drawContent(view, s, pass);
+    }
     if (group) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, s.opacity);
@@ -270,21 +279,25 @@ void Renderer::renderView(const View& view, gfx::Context& context, Origin origin
     }
     // The bounds' top-left at the origin; position and transform are left out, as renderInContext
     // does.
-    if (view.isHidden())
+    if (view.isHidden()) {
         return;
+    }
     Layer::State s = view.layer().presentationState(pass.now);
-    if (s.opacity <= 0.001)
+    if (s.opacity <= 0.001) {
         return;
+    }
     cairo_t* cr = context.cairo();
     cairo_save(cr);
     bool group = s.opacity < 1;
-    if (group)
+    if (group) {
         cairo_push_group(cr);
+    }
     auto transition = view.layer().activeTransition(pass.now);
-    if (transition)
+    if (transition) {
         drawTransition(view, s, pass, *transition);
-    else
+    } else {
         drawContent(view, s, pass);
+    }
     if (group) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, s.opacity);
@@ -294,11 +307,13 @@ void Renderer::renderView(const View& view, gfx::Context& context, Origin origin
 
 gfx::ImagePtr Renderer::renderToImage(const View& view, double scale, bool opaque) {
     const_cast<View&>(view).layoutIfNeeded();
-    if (scale <= 0)
+    if (scale <= 0) {
         scale = Screen::main().scale();
+    }
     gfx::Size size = view.bounds().size;
-    if (size.width <= 0 || size.height <= 0)
+    if (size.width <= 0 || size.height <= 0) {
         return gfx::Image::blank(1, 1, scale);
+    }
     auto context = gfx::Context::bitmap(size, scale, opaque);
     renderView(view, *context, Origin::AtContextOrigin);
     return context->makeImage();
@@ -306,8 +321,9 @@ gfx::ImagePtr Renderer::renderToImage(const View& view, double scale, bool opaqu
 
 void Renderer::drawStatusBar(gfx::Context& context, double width) {
     auto& app = Application::shared();
-    if (app.isStatusBarHidden())
+    if (app.isStatusBarHidden()) {
         return;
+    }
     gfx::Color color =
         app.statusBarStyle() == StatusBarStyle::LightContent ? gfx::Color::white() : gfx::Color::black();
     TextStyle style;
@@ -352,17 +368,20 @@ void Renderer::renderScreenInto(gfx::Context& context) {
         }
         w->layoutIfNeeded();
         drawView(*w, pass, true);
-        w->lastFrameNumber_ = lastFrame;
+        w->m_lastFrameNumber = lastFrame;
     }
-    if (!statusBarDrawn)
+    if (!statusBarDrawn) {
         drawStatusBar(context, Screen::main().bounds().width());
+    }
 }
 
 gfx::ImagePtr Renderer::renderScreen(double scale) {
-    if (scale <= 0)
+    if (scale <= 0) {
         scale = Screen::main().scale();
-    if (Display::commitPending())
+    }
+    if (Display::commitPending()) {
         Display::commit();
+    }
     gfx::Size size = Screen::main().bounds().size;
     // Frames are drawn into the surface of the last frame's image when nothing but the renderer
     // holds it any more, so that a steady run of frames allocates nothing: a new 4 MB surface per
@@ -373,10 +392,12 @@ gfx::ImagePtr Renderer::renderScreen(double scale) {
     if (!lastFrameImage || lastFrameImage.use_count() != 1 ||
         cairo_surface_get_reference_count(lastFrameImage->surface()) != 1 ||
         lastFrameImage->pixelWidth() != w || lastFrameImage->pixelHeight() != h ||
-        lastFrameImage->scale() != scale)
+        lastFrameImage->scale() != scale) {
         lastFrameImage = gfx::Image::blank(w, h, scale);
-    if (!lastFrameImage)
+    }
+    if (!lastFrameImage) {
         return nullptr;
+    }
     cairo_surface_t* surface = lastFrameImage->surface();
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
@@ -390,9 +411,10 @@ gfx::ImagePtr Renderer::renderScreen(double scale) {
 }
 
 gfx::ImagePtr Renderer::lastDrawnImage(const Layer& layer) {
-    if (!lastFrameImage || layer.lastDrawn_.frame != lastFrame || lastFrame == 0)
+    if (!lastFrameImage || layer.m_lastDrawn.frame != lastFrame || lastFrame == 0) {
         return nullptr;
-    gfx::Rect r = layer.lastDrawn_.windowRect;
+    }
+    gfx::Rect r = layer.m_lastDrawn.windowRect;
     double k = lastFrameImage->scale();
     int pw = std::max(1, static_cast<int>(std::lround(r.width() * k)));
     int ph = std::max(1, static_cast<int>(std::lround(r.height() * k)));

@@ -26,7 +26,7 @@ gfx::Rect Screen::applicationFrame() const {
 }
 
 void Screen::setBrightness(double value) {
-    brightness_ = std::clamp(value, 0.0, 1.0);
+    m_brightness = std::clamp(value, 0.0, 1.0);
 }
 
 }  // namespace ui

@@ -14,14 +14,14 @@ public:
     double scale() const;
     // The bounds without the status bar strip.
     gfx::Rect applicationFrame() const;
-    double brightness() const { return brightness_; }
+    double brightness() const { return m_brightness; }
     void setBrightness(double value);
 
     static constexpr double kStatusBarHeight = 20;
 
 private:
     Screen() = default;
-    double brightness_ = 0.5;
+    double m_brightness = 0.5;
 };
 
 }  // namespace ui

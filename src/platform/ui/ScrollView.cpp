@@ -12,10 +12,10 @@ namespace ui {
 
 ScrollView::ScrollView(const gfx::Rect& frame) : View(frame) {
     setClipsToBounds(true);
-    pan_ = std::make_shared<PanGestureRecognizer>();
-    pan_->maximumNumberOfTouches = 1;
-    pan_->addAction([this](GestureRecognizer& r) { handlePan(static_cast<PanGestureRecognizer&>(r)); });
-    addGestureRecognizer(pan_);
+    m_pan = std::make_shared<PanGestureRecognizer>();
+    m_pan->maximumNumberOfTouches = 1;
+    m_pan->addAction([this](GestureRecognizer& r) { handlePan(static_cast<PanGestureRecognizer&>(r)); });
+    addGestureRecognizer(m_pan);
 }
 
 ScrollView::~ScrollView() {
@@ -23,33 +23,35 @@ ScrollView::~ScrollView() {
 }
 
 void ScrollView::setScrollEnabled(bool enabled) {
-    scrollEnabled_ = enabled;
-    pan_->setEnabled(enabled);
+    m_scrollEnabled = enabled;
+    m_pan->setEnabled(enabled);
 }
 
 void ScrollView::setContentSize(gfx::Size size) {
-    if (contentSize_ == size)
+    if (m_contentSize == size) {
         return;
-    contentSize_ = size;
+    }
+    m_contentSize = size;
     setNeedsLayout();
     setNeedsDisplay();
 }
 
 void ScrollView::setContentInset(gfx::EdgeInsets insets) {
-    contentInset_ = insets;
-    if (!dragging_ && !animation_)
+    m_contentInset = insets;
+    if (!m_dragging && !m_animation) {
         applyOffset(clamp(contentOffset()));
+    }
 }
 
 gfx::Point ScrollView::minimumContentOffset() const {
-    return {-contentInset_.left, -contentInset_.top};
+    return {-m_contentInset.left, -m_contentInset.top};
 }
 
 gfx::Point ScrollView::maximumContentOffset() const {
     gfx::Point mn = minimumContentOffset();
     gfx::Rect b = bounds();
-    return {std::max(mn.x, contentSize_.width + contentInset_.right - b.width()),
-            std::max(mn.y, contentSize_.height + contentInset_.bottom - b.height())};
+    return {std::max(mn.x, m_contentSize.width + m_contentInset.right - b.width()),
+            std::max(mn.y, m_contentSize.height + m_contentInset.bottom - b.height())};
 }
 
 gfx::Point ScrollView::clamp(gfx::Point p) const {
@@ -59,23 +61,25 @@ gfx::Point ScrollView::clamp(gfx::Point p) const {
 
 bool ScrollView::canScrollHorizontally() const {
     return alwaysBounceHorizontal ||
-           contentSize_.width + contentInset_.left + contentInset_.right > bounds().width();
+           m_contentSize.width + m_contentInset.left + m_contentInset.right > bounds().width();
 }
 
 bool ScrollView::canScrollVertically() const {
     return alwaysBounceVertical ||
-           contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().height();
+           m_contentSize.height + m_contentInset.top + m_contentInset.bottom > bounds().height();
 }
 
 void ScrollView::applyOffset(gfx::Point offset) {
     gfx::Rect b = bounds();
-    if (b.origin == offset)
+    if (b.origin == offset) {
         return;
+    }
     setBounds({offset.x, offset.y, b.width(), b.height()});
     didScroll();
     auto keep = weak_from_this().lock();
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->scrollViewDidScroll(*this);
+    }
 }
 
 void ScrollView::setContentOffset(gfx::Point offset, bool animated) {
@@ -88,10 +92,11 @@ void ScrollView::setContentOffset(gfx::Point offset, bool animated) {
 }
 
 void ScrollView::stopAnimation() {
-    if (animation_)
-        animation_->invalidate();
-    animation_.reset();
-    decelerating_ = false;
+    if (m_animation) {
+        m_animation->invalidate();
+    }
+    m_animation.reset();
+    m_decelerating = false;
 }
 
 void ScrollView::animateTo(gfx::Point target, double duration, bool decelerating) {
@@ -99,38 +104,43 @@ void ScrollView::animateTo(gfx::Point target, double duration, bool decelerating
     gfx::Point start = contentOffset();
     if (start == target) {
         if (decelerating) {
-            if (auto d = delegate())
+            if (auto d = delegate()) {
                 d->scrollViewDidEndDecelerating(*this);
+            }
         } else if (auto d = delegate()) {
             d->scrollViewDidEndScrollingAnimation(*this);
         }
         return;
     }
-    decelerating_ = decelerating;
+    m_decelerating = decelerating;
     double begin = ns::Clock::monotonic();
     std::weak_ptr<Responder> weak = weak_from_this();
     // Steps at the display's rate; each step moves the model offset, as UIKit's scrolling does.
-    animation_ =
+    m_animation =
         ns::Timer::scheduled(1.0 / 60, true, [this, weak, start, target, begin, duration, decelerating]() {
             auto self = weak.lock();
-            if (!self)
+            if (!self) {
                 return;
+            }
             double t = duration > 0 ? std::clamp((ns::Clock::monotonic() - begin) / duration, 0.0, 1.0) : 1.0;
             double eased = 1 - (1 - t) * (1 - t);
             applyOffset({start.x + (target.x - start.x) * eased, start.y + (target.y - start.y) * eased});
-            if (t < 1)
+            if (t < 1) {
                 return;
-            if (animation_)
-                animation_->invalidate();
-            animation_.reset();
-            decelerating_ = false;
-            showIndicators_ = false;
+            }
+            if (m_animation) {
+                m_animation->invalidate();
+            }
+            m_animation.reset();
+            m_decelerating = false;
+            m_showIndicators = false;
             setNeedsDisplay();
             if (auto d = delegate()) {
-                if (decelerating)
+                if (decelerating) {
                     d->scrollViewDidEndDecelerating(*this);
-                else
+                } else {
                     d->scrollViewDidEndScrollingAnimation(*this);
+                }
             }
         });
 }
@@ -138,39 +148,49 @@ void ScrollView::animateTo(gfx::Point target, double duration, bool decelerating
 void ScrollView::scrollRectToVisible(const gfx::Rect& rect, bool animated) {
     gfx::Rect b = bounds();
     gfx::Point o = b.origin;
-    if (rect.maxY() > b.maxY())
+    if (rect.maxY() > b.maxY()) {
         o.y = rect.maxY() - b.height();
-    if (rect.minY() < o.y)
+    }
+    if (rect.minY() < o.y) {
         o.y = rect.minY();
-    if (rect.maxX() > b.maxX())
+    }
+    if (rect.maxX() > b.maxX()) {
         o.x = rect.maxX() - b.width();
-    if (rect.minX() < o.x)
+    }
+    if (rect.minX() < o.x) {
         o.x = rect.minX();
+    }
     setContentOffset(clamp(o), animated);
 }
 
 void ScrollView::scrollToTop(bool animated) {
-    if (!scrollsToTop)
+    if (!scrollsToTop) {
         return;
+    }
     if (auto d = delegate()) {
-        if (!d->scrollViewShouldScrollToTop(*this))
+        if (!d->scrollViewShouldScrollToTop(*this)) {
             return;
+        }
     }
     setContentOffset({contentOffset().x, minimumContentOffset().y}, animated);
-    if (auto d = delegate())
+    if (auto d = delegate()) {
         d->scrollViewDidScrollToTop(*this);
+    }
 }
 
 bool ScrollView::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
-    if (&recognizer != pan_.get())
+    if (&recognizer != m_pan.get()) {
         return View::gestureRecognizerShouldBegin(recognizer);
-    if (!scrollEnabled_)
+    }
+    if (!m_scrollEnabled) {
         return false;
+    }
     // Begin only for a movement along an axis this view can scroll, so that a horizontal pager
     // and the vertical lists inside it each get their own drags.
-    gfx::Point t = pan_->translationInView(this);
-    if (std::abs(t.x) > std::abs(t.y))
+    gfx::Point t = m_pan->translationInView(this);
+    if (std::abs(t.x) > std::abs(t.y)) {
         return canScrollHorizontally();
+    }
     return canScrollVertically();
 }
 
@@ -179,26 +199,31 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
     switch (pan.state()) {
         case GestureState::Began: {
             stopAnimation();
-            dragging_ = true;
-            showIndicators_ = true;
-            dragStart_ = contentOffset();
+            m_dragging = true;
+            m_showIndicators = true;
+            m_dragStart = contentOffset();
             gfx::Point t = pan.translationInView(this);
-            lockedAxis_ = 0;
-            if (directionalLockEnabled)
-                lockedAxis_ = std::abs(t.x) > std::abs(t.y) ? 1 : 2;
-            if (keyboardDismissMode != KeyboardDismissMode::None)
+            m_lockedAxis = 0;
+            if (directionalLockEnabled) {
+                m_lockedAxis = std::abs(t.x) > std::abs(t.y) ? 1 : 2;
+            }
+            if (keyboardDismissMode != KeyboardDismissMode::None) {
                 endEditing(true);
-            if (auto d = delegate())
+            }
+            if (auto d = delegate()) {
                 d->scrollViewWillBeginDragging(*this);
+            }
             [[fallthrough]];
         }
         case GestureState::Changed: {
             gfx::Point t = pan.translationInView(this);
-            if (!canScrollHorizontally() || lockedAxis_ == 2)
+            if (!canScrollHorizontally() || m_lockedAxis == 2) {
                 t.x = 0;
-            if (!canScrollVertically() || lockedAxis_ == 1)
+            }
+            if (!canScrollVertically() || m_lockedAxis == 1) {
                 t.y = 0;
-            gfx::Point wanted{dragStart_.x - t.x, dragStart_.y - t.y};
+            }
+            gfx::Point wanted{m_dragStart.x - t.x, m_dragStart.y - t.y};
             gfx::Point inside = clamp(wanted);
             // Past an end the content follows the finger at half speed when it bounces.
             gfx::Point shown = bounces ? gfx::Point{inside.x + (wanted.x - inside.x) / 2,
@@ -209,38 +234,43 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
         }
         case GestureState::Ended:
         case GestureState::Cancelled: {
-            dragging_ = false;
+            m_dragging = false;
             gfx::Point v = pan.velocityInView(this);
-            if (!canScrollHorizontally())
+            if (!canScrollHorizontally()) {
                 v.x = 0;
-            if (!canScrollVertically())
+            }
+            if (!canScrollVertically()) {
                 v.y = 0;
+            }
             gfx::Point o = contentOffset();
             gfx::Point target;
             if (pagingEnabled) {
                 gfx::Rect b = bounds();
                 auto page = [](double offset, double start, double size, double velocity) {
-                    if (size <= 0)
+                    if (size <= 0) {
                         return offset;
+                    }
                     double startPage = std::round(start / size);
                     double p = std::round((offset - velocity * 0.15) / size);
                     p = std::clamp(p, startPage - 1, startPage + 1);
                     return p * size;
                 };
                 target = clamp(
-                    {page(o.x, dragStart_.x, b.width(), v.x), page(o.y, dragStart_.y, b.height(), v.y)});
+                    {page(o.x, m_dragStart.x, b.width(), v.x), page(o.y, m_dragStart.y, b.height(), v.y)});
             } else {
                 target = clamp({o.x - v.x * 0.3, o.y - v.y * 0.3});
             }
             bool decelerate = target != o;
-            if (auto d = delegate())
+            if (auto d = delegate()) {
                 d->scrollViewDidEndDragging(*this, decelerate);
+            }
             if (decelerate) {
-                if (auto d = delegate())
+                if (auto d = delegate()) {
                     d->scrollViewWillBeginDecelerating(*this);
+                }
                 animateTo(target, pagingEnabled ? kScrollAnimationDuration : kDecelerationDuration, true);
             } else {
-                showIndicators_ = false;
+                m_showIndicators = false;
                 setNeedsDisplay();
             }
             break;
@@ -251,16 +281,18 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
 }
 
 void ScrollView::draw(gfx::Context& context, const gfx::Rect&) {
-    if (!showIndicators_ || !showsVerticalScrollIndicator)
+    if (!m_showIndicators || !showsVerticalScrollIndicator) {
         return;
+    }
     gfx::Rect b = bounds();
-    double total = contentSize_.height + contentInset_.top + contentInset_.bottom;
-    if (total <= b.height() || b.height() <= 0)
+    double total = m_contentSize.height + m_contentInset.top + m_contentInset.bottom;
+    if (total <= b.height() || b.height() <= 0) {
         return;
+    }
     // The indicator lies in content coordinates, at the right edge of what is visible.
     double h = std::max(36.0, b.height() * b.height() / total);
     double range = std::max(1.0, total - b.height());
-    double pos = std::clamp((b.y() + contentInset_.top) / range, 0.0, 1.0);
+    double pos = std::clamp((b.y() + m_contentInset.top) / range, 0.0, 1.0);
     gfx::Rect bar{b.maxX() - 5, b.y() + 2 + (b.height() - h - 4) * pos, 2.5, h};
     context.setFillColor(gfx::Color(0, 0, 0, 0.35));
     context.beginPath();

@@ -39,13 +39,13 @@ public:
 
     gfx::Point contentOffset() const { return bounds().origin; }
     void setContentOffset(gfx::Point offset, bool animated = false);
-    gfx::Size contentSize() const { return contentSize_; }
+    gfx::Size contentSize() const { return m_contentSize; }
     void setContentSize(gfx::Size size);
-    gfx::EdgeInsets contentInset() const { return contentInset_; }
+    gfx::EdgeInsets contentInset() const { return m_contentInset; }
     void setContentInset(gfx::EdgeInsets insets);
     gfx::EdgeInsets scrollIndicatorInsets;
 
-    bool isScrollEnabled() const { return scrollEnabled_; }
+    bool isScrollEnabled() const { return m_scrollEnabled; }
     void setScrollEnabled(bool enabled);
     bool pagingEnabled = false;
     bool bounces = true;
@@ -57,14 +57,14 @@ public:
     bool scrollsToTop = true;
     KeyboardDismissMode keyboardDismissMode = KeyboardDismissMode::None;
 
-    bool isDragging() const { return dragging_; }
-    bool isDecelerating() const { return decelerating_; }
-    bool isTracking() const { return dragging_; }
+    bool isDragging() const { return m_dragging; }
+    bool isDecelerating() const { return m_decelerating; }
+    bool isTracking() const { return m_dragging; }
 
-    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { delegate_ = std::move(delegate); }
-    std::shared_ptr<ScrollViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    std::shared_ptr<ScrollViewDelegate> delegate() const { return m_delegate.lock(); }
 
-    PanGestureRecognizer& panGestureRecognizer() { return *pan_; }
+    PanGestureRecognizer& panGestureRecognizer() { return *m_pan; }
 
     // The offsets the content may rest at.
     gfx::Point minimumContentOffset() const;
@@ -93,17 +93,17 @@ private:
     bool canScrollVertically() const;
     gfx::Point clamp(gfx::Point p) const;
 
-    gfx::Size contentSize_;
-    gfx::EdgeInsets contentInset_;
-    bool scrollEnabled_ = true;
-    bool dragging_ = false;
-    bool decelerating_ = false;
-    gfx::Point dragStart_;
-    int lockedAxis_ = 0;  // 0 none, 1 horizontal, 2 vertical
-    std::shared_ptr<PanGestureRecognizer> pan_;
-    std::weak_ptr<ScrollViewDelegate> delegate_;
-    std::shared_ptr<ns::Timer> animation_;
-    bool showIndicators_ = false;
+    gfx::Size m_contentSize;
+    gfx::EdgeInsets m_contentInset;
+    bool m_scrollEnabled = true;
+    bool m_dragging = false;
+    bool m_decelerating = false;
+    gfx::Point m_dragStart;
+    int m_lockedAxis = 0;  // 0 none, 1 horizontal, 2 vertical
+    std::shared_ptr<PanGestureRecognizer> m_pan;
+    std::weak_ptr<ScrollViewDelegate> m_delegate;
+    std::shared_ptr<ns::Timer> m_animation;
+    bool m_showIndicators = false;
 };
 
 using ScrollViewPtr = std::shared_ptr<ScrollView>;

@@ -12,9 +12,9 @@ SegmentedControl::SegmentedControl(std::vector<std::string> titles) : Control({0
     for (auto& t : titles) {
         Segment s;
         s.title = std::move(t);
-        segments_.push_back(std::move(s));
+        m_segments.push_back(std::move(s));
     }
-    if (!segments_.empty()) {
+    if (!m_segments.empty()) {
         gfx::Size size = sizeThatFits({0, 0});
         setFrame({0, 0, size.width, size.height});
     }
@@ -24,9 +24,10 @@ void SegmentedControl::insertSegment(const std::string& title, int index, bool) 
     Segment s;
     s.title = title;
     index = std::clamp(index, 0, numberOfSegments());
-    segments_.insert(segments_.begin() + index, std::move(s));
-    if (selected_ >= index)
-        ++selected_;
+    m_segments.insert(m_segments.begin() + index, std::move(s));
+    if (m_selected >= index) {
+        ++m_selected;
+    }
     setNeedsDisplay();
 }
 
@@ -34,123 +35,139 @@ void SegmentedControl::insertSegment(gfx::ImagePtr image, int index, bool) {
     Segment s;
     s.image = std::move(image);
     index = std::clamp(index, 0, numberOfSegments());
-    segments_.insert(segments_.begin() + index, std::move(s));
-    if (selected_ >= index)
-        ++selected_;
+    m_segments.insert(m_segments.begin() + index, std::move(s));
+    if (m_selected >= index) {
+        ++m_selected;
+    }
     setNeedsDisplay();
 }
 
 void SegmentedControl::removeSegment(int index, bool) {
-    if (index < 0 || index >= numberOfSegments())
+    if (index < 0 || index >= numberOfSegments()) {
         return;
-    segments_.erase(segments_.begin() + index);
-    if (selected_ == index)
-        selected_ = kNoSegment;
-    else if (selected_ > index)
-        --selected_;
+    }
+    m_segments.erase(m_segments.begin() + index);
+    if (m_selected == index) {
+        m_selected = kNoSegment;
+    } else if (m_selected > index) {
+        --m_selected;
+    }
     setNeedsDisplay();
 }
 
 void SegmentedControl::removeAllSegments() {
-    segments_.clear();
-    selected_ = kNoSegment;
+    m_segments.clear();
+    m_selected = kNoSegment;
     setNeedsDisplay();
 }
 
 void SegmentedControl::setTitle(const std::string& title, int segment) {
-    if (segment < 0 || segment >= numberOfSegments())
+    if (segment < 0 || segment >= numberOfSegments()) {
         return;
-    segments_[static_cast<size_t>(segment)].title = title;
-    segments_[static_cast<size_t>(segment)].image.reset();
+    }
+    m_segments[static_cast<size_t>(segment)].title = title;
+    m_segments[static_cast<size_t>(segment)].image.reset();
     setNeedsDisplay();
 }
 
 std::optional<std::string> SegmentedControl::titleForSegment(int segment) const {
-    if (segment < 0 || segment >= numberOfSegments())
+    if (segment < 0 || segment >= numberOfSegments()) {
         return std::nullopt;
-    return segments_[static_cast<size_t>(segment)].title;
+    }
+    return m_segments[static_cast<size_t>(segment)].title;
 }
 
 void SegmentedControl::setImage(gfx::ImagePtr image, int segment) {
-    if (segment < 0 || segment >= numberOfSegments())
+    if (segment < 0 || segment >= numberOfSegments()) {
         return;
-    segments_[static_cast<size_t>(segment)].image = std::move(image);
-    segments_[static_cast<size_t>(segment)].title.reset();
+    }
+    m_segments[static_cast<size_t>(segment)].image = std::move(image);
+    m_segments[static_cast<size_t>(segment)].title.reset();
     setNeedsDisplay();
 }
 
 gfx::ImagePtr SegmentedControl::imageForSegment(int segment) const {
-    if (segment < 0 || segment >= numberOfSegments())
+    if (segment < 0 || segment >= numberOfSegments()) {
         return nullptr;
-    return segments_[static_cast<size_t>(segment)].image;
+    }
+    return m_segments[static_cast<size_t>(segment)].image;
 }
 
 void SegmentedControl::setEnabled(bool enabled, int segment) {
-    if (segment < 0 || segment >= numberOfSegments())
+    if (segment < 0 || segment >= numberOfSegments()) {
         return;
-    segments_[static_cast<size_t>(segment)].enabled = enabled;
+    }
+    m_segments[static_cast<size_t>(segment)].enabled = enabled;
     setNeedsDisplay();
 }
 
 bool SegmentedControl::isEnabledForSegment(int segment) const {
-    if (segment < 0 || segment >= numberOfSegments())
+    if (segment < 0 || segment >= numberOfSegments()) {
         return false;
-    return segments_[static_cast<size_t>(segment)].enabled;
+    }
+    return m_segments[static_cast<size_t>(segment)].enabled;
 }
 
 void SegmentedControl::setWidth(double width, int segment) {
-    if (segment < 0 || segment >= numberOfSegments())
+    if (segment < 0 || segment >= numberOfSegments()) {
         return;
-    segments_[static_cast<size_t>(segment)].width = std::max(0.0, width);
+    }
+    m_segments[static_cast<size_t>(segment)].width = std::max(0.0, width);
     setNeedsDisplay();
 }
 
 void SegmentedControl::setSelectedSegmentIndex(int index) {
-    if (index < kNoSegment || index >= numberOfSegments())
+    if (index < kNoSegment || index >= numberOfSegments()) {
         index = kNoSegment;
-    selected_ = index;
+    }
+    m_selected = index;
     setNeedsDisplay();
 }
 
 void SegmentedControl::setTitleTextAttributes(const TextAttributes& attributes, unsigned state) {
-    attributes_[state] = attributes;
+    m_attributes[state] = attributes;
     setNeedsDisplay();
 }
 
 TextAttributes SegmentedControl::titleTextAttributes(unsigned state) const {
-    auto it = attributes_.find(state);
-    if (it != attributes_.end())
+    auto it = m_attributes.find(state);
+    if (it != m_attributes.end()) {
         return it->second;
+    }
     return {};
 }
 
 gfx::Rect SegmentedControl::segmentRect(int segment) const {
     gfx::Rect b = bounds();
     int n = numberOfSegments();
-    if (segment < 0 || segment >= n)
+    if (segment < 0 || segment >= n) {
         return {};
+    }
     double fixed = 0;
     int flexible = 0;
-    for (auto& s : segments_) {
-        if (s.width > 0)
+    for (auto& s : m_segments) {
+        if (s.width > 0) {
             fixed += s.width;
-        else
+        } else {
             ++flexible;
+        }
     }
     double each = flexible > 0 ? std::max(0.0, b.width() - fixed) / flexible : 0;
     double x = b.x();
-    for (int i = 0; i < segment; ++i)
-        x += segments_[static_cast<size_t>(i)].width > 0 ? segments_[static_cast<size_t>(i)].width : each;
-    double w = segments_[static_cast<size_t>(segment)].width > 0
-                   ? segments_[static_cast<size_t>(segment)].width
+    for (int i = 0; i < segment; ++i) {
+        x += m_segments[static_cast<size_t>(i)].width > 0 ? m_segments[static_cast<size_t>(i)].width : each;
+    }
+    double w = m_segments[static_cast<size_t>(segment)].width > 0
+                   ? m_segments[static_cast<size_t>(segment)].width
                    : each;
     return {x, b.y(), w, b.height()};
 }
 
 int SegmentedControl::segmentAt(gfx::Point p) const {
     for (int i = 0; i < numberOfSegments(); ++i) {
-        if (segmentRect(i).contains(p))
+        if (segmentRect(i).contains(p)) {
             return i;
+        }
     }
     return kNoSegment;
 }
@@ -159,63 +176,71 @@ gfx::Size SegmentedControl::sizeThatFits(gfx::Size) const {
     double widest = 0;
     TextStyle style;
     style.font = titleTextAttributes(ControlStateNormal).font.value_or(gfx::Font::systemFont(13));
-    for (auto& s : segments_) {
+    for (auto& s : m_segments) {
         double w = s.image ? s.image->size().width : 0;
-        if (s.title)
+        if (s.title) {
             w = TextLayout(*s.title, style, 0).size().width;
+        }
         widest = std::max(widest, w);
     }
     return {std::ceil((widest + 20) * std::max(1, numberOfSegments())), 29};
 }
 
 void SegmentedControl::touchesBegan(const TouchSet& touches, const Event&) {
-    if (!isEnabled() || touches.empty())
+    if (!isEnabled() || touches.empty()) {
         return;
-    pressed_ = segmentAt(touches.front()->locationInView(this));
-    if (pressed_ != kNoSegment && !segments_[static_cast<size_t>(pressed_)].enabled)
-        pressed_ = kNoSegment;
+    }
+    m_pressed = segmentAt(touches.front()->locationInView(this));
+    if (m_pressed != kNoSegment && !m_segments[static_cast<size_t>(m_pressed)].enabled) {
+        m_pressed = kNoSegment;
+    }
     setNeedsDisplay();
 }
 
 void SegmentedControl::touchesMoved(const TouchSet& touches, const Event&) {
-    if (pressed_ == kNoSegment || touches.empty())
+    if (m_pressed == kNoSegment || touches.empty()) {
         return;
-    if (segmentAt(touches.front()->locationInView(this)) != pressed_) {
-        pressed_ = kNoSegment;
+    }
+    if (segmentAt(touches.front()->locationInView(this)) != m_pressed) {
+        m_pressed = kNoSegment;
         setNeedsDisplay();
     }
 }
 
 void SegmentedControl::touchesEnded(const TouchSet& touches, const Event&) {
-    if (pressed_ == kNoSegment || touches.empty())
-        return;
-    int index = pressed_;
-    pressed_ = kNoSegment;
-    setNeedsDisplay();
-    if (segmentAt(touches.front()->locationInView(this)) != index)
-        return;
-    if (momentary) {
-        selected_ = index;
-        sendActionsForControlEvents(ControlEventValueChanged);
-        selected_ = kNoSegment;
+    if (m_pressed == kNoSegment || touches.empty()) {
         return;
     }
-    if (index == selected_)
+    int index = m_pressed;
+    m_pressed = kNoSegment;
+    setNeedsDisplay();
+    if (segmentAt(touches.front()->locationInView(this)) != index) {
         return;
-    selected_ = index;
+    }
+    if (momentary) {
+        m_selected = index;
+        sendActionsForControlEvents(ControlEventValueChanged);
+        m_selected = kNoSegment;
+        return;
+    }
+    if (index == m_selected) {
+        return;
+    }
+    m_selected = index;
     sendActionsForControlEvents(ControlEventValueChanged);
 }
 
 void SegmentedControl::touchesCancelled(const TouchSet&, const Event&) {
-    pressed_ = kNoSegment;
+    m_pressed = kNoSegment;
     setNeedsDisplay();
 }
 
 void SegmentedControl::draw(gfx::Context& context, const gfx::Rect&) {
     gfx::Rect b = bounds();
     gfx::Color tint = tintColor();
-    if (!isEnabled())
+    if (!isEnabled()) {
         tint = tint.withAlpha(tint.alpha * 0.4);
+    }
     const double radius = 4;
     // The selected segment's fill, within the rounded outline.
     context.saveState();
@@ -224,10 +249,10 @@ void SegmentedControl::draw(gfx::Context& context, const gfx::Rect&) {
     context.clip();
     for (int i = 0; i < numberOfSegments(); ++i) {
         gfx::Rect r = segmentRect(i);
-        if (i == selected_) {
+        if (i == m_selected) {
             context.setFillColor(tint);
             context.fillRect(r);
-        } else if (i == pressed_) {
+        } else if (i == m_pressed) {
             context.setFillColor(tint.withAlpha(0.15));
             context.fillRect(r);
         }
@@ -248,9 +273,9 @@ void SegmentedControl::draw(gfx::Context& context, const gfx::Rect&) {
     TextAttributes selected = titleTextAttributes(ControlStateSelected);
     TextAttributes disabled = titleTextAttributes(ControlStateDisabled);
     for (int i = 0; i < numberOfSegments(); ++i) {
-        const Segment& s = segments_[static_cast<size_t>(i)];
+        const Segment& s = m_segments[static_cast<size_t>(i)];
         gfx::Rect r = segmentRect(i);
-        bool isSelected = i == selected_;
+        bool isSelected = i == m_selected;
         bool isDisabled = !isEnabled() || !s.enabled;
         gfx::Color color = normal.foregroundColor.value_or(tint);
         if (isSelected) {
@@ -258,10 +283,11 @@ void SegmentedControl::draw(gfx::Context& context, const gfx::Rect&) {
             color = selected.foregroundColor.value_or(backgroundColor().isClear() ? gfx::Color::white()
                                                                                   : backgroundColor());
         }
-        if (isDisabled && disabled.foregroundColor)
+        if (isDisabled && disabled.foregroundColor) {
             color = *disabled.foregroundColor;
-        else if (isDisabled)
+        } else if (isDisabled) {
             color = color.withAlpha(color.alpha * 0.4);
+        }
         if (s.image) {
             gfx::Size sz = s.image->size();
             gfx::Rect ir{r.midX() - sz.width / 2, r.midY() - sz.height / 2, sz.width, sz.height};
@@ -284,8 +310,9 @@ void SegmentedControl::draw(gfx::Context& context, const gfx::Rect&) {
 
 std::optional<gfx::Rect> SegmentedControl::rectOfText(const std::string& text) const {
     for (int i = 0; i < numberOfSegments(); ++i) {
-        if (segments_[static_cast<size_t>(i)].title == text)
+        if (m_segments[static_cast<size_t>(i)].title == text) {
             return segmentRect(i);
+        }
     }
     return std::nullopt;
 }

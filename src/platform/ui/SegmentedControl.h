@@ -21,7 +21,7 @@ public:
 
     explicit SegmentedControl(std::vector<std::string> titles = {});
 
-    int numberOfSegments() const { return static_cast<int>(segments_.size()); }
+    int numberOfSegments() const { return static_cast<int>(m_segments.size()); }
     void insertSegment(const std::string& title, int index, bool animated = false);
     void insertSegment(gfx::ImagePtr image, int index, bool animated = false);
     void removeSegment(int index, bool animated = false);
@@ -35,7 +35,7 @@ public:
     void setWidth(double width, int segment);
     using Control::setEnabled;
 
-    int selectedSegmentIndex() const { return selected_; }
+    int selectedSegmentIndex() const { return m_selected; }
     void setSelectedSegmentIndex(int index);
     bool momentary = false;
 
@@ -62,10 +62,10 @@ private:
     };
     int segmentAt(gfx::Point p) const;
 
-    std::vector<Segment> segments_;
-    int selected_ = kNoSegment;
-    int pressed_ = kNoSegment;
-    std::map<unsigned, TextAttributes> attributes_;
+    std::vector<Segment> m_segments;
+    int m_selected = kNoSegment;
+    int m_pressed = kNoSegment;
+    std::map<unsigned, TextAttributes> m_attributes;
 };
 
 using SegmentedControlPtr = std::shared_ptr<SegmentedControl>;

@@ -12,26 +12,29 @@ Slider::Slider(const gfx::Rect& frame) : Control(frame) {
 }
 
 void Slider::setValue(float value, bool) {
-    float v = std::clamp(value, minimum_, std::max(minimum_, maximum_));
-    if (v == value_)
+    float v = std::clamp(value, m_minimum, std::max(m_minimum, m_maximum));
+    if (v == m_value) {
         return;
-    value_ = v;
+    }
+    m_value = v;
     setNeedsDisplay();
 }
 
 void Slider::setMinimumValue(float value) {
-    minimum_ = value;
-    if (maximum_ < minimum_)
-        maximum_ = minimum_;
-    setValue(value_);
+    m_minimum = value;
+    if (m_maximum < m_minimum) {
+        m_maximum = m_minimum;
+    }
+    setValue(m_value);
     setNeedsDisplay();
 }
 
 void Slider::setMaximumValue(float value) {
-    maximum_ = value;
-    if (minimum_ > maximum_)
-        minimum_ = maximum_;
-    setValue(value_);
+    m_maximum = value;
+    if (m_minimum > m_maximum) {
+        m_minimum = m_maximum;
+    }
+    setValue(m_value);
     setNeedsDisplay();
 }
 
@@ -41,8 +44,9 @@ gfx::ImagePtr Slider::setFor(const std::map<unsigned, gfx::ImagePtr>& images, un
 }
 
 gfx::ImagePtr Slider::forState(const std::map<unsigned, gfx::ImagePtr>& images, unsigned state) {
-    if (auto image = setFor(images, state))
+    if (auto image = setFor(images, state)) {
         return image;
+    }
     return setFor(images, ControlStateNormal);
 }
 
@@ -52,51 +56,53 @@ void Slider::setImage(std::map<unsigned, gfx::ImagePtr>& images, gfx::ImagePtr i
 }
 
 void Slider::setThumbImage(gfx::ImagePtr image, unsigned state) {
-    setImage(thumbImages_, std::move(image), state);
+    setImage(m_thumbImages, std::move(image), state);
 }
 
 gfx::ImagePtr Slider::thumbImage(unsigned state) const {
-    return setFor(thumbImages_, state);
+    return setFor(m_thumbImages, state);
 }
 
 gfx::ImagePtr Slider::currentThumbImage() const {
-    return forState(thumbImages_, state());
+    return forState(m_thumbImages, state());
 }
 
 void Slider::setMinimumTrackImage(gfx::ImagePtr image, unsigned state) {
-    setImage(minimumTrackImages_, std::move(image), state);
+    setImage(m_minimumTrackImages, std::move(image), state);
 }
 
 gfx::ImagePtr Slider::minimumTrackImage(unsigned state) const {
-    return setFor(minimumTrackImages_, state);
+    return setFor(m_minimumTrackImages, state);
 }
 
 void Slider::setMaximumTrackImage(gfx::ImagePtr image, unsigned state) {
-    setImage(maximumTrackImages_, std::move(image), state);
+    setImage(m_maximumTrackImages, std::move(image), state);
 }
 
 gfx::ImagePtr Slider::maximumTrackImage(unsigned state) const {
-    return setFor(maximumTrackImages_, state);
+    return setFor(m_maximumTrackImages, state);
 }
 
 gfx::Size Slider::thumbSize() const {
-    if (auto image = currentThumbImage())
+    if (auto image = currentThumbImage()) {
         return image->size();
+    }
     return {kDefaultThumbSize, kDefaultThumbSize};
 }
 
 gfx::Rect Slider::trackRect() const {
     gfx::Rect b = bounds();
     double h = kTrackHeight;
-    if (auto image = forState(minimumTrackImages_, state()))
+    if (auto image = forState(m_minimumTrackImages, state())) {
         h = std::max(h, image->size().height);
+    }
     return {b.x(), b.y() + (b.height() - h) / 2, b.width(), h};
 }
 
 gfx::Rect Slider::thumbRect() const {
     gfx::Rect track = trackRect();
     gfx::Size t = thumbSize();
-    double span = maximum_ > minimum_ ? (value_ - minimum_) / (maximum_ - minimum_) : 0;
+    double span = m_maximum > m_minimum ? (m_value - m_minimum) / (m_maximum - m_minimum) : 0;
     double x = track.x() + span * std::max(0.0, track.width() - t.width);
     return {x, bounds().y() + (bounds().height() - t.height) / 2, t.width, t.height};
 }
@@ -111,8 +117,8 @@ void Slider::draw(gfx::Context& context, const gfx::Rect&) {
     double split = thumb.x() + thumb.width() / 2;
     gfx::Rect left{track.x(), track.y(), std::max(0.0, split - track.x()), track.height()};
     gfx::Rect right{split, track.y(), std::max(0.0, track.maxX() - split), track.height()};
-    auto minImage = forState(minimumTrackImages_, state());
-    auto maxImage = forState(maximumTrackImages_, state());
+    auto minImage = forState(m_minimumTrackImages, state());
+    auto maxImage = forState(m_maximumTrackImages, state());
     if (minImage) {
         context.drawImage(minImage, left);
     } else {
@@ -143,33 +149,35 @@ void Slider::draw(gfx::Context& context, const gfx::Rect&) {
 float Slider::valueAtX(double x) const {
     gfx::Rect track = trackRect();
     double usable = std::max(0.0, track.width() - thumbSize().width);
-    if (usable <= 0 || maximum_ <= minimum_)
-        return minimum_;
-    double left = x - grabOffset_ - track.x();
+    if (usable <= 0 || m_maximum <= m_minimum) {
+        return m_minimum;
+    }
+    double left = x - m_grabOffset - track.x();
     double fraction = std::clamp(left / usable, 0.0, 1.0);
-    return static_cast<float>(minimum_ + fraction * (maximum_ - minimum_));
+    return static_cast<float>(m_minimum + fraction * (m_maximum - m_minimum));
 }
 
 void Slider::moveTo(double x) {
-    float before = value_;
+    float before = m_value;
     setValue(valueAtX(x));
-    if (value_ != before) {
-        movedWhileTracking_ = true;
-        if (continuous)
+    if (m_value != before) {
+        m_movedWhileTracking = true;
+        if (continuous) {
             sendActionsForControlEvents(ControlEventValueChanged);
+        }
     }
 }
 
 bool Slider::beginTracking(const Touch& touch, const Event&) {
     gfx::Point p = touch.locationInView(this);
     gfx::Rect thumb = thumbRect();
-    movedWhileTracking_ = false;
+    m_movedWhileTracking = false;
     if (thumb.insetBy(-10, -10).contains(p)) {
         // Grabbed: the thumb keeps its place under the finger.
-        grabOffset_ = p.x - thumb.x();
+        m_grabOffset = p.x - thumb.x();
     } else {
         // A touch on the track jumps the thumb's centre there.
-        grabOffset_ = thumb.width() / 2;
+        m_grabOffset = thumb.width() / 2;
         moveTo(p.x);
     }
     return true;
@@ -181,17 +189,20 @@ bool Slider::continueTracking(const Touch& touch, const Event&) {
 }
 
 void Slider::endTracking(const Touch* touch, const Event*) {
-    if (touch)
+    if (touch) {
         moveTo(touch->locationInView(this).x);
-    if (!continuous && movedWhileTracking_)
+    }
+    if (!continuous && m_movedWhileTracking) {
         sendActionsForControlEvents(ControlEventValueChanged);
-    movedWhileTracking_ = false;
+    }
+    m_movedWhileTracking = false;
 }
 
 void Slider::cancelTracking(const Event*) {
-    if (!continuous && movedWhileTracking_)
+    if (!continuous && m_movedWhileTracking) {
         sendActionsForControlEvents(ControlEventValueChanged);
-    movedWhileTracking_ = false;
+    }
+    m_movedWhileTracking = false;
 }
 
 }  // namespace ui

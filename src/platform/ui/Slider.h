@@ -19,12 +19,12 @@ class Slider : public Control {
 public:
     explicit Slider(const gfx::Rect& frame = {});
 
-    float value() const { return value_; }
+    float value() const { return m_value; }
     // Clamped into [minimumValue, maximumValue].
     void setValue(float value, bool animated = false);
-    float minimumValue() const { return minimum_; }
+    float minimumValue() const { return m_minimum; }
     void setMinimumValue(float value);
-    float maximumValue() const { return maximum_; }
+    float maximumValue() const { return m_maximum; }
     void setMaximumValue(float value);
     bool continuous = true;
 
@@ -61,14 +61,14 @@ private:
     float valueAtX(double x) const;
     void moveTo(double x);
 
-    float value_ = 0;
-    float minimum_ = 0;
-    float maximum_ = 1;
-    double grabOffset_ = 0;
-    bool movedWhileTracking_ = false;
-    std::map<unsigned, gfx::ImagePtr> thumbImages_;
-    std::map<unsigned, gfx::ImagePtr> minimumTrackImages_;
-    std::map<unsigned, gfx::ImagePtr> maximumTrackImages_;
+    float m_value = 0;
+    float m_minimum = 0;
+    float m_maximum = 1;
+    double m_grabOffset = 0;
+    bool m_movedWhileTracking = false;
+    std::map<unsigned, gfx::ImagePtr> m_thumbImages;
+    std::map<unsigned, gfx::ImagePtr> m_minimumTrackImages;
+    std::map<unsigned, gfx::ImagePtr> m_maximumTrackImages;
 };
 
 using SliderPtr = std::shared_ptr<Slider>;

@@ -8,44 +8,49 @@ Storyboard& Storyboard::named(const std::string& name) {
     // Never destroyed: controllers keep a pointer to the storyboard they came from.
     static auto& boards = *new std::map<std::string, std::unique_ptr<Storyboard>>;
     auto it = boards.find(name);
-    if (it == boards.end())
+    if (it == boards.end()) {
         it = boards.emplace(name, std::unique_ptr<Storyboard>(new Storyboard(name))).first;
+    }
     return *it->second;
 }
 
 void Storyboard::registerScene(const std::string& identifier, Factory factory) {
-    scenes_[identifier] = std::move(factory);
+    m_scenes[identifier] = std::move(factory);
 }
 
 void Storyboard::unregisterScene(const std::string& identifier) {
-    scenes_.erase(identifier);
+    m_scenes.erase(identifier);
 }
 
 bool Storyboard::hasScene(const std::string& identifier) const {
-    return scenes_.count(identifier) > 0;
+    return m_scenes.count(identifier) > 0;
 }
 
 std::vector<std::string> Storyboard::sceneIdentifiers() const {
     std::vector<std::string> ids;
-    for (auto& [id, f] : scenes_)
+    for (auto& [id, f] : m_scenes) {
         ids.push_back(id);
+    }
     return ids;
 }
 
 std::shared_ptr<ViewController> Storyboard::instantiate(const std::string& identifier) {
-    auto it = scenes_.find(identifier);
-    if (it == scenes_.end() || !it->second)
+    auto it = m_scenes.find(identifier);
+    if (it == m_scenes.end() || !it->second) {
         return nullptr;
+    }
     auto vc = it->second();
-    if (vc)
+    if (vc) {
         vc->setStoryboard_(this, identifier);
+    }
     return vc;
 }
 
 std::shared_ptr<ViewController> Storyboard::instantiateInitial() {
-    if (initial_.empty())
+    if (m_initial.empty()) {
         return nullptr;
-    return instantiate(initial_);
+    }
+    return instantiate(m_initial);
 }
 
 }  // namespace ui

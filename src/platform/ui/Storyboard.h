@@ -20,7 +20,7 @@ public:
     // The storyboard of that name (made empty on first use).
     static Storyboard& named(const std::string& name);
 
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return m_name; }
 
     void registerScene(const std::string& identifier, Factory factory);
     void unregisterScene(const std::string& identifier);
@@ -32,15 +32,15 @@ public:
     std::shared_ptr<ViewController> instantiate(const std::string& identifier);
     // The initial scene (set with setInitialIdentifier), or nullptr.
     std::shared_ptr<ViewController> instantiateInitial();
-    void setInitialIdentifier(std::string identifier) { initial_ = std::move(identifier); }
-    const std::string& initialIdentifier() const { return initial_; }
+    void setInitialIdentifier(std::string identifier) { m_initial = std::move(identifier); }
+    const std::string& initialIdentifier() const { return m_initial; }
 
 private:
-    explicit Storyboard(std::string name) : name_(std::move(name)) {}
+    explicit Storyboard(std::string name) : m_name(std::move(name)) {}
 
-    std::string name_;
-    std::string initial_;
-    std::map<std::string, Factory> scenes_;
+    std::string m_name;
+    std::string m_initial;
+    std::map<std::string, Factory> m_scenes;
 };
 
 }  // namespace ui

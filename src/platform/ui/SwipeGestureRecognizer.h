@@ -26,8 +26,8 @@ public:
     void touchesEnded(const TouchSet& touches, const Event& event) override;
 
 private:
-    gfx::Point start_;
-    double startTime_ = 0;
+    gfx::Point m_start;
+    double m_startTime = 0;
 };
 
 }  // namespace ui

@@ -6,14 +6,14 @@ namespace ui {
 
 Switch::Switch(const gfx::Rect& frame) : Control({frame.x(), frame.y(), kWidth, kHeight}) {
     setOpaque(false);
-    knob_ = std::make_shared<View>(gfx::Rect{2, 2, kHeight - 4, kHeight - 4});
-    knob_->setBackgroundColor(gfx::Color::white());
-    knob_->layer().setCornerRadius((kHeight - 4) / 2);
-    knob_->layer().setShadowOpacity(0.25);
-    knob_->layer().setShadowOffset({0, 2});
-    knob_->layer().setShadowRadius(2);
-    knob_->setUserInteractionEnabled(false);
-    addSubview(knob_);
+    m_knob = std::make_shared<View>(gfx::Rect{2, 2, kHeight - 4, kHeight - 4});
+    m_knob->setBackgroundColor(gfx::Color::white());
+    m_knob->layer().setCornerRadius((kHeight - 4) / 2);
+    m_knob->layer().setShadowOpacity(0.25);
+    m_knob->layer().setShadowOffset({0, 2});
+    m_knob->layer().setShadowRadius(2);
+    m_knob->setUserInteractionEnabled(false);
+    addSubview(m_knob);
     placeKnob();
 }
 
@@ -23,33 +23,35 @@ void Switch::setFrame(const gfx::Rect& frame) {
 }
 
 gfx::Color Switch::effectiveOnTintColor() const {
-    return onTintColor_.value_or(gfx::Color(0.30, 0.85, 0.39));
+    return m_onTintColor.value_or(gfx::Color(0.30, 0.85, 0.39));
 }
 
 void Switch::placeKnob() {
     double d = kHeight - 4;
-    knob_->setFrame({on_ ? kWidth - 2 - d : 2, 2, d, d});
+    m_knob->setFrame({m_on ? kWidth - 2 - d : 2, 2, d, d});
 }
 
 void Switch::setOn(bool on, bool animated) {
-    if (on_ == on)
+    if (m_on == on) {
         return;
-    on_ = on;
-    if (animated)
+    }
+    m_on = on;
+    if (animated) {
         View::animate(0.25, [this] { placeKnob(); });
-    else
+    } else {
         placeKnob();
+    }
     setNeedsDisplay();
 }
 
 void Switch::setOnTintColor(std::optional<gfx::Color> color) {
-    onTintColor_ = std::move(color);
+    m_onTintColor = std::move(color);
     setNeedsDisplay();
 }
 
 void Switch::setThumbTintColor(std::optional<gfx::Color> color) {
-    thumbTintColor_ = std::move(color);
-    knob_->setBackgroundColor(thumbTintColor_.value_or(gfx::Color::white()));
+    m_thumbTintColor = std::move(color);
+    m_knob->setBackgroundColor(m_thumbTintColor.value_or(gfx::Color::white()));
 }
 
 void Switch::layoutSubviews() {
@@ -57,9 +59,10 @@ void Switch::layoutSubviews() {
 }
 
 void Switch::endTracking(const Touch* touch, const Event*) {
-    if (!touch || !isTouchInside())
+    if (!touch || !isTouchInside()) {
         return;
-    setOn(!on_, true);
+    }
+    setOn(!m_on, true);
     sendActionsForControlEvents(ControlEventValueChanged);
 }
 
@@ -67,7 +70,7 @@ void Switch::draw(gfx::Context& context, const gfx::Rect&) {
     gfx::Rect track{0, 0, kWidth, kHeight};
     context.beginPath();
     context.addRoundedRect(track.insetBy(0.75, 0.75), kHeight / 2 - 0.75);
-    if (on_) {
+    if (m_on) {
         context.setFillColor(effectiveOnTintColor());
         context.fillPath();
     } else {

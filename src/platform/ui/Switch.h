@@ -15,11 +15,11 @@ public:
     static constexpr double kWidth = 51;
     static constexpr double kHeight = 31;
 
-    bool isOn() const { return on_; }
+    bool isOn() const { return m_on; }
     void setOn(bool on, bool animated = false);
-    const std::optional<gfx::Color>& onTintColor() const { return onTintColor_; }
+    const std::optional<gfx::Color>& onTintColor() const { return m_onTintColor; }
     void setOnTintColor(std::optional<gfx::Color> color);
-    const std::optional<gfx::Color>& thumbTintColor() const { return thumbTintColor_; }
+    const std::optional<gfx::Color>& thumbTintColor() const { return m_thumbTintColor; }
     void setThumbTintColor(std::optional<gfx::Color> color);
 
     // The track colour when on (green unless set).
@@ -34,10 +34,10 @@ public:
 private:
     void placeKnob();
 
-    bool on_ = false;
-    std::optional<gfx::Color> onTintColor_;
-    std::optional<gfx::Color> thumbTintColor_;
-    ViewPtr knob_;
+    bool m_on = false;
+    std::optional<gfx::Color> m_onTintColor;
+    std::optional<gfx::Color> m_thumbTintColor;
+    ViewPtr m_knob;
 };
 
 using SwitchPtr = std::shared_ptr<Switch>;

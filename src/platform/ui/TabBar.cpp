@@ -16,86 +16,97 @@ TabBarAppearance& TabBar::appearance() {
 
 TabBar::TabBar(const gfx::Rect& frame) : View(frame) {
     const auto& a = appearance();
-    if (a.tintColor)
+    if (a.tintColor) {
         setTintColor(*a.tintColor);
-    barTintColor_ = a.barTintColor;
+    }
+    m_barTintColor = a.barTintColor;
     setOpaque(false);
 }
 
 TabBar::~TabBar() {
-    for (auto* item : items_)
-        item->onChange_ = nullptr;
+    for (auto* item : m_items) {
+        item->m_onChange = nullptr;
+    }
 }
 
 void TabBar::setItems(std::vector<TabBarItem*> items) {
-    for (auto* item : items_)
-        item->onChange_ = nullptr;
-    items_ = std::move(items);
-    for (auto* item : items_)
-        item->onChange_ = [this]() { setNeedsDisplay(); };
-    if (selected_ >= static_cast<int>(items_.size()))
-        selected_ = items_.empty() ? -1 : 0;
+    for (auto* item : m_items) {
+        item->m_onChange = nullptr;
+    }
+    m_items = std::move(items);
+    for (auto* item : m_items) {
+        item->m_onChange = [this]() { setNeedsDisplay(); };
+    }
+    if (m_selected >= static_cast<int>(m_items.size())) {
+        m_selected = m_items.empty() ? -1 : 0;
+    }
     setNeedsDisplay();
 }
 
 void TabBar::setSelectedIndex(int index) {
-    selected_ = index;
+    m_selected = index;
     setNeedsDisplay();
 }
 
 void TabBar::setBarTintColor(std::optional<gfx::Color> color) {
-    barTintColor_ = std::move(color);
+    m_barTintColor = std::move(color);
     setNeedsDisplay();
 }
 
 void TabBar::setHidden(bool hidden) {
-    if (hidden == isHidden())
+    if (hidden == isHidden()) {
         return;
+    }
     View::setHidden(hidden);
     // The content above the bar follows its visibility.
-    if (superview())
+    if (superview()) {
         superview()->setNeedsLayout();
+    }
 }
 
 gfx::Rect TabBar::itemRect(size_t index) const {
     gfx::Rect b = bounds();
-    if (items_.empty())
+    if (m_items.empty()) {
         return {};
-    double w = b.width() / items_.size();
+    }
+    double w = b.width() / m_items.size();
     return {b.x() + w * index, b.y(), w, kHeight};
 }
 
 int TabBar::indexAt(gfx::Point p) const {
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (itemRect(i).contains(p))
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (itemRect(i).contains(p)) {
             return static_cast<int>(i);
+        }
     }
     return -1;
 }
 
 void TabBar::touchesBegan(const TouchSet& touches, const Event&) {
-    pressed_ = touches.empty() ? -1 : indexAt(touches.front()->locationInView(this));
+    m_pressed = touches.empty() ? -1 : indexAt(touches.front()->locationInView(this));
 }
 
 void TabBar::touchesEnded(const TouchSet& touches, const Event&) {
-    if (touches.empty())
+    if (touches.empty()) {
         return;
+    }
     int index = indexAt(touches.front()->locationInView(this));
-    if (index >= 0 && index == pressed_ && items_[static_cast<size_t>(index)]->enabled && onSelect_)
-        onSelect_(index);
-    pressed_ = -1;
+    if (index >= 0 && index == m_pressed && m_items[static_cast<size_t>(index)]->enabled && m_onSelect) {
+        m_onSelect(index);
+    }
+    m_pressed = -1;
 }
 
 void TabBar::draw(gfx::Context& context, const gfx::Rect&) {
     gfx::Rect b = bounds();
-    context.setFillColor(barTintColor_.value_or(gfx::Color::gray(0.97)));
+    context.setFillColor(m_barTintColor.value_or(gfx::Color::gray(0.97)));
     context.fillRect(b);
     context.setFillColor(gfx::Color(0, 0, 0, 0.3));
     context.fillRect({b.x(), b.y(), b.width(), 0.5});
-    for (size_t i = 0; i < items_.size(); ++i) {
-        TabBarItem* item = items_[i];
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        TabBarItem* item = m_items[i];
         gfx::Rect r = itemRect(i);
-        bool selected = static_cast<int>(i) == selected_;
+        bool selected = static_cast<int>(i) == m_selected;
         gfx::Color color = selected ? tintColor() : unselectedItemTintColor;
         gfx::ImagePtr image = selected && item->selectedImage() ? item->selectedImage() : item->image();
         double imageBottom = r.y() + 32;
@@ -150,9 +161,10 @@ void TabBar::draw(gfx::Context& context, const gfx::Rect&) {
 }
 
 std::optional<gfx::Rect> TabBar::rectOfText(const std::string& text) const {
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i]->title() == text)
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i]->title() == text) {
             return itemRect(i);
+        }
     }
     return std::nullopt;
 }

@@ -16,7 +16,7 @@ struct TabBarAppearance {
 };
 
 // UITabBar: a row of items along the bottom; the selected one is drawn in the tint colour, the
-// others in grey. Tapping an item asks onSelect_ to select it.
+// others in grey. Tapping an item asks m_onSelect to select it.
 class TabBar : public View {
 public:
     explicit TabBar(const gfx::Rect& frame = {});
@@ -26,33 +26,33 @@ public:
     static constexpr double kHeight = 49;
 
     void setItems(std::vector<TabBarItem*> items);
-    const std::vector<TabBarItem*>& items() const { return items_; }
-    int selectedIndex() const { return selected_; }
+    const std::vector<TabBarItem*>& items() const { return m_items; }
+    int selectedIndex() const { return m_selected; }
     void setSelectedIndex(int index);
-    const std::optional<gfx::Color>& barTintColor() const { return barTintColor_; }
+    const std::optional<gfx::Color>& barTintColor() const { return m_barTintColor; }
     void setBarTintColor(std::optional<gfx::Color> color);
     gfx::Color unselectedItemTintColor = gfx::Color::gray(0.57);
 
     // The rectangle of item i (bounds coordinates).
     gfx::Rect itemRect(size_t index) const;
 
-    std::function<void(int index)> onSelect_;
+    std::function<void(int index)> m_onSelect;
 
     void setHidden(bool hidden) override;
     void draw(gfx::Context& context, const gfx::Rect& rect) override;
     void touchesBegan(const TouchSet& touches, const Event& event) override;
     void touchesEnded(const TouchSet& touches, const Event& event) override;
-    void touchesCancelled(const TouchSet&, const Event&) override { pressed_ = -1; }
+    void touchesCancelled(const TouchSet&, const Event&) override { m_pressed = -1; }
     std::optional<gfx::Rect> rectOfText(const std::string& text) const override;
     gfx::Size sizeThatFits(gfx::Size size) const override { return {size.width, kHeight}; }
 
 private:
     int indexAt(gfx::Point p) const;
 
-    std::vector<TabBarItem*> items_;
-    int selected_ = -1;
-    int pressed_ = -1;
-    std::optional<gfx::Color> barTintColor_;
+    std::vector<TabBarItem*> m_items;
+    int m_selected = -1;
+    int m_pressed = -1;
+    std::optional<gfx::Color> m_barTintColor;
 };
 
 using TabBarPtr = std::shared_ptr<TabBar>;

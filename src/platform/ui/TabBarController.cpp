@@ -6,13 +6,13 @@
 namespace ui {
 
 TabBarController::TabBarController() {
-    tabBar_ = std::make_shared<TabBar>();
-    tabBar_->onSelect_ = [this](int index) { userSelected(index); };
+    m_tabBar = std::make_shared<TabBar>();
+    m_tabBar->m_onSelect = [this](int index) { userSelected(index); };
 }
 
 TabBarController::~TabBarController() {
-    tabBar_->onSelect_ = nullptr;
-    tabBar_->setItems({});
+    m_tabBar->m_onSelect = nullptr;
+    m_tabBar->setItems({});
 }
 
 void TabBarController::loadView() {
@@ -20,19 +20,20 @@ void TabBarController::loadView() {
     v->setBackgroundColor(gfx::Color::white());
     v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     gfx::Rect b = v->bounds();
-    tabBar_->setFrame({0, b.height() - TabBar::kHeight, b.width(), TabBar::kHeight});
-    tabBar_->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
-    v->addSubview(tabBar_);
+    m_tabBar->setFrame({0, b.height() - TabBar::kHeight, b.width(), TabBar::kHeight});
+    m_tabBar->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
+    v->addSubview(m_tabBar);
     setView(v);
     showSelected(nullptr);
 }
 
 void TabBarController::syncItems() {
     std::vector<TabBarItem*> items;
-    for (auto& c : childViewControllers())
+    for (auto& c : childViewControllers()) {
         items.push_back(&c->tabBarItem());
-    tabBar_->setItems(std::move(items));
-    tabBar_->setSelectedIndex(childViewControllers().empty() ? -1 : static_cast<int>(selected_));
+    }
+    m_tabBar->setItems(std::move(items));
+    m_tabBar->setSelectedIndex(childViewControllers().empty() ? -1 : static_cast<int>(m_selected));
 }
 
 void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool) {
@@ -42,11 +43,13 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
     auto old = childViewControllers();
     for (auto& c : old) {
         if (c->viewIfLoaded() && c->viewIfLoaded()->superview() == viewIfLoaded()) {
-            if (showing && c.get() == previous)
+            if (showing && c.get() == previous) {
                 c->beginAppearanceTransition(false, false);
+            }
             c->viewIfLoaded()->removeFromSuperview();
-            if (showing && c.get() == previous)
+            if (showing && c.get() == previous) {
                 c->endAppearanceTransition();
+            }
         }
         c->willMoveToParentViewController(nullptr);
         c->removeFromParentViewController();
@@ -55,33 +58,39 @@ void TabBarController::setViewControllers(std::vector<std::shared_ptr<ViewContro
         addChildViewController(c);
         c->didMoveToParentViewController(this);
     }
-    if (selected_ >= controllers.size())
-        selected_ = 0;
+    if (m_selected >= controllers.size()) {
+        m_selected = 0;
+    }
     syncItems();
-    if (isViewLoaded())
+    if (isViewLoaded()) {
         showSelected(nullptr);
+    }
 }
 
 ViewController* TabBarController::selectedViewController() const {
     auto& list = childViewControllers();
-    if (selected_ >= list.size())
+    if (m_selected >= list.size()) {
         return nullptr;
-    return list[selected_].get();
+    }
+    return list[m_selected].get();
 }
 
 void TabBarController::setSelectedIndex(size_t index) {
     auto& list = childViewControllers();
-    if (index >= list.size())
+    if (index >= list.size()) {
         return;
-    if (index == selected_ && isViewLoaded() && selectedViewController() &&
+    }
+    if (index == m_selected && isViewLoaded() && selectedViewController() &&
         selectedViewController()->viewIfLoaded() &&
-        selectedViewController()->viewIfLoaded()->superview() == viewIfLoaded())
+        selectedViewController()->viewIfLoaded()->superview() == viewIfLoaded()) {
         return;
+    }
     ViewController* previous = selectedViewController();
-    selected_ = index;
-    tabBar_->setSelectedIndex(static_cast<int>(index));
-    if (isViewLoaded())
+    m_selected = index;
+    m_tabBar->setSelectedIndex(static_cast<int>(index));
+    if (isViewLoaded()) {
         showSelected(previous == selectedViewController() ? nullptr : previous);
+    }
 }
 
 void TabBarController::setSelectedViewController(ViewController* controller) {
@@ -96,21 +105,25 @@ void TabBarController::setSelectedViewController(ViewController* controller) {
 
 void TabBarController::userSelected(int index) {
     auto& list = childViewControllers();
-    if (index < 0 || static_cast<size_t>(index) >= list.size())
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) {
         return;
+    }
     auto vc = list[static_cast<size_t>(index)];
     if (auto d = delegate.lock()) {
-        if (!d->shouldSelectViewController(*this, *vc))
+        if (!d->shouldSelectViewController(*this, *vc)) {
             return;
+        }
     }
-    if (static_cast<size_t>(index) == selected_) {
-        if (auto* nav = dynamic_cast<NavigationController*>(vc.get()))
+    if (static_cast<size_t>(index) == m_selected) {
+        if (auto* nav = dynamic_cast<NavigationController*>(vc.get())) {
             nav->popToRootViewController(true);
+        }
     } else {
         setSelectedIndex(static_cast<size_t>(index));
     }
-    if (auto d = delegate.lock())
+    if (auto d = delegate.lock()) {
         d->didSelectViewController(*this, *vc);
+    }
 }
 
 void TabBarController::showSelected(ViewController* previous) {
@@ -118,25 +131,31 @@ void TabBarController::showSelected(ViewController* previous) {
     bool showing = appearance() == Appearance::Appeared || appearance() == Appearance::Appearing;
     ViewController* current = selectedViewController();
     if (previous && previous != current) {
-        if (showing)
+        if (showing) {
             previous->beginAppearanceTransition(false, false);
-        if (previous->viewIfLoaded() && previous->viewIfLoaded()->superview() == v.get())
+        }
+        if (previous->viewIfLoaded() && previous->viewIfLoaded()->superview() == v.get()) {
             previous->viewIfLoaded()->removeFromSuperview();
-        if (showing)
+        }
+        if (showing) {
             previous->endAppearanceTransition();
+        }
     }
     syncItems();
-    if (!current)
+    if (!current) {
         return;
+    }
     const ViewPtr& cv = current->view();
     if (cv->superview() != v.get()) {
         cv->setFrame(v->bounds());
         cv->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-        if (showing)
+        if (showing) {
             current->beginAppearanceTransition(true, false);
-        v->insertSubviewBelow(cv, tabBar_.get());
-        if (showing)
+        }
+        v->insertSubviewBelow(cv, m_tabBar.get());
+        if (showing) {
             current->endAppearanceTransition();
+        }
     }
     v->setNeedsLayout();
 }
@@ -144,8 +163,9 @@ void TabBarController::showSelected(ViewController* previous) {
 std::vector<ViewController*> TabBarController::childrenForAppearanceForwarding() {
     std::vector<ViewController*> list;
     if (ViewController* vc = selectedViewController()) {
-        if (vc->viewIfLoaded() && viewIfLoaded() && vc->viewIfLoaded()->superview() == viewIfLoaded())
+        if (vc->viewIfLoaded() && viewIfLoaded() && vc->viewIfLoaded()->superview() == viewIfLoaded()) {
             list.push_back(vc);
+        }
     }
     return list;
 }
@@ -154,23 +174,26 @@ void TabBarController::layoutContainer() {
     const ViewPtr& v = view();
     gfx::Rect b = v->bounds();
     ViewController* current = selectedViewController();
-    if (current && current->viewIfLoaded() && current->viewIfLoaded()->superview() == v.get())
+    if (current && current->viewIfLoaded() && current->viewIfLoaded()->superview() == v.get()) {
         current->viewIfLoaded()->setFrame(b);
+    }
     // A pushed screen that hides the bottom bar hides the tab bar while it is on the stack.
     bool hides = false;
     if (auto* nav = dynamic_cast<NavigationController*>(current)) {
         auto& stack = nav->viewControllers();
-        for (size_t i = 1; i < stack.size(); ++i)
+        for (size_t i = 1; i < stack.size(); ++i) {
             hides = hides || stack[i]->hidesBottomBarWhenPushed;
+        }
     }
-    if (hides != hiddenForPush_) {
-        hiddenForPush_ = hides;
-        tabBar_->setHidden(hides);
+    if (hides != m_hiddenForPush) {
+        m_hiddenForPush = hides;
+        m_tabBar->setHidden(hides);
     }
     // The children lay out again: the room the bar leaves them may have changed.
     for (auto& c : childViewControllers()) {
-        if (c->viewIfLoaded())
+        if (c->viewIfLoaded()) {
             c->viewIfLoaded()->setNeedsLayout();
+        }
     }
 }
 

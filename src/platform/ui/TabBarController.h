@@ -30,12 +30,12 @@ public:
         return childViewControllers();
     }
     void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated = false);
-    size_t selectedIndex() const { return selected_; }
+    size_t selectedIndex() const { return m_selected; }
     void setSelectedIndex(size_t index);
     ViewController* selectedViewController() const;
     void setSelectedViewController(ViewController* controller);
 
-    TabBar& tabBar() { return *tabBar_; }
+    TabBar& tabBar() { return *m_tabBar; }
     std::weak_ptr<TabBarControllerDelegate> delegate;
 
     void loadView() override;
@@ -49,10 +49,10 @@ private:
     void showSelected(ViewController* previous);
     void syncItems();
 
-    TabBarPtr tabBar_;
-    size_t selected_ = 0;
+    TabBarPtr m_tabBar;
+    size_t m_selected = 0;
     // Whether the tab bar is hidden because a pushed screen asked for it.
-    bool hiddenForPush_ = false;
+    bool m_hiddenForPush = false;
 };
 
 using TabBarControllerPtr = std::shared_ptr<TabBarController>;

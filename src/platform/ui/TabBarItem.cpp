@@ -3,22 +3,22 @@
 namespace ui {
 
 void TabBarItem::setTitle(std::string title) {
-    title_ = std::move(title);
+    m_title = std::move(title);
     changed();
 }
 
 void TabBarItem::setImage(gfx::ImagePtr image) {
-    image_ = std::move(image);
+    m_image = std::move(image);
     changed();
 }
 
 void TabBarItem::setSelectedImage(gfx::ImagePtr image) {
-    selectedImage_ = std::move(image);
+    m_selectedImage = std::move(image);
     changed();
 }
 
 void TabBarItem::setBadgeValue(std::optional<std::string> badge) {
-    badge_ = std::move(badge);
+    m_badge = std::move(badge);
     changed();
 }
 

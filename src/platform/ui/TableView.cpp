@@ -14,122 +14,130 @@ namespace {
 class TitleHeaderView : public View {
 public:
     TitleHeaderView(const std::string& title, TableViewStyle style, bool header)
-        : style_(style), header_(header) {
-        label_ = std::make_shared<Label>();
-        label_->setText(title);
-        label_->setNumberOfLines(header ? 1 : 0);
+        : m_style(style), m_header(header) {
+        m_label = std::make_shared<Label>();
+        m_label->setText(title);
+        m_label->setNumberOfLines(header ? 1 : 0);
         if (style == TableViewStyle::Plain) {
             setBackgroundColor(gfx::Color::gray(0.97));
-            label_->setFont(gfx::Font::boldSystemFont(14));
-            label_->setTextColor(gfx::Color::gray(0.2));
+            m_label->setFont(gfx::Font::boldSystemFont(14));
+            m_label->setTextColor(gfx::Color::gray(0.2));
         } else {
-            label_->setFont(gfx::Font::systemFont(header ? 14 : 13));
-            label_->setTextColor(gfx::Color::gray(0.43));
+            m_label->setFont(gfx::Font::systemFont(header ? 14 : 13));
+            m_label->setTextColor(gfx::Color::gray(0.43));
         }
-        addSubview(label_);
+        addSubview(m_label);
     }
     void layoutSubviews() override {
         gfx::Rect b = bounds();
-        if (style_ == TableViewStyle::Plain || !header_) {
-            label_->setFrame({15, 0, std::max(0.0, b.width() - 30), b.height()});
+        if (m_style == TableViewStyle::Plain || !m_header) {
+            m_label->setFrame({15, 0, std::max(0.0, b.width() - 30), b.height()});
             return;
         }
         // Grouped headers sit on the section below them.
-        label_->setFrame({15, std::max(0.0, b.height() - 28), std::max(0.0, b.width() - 30), 22});
+        m_label->setFrame({15, std::max(0.0, b.height() - 28), std::max(0.0, b.width() - 30), 22});
     }
 
 private:
-    LabelPtr label_;
-    TableViewStyle style_;
-    bool header_;
+    LabelPtr m_label;
+    TableViewStyle m_style;
+    bool m_header;
 };
 
 }  // namespace
 
-TableView::TableView(const gfx::Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
+TableView::TableView(const gfx::Rect& frame, TableViewStyle style) : ScrollView(frame), m_style(style) {
     setBackgroundColor(style == TableViewStyle::Grouped ? gfx::Color(0.94, 0.94, 0.96) : gfx::Color::white());
     alwaysBounceVertical = true;
-    swipeLeft_ = std::make_shared<SwipeGestureRecognizer>();
-    swipeLeft_->direction = SwipeDirectionLeft;
-    swipeLeft_->addAction([this](GestureRecognizer& r) { handleSwipe(true, r.locationInView(this)); });
-    swipeRight_ = std::make_shared<SwipeGestureRecognizer>();
-    swipeRight_->direction = SwipeDirectionRight;
-    swipeRight_->addAction([this](GestureRecognizer& r) { handleSwipe(false, r.locationInView(this)); });
-    addGestureRecognizer(swipeLeft_);
-    addGestureRecognizer(swipeRight_);
+    m_swipeLeft = std::make_shared<SwipeGestureRecognizer>();
+    m_swipeLeft->direction = SwipeDirectionLeft;
+    m_swipeLeft->addAction([this](GestureRecognizer& r) { handleSwipe(true, r.locationInView(this)); });
+    m_swipeRight = std::make_shared<SwipeGestureRecognizer>();
+    m_swipeRight->direction = SwipeDirectionRight;
+    m_swipeRight->addAction([this](GestureRecognizer& r) { handleSwipe(false, r.locationInView(this)); });
+    addGestureRecognizer(m_swipeLeft);
+    addGestureRecognizer(m_swipeRight);
 }
 
 TableView::~TableView() = default;
 
 void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
-    dataSource_ = std::move(dataSource);
-    geometryValid_ = false;
+    m_dataSource = std::move(dataSource);
+    m_geometryValid = false;
     setNeedsLayout();
 }
 
 void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
-    delegate_ = delegate;
+    m_delegate = delegate;
     ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
-    geometryValid_ = false;
+    m_geometryValid = false;
     setNeedsLayout();
 }
 
 void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style) {
-    separatorStyle_ = style;
+    m_separatorStyle = style;
     setNeedsLayout();
     setNeedsDisplay();
 }
 
 void TableView::setSeparatorColor(const gfx::Color& color) {
-    separatorColor_ = color;
+    m_separatorColor = color;
     setNeedsLayout();
     setNeedsDisplay();
 }
 
 void TableView::setTableHeaderView(ViewPtr view) {
-    if (headerView_)
-        headerView_->removeFromSuperview();
-    headerView_ = std::move(view);
-    if (headerView_)
-        addSubview(headerView_);
-    geometryValid_ = false;
+    if (m_headerView) {
+        m_headerView->removeFromSuperview();
+    }
+    m_headerView = std::move(view);
+    if (m_headerView) {
+        addSubview(m_headerView);
+    }
+    m_geometryValid = false;
     setNeedsLayout();
 }
 
 void TableView::setTableFooterView(ViewPtr view) {
-    if (footerView_)
-        footerView_->removeFromSuperview();
-    footerView_ = std::move(view);
-    if (footerView_)
-        addSubview(footerView_);
-    geometryValid_ = false;
+    if (m_footerView) {
+        m_footerView->removeFromSuperview();
+    }
+    m_footerView = std::move(view);
+    if (m_footerView) {
+        addSubview(m_footerView);
+    }
+    m_geometryValid = false;
     setNeedsLayout();
     setNeedsDisplay();
 }
 
 void TableView::setBackgroundView(ViewPtr view) {
-    if (backgroundView_)
-        backgroundView_->removeFromSuperview();
-    backgroundView_ = std::move(view);
-    if (backgroundView_)
-        insertSubview(backgroundView_, 0);
+    if (m_backgroundView) {
+        m_backgroundView->removeFromSuperview();
+    }
+    m_backgroundView = std::move(view);
+    if (m_backgroundView) {
+        insertSubview(m_backgroundView, 0);
+    }
     setNeedsLayout();
 }
 
 void TableView::setEditing(bool editing, bool animated) {
-    editing_ = editing;
+    m_editing = editing;
     hideDeleteConfirmation();
-    for (auto& [ip, cell] : visible_)
+    for (auto& [ip, cell] : m_visible) {
         applyEditing(*cell, ip, animated);
+    }
     setNeedsLayout();
 }
 
 void TableView::applyEditing(TableViewCell& cell, const IndexPath& ip, bool animated) {
-    bool shows = editing_ && canDeleteRow(ip);
+    bool shows = m_editing && canDeleteRow(ip);
     bool changes = shows != cell.isShowingEditingControl();
     if (!shows) {
-        if (changes)
+        if (changes) {
             cell.setEditingControl({}, animated);
+        }
         return;
     }
     // Made again whenever the cell is configured: a reused cell may now show another row.
@@ -137,27 +145,33 @@ void TableView::applyEditing(TableViewCell& cell, const IndexPath& ip, bool anim
     IndexPath row = ip;
     cell.setEditingControl(
         [this, weak, row] {
-            if (weak.lock())
+            if (weak.lock()) {
                 confirmDelete(row);
+            }
         },
         animated && changes);
 }
 
 double TableView::defaultHeaderHeight(int section, bool hasTitle) const {
-    if (style_ == TableViewStyle::Plain)
+    if (m_style == TableViewStyle::Plain) {
         return hasTitle ? (sectionHeaderHeight >= 0 ? sectionHeaderHeight : 22) : 0;
-    if (sectionHeaderHeight >= 0)
+    }
+    if (sectionHeaderHeight >= 0) {
         return sectionHeaderHeight;
-    if (hasTitle)
+    }
+    if (hasTitle) {
         return section == 0 ? 55 : 38;
+    }
     return section == 0 ? 35 : 17.5;
 }
 
 double TableView::defaultFooterHeight(int, bool hasTitle) const {
-    if (style_ == TableViewStyle::Plain)
+    if (m_style == TableViewStyle::Plain) {
         return hasTitle ? (sectionFooterHeight >= 0 ? sectionFooterHeight : 22) : 0;
-    if (sectionFooterHeight >= 0)
+    }
+    if (sectionFooterHeight >= 0) {
         return sectionFooterHeight;
+    }
     return hasTitle ? 38 : 17.5;
 }
 
@@ -165,34 +179,39 @@ ViewPtr TableView::makeHeaderFooter(int section, bool header) {
     auto ds = dataSource();
     auto d = tableDelegate();
     ViewPtr v = d ? (header ? d->viewForHeader(*this, section) : d->viewForFooter(*this, section)) : nullptr;
-    if (v)
+    if (v) {
         return v;
+    }
     std::optional<std::string> title;
-    if (ds)
+    if (ds) {
         title = header ? ds->titleForHeader(*this, section) : ds->titleForFooter(*this, section);
-    if (title)
-        return std::make_shared<TitleHeaderView>(*title, style_, header);
+    }
+    if (title) {
+        return std::make_shared<TitleHeaderView>(*title, m_style, header);
+    }
     return nullptr;
 }
 
 void TableView::computeGeometry() {
-    geometryValid_ = true;
-    for (auto& [s, v] : headers_)
+    m_geometryValid = true;
+    for (auto& [s, v] : m_headers) {
         v->removeFromSuperview();
-    for (auto& [s, v] : footers_)
+    }
+    for (auto& [s, v] : m_footers) {
         v->removeFromSuperview();
-    headers_.clear();
-    footers_.clear();
-    sections_.clear();
+    }
+    m_headers.clear();
+    m_footers.clear();
+    m_sections.clear();
     auto ds = dataSource();
     auto d = tableDelegate();
     double w = bounds().width();
     double y = 0;
-    if (headerView_) {
-        headerView_->setFrame({0, 0, w, headerView_->frame().height()});
-        y += headerView_->frame().height();
+    if (m_headerView) {
+        m_headerView->setFrame({0, 0, w, m_headerView->frame().height()});
+        y += m_headerView->frame().height();
     }
-    headerTop_ = y;
+    m_headerTop = y;
     int count = ds ? std::max(0, ds->numberOfSections(*this)) : 0;
     for (int s = 0; s < count; ++s) {
         SectionGeometry g;
@@ -200,8 +219,9 @@ void TableView::computeGeometry() {
         ViewPtr header = makeHeaderFooter(s, true);
         std::optional<double> hh = d ? d->heightForHeader(*this, s) : std::nullopt;
         g.headerHeight = hh ? std::max(0.0, *hh) : defaultHeaderHeight(s, header != nullptr);
-        if (header && g.headerHeight > 0)
-            headers_[s] = header;
+        if (header && g.headerHeight > 0) {
+            m_headers[s] = header;
+        }
         y += g.headerHeight;
         int rows = std::max(0, ds->numberOfRows(*this, s));
         for (int r = 0; r < rows; ++r) {
@@ -214,58 +234,63 @@ void TableView::computeGeometry() {
         ViewPtr footer = makeHeaderFooter(s, false);
         std::optional<double> fh = d ? d->heightForFooter(*this, s) : std::nullopt;
         g.footerHeight = fh ? std::max(0.0, *fh) : defaultFooterHeight(s, footer != nullptr);
-        if (footer && g.footerHeight > 0)
-            footers_[s] = footer;
+        if (footer && g.footerHeight > 0) {
+            m_footers[s] = footer;
+        }
         y += g.footerHeight;
         g.bottom = y;
-        sections_.push_back(std::move(g));
+        m_sections.push_back(std::move(g));
     }
-    if (footerView_) {
-        footerView_->setFrame({0, y, w, footerView_->frame().height()});
-        y += footerView_->frame().height();
+    if (m_footerView) {
+        m_footerView->setFrame({0, y, w, m_footerView->frame().height()});
+        y += m_footerView->frame().height();
     }
     setContentSize({w, y});
 }
 
 void TableView::ensureGeometry() {
-    if (!geometryValid_)
+    if (!m_geometryValid) {
         computeGeometry();
+    }
 }
 
 int TableView::numberOfSections() {
     ensureGeometry();
-    return static_cast<int>(sections_.size());
+    return static_cast<int>(m_sections.size());
 }
 
 int TableView::numberOfRowsInSection(int section) {
     ensureGeometry();
-    if (section < 0 || section >= static_cast<int>(sections_.size()))
+    if (section < 0 || section >= static_cast<int>(m_sections.size())) {
         return 0;
-    return static_cast<int>(sections_[static_cast<size_t>(section)].rowTops.size());
+    }
+    return static_cast<int>(m_sections[static_cast<size_t>(section)].rowTops.size());
 }
 
 void TableView::registerCell(const std::string& identifier, CellFactory factory) {
-    factories_[identifier] = std::move(factory);
+    m_factories[identifier] = std::move(factory);
 }
 
 void TableView::registerHeaderFooter(const std::string& identifier, HeaderFooterFactory factory) {
-    headerFooterFactories_[identifier] = std::move(factory);
+    m_headerFooterFactories[identifier] = std::move(factory);
 }
 
 TableViewCellPtr TableView::dequeueReusableCell(const std::string& identifier) {
-    auto& queue = reuse_[identifier];
+    auto& queue = m_reuse[identifier];
     if (!queue.empty()) {
         auto cell = queue.back();
         queue.pop_back();
         cell->prepareForReuse();
         return cell;
     }
-    auto it = factories_.find(identifier);
-    if (it == factories_.end() || !it->second)
+    auto it = m_factories.find(identifier);
+    if (it == m_factories.end() || !it->second) {
         return nullptr;
+    }
     auto cell = it->second();
-    if (cell && cell->reuseIdentifier().empty())
+    if (cell && cell->reuseIdentifier().empty()) {
         cell->setReuseIdentifier_(identifier);
+    }
     return cell;
 }
 
@@ -274,15 +299,16 @@ TableViewCellPtr TableView::dequeueReusableCell(const std::string& identifier, c
 }
 
 ViewPtr TableView::dequeueReusableHeaderFooterView(const std::string& identifier) {
-    auto& queue = headerFooterReuse_[identifier];
+    auto& queue = m_headerFooterReuse[identifier];
     if (!queue.empty()) {
         auto v = queue.back();
         queue.pop_back();
         return v;
     }
-    auto it = headerFooterFactories_.find(identifier);
-    if (it == headerFooterFactories_.end() || !it->second)
+    auto it = m_headerFooterFactories.find(identifier);
+    if (it == m_headerFooterFactories.end() || !it->second) {
         return nullptr;
+    }
     return it->second();
 }
 
@@ -291,53 +317,58 @@ void TableView::enqueue(const TableViewCellPtr& cell) {
     cell->hideDeleteConfirmation();
     cell->setHighlighted(false);
     cell->setSelected(false);
-    if (!cell->reuseIdentifier().empty())
-        reuse_[cell->reuseIdentifier()].push_back(cell);
+    if (!cell->reuseIdentifier().empty()) {
+        m_reuse[cell->reuseIdentifier()].push_back(cell);
+    }
 }
 
 void TableView::reloadData() {
     hideDeleteConfirmation();
-    for (auto& [ip, cell] : visible_)
+    for (auto& [ip, cell] : m_visible) {
         enqueue(cell);
-    visible_.clear();
-    selected_.clear();
-    pressed_.reset();
+    }
+    m_visible.clear();
+    m_selected.clear();
+    m_pressed.reset();
     computeGeometry();
     // Keep the offset within the new content.
     gfx::Point o = contentOffset();
     gfx::Point mx = maximumContentOffset(), mn = minimumContentOffset();
     gfx::Point clamped{std::clamp(o.x, mn.x, mx.x), std::clamp(o.y, mn.y, mx.y)};
-    if (!isDragging() && clamped != o)
+    if (!isDragging() && clamped != o) {
         setContentOffset(clamped);
+    }
     setNeedsLayout();
     setNeedsDisplay();
 }
 
 void TableView::reloadRows(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
     auto ds = dataSource();
-    if (!ds)
+    if (!ds) {
         return;
+    }
     ensureGeometry();
     bool heightsChanged = false;
     auto d = tableDelegate();
     for (auto& ip : rows) {
-        if (d && ip.section < static_cast<int>(sections_.size())) {
-            auto& g = sections_[static_cast<size_t>(ip.section)];
+        if (d && ip.section < static_cast<int>(m_sections.size())) {
+            auto& g = m_sections[static_cast<size_t>(ip.section)];
             if (ip.row < static_cast<int>(g.rowHeights.size())) {
                 auto h = d->heightForRow(*this, ip);
                 heightsChanged = heightsChanged || (h && *h != g.rowHeights[static_cast<size_t>(ip.row)]);
             }
         }
-        auto it = visible_.find(ip);
-        if (it == visible_.end())
+        auto it = m_visible.find(ip);
+        if (it == m_visible.end()) {
             continue;
+        }
         enqueue(it->second);
-        visible_.erase(it);
+        m_visible.erase(it);
     }
     if (heightsChanged) {
-        auto keepSelected = selected_;
+        auto keepSelected = m_selected;
         reloadData();
-        selected_ = keepSelected;
+        m_selected = keepSelected;
         return;
     }
     setNeedsLayout();
@@ -357,97 +388,109 @@ void TableView::deleteRows(const std::vector<IndexPath>&, TableViewRowAnimation)
 
 gfx::Rect TableView::rectForRow(const IndexPath& ip) {
     ensureGeometry();
-    if (ip.section < 0 || ip.section >= static_cast<int>(sections_.size()))
+    if (ip.section < 0 || ip.section >= static_cast<int>(m_sections.size())) {
         return {};
-    auto& g = sections_[static_cast<size_t>(ip.section)];
-    if (ip.row < 0 || ip.row >= static_cast<int>(g.rowTops.size()))
+    }
+    auto& g = m_sections[static_cast<size_t>(ip.section)];
+    if (ip.row < 0 || ip.row >= static_cast<int>(g.rowTops.size())) {
         return {};
+    }
     return {0, g.rowTops[static_cast<size_t>(ip.row)], bounds().width(),
             g.rowHeights[static_cast<size_t>(ip.row)]};
 }
 
 gfx::Rect TableView::rectForSection(int section) {
     ensureGeometry();
-    if (section < 0 || section >= static_cast<int>(sections_.size()))
+    if (section < 0 || section >= static_cast<int>(m_sections.size())) {
         return {};
-    auto& g = sections_[static_cast<size_t>(section)];
+    }
+    auto& g = m_sections[static_cast<size_t>(section)];
     return {0, g.top, bounds().width(), g.bottom - g.top};
 }
 
 gfx::Rect TableView::rectForHeaderInSection(int section) {
     ensureGeometry();
-    if (section < 0 || section >= static_cast<int>(sections_.size()))
+    if (section < 0 || section >= static_cast<int>(m_sections.size())) {
         return {};
-    auto& g = sections_[static_cast<size_t>(section)];
+    }
+    auto& g = m_sections[static_cast<size_t>(section)];
     return {0, g.top, bounds().width(), g.headerHeight};
 }
 
 gfx::Rect TableView::rectForFooterInSection(int section) {
     ensureGeometry();
-    if (section < 0 || section >= static_cast<int>(sections_.size()))
+    if (section < 0 || section >= static_cast<int>(m_sections.size())) {
         return {};
-    auto& g = sections_[static_cast<size_t>(section)];
+    }
+    auto& g = m_sections[static_cast<size_t>(section)];
     return {0, g.bottom - g.footerHeight, bounds().width(), g.footerHeight};
 }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(gfx::Point p) {
     ensureGeometry();
-    for (size_t s = 0; s < sections_.size(); ++s) {
-        auto& g = sections_[s];
-        if (p.y < g.top || p.y >= g.bottom)
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        auto& g = m_sections[s];
+        if (p.y < g.top || p.y >= g.bottom) {
             continue;
+        }
         auto it = std::upper_bound(g.rowTops.begin(), g.rowTops.end(), p.y);
-        if (it == g.rowTops.begin())
+        if (it == g.rowTops.begin()) {
             return std::nullopt;
+        }
         size_t r = static_cast<size_t>(it - g.rowTops.begin()) - 1;
-        if (p.y < g.rowTops[r] + g.rowHeights[r])
+        if (p.y < g.rowTops[r] + g.rowHeights[r]) {
             return IndexPath{static_cast<int>(s), static_cast<int>(r)};
+        }
         return std::nullopt;
     }
     return std::nullopt;
 }
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
-    for (auto& [ip, c] : visible_) {
-        if (c.get() == &cell)
+    for (auto& [ip, c] : m_visible) {
+        if (c.get() == &cell) {
             return ip;
+        }
     }
     return std::nullopt;
 }
 
 TableViewCell* TableView::cellForRow(const IndexPath& ip) {
     layoutIfNeeded();
-    auto it = visible_.find(ip);
-    return it == visible_.end() ? nullptr : it->second.get();
+    auto it = m_visible.find(ip);
+    return it == m_visible.end() ? nullptr : it->second.get();
 }
 
 std::vector<TableViewCell*> TableView::visibleCells() {
     layoutIfNeeded();
     std::vector<TableViewCell*> list;
-    for (auto& [ip, c] : visible_)
+    for (auto& [ip, c] : m_visible) {
         list.push_back(c.get());
+    }
     return list;
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
     layoutIfNeeded();
     std::vector<IndexPath> list;
-    for (auto& [ip, c] : visible_)
+    for (auto& [ip, c] : m_visible) {
         list.push_back(ip);
+    }
     return list;
 }
 
 void TableView::configureCell(TableViewCell& cell, const IndexPath& ip) {
-    cell.showsSeparator_ = separatorStyle_ == TableViewCellSeparatorStyle::SingleLine;
-    cell.separatorColor_ = separatorColor_;
-    bool selected = std::find(selected_.begin(), selected_.end(), ip) != selected_.end();
+    cell.m_showsSeparator = m_separatorStyle == TableViewCellSeparatorStyle::SingleLine;
+    cell.m_separatorColor = m_separatorColor;
+    bool selected = std::find(m_selected.begin(), m_selected.end(), ip) != m_selected.end();
     cell.setSelected(selected);
     applyEditing(cell, ip, false);
 }
 
 void TableView::boundsSizeDidChange(gfx::Size oldSize) {
-    if (oldSize.width != bounds().width())
-        geometryValid_ = false;
+    if (oldSize.width != bounds().width()) {
+        m_geometryValid = false;
+    }
     setNeedsLayout();
 }
 
@@ -455,133 +498,152 @@ void TableView::layoutSubviews() {
     ensureGeometry();
     gfx::Rect visibleRect = bounds();
     double w = visibleRect.width();
-    if (backgroundView_)
-        backgroundView_->setFrame(visibleRect);
-    if (headerView_)
-        headerView_->setFrame({0, 0, w, headerView_->frame().height()});
+    if (m_backgroundView) {
+        m_backgroundView->setFrame(visibleRect);
+    }
+    if (m_headerView) {
+        m_headerView->setFrame({0, 0, w, m_headerView->frame().height()});
+    }
 
     std::map<IndexPath, gfx::Rect> wanted;
-    for (size_t s = 0; s < sections_.size(); ++s) {
-        auto& g = sections_[s];
-        if (g.bottom <= visibleRect.minY() || g.top >= visibleRect.maxY())
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        auto& g = m_sections[s];
+        if (g.bottom <= visibleRect.minY() || g.top >= visibleRect.maxY()) {
             continue;
+        }
         for (size_t r = 0; r < g.rowTops.size(); ++r) {
             double top = g.rowTops[r], h = g.rowHeights[r];
-            if (top + h <= visibleRect.minY() || top >= visibleRect.maxY() || h <= 0)
+            if (top + h <= visibleRect.minY() || top >= visibleRect.maxY() || h <= 0) {
                 continue;
+            }
             wanted[{static_cast<int>(s), static_cast<int>(r)}] = {0, top, w, h};
         }
     }
-    for (auto it = visible_.begin(); it != visible_.end();) {
+    for (auto it = m_visible.begin(); it != m_visible.end();) {
         if (!wanted.count(it->first)) {
-            if (deleteRow_ == it->first)
-                deleteRow_.reset();
+            if (m_deleteRow == it->first) {
+                m_deleteRow.reset();
+            }
             enqueue(it->second);
-            it = visible_.erase(it);
+            it = m_visible.erase(it);
         } else {
             ++it;
         }
     }
     auto ds = dataSource();
     auto d = tableDelegate();
-    size_t cellIndex = backgroundView_ ? 1 : 0;
+    size_t cellIndex = m_backgroundView ? 1 : 0;
     for (auto& [ip, rect] : wanted) {
-        auto it = visible_.find(ip);
+        auto it = m_visible.find(ip);
         TableViewCellPtr cell;
-        if (it == visible_.end()) {
+        if (it == m_visible.end()) {
             cell = ds ? ds->cellForRow(*this, ip) : nullptr;
             // A data source that answers nothing gets an empty row rather than a crash.
-            if (!cell)
+            if (!cell) {
                 cell = std::make_shared<TableViewCell>();
-            visible_[ip] = cell;
+            }
+            m_visible[ip] = cell;
             configureCell(*cell, ip);
             cell->setFrame(rect);
             insertSubview(cell, cellIndex);
-            if (d)
+            if (d) {
                 d->willDisplayCell(*this, *cell, ip);
+            }
         } else {
             cell = it->second;
             cell->setFrame(rect);
-            cell->showsSeparator_ = separatorStyle_ == TableViewCellSeparatorStyle::SingleLine;
-            cell->separatorColor_ = separatorColor_;
+            cell->m_showsSeparator = m_separatorStyle == TableViewCellSeparatorStyle::SingleLine;
+            cell->m_separatorColor = m_separatorColor;
         }
         ++cellIndex;
     }
-    for (auto& [s, v] : headers_) {
-        auto& g = sections_[static_cast<size_t>(s)];
+    for (auto& [s, v] : m_headers) {
+        auto& g = m_sections[static_cast<size_t>(s)];
         v->setFrame({0, g.top, w, g.headerHeight});
-        if (v->superview() != this)
+        if (v->superview() != this) {
             addSubview(v);
-        else
+        } else {
             bringSubviewToFront(v.get());
+        }
     }
-    for (auto& [s, v] : footers_) {
-        auto& g = sections_[static_cast<size_t>(s)];
+    for (auto& [s, v] : m_footers) {
+        auto& g = m_sections[static_cast<size_t>(s)];
         v->setFrame({0, g.bottom - g.footerHeight, w, g.footerHeight});
-        if (v->superview() != this)
+        if (v->superview() != this) {
             addSubview(v);
+        }
     }
-    if (footerView_) {
-        double y = sections_.empty() ? headerTop_ : sections_.back().bottom;
-        footerView_->setFrame({0, y, w, footerView_->frame().height()});
+    if (m_footerView) {
+        double y = m_sections.empty() ? m_headerTop : m_sections.back().bottom;
+        m_footerView->setFrame({0, y, w, m_footerView->frame().height()});
     }
 }
 
 void TableView::draw(gfx::Context& context, const gfx::Rect&) {
     ScrollView::draw(context, bounds());
-    if (style_ != TableViewStyle::Plain || footerView_ ||
-        separatorStyle_ != TableViewCellSeparatorStyle::SingleLine)
+    if (m_style != TableViewStyle::Plain || m_footerView ||
+        m_separatorStyle != TableViewCellSeparatorStyle::SingleLine) {
         return;
+    }
     // Empty rows below the last one show their separators.
     gfx::Rect b = bounds();
-    double y = sections_.empty() ? headerTop_ : sections_.back().bottom;
+    double y = m_sections.empty() ? m_headerTop : m_sections.back().bottom;
     double step = rowHeight > 0 ? rowHeight : 44;
-    context.setFillColor(separatorColor_);
+    context.setFillColor(m_separatorColor);
     for (y += step; y - step < b.maxY(); y += step) {
-        if (y < b.minY())
+        if (y < b.minY()) {
             continue;
+        }
         context.fillRect({b.x() + separatorInset.left, y - 0.5, b.width() - separatorInset.left, 0.5});
     }
 }
 
 std::optional<IndexPath> TableView::indexPathForSelectedRow() const {
-    if (selected_.empty())
+    if (m_selected.empty()) {
         return std::nullopt;
-    return *std::min_element(selected_.begin(), selected_.end());
+    }
+    return *std::min_element(m_selected.begin(), m_selected.end());
 }
 
 void TableView::selectRow(std::optional<IndexPath> ip, bool animated, TableViewScrollPosition position) {
     if (!ip) {
-        for (auto& s : std::vector<IndexPath>(selected_))
+        for (auto& s : std::vector<IndexPath>(m_selected)) {
             deselectRow(s, false);
+        }
         return;
     }
     if (!allowsMultipleSelection) {
-        for (auto& s : std::vector<IndexPath>(selected_)) {
-            if (s != *ip)
+        for (auto& s : std::vector<IndexPath>(m_selected)) {
+            if (s != *ip) {
                 deselectRow(s, false);
+            }
         }
     }
-    if (std::find(selected_.begin(), selected_.end(), *ip) == selected_.end())
-        selected_.push_back(*ip);
-    auto it = visible_.find(*ip);
-    if (it != visible_.end())
+    if (std::find(m_selected.begin(), m_selected.end(), *ip) == m_selected.end()) {
+        m_selected.push_back(*ip);
+    }
+    auto it = m_visible.find(*ip);
+    if (it != m_visible.end()) {
         it->second->setSelected(true, animated);
-    if (position != TableViewScrollPosition::None)
+    }
+    if (position != TableViewScrollPosition::None) {
         scrollToRow(*ip, position, animated);
+    }
 }
 
 void TableView::deselectRow(const IndexPath& ip, bool animated) {
-    selected_.erase(std::remove(selected_.begin(), selected_.end(), ip), selected_.end());
-    auto it = visible_.find(ip);
-    if (it != visible_.end())
+    m_selected.erase(std::remove(m_selected.begin(), m_selected.end(), ip), m_selected.end());
+    auto it = m_visible.find(ip);
+    if (it != m_visible.end()) {
         it->second->setSelected(false, animated);
+    }
 }
 
 void TableView::scrollToRow(const IndexPath& ip, TableViewScrollPosition position, bool animated) {
     gfx::Rect r = rectForRow(ip);
-    if (r.isEmpty())
+    if (r.isEmpty()) {
         return;
+    }
     gfx::Rect b = bounds();
     double y = b.y();
     switch (position) {
@@ -604,30 +666,34 @@ void TableView::scrollToRow(const IndexPath& ip, TableViewScrollPosition positio
 }
 
 void TableView::hideDeleteConfirmation() {
-    if (!deleteRow_)
+    if (!m_deleteRow) {
         return;
-    auto it = visible_.find(*deleteRow_);
-    if (it != visible_.end())
+    }
+    auto it = m_visible.find(*m_deleteRow);
+    if (it != m_visible.end()) {
         it->second->hideDeleteConfirmation();
-    deleteRow_.reset();
+    }
+    m_deleteRow.reset();
 }
 
 bool TableView::canDeleteRow(const IndexPath& ip) {
     auto ds = dataSource();
-    if (!ds || !ds->respondsToCommitEditingStyle() || !ds->canEditRow(*this, ip))
+    if (!ds || !ds->respondsToCommitEditingStyle() || !ds->canEditRow(*this, ip)) {
         return false;
+    }
     auto d = tableDelegate();
     auto style = d ? d->editingStyleForRow(*this, ip) : std::nullopt;
     return style.value_or(TableViewCellEditingStyle::Delete) == TableViewCellEditingStyle::Delete;
 }
 
 bool TableView::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
-    if (&recognizer == swipeLeft_.get()) {
+    if (&recognizer == m_swipeLeft.get()) {
         auto ip = indexPathForRowAtPoint(recognizer.locationInView(this));
         return ip && canDeleteRow(*ip);
     }
-    if (&recognizer == swipeRight_.get())
-        return deleteRow_.has_value();
+    if (&recognizer == m_swipeRight.get()) {
+        return m_deleteRow.has_value();
+    }
     return ScrollView::gestureRecognizerShouldBegin(recognizer);
 }
 
@@ -636,112 +702,134 @@ void TableView::handleSwipe(bool left, gfx::Point point) {
         hideDeleteConfirmation();
         return;
     }
-    if (auto ip = indexPathForRowAtPoint(point))
+    if (auto ip = indexPathForRowAtPoint(point)) {
         confirmDelete(*ip);
+    }
 }
 
 void TableView::confirmDelete(const IndexPath& ip) {
     hideDeleteConfirmation();
-    auto it = visible_.find(ip);
-    if (it == visible_.end())
+    auto it = m_visible.find(ip);
+    if (it == m_visible.end()) {
         return;
+    }
     auto d = tableDelegate();
     std::string title = "删除";
     if (d) {
-        if (auto t = d->titleForDeleteConfirmationButton(*this, ip))
+        if (auto t = d->titleForDeleteConfirmationButton(*this, ip)) {
             title = *t;
+        }
     }
     std::weak_ptr<Responder> weak = weak_from_this();
     IndexPath row = ip;
     it->second->showDeleteConfirmation(title, [this, weak, row]() {
         auto self = weak.lock();
-        if (!self)
+        if (!self) {
             return;
+        }
         hideDeleteConfirmation();
-        if (auto ds = dataSource())
+        if (auto ds = dataSource()) {
             ds->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, row);
+        }
     });
-    deleteRow_ = ip;
+    m_deleteRow = ip;
 }
 
 void TableView::touchesBegan(const TouchSet& touches, const Event&) {
-    if (touches.empty())
+    if (touches.empty()) {
         return;
-    pressed_.reset();
-    if (deleteRow_) {
+    }
+    m_pressed.reset();
+    if (m_deleteRow) {
         // A touch anywhere else puts the delete button away and selects nothing.
         hideDeleteConfirmation();
         return;
     }
-    bool selectable = editing_ ? allowsSelectionDuringEditing : allowsSelection;
-    if (!selectable)
+    bool selectable = m_editing ? allowsSelectionDuringEditing : allowsSelection;
+    if (!selectable) {
         return;
+    }
     auto ip = indexPathForRowAtPoint(touches.front()->locationInView(this));
-    if (!ip)
+    if (!ip) {
         return;
+    }
     auto d = tableDelegate();
-    if (d && !d->shouldHighlightRow(*this, *ip))
+    if (d && !d->shouldHighlightRow(*this, *ip)) {
         return;
-    pressed_ = ip;
-    if (auto* cell = cellForRow(*ip))
+    }
+    m_pressed = ip;
+    if (auto* cell = cellForRow(*ip)) {
         cell->setHighlighted(true);
+    }
 }
 
 void TableView::touchesMoved(const TouchSet& touches, const Event&) {
-    if (!pressed_ || touches.empty())
+    if (!m_pressed || touches.empty()) {
         return;
+    }
     auto ip = indexPathForRowAtPoint(touches.front()->locationInView(this));
-    if (ip != pressed_) {
-        if (auto* cell = cellForRow(*pressed_))
+    if (ip != m_pressed) {
+        if (auto* cell = cellForRow(*m_pressed)) {
             cell->setHighlighted(false);
-        pressed_.reset();
+        }
+        m_pressed.reset();
     }
 }
 
 void TableView::touchesEnded(const TouchSet& touches, const Event&) {
-    if (!pressed_ || touches.empty())
+    if (!m_pressed || touches.empty()) {
         return;
-    IndexPath ip = *pressed_;
-    pressed_.reset();
-    if (auto* cell = cellForRow(ip))
+    }
+    IndexPath ip = *m_pressed;
+    m_pressed.reset();
+    if (auto* cell = cellForRow(ip)) {
         cell->setHighlighted(false);
-    if (indexPathForRowAtPoint(touches.front()->locationInView(this)) == ip)
+    }
+    if (indexPathForRowAtPoint(touches.front()->locationInView(this)) == ip) {
         selectFromTouch(ip);
+    }
 }
 
 void TableView::touchesCancelled(const TouchSet&, const Event&) {
-    if (!pressed_)
+    if (!m_pressed) {
         return;
-    if (auto* cell = cellForRow(*pressed_))
+    }
+    if (auto* cell = cellForRow(*m_pressed)) {
         cell->setHighlighted(false);
-    pressed_.reset();
+    }
+    m_pressed.reset();
 }
 
 void TableView::selectFromTouch(const IndexPath& ip) {
     auto keep = weak_from_this().lock();
     auto d = tableDelegate();
     std::optional<IndexPath> target = d ? d->willSelectRow(*this, ip) : ip;
-    if (!target)
+    if (!target) {
         return;
-    bool already = std::find(selected_.begin(), selected_.end(), *target) != selected_.end();
+    }
+    bool already = std::find(m_selected.begin(), m_selected.end(), *target) != m_selected.end();
     if (allowsMultipleSelection && already) {
         deselectRow(*target, false);
-        if (d)
+        if (d) {
             d->didDeselectRow(*this, *target);
+        }
         return;
     }
     if (!allowsMultipleSelection) {
-        for (auto& s : std::vector<IndexPath>(selected_)) {
-            if (s == *target)
+        for (auto& s : std::vector<IndexPath>(m_selected)) {
+            if (s == *target) {
                 continue;
+            }
             deselectRow(s, false);
-            if (d)
+            if (d) {
                 d->didDeselectRow(*this, s);
+            }
         }
     }
     selectRow(*target, false, TableViewScrollPosition::None);
-    if (d)
+    if (d) {
         d->didSelectRow(*this, *target);
+    }
 }
 
 }  // namespace ui

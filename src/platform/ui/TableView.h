@@ -77,34 +77,34 @@ public:
     explicit TableView(const gfx::Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
     ~TableView() override;
 
-    TableViewStyle style() const { return style_; }
+    TableViewStyle style() const { return m_style; }
 
     void setDataSource(std::weak_ptr<TableViewDataSource> dataSource);
-    std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
+    std::shared_ptr<TableViewDataSource> dataSource() const { return m_dataSource.lock(); }
     void setDelegate(std::weak_ptr<TableViewDelegate> delegate);
-    std::shared_ptr<TableViewDelegate> tableDelegate() const { return delegate_.lock(); }
+    std::shared_ptr<TableViewDelegate> tableDelegate() const { return m_delegate.lock(); }
 
     double rowHeight = 44;
     // Header and footer heights when the delegate does not answer (-1: the style's default).
     double sectionHeaderHeight = -1;
     double sectionFooterHeight = -1;
-    TableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
+    TableViewCellSeparatorStyle separatorStyle() const { return m_separatorStyle; }
     void setSeparatorStyle(TableViewCellSeparatorStyle style);
-    const gfx::Color& separatorColor() const { return separatorColor_; }
+    const gfx::Color& separatorColor() const { return m_separatorColor; }
     void setSeparatorColor(const gfx::Color& color);
     gfx::EdgeInsets separatorInset{0, 15, 0, 0};
 
-    const ViewPtr& tableHeaderView() const { return headerView_; }
+    const ViewPtr& tableHeaderView() const { return m_headerView; }
     void setTableHeaderView(ViewPtr view);
-    const ViewPtr& tableFooterView() const { return footerView_; }
+    const ViewPtr& tableFooterView() const { return m_footerView; }
     void setTableFooterView(ViewPtr view);
-    const ViewPtr& backgroundView() const { return backgroundView_; }
+    const ViewPtr& backgroundView() const { return m_backgroundView; }
     void setBackgroundView(ViewPtr view);
 
     bool allowsSelection = true;
     bool allowsMultipleSelection = false;
     bool allowsSelectionDuringEditing = false;
-    bool isEditing() const { return editing_; }
+    bool isEditing() const { return m_editing; }
     void setEditing(bool editing, bool animated = false);
 
     void reloadData();
@@ -144,14 +144,14 @@ public:
     gfx::Rect rectForFooterInSection(int section);
 
     std::optional<IndexPath> indexPathForSelectedRow() const;
-    std::vector<IndexPath> indexPathsForSelectedRows() const { return selected_; }
+    std::vector<IndexPath> indexPathsForSelectedRows() const { return m_selected; }
     // Selects without telling the delegate, as UIKit does; nothing deselects all.
     void selectRow(std::optional<IndexPath> indexPath, bool animated, TableViewScrollPosition position);
     void deselectRow(const IndexPath& indexPath, bool animated);
     void scrollToRow(const IndexPath& indexPath, TableViewScrollPosition position, bool animated);
 
     // Swipe-to-delete.
-    std::optional<IndexPath> rowShowingDeleteConfirmation() const { return deleteRow_; }
+    std::optional<IndexPath> rowShowingDeleteConfirmation() const { return m_deleteRow; }
     void hideDeleteConfirmation();
 
     void layoutSubviews() override;
@@ -192,31 +192,31 @@ private:
     ViewPtr makeHeaderFooter(int section, bool header);
     void selectFromTouch(const IndexPath& ip);
 
-    TableViewStyle style_;
-    std::weak_ptr<TableViewDataSource> dataSource_;
-    std::weak_ptr<TableViewDelegate> delegate_;
-    TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
-    gfx::Color separatorColor_ = gfx::Color::gray(0.78);
-    ViewPtr headerView_;
-    ViewPtr footerView_;
-    ViewPtr backgroundView_;
-    bool editing_ = false;
+    TableViewStyle m_style;
+    std::weak_ptr<TableViewDataSource> m_dataSource;
+    std::weak_ptr<TableViewDelegate> m_delegate;
+    TableViewCellSeparatorStyle m_separatorStyle = TableViewCellSeparatorStyle::SingleLine;
+    gfx::Color m_separatorColor = gfx::Color::gray(0.78);
+    ViewPtr m_headerView;
+    ViewPtr m_footerView;
+    ViewPtr m_backgroundView;
+    bool m_editing = false;
 
-    bool geometryValid_ = false;
-    std::vector<SectionGeometry> sections_;
-    double headerTop_ = 0;
-    std::map<IndexPath, TableViewCellPtr> visible_;
-    std::map<int, ViewPtr> headers_;
-    std::map<int, ViewPtr> footers_;
-    std::map<std::string, std::vector<TableViewCellPtr>> reuse_;
-    std::map<std::string, CellFactory> factories_;
-    std::map<std::string, HeaderFooterFactory> headerFooterFactories_;
-    std::map<std::string, std::vector<ViewPtr>> headerFooterReuse_;
-    std::vector<IndexPath> selected_;
-    std::optional<IndexPath> pressed_;
-    std::optional<IndexPath> deleteRow_;
-    std::shared_ptr<SwipeGestureRecognizer> swipeLeft_;
-    std::shared_ptr<SwipeGestureRecognizer> swipeRight_;
+    bool m_geometryValid = false;
+    std::vector<SectionGeometry> m_sections;
+    double m_headerTop = 0;
+    std::map<IndexPath, TableViewCellPtr> m_visible;
+    std::map<int, ViewPtr> m_headers;
+    std::map<int, ViewPtr> m_footers;
+    std::map<std::string, std::vector<TableViewCellPtr>> m_reuse;
+    std::map<std::string, CellFactory> m_factories;
+    std::map<std::string, HeaderFooterFactory> m_headerFooterFactories;
+    std::map<std::string, std::vector<ViewPtr>> m_headerFooterReuse;
+    std::vector<IndexPath> m_selected;
+    std::optional<IndexPath> m_pressed;
+    std::optional<IndexPath> m_deleteRow;
+    std::shared_ptr<SwipeGestureRecognizer> m_swipeLeft;
+    std::shared_ptr<SwipeGestureRecognizer> m_swipeRight;
 };
 
 using TableViewPtr = std::shared_ptr<TableView>;

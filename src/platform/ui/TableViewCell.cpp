@@ -13,7 +13,7 @@ constexpr double kDeleteButtonWidth = 74;
 // The check mark and the disclosure arrow, drawn in the tint colour (arrow in grey).
 class AccessoryGlyph : public View {
 public:
-    explicit AccessoryGlyph(TableViewCellAccessoryType type) : View({0, 0, 20, 20}), type_(type) {
+    explicit AccessoryGlyph(TableViewCellAccessoryType type) : View({0, 0, 20, 20}), m_type(type) {
         setUserInteractionEnabled(false);
         setOpaque(false);
     }
@@ -21,7 +21,7 @@ public:
         context.setLineCap(gfx::LineCap::Round);
         context.setLineJoin(gfx::LineJoin::Round);
         context.beginPath();
-        if (type_ == TableViewCellAccessoryType::Checkmark) {
+        if (m_type == TableViewCellAccessoryType::Checkmark) {
             context.setStrokeColor(tintColor());
             context.setLineWidth(2);
             context.moveTo({3, 10.5});
@@ -38,244 +38,268 @@ public:
     }
 
 private:
-    TableViewCellAccessoryType type_;
+    TableViewCellAccessoryType m_type;
 };
 
 }  // namespace
 
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
-    : View({0, 0, 320, 44}), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
+    : View({0, 0, 320, 44}), m_style(style), m_reuseIdentifier(std::move(reuseIdentifier)) {
     setBackgroundColor(gfx::Color::white());
-    contentView_ = std::make_shared<View>(bounds());
-    contentView_->setBackgroundColor(gfx::Color::clear());
-    contentView_->setOpaque(false);
-    addSubview(contentView_);
+    m_contentView = std::make_shared<View>(bounds());
+    m_contentView->setBackgroundColor(gfx::Color::clear());
+    m_contentView->setOpaque(false);
+    addSubview(m_contentView);
 }
 
 TableViewCell::~TableViewCell() = default;
 
 Label& TableViewCell::textLabel() {
-    if (!textLabel_) {
-        textLabel_ = std::make_shared<Label>();
-        textLabel_->setFont(gfx::Font::systemFont(style_ == TableViewCellStyle::Subtitle ? 18 : 17));
-        textLabel_->setHighlightedTextColor(gfx::Color::black());
-        contentView_->addSubview(textLabel_);
+    if (!m_textLabel) {
+        m_textLabel = std::make_shared<Label>();
+        m_textLabel->setFont(gfx::Font::systemFont(m_style == TableViewCellStyle::Subtitle ? 18 : 17));
+        m_textLabel->setHighlightedTextColor(gfx::Color::black());
+        m_contentView->addSubview(m_textLabel);
         setNeedsLayout();
     }
-    return *textLabel_;
+    return *m_textLabel;
 }
 
 Label& TableViewCell::detailTextLabel() {
-    if (!detailTextLabel_) {
-        detailTextLabel_ = std::make_shared<Label>();
-        bool subtitle = style_ == TableViewCellStyle::Subtitle;
-        detailTextLabel_->setFont(gfx::Font::systemFont(subtitle ? 12 : 17));
-        detailTextLabel_->setTextColor(subtitle ? gfx::Color::black() : gfx::Color::gray(0.56));
-        if (style_ == TableViewCellStyle::Value1)
-            detailTextLabel_->setTextAlignment(TextAlignment::Right);
-        contentView_->addSubview(detailTextLabel_);
+    if (!m_detailTextLabel) {
+        m_detailTextLabel = std::make_shared<Label>();
+        bool subtitle = m_style == TableViewCellStyle::Subtitle;
+        m_detailTextLabel->setFont(gfx::Font::systemFont(subtitle ? 12 : 17));
+        m_detailTextLabel->setTextColor(subtitle ? gfx::Color::black() : gfx::Color::gray(0.56));
+        if (m_style == TableViewCellStyle::Value1) {
+            m_detailTextLabel->setTextAlignment(TextAlignment::Right);
+        }
+        m_contentView->addSubview(m_detailTextLabel);
         setNeedsLayout();
     }
-    return *detailTextLabel_;
+    return *m_detailTextLabel;
 }
 
 ImageView& TableViewCell::imageView() {
-    if (!imageView_) {
-        imageView_ = std::make_shared<ImageView>();
-        imageView_->setContentMode(ContentMode::Center);
-        contentView_->addSubview(imageView_);
+    if (!m_imageView) {
+        m_imageView = std::make_shared<ImageView>();
+        m_imageView->setContentMode(ContentMode::Center);
+        m_contentView->addSubview(m_imageView);
         setNeedsLayout();
     }
-    return *imageView_;
+    return *m_imageView;
 }
 
 void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
-    if (accessoryType_ == type)
+    if (m_accessoryType == type) {
         return;
-    accessoryType_ = type;
-    if (builtInAccessory_) {
-        builtInAccessory_->removeFromSuperview();
-        builtInAccessory_.reset();
+    }
+    m_accessoryType = type;
+    if (m_builtInAccessory) {
+        m_builtInAccessory->removeFromSuperview();
+        m_builtInAccessory.reset();
     }
     if (type == TableViewCellAccessoryType::Checkmark ||
         type == TableViewCellAccessoryType::DisclosureIndicator ||
         type == TableViewCellAccessoryType::DetailDisclosureButton) {
-        builtInAccessory_ = std::make_shared<AccessoryGlyph>(type);
-        addSubview(builtInAccessory_);
+        m_builtInAccessory = std::make_shared<AccessoryGlyph>(type);
+        addSubview(m_builtInAccessory);
     }
     setNeedsLayout();
     setNeedsDisplay();
 }
 
 void TableViewCell::setAccessoryView(ViewPtr view) {
-    if (accessoryView_)
-        accessoryView_->removeFromSuperview();
-    accessoryView_ = std::move(view);
-    if (accessoryView_)
-        addSubview(accessoryView_);
+    if (m_accessoryView) {
+        m_accessoryView->removeFromSuperview();
+    }
+    m_accessoryView = std::move(view);
+    if (m_accessoryView) {
+        addSubview(m_accessoryView);
+    }
     setNeedsLayout();
 }
 
 void TableViewCell::setBackgroundView(ViewPtr view) {
-    if (backgroundView_)
-        backgroundView_->removeFromSuperview();
-    backgroundView_ = std::move(view);
-    if (backgroundView_)
-        insertSubview(backgroundView_, 0);
+    if (m_backgroundView) {
+        m_backgroundView->removeFromSuperview();
+    }
+    m_backgroundView = std::move(view);
+    if (m_backgroundView) {
+        insertSubview(m_backgroundView, 0);
+    }
     setNeedsLayout();
 }
 
 void TableViewCell::setSelectedBackgroundView(ViewPtr view) {
-    if (selectedBackgroundView_)
-        selectedBackgroundView_->removeFromSuperview();
-    selectedBackgroundView_ = std::move(view);
-    if (selectedBackgroundView_) {
-        insertSubview(selectedBackgroundView_, backgroundView_ ? 1 : 0);
-        selectedBackgroundView_->setHidden(!(selected_ || highlighted_));
+    if (m_selectedBackgroundView) {
+        m_selectedBackgroundView->removeFromSuperview();
+    }
+    m_selectedBackgroundView = std::move(view);
+    if (m_selectedBackgroundView) {
+        insertSubview(m_selectedBackgroundView, m_backgroundView ? 1 : 0);
+        m_selectedBackgroundView->setHidden(!(m_selected || m_highlighted));
     }
     setNeedsLayout();
 }
 
 void TableViewCell::setSelected(bool selected, bool) {
-    if (selected_ == selected)
+    if (m_selected == selected) {
         return;
-    selected_ = selected;
+    }
+    m_selected = selected;
     updateSelectionLook();
 }
 
 void TableViewCell::setHighlighted(bool highlighted, bool) {
-    if (highlighted_ == highlighted)
+    if (m_highlighted == highlighted) {
         return;
-    highlighted_ = highlighted;
+    }
+    m_highlighted = highlighted;
     updateSelectionLook();
 }
 
 void TableViewCell::updateSelectionLook() {
-    bool on = (selected_ || highlighted_) && selectionStyle != TableViewCellSelectionStyle::None;
-    if (selectedBackgroundView_)
-        selectedBackgroundView_->setHidden(!on);
-    if (textLabel_)
-        textLabel_->setHighlighted(on);
+    bool on = (m_selected || m_highlighted) && selectionStyle != TableViewCellSelectionStyle::None;
+    if (m_selectedBackgroundView) {
+        m_selectedBackgroundView->setHidden(!on);
+    }
+    if (m_textLabel) {
+        m_textLabel->setHighlighted(on);
+    }
     setNeedsDisplay();
 }
 
 void TableViewCell::tintColorDidChange() {
     setNeedsDisplay();
-    if (builtInAccessory_)
-        builtInAccessory_->setNeedsDisplay();
+    if (m_builtInAccessory) {
+        m_builtInAccessory->setNeedsDisplay();
+    }
 }
 
 void TableViewCell::showDeleteConfirmation(const std::string& title, std::function<void()> onDelete) {
     hideDeleteConfirmation();
-    deleteButton_ = Button::withType(ButtonType::Custom);
-    deleteButton_->setBackgroundColor(gfx::Color(1, 0.23, 0.19));
-    deleteButton_->setTitle(title);
-    deleteButton_->titleLabel().setFont(gfx::Font::systemFont(17));
-    deleteButton_->addAction(
+    m_deleteButton = Button::withType(ButtonType::Custom);
+    m_deleteButton->setBackgroundColor(gfx::Color(1, 0.23, 0.19));
+    m_deleteButton->setTitle(title);
+    m_deleteButton->titleLabel().setFont(gfx::Font::systemFont(17));
+    m_deleteButton->addAction(
         [onDelete = std::move(onDelete)](Control&) {
-            if (onDelete)
+            if (onDelete) {
                 onDelete();
+            }
         },
         ControlEventTouchUpInside);
-    addSubview(deleteButton_);
+    addSubview(m_deleteButton);
     setNeedsLayout();
 }
 
 void TableViewCell::hideDeleteConfirmation() {
-    if (!deleteButton_)
+    if (!m_deleteButton) {
         return;
-    deleteButton_->removeFromSuperview();
-    deleteButton_.reset();
+    }
+    m_deleteButton->removeFromSuperview();
+    m_deleteButton.reset();
     setNeedsLayout();
 }
 
 void TableViewCell::setEditingControl(std::function<void()> onTap, bool animated) {
-    if (editingControl_) {
-        editingControl_->removeFromSuperview();
-        editingControl_.reset();
+    if (m_editingControl) {
+        m_editingControl->removeFromSuperview();
+        m_editingControl.reset();
     }
     if (onTap) {
-        editingControl_ = Button::withType(ButtonType::Custom);
-        editingControl_->setBackgroundColor(gfx::Color(1, 0.23, 0.19));
-        editingControl_->layer().setCornerRadius(11);
-        editingControl_->setTitle("−");
-        editingControl_->setTitleColor(gfx::Color::white(), ControlStateNormal);
-        editingControl_->titleLabel().setFont(gfx::Font::boldSystemFont(17));
-        editingControl_->addAction([onTap = std::move(onTap)](Control&) { onTap(); },
-                                   ControlEventTouchUpInside);
-        addSubview(editingControl_);
+        m_editingControl = Button::withType(ButtonType::Custom);
+        m_editingControl->setBackgroundColor(gfx::Color(1, 0.23, 0.19));
+        m_editingControl->layer().setCornerRadius(11);
+        m_editingControl->setTitle("−");
+        m_editingControl->setTitleColor(gfx::Color::white(), ControlStateNormal);
+        m_editingControl->titleLabel().setFont(gfx::Font::boldSystemFont(17));
+        m_editingControl->addAction([onTap = std::move(onTap)](Control&) { onTap(); },
+                                    ControlEventTouchUpInside);
+        addSubview(m_editingControl);
     }
-    if (animated)
+    if (animated) {
         View::animate(0.3, [this] { layoutSubviews(); });
-    else
+    } else {
         setNeedsLayout();
+    }
 }
 
 void TableViewCell::layoutSubviews() {
     gfx::Rect b = bounds();
-    double shift = deleteButton_ ? kDeleteButtonWidth : 0;
-    double indent = editingControl_ ? kEditingIndent : 0;
-    if (editingControl_)
-        editingControl_->setFrame({8, (b.height() - 22) / 2, 22, 22});
-    if (deleteButton_)
-        deleteButton_->setFrame({b.width() - kDeleteButtonWidth, 0, kDeleteButtonWidth, b.height()});
-    if (backgroundView_)
-        backgroundView_->setFrame(b);
-    if (selectedBackgroundView_)
-        selectedBackgroundView_->setFrame(b);
+    double shift = m_deleteButton ? kDeleteButtonWidth : 0;
+    double indent = m_editingControl ? kEditingIndent : 0;
+    if (m_editingControl) {
+        m_editingControl->setFrame({8, (b.height() - 22) / 2, 22, 22});
+    }
+    if (m_deleteButton) {
+        m_deleteButton->setFrame({b.width() - kDeleteButtonWidth, 0, kDeleteButtonWidth, b.height()});
+    }
+    if (m_backgroundView) {
+        m_backgroundView->setFrame(b);
+    }
+    if (m_selectedBackgroundView) {
+        m_selectedBackgroundView->setFrame(b);
+    }
 
     double right = b.width() - shift;
-    View* accessory = accessoryView_ ? accessoryView_.get() : builtInAccessory_.get();
+    View* accessory = m_accessoryView ? m_accessoryView.get() : m_builtInAccessory.get();
     if (accessory) {
         gfx::Size s = accessory->bounds().size;
         double x = right - 15 - s.width;
         accessory->setFrame({x, (b.height() - s.height) / 2, s.width, s.height});
         right = x - 5;
     }
-    contentView_->setFrame({indent - shift, 0, right + shift - indent, b.height()});
+    m_contentView->setFrame({indent - shift, 0, right + shift - indent, b.height()});
 
-    gfx::Rect content = contentView_->bounds();
+    gfx::Rect content = m_contentView->bounds();
     double x = 15;
-    if (imageView_ && imageView_->image()) {
-        gfx::Size s = imageView_->image()->size();
-        imageView_->setFrame({x, (content.height() - s.height) / 2, s.width, s.height});
+    if (m_imageView && m_imageView->image()) {
+        gfx::Size s = m_imageView->image()->size();
+        m_imageView->setFrame({x, (content.height() - s.height) / 2, s.width, s.height});
         x += s.width + 15;
-    } else if (imageView_) {
-        imageView_->setFrame({x, 0, 0, 0});
+    } else if (m_imageView) {
+        m_imageView->setFrame({x, 0, 0, 0});
     }
     double width = std::max(0.0, content.width() - x - 15);
-    bool hasDetail = detailTextLabel_ && !detailTextLabel_->text().empty();
-    if (style_ == TableViewCellStyle::Subtitle && hasDetail) {
-        if (textLabel_)
-            textLabel_->setFrame({x, content.height() / 2 - 21, width, 22});
-        detailTextLabel_->setFrame({x, content.height() / 2 + 2, width, 16});
-    } else if (style_ == TableViewCellStyle::Value1 && hasDetail) {
-        gfx::Size d = detailTextLabel_->sizeThatFits({0, 0});
+    bool hasDetail = m_detailTextLabel && !m_detailTextLabel->text().empty();
+    if (m_style == TableViewCellStyle::Subtitle && hasDetail) {
+        if (m_textLabel) {
+            m_textLabel->setFrame({x, content.height() / 2 - 21, width, 22});
+        }
+        m_detailTextLabel->setFrame({x, content.height() / 2 + 2, width, 16});
+    } else if (m_style == TableViewCellStyle::Value1 && hasDetail) {
+        gfx::Size d = m_detailTextLabel->sizeThatFits({0, 0});
         double dw = std::min(d.width, width / 2);
-        detailTextLabel_->setFrame({content.width() - 15 - dw, 0, dw, content.height()});
-        if (textLabel_)
-            textLabel_->setFrame({x, 0, std::max(0.0, width - dw - 8), content.height()});
-    } else if (style_ == TableViewCellStyle::Value2 && hasDetail) {
-        if (textLabel_)
-            textLabel_->setFrame({x, 0, 76, content.height()});
-        detailTextLabel_->setFrame({x + 82, 0, std::max(0.0, width - 82), content.height()});
+        m_detailTextLabel->setFrame({content.width() - 15 - dw, 0, dw, content.height()});
+        if (m_textLabel) {
+            m_textLabel->setFrame({x, 0, std::max(0.0, width - dw - 8), content.height()});
+        }
+    } else if (m_style == TableViewCellStyle::Value2 && hasDetail) {
+        if (m_textLabel) {
+            m_textLabel->setFrame({x, 0, 76, content.height()});
+        }
+        m_detailTextLabel->setFrame({x + 82, 0, std::max(0.0, width - 82), content.height()});
     } else {
-        if (textLabel_)
-            textLabel_->setFrame({x, 0, width, content.height()});
-        if (detailTextLabel_)
-            detailTextLabel_->setFrame({x, 0, 0, 0});
+        if (m_textLabel) {
+            m_textLabel->setFrame({x, 0, width, content.height()});
+        }
+        if (m_detailTextLabel) {
+            m_detailTextLabel->setFrame({x, 0, 0, 0});
+        }
     }
 }
 
 void TableViewCell::draw(gfx::Context& context, const gfx::Rect&) {
     gfx::Rect b = bounds();
-    bool on = (selected_ || highlighted_) && selectionStyle != TableViewCellSelectionStyle::None;
-    if (on && !selectedBackgroundView_) {
+    bool on = (m_selected || m_highlighted) && selectionStyle != TableViewCellSelectionStyle::None;
+    if (on && !m_selectedBackgroundView) {
         context.setFillColor(gfx::Color::gray(0.85));
         context.fillRect(b);
     }
-    if (showsSeparator_) {
-        context.setFillColor(separatorColor_);
+    if (m_showsSeparator) {
+        context.setFillColor(m_separatorColor);
         double left = separatorInset.left;
         context.fillRect({b.x() + left, b.maxY() - 0.5, b.width() - left - separatorInset.right, 0.5});
     }

@@ -32,30 +32,30 @@ public:
                            std::string reuseIdentifier = {});
     ~TableViewCell() override;
 
-    TableViewCellStyle cellStyle() const { return style_; }
-    const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+    TableViewCellStyle cellStyle() const { return m_style; }
+    const std::string& reuseIdentifier() const { return m_reuseIdentifier; }
 
-    View& contentView() { return *contentView_; }
-    const ViewPtr& contentViewPtr() const { return contentView_; }
+    View& contentView() { return *m_contentView; }
+    const ViewPtr& contentViewPtr() const { return m_contentView; }
     Label& textLabel();
     Label& detailTextLabel();
     ImageView& imageView();
-    bool hasTextLabel() const { return textLabel_ != nullptr; }
+    bool hasTextLabel() const { return m_textLabel != nullptr; }
 
-    TableViewCellAccessoryType accessoryType() const { return accessoryType_; }
+    TableViewCellAccessoryType accessoryType() const { return m_accessoryType; }
     void setAccessoryType(TableViewCellAccessoryType type);
-    const ViewPtr& accessoryView() const { return accessoryView_; }
+    const ViewPtr& accessoryView() const { return m_accessoryView; }
     void setAccessoryView(ViewPtr view);
     TableViewCellSelectionStyle selectionStyle = TableViewCellSelectionStyle::Default;
 
-    bool isSelected() const { return selected_; }
+    bool isSelected() const { return m_selected; }
     virtual void setSelected(bool selected, bool animated = false);
-    bool isHighlighted() const { return highlighted_; }
+    bool isHighlighted() const { return m_highlighted; }
     virtual void setHighlighted(bool highlighted, bool animated = false);
 
-    const ViewPtr& backgroundView() const { return backgroundView_; }
+    const ViewPtr& backgroundView() const { return m_backgroundView; }
     void setBackgroundView(ViewPtr view);
-    const ViewPtr& selectedBackgroundView() const { return selectedBackgroundView_; }
+    const ViewPtr& selectedBackgroundView() const { return m_selectedBackgroundView; }
     void setSelectedBackgroundView(ViewPtr view);
 
     gfx::EdgeInsets separatorInset{0, 15, 0, 0};
@@ -66,14 +66,14 @@ public:
     // Swipe-to-delete: the red button at the right edge.
     void showDeleteConfirmation(const std::string& title, std::function<void()> onDelete);
     void hideDeleteConfirmation();
-    bool isShowingDeleteConfirmation() const { return deleteButton_ != nullptr; }
-    const ButtonPtr& deleteButton() const { return deleteButton_; }
+    bool isShowingDeleteConfirmation() const { return m_deleteButton != nullptr; }
+    const ButtonPtr& deleteButton() const { return m_deleteButton; }
 
     // Editing: the red "−" control at the left edge, the content moved right to make room. A tap on
     // the control runs `onTap`; an empty function takes the control away.
     void setEditingControl(std::function<void()> onTap, bool animated);
-    bool isShowingEditingControl() const { return editingControl_ != nullptr; }
-    const ButtonPtr& editingControl() const { return editingControl_; }
+    bool isShowingEditingControl() const { return m_editingControl != nullptr; }
+    const ButtonPtr& editingControl() const { return m_editingControl; }
     static constexpr double kEditingIndent = 38;
 
     void layoutSubviews() override;
@@ -81,29 +81,29 @@ public:
     void tintColorDidChange() override;
 
     // Set by the table for cells made by a registered factory.
-    void setReuseIdentifier_(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
+    void setReuseIdentifier_(std::string identifier) { m_reuseIdentifier = std::move(identifier); }
     // Set by the table: whether and how to draw the line under the cell.
-    bool showsSeparator_ = false;
-    gfx::Color separatorColor_ = gfx::Color::gray(0.78);
+    bool m_showsSeparator = false;
+    gfx::Color m_separatorColor = gfx::Color::gray(0.78);
 
 private:
     void updateSelectionLook();
 
-    TableViewCellStyle style_;
-    std::string reuseIdentifier_;
-    ViewPtr contentView_;
-    LabelPtr textLabel_;
-    LabelPtr detailTextLabel_;
-    ImageViewPtr imageView_;
-    TableViewCellAccessoryType accessoryType_ = TableViewCellAccessoryType::None;
-    ViewPtr accessoryView_;
-    ViewPtr builtInAccessory_;
-    ViewPtr backgroundView_;
-    ViewPtr selectedBackgroundView_;
-    ButtonPtr deleteButton_;
-    ButtonPtr editingControl_;
-    bool selected_ = false;
-    bool highlighted_ = false;
+    TableViewCellStyle m_style;
+    std::string m_reuseIdentifier;
+    ViewPtr m_contentView;
+    LabelPtr m_textLabel;
+    LabelPtr m_detailTextLabel;
+    ImageViewPtr m_imageView;
+    TableViewCellAccessoryType m_accessoryType = TableViewCellAccessoryType::None;
+    ViewPtr m_accessoryView;
+    ViewPtr m_builtInAccessory;
+    ViewPtr m_backgroundView;
+    ViewPtr m_selectedBackgroundView;
+    ButtonPtr m_deleteButton;
+    ButtonPtr m_editingControl;
+    bool m_selected = false;
+    bool m_highlighted = false;
 };
 
 using TableViewCellPtr = std::shared_ptr<TableViewCell>;

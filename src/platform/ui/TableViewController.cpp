@@ -4,45 +4,48 @@
 
 namespace ui {
 
-TableViewController::TableViewController(TableViewStyle style) : style_(style) {}
+TableViewController::TableViewController(TableViewStyle style) : m_style(style) {}
 
 void TableViewController::loadView() {
-    table_ = std::make_shared<TableView>(Screen::main().bounds(), style_);
-    table_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    m_table = std::make_shared<TableView>(Screen::main().bounds(), m_style);
+    m_table->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     auto self = sharedFromThis();
-    table_->setDataSource(
+    m_table->setDataSource(
         std::shared_ptr<TableViewDataSource>(self, static_cast<TableViewDataSource*>(this)));
-    table_->setDelegate(std::shared_ptr<TableViewDelegate>(self, static_cast<TableViewDelegate*>(this)));
-    setView(table_);
+    m_table->setDelegate(std::shared_ptr<TableViewDelegate>(self, static_cast<TableViewDelegate*>(this)));
+    setView(m_table);
 }
 
 TableView& TableViewController::tableView() {
     view();
-    return *table_;
+    return *m_table;
 }
 
 const TableViewPtr& TableViewController::tableViewPtr() {
     view();
-    return table_;
+    return m_table;
 }
 
 void TableViewController::viewWillAppear(bool animated) {
-    if (!loadedOnce_) {
-        loadedOnce_ = true;
-        table_->reloadData();
+    if (!m_loadedOnce) {
+        m_loadedOnce = true;
+        m_table->reloadData();
     }
     if (clearsSelectionOnViewWillAppear) {
-        for (auto& ip : table_->indexPathsForSelectedRows())
-            table_->deselectRow(ip, animated);
+        for (auto& ip : m_table->indexPathsForSelectedRows()) {
+            m_table->deselectRow(ip, animated);
+        }
     }
 }
 
 TableViewCell* TableViewController::staticCell(const IndexPath& ip) const {
-    if (ip.section < 0 || ip.section >= static_cast<int>(staticSections.size()))
+    if (ip.section < 0 || ip.section >= static_cast<int>(staticSections.size())) {
         return nullptr;
+    }
     auto& cells = staticSections[static_cast<size_t>(ip.section)].cells;
-    if (ip.row < 0 || ip.row >= static_cast<int>(cells.size()))
+    if (ip.row < 0 || ip.row >= static_cast<int>(cells.size())) {
         return nullptr;
+    }
     return cells[static_cast<size_t>(ip.row)].get();
 }
 
@@ -51,50 +54,59 @@ int TableViewController::numberOfSections(TableView&) {
 }
 
 int TableViewController::numberOfRows(TableView&, int section) {
-    if (section < 0 || section >= static_cast<int>(staticSections.size()))
+    if (section < 0 || section >= static_cast<int>(staticSections.size())) {
         return 0;
+    }
     return static_cast<int>(staticSections[static_cast<size_t>(section)].cells.size());
 }
 
 TableViewCellPtr TableViewController::cellForRow(TableView&, const IndexPath& ip) {
-    if (ip.section < 0 || ip.section >= static_cast<int>(staticSections.size()))
+    if (ip.section < 0 || ip.section >= static_cast<int>(staticSections.size())) {
         return nullptr;
+    }
     auto& cells = staticSections[static_cast<size_t>(ip.section)].cells;
-    if (ip.row < 0 || ip.row >= static_cast<int>(cells.size()))
+    if (ip.row < 0 || ip.row >= static_cast<int>(cells.size())) {
         return nullptr;
+    }
     return cells[static_cast<size_t>(ip.row)];
 }
 
 std::optional<std::string> TableViewController::titleForHeader(TableView&, int section) {
-    if (section < 0 || section >= static_cast<int>(staticSections.size()))
+    if (section < 0 || section >= static_cast<int>(staticSections.size())) {
         return std::nullopt;
+    }
     return staticSections[static_cast<size_t>(section)].headerTitle;
 }
 
 std::optional<std::string> TableViewController::titleForFooter(TableView&, int section) {
-    if (section < 0 || section >= static_cast<int>(staticSections.size()))
+    if (section < 0 || section >= static_cast<int>(staticSections.size())) {
         return std::nullopt;
+    }
     return staticSections[static_cast<size_t>(section)].footerTitle;
 }
 
 std::optional<double> TableViewController::heightForRow(TableView&, const IndexPath& ip) {
-    if (ip.section < 0 || ip.section >= static_cast<int>(staticSections.size()))
+    if (ip.section < 0 || ip.section >= static_cast<int>(staticSections.size())) {
         return std::nullopt;
+    }
     auto& heights = staticSections[static_cast<size_t>(ip.section)].rowHeights;
-    if (ip.row < 0 || ip.row >= static_cast<int>(heights.size()))
+    if (ip.row < 0 || ip.row >= static_cast<int>(heights.size())) {
         return std::nullopt;
+    }
     return heights[static_cast<size_t>(ip.row)];
 }
 
 std::optional<double> TableViewController::heightForHeader(TableView&, int section) {
-    if (section < 0 || section >= static_cast<int>(staticSections.size()))
+    if (section < 0 || section >= static_cast<int>(staticSections.size())) {
         return std::nullopt;
+    }
     return staticSections[static_cast<size_t>(section)].headerHeight;
 }
 
 std::optional<double> TableViewController::heightForFooter(TableView&, int section) {
-    if (section < 0 || section >= static_cast<int>(staticSections.size()))
+    if (section < 0 || section >= static_cast<int>(staticSections.size())) {
         return std::nullopt;
+    }
     return staticSections[static_cast<size_t>(section)].footerHeight;
 }
 

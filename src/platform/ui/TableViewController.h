@@ -50,9 +50,9 @@ public:
     std::optional<double> heightForFooter(TableView& table, int section) override;
 
 private:
-    TableViewStyle style_;
-    TableViewPtr table_;
-    bool loadedOnce_ = false;
+    TableViewStyle m_style;
+    TableViewPtr m_table;
+    bool m_loadedOnce = false;
 };
 
 using TableViewControllerPtr = std::shared_ptr<TableViewController>;

@@ -7,23 +7,27 @@
 namespace ui {
 
 void TapGestureRecognizer::touchesBegan(const TouchSet& touches, const Event&) {
-    if (state() != GestureState::Possible)
+    if (state() != GestureState::Possible) {
         return;
-    if (timer_)
-        timer_->invalidate();
+    }
+    if (m_timer) {
+        m_timer->invalidate();
+    }
     if (static_cast<int>(numberOfTouches()) > numberOfTouchesRequired) {
         setState(GestureState::Failed);
         return;
     }
-    if (taps_ == 0)
-        start_ = touches.front()->location;
+    if (m_taps == 0) {
+        m_start = touches.front()->location;
+    }
 }
 
 void TapGestureRecognizer::touchesMoved(const TouchSet& touches, const Event&) {
-    if (state() != GestureState::Possible)
+    if (state() != GestureState::Possible) {
         return;
+    }
     for (auto& t : touches) {
-        if (std::hypot(t->location.x - start_.x, t->location.y - start_.y) > kAllowableMovement) {
+        if (std::hypot(t->location.x - m_start.x, t->location.y - m_start.y) > kAllowableMovement) {
             setState(GestureState::Failed);
             return;
         }
@@ -31,18 +35,20 @@ void TapGestureRecognizer::touchesMoved(const TouchSet& touches, const Event&) {
 }
 
 void TapGestureRecognizer::touchesEnded(const TouchSet& touches, const Event&) {
-    if (state() != GestureState::Possible)
+    if (state() != GestureState::Possible) {
         return;
+    }
     // Wait for the last finger of a multi-finger tap.
-    if (numberOfTouches() > touches.size())
+    if (numberOfTouches() > touches.size()) {
         return;
-    ++taps_;
-    if (taps_ >= numberOfTapsRequired) {
+    }
+    ++m_taps;
+    if (m_taps >= numberOfTapsRequired) {
         setState(GestureState::Recognized);
         return;
     }
     std::weak_ptr<GestureRecognizer> weak = weak_from_this();
-    timer_ = ns::Timer::scheduled(kMaximumTapInterval, false, [weak, this]() {
+    m_timer = ns::Timer::scheduled(kMaximumTapInterval, false, [weak, this]() {
         if (auto self = weak.lock()) {
             if (state() == GestureState::Possible) {
                 setState(GestureState::Failed);
@@ -53,10 +59,11 @@ void TapGestureRecognizer::touchesEnded(const TouchSet& touches, const Event&) {
 }
 
 void TapGestureRecognizer::reset() {
-    taps_ = 0;
-    if (timer_)
-        timer_->invalidate();
-    timer_.reset();
+    m_taps = 0;
+    if (m_timer) {
+        m_timer->invalidate();
+    }
+    m_timer.reset();
 }
 
 }  // namespace ui

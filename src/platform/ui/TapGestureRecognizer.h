@@ -29,9 +29,9 @@ public:
     void reset() override;
 
 private:
-    int taps_ = 0;
-    gfx::Point start_;
-    std::shared_ptr<ns::Timer> timer_;
+    int m_taps = 0;
+    gfx::Point m_start;
+    std::shared_ptr<ns::Timer> m_timer;
 };
 
 }  // namespace ui

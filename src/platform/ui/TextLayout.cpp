@@ -42,12 +42,14 @@ bool containsBold(const std::string& s) {
 PangoFontDescription* describe(const gfx::Font& font) {
     PangoFontDescription* d = pango_font_description_new();
     std::string family = font.face ? font.face->familyName() : std::string("Noto Sans CJK SC");
-    if (family.empty())
+    if (family.empty()) {
         family = "Noto Sans CJK SC";
+    }
     pango_font_description_set_family(d, family.c_str());
     pango_font_description_set_absolute_size(d, std::max(1.0, font.pointSize) * PANGO_SCALE);
-    if (containsBold(font.name))
+    if (containsBold(font.name)) {
         pango_font_description_set_weight(d, PANGO_WEIGHT_BOLD);
+    }
     return d;
 }
 
@@ -67,15 +69,16 @@ PangoAlignment pangoAlignment(TextAlignment a) {
 struct TextLayout::Impl {
     PangoLayout* layout = nullptr;
     ~Impl() {
-        if (layout)
+        if (layout) {
             g_object_unref(layout);
+        }
     }
 };
 
 TextLayout::TextLayout(const std::string& text, const TextStyle& style, double width)
-    : impl_(std::make_unique<Impl>()), style_(style), width_(width) {
+    : m_impl(std::make_unique<Impl>()), m_style(style), m_width(width) {
     PangoLayout* layout = pango_layout_new(sharedContext());
-    impl_->layout = layout;
+    m_impl->layout = layout;
     PangoFontDescription* d = describe(style.font);
     pango_layout_set_font_description(layout, d);
     pango_font_description_free(d);
@@ -117,14 +120,14 @@ TextLayout::TextLayout(const std::string& text, const TextStyle& style, double w
         }
     }
 
-    truncated_ = pango_layout_is_ellipsized(layout);
+    m_truncated = pango_layout_is_ellipsized(layout);
     int lines = pango_layout_get_line_count(layout);
     int shown = lines;
     if (style.numberOfLines > 0 && lines > style.numberOfLines) {
         shown = style.numberOfLines;
-        truncated_ = true;
+        m_truncated = true;
     }
-    lineCount_ = shown;
+    m_lineCount = shown;
 
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);
@@ -135,8 +138,9 @@ TextLayout::TextLayout(const std::string& text, const TextStyle& style, double w
         int index = 0;
         double bottom = 0;
         do {
-            if (index++ >= shown)
+            if (index++ >= shown) {
                 break;
+            }
             PangoRectangle lineLogical;
             pango_layout_iter_get_line_extents(it, nullptr, &lineLogical);
             bottom = (lineLogical.y + lineLogical.height) / double(PANGO_SCALE);
@@ -145,34 +149,37 @@ TextLayout::TextLayout(const std::string& text, const TextStyle& style, double w
         height = bottom;
     }
     double w = logical.width / double(PANGO_SCALE);
-    if (wraps)
+    if (wraps) {
         w = std::min(w, width);
-    if (text.empty())
+    }
+    if (text.empty()) {
         w = 0;
-    size_ = {w, height};
-    baseline_ = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+    }
+    m_size = {w, height};
+    m_baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
 }
 
 TextLayout::~TextLayout() = default;
 
 void TextLayout::draw(gfx::Context& context, gfx::Point origin) const {
-    draw(context, origin, style_.color);
+    draw(context, origin, m_style.color);
 }
 
 void TextLayout::draw(gfx::Context& context, gfx::Point origin, const gfx::Color& color) const {
     cairo_t* cr = context.cairo();
-    PangoLayout* layout = impl_->layout;
+    PangoLayout* layout = m_impl->layout;
     auto paint = [&](gfx::Point at, const gfx::Color& c) {
         cairo_save(cr);
         cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
         int lines = pango_layout_get_line_count(layout);
-        if (style_.numberOfLines > 0 && lines > style_.numberOfLines) {
+        if (m_style.numberOfLines > 0 && lines > m_style.numberOfLines) {
             // Only the lines within the limit.
             PangoLayoutIter* it = pango_layout_get_iter(layout);
             int index = 0;
             do {
-                if (index++ >= style_.numberOfLines)
+                if (index++ >= m_style.numberOfLines) {
                     break;
+                }
                 PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
                 int baseline = pango_layout_iter_get_baseline(it);
                 PangoRectangle lineLogical;
@@ -188,9 +195,10 @@ void TextLayout::draw(gfx::Context& context, gfx::Point origin, const gfx::Color
         }
         cairo_restore(cr);
     };
-    if (style_.shadowColor && !style_.shadowColor->isClear())
-        paint({origin.x + style_.shadowOffset.width, origin.y + style_.shadowOffset.height},
-              *style_.shadowColor);
+    if (m_style.shadowColor && !m_style.shadowColor->isClear()) {
+        paint({origin.x + m_style.shadowOffset.width, origin.y + m_style.shadowOffset.height},
+              *m_style.shadowColor);
+    }
     paint(origin, color);
 }
 
@@ -199,13 +207,15 @@ gfx::Size TextLayout::measure(const std::string& text, const TextStyle& style, g
     if (constraint.height > 0 && s.numberOfLines != 1) {
         // Count only the lines that fit in the height.
         TextLayout probe(text, s, constraint.width);
-        if (probe.size().height <= constraint.height)
+        if (probe.size().height <= constraint.height) {
             return probe.size();
+        }
         double lineHeight =
             probe.lineCount() > 0 ? probe.size().height / probe.lineCount() : probe.size().height;
         int fit = lineHeight > 0 ? std::max(1, static_cast<int>(constraint.height / lineHeight)) : 1;
-        if (s.numberOfLines == 0 || fit < s.numberOfLines)
+        if (s.numberOfLines == 0 || fit < s.numberOfLines) {
             s.numberOfLines = fit;
+        }
     }
     TextLayout layout(text, s, constraint.width);
     return layout.size();

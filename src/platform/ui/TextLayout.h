@@ -53,10 +53,10 @@ public:
     TextLayout& operator=(const TextLayout&) = delete;
 
     // The size the lines take (the widest line, the total height).
-    gfx::Size size() const { return size_; }
-    int lineCount() const { return lineCount_; }
+    gfx::Size size() const { return m_size; }
+    int lineCount() const { return m_lineCount; }
     // The baseline of the first line, from the top.
-    double firstBaseline() const { return baseline_; }
+    double firstBaseline() const { return m_baseline; }
 
     // Draws the lines with their top-left at `origin`; alignment is within the layout's width.
     void draw(gfx::Context& context, gfx::Point origin) const;
@@ -64,7 +64,7 @@ public:
     void draw(gfx::Context& context, gfx::Point origin, const gfx::Color& color) const;
 
     // Whether the text was cut short to fit the line limit.
-    bool isTruncated() const { return truncated_; }
+    bool isTruncated() const { return m_truncated; }
 
     // Convenience: the size of `text` laid out within `constraint` (width <= 0: unlimited;
     // height <= 0: unlimited, otherwise only the lines that fit are counted).
@@ -77,13 +77,13 @@ public:
 
 private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
-    TextStyle style_;
-    gfx::Size size_;
-    double width_ = 0;
-    double baseline_ = 0;
-    int lineCount_ = 0;
-    bool truncated_ = false;
+    std::unique_ptr<Impl> m_impl;
+    TextStyle m_style;
+    gfx::Size m_size;
+    double m_width = 0;
+    double m_baseline = 0;
+    int m_lineCount = 0;
+    bool m_truncated = false;
 };
 
 }  // namespace ui

@@ -5,15 +5,15 @@
 namespace ui {
 
 void TextStorage::replaceCharacters(ns::Range range, std::u16string_view replacement) {
-    range.location = std::min(range.location, text_.length());
-    range.length = std::min(range.length, text_.length() - range.location);
-    text_.replaceCharacters(range, replacement);
+    range.location = std::min(range.location, m_text.length());
+    range.length = std::min(range.length, m_text.length() - range.location);
+    m_text.replaceCharacters(range, replacement);
     edited(EditedCharacters | EditedAttributes, range,
            static_cast<std::ptrdiff_t>(replacement.size()) - static_cast<std::ptrdiff_t>(range.length));
 }
 
 void TextStorage::setAttributes(const text::Attributes& attributes, ns::Range range) {
-    text_.setAttributes(attributes, range);
+    m_text.setAttributes(attributes, range);
     edited(EditedAttributes, range, 0);
 }
 
@@ -44,8 +44,9 @@ void TextStorage::replaceWithAttributedString(ns::Range range, const text::Attri
     for (size_t r = 0; r < runs.size() && replacement.length() > 0; ++r) {
         size_t start = runs[r].start;
         size_t end = r + 1 < runs.size() ? runs[r + 1].start : replacement.length();
-        if (end > start)
+        if (end > start) {
             setAttributes(runs[r].attributes, {range.location + start, end - start});
+        }
     }
     endEditing();
 }
@@ -70,54 +71,59 @@ void TextStorage::append(const text::AttributedString& string) {
 
 void TextStorage::edited(unsigned mask, ns::Range range, std::ptrdiff_t delta) {
     size_t newEnd = static_cast<size_t>(static_cast<std::ptrdiff_t>(range.end()) + delta);
-    if (!pending_) {
-        pendingRange_ = {range.location, newEnd - range.location};
-        pendingMask_ = mask;
-        pendingDelta_ = delta;
-        pending_ = true;
+    if (!m_pending) {
+        m_pendingRange = {range.location, newEnd - range.location};
+        m_pendingMask = mask;
+        m_pendingDelta = delta;
+        m_pending = true;
     } else {
         // The earlier edits' range, moved by this edit where it lies after it, joined to this one.
-        size_t oldEnd = pendingRange_.end();
-        if (oldEnd > range.location)
+        size_t oldEnd = m_pendingRange.end();
+        if (oldEnd > range.location) {
             oldEnd = static_cast<size_t>(std::max<std::ptrdiff_t>(
                 static_cast<std::ptrdiff_t>(range.location), static_cast<std::ptrdiff_t>(oldEnd) + delta));
-        size_t start = std::min(pendingRange_.location, range.location);
+        }
+        size_t start = std::min(m_pendingRange.location, range.location);
         size_t end = std::max(oldEnd, newEnd);
-        pendingRange_ = {start, end - start};
-        pendingMask_ |= mask;
-        pendingDelta_ += delta;
+        m_pendingRange = {start, end - start};
+        m_pendingMask |= mask;
+        m_pendingDelta += delta;
     }
     processIfDone();
 }
 
 void TextStorage::endEditing() {
-    if (editingDepth_ > 0)
-        --editingDepth_;
+    if (m_editingDepth > 0) {
+        --m_editingDepth;
+    }
     processIfDone();
 }
 
 void TextStorage::processIfDone() {
-    if (editingDepth_ > 0 || !pending_)
+    if (m_editingDepth > 0 || !m_pending) {
         return;
-    pending_ = false;
-    editedMask_ = pendingMask_;
-    editedRange_ = pendingRange_;
-    changeInLength_ = pendingDelta_;
+    }
+    m_pending = false;
+    m_editedMask = m_pendingMask;
+    m_editedRange = m_pendingRange;
+    m_changeInLength = m_pendingDelta;
     processEditing();
-    auto observers = observers_;
+    auto observers = m_observers;
     for (TextStorageObserver* o : observers) {
-        if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())
+        if (std::find(m_observers.begin(), m_observers.end(), o) != m_observers.end()) {
             o->textStorageDidProcessEditing(*this);
+        }
     }
 }
 
 void TextStorage::addObserver(TextStorageObserver* observer) {
-    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
-        observers_.push_back(observer);
+    if (observer && std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end()) {
+        m_observers.push_back(observer);
+    }
 }
 
 void TextStorage::removeObserver(TextStorageObserver* observer) {
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
 }
 
 }  // namespace ui

@@ -35,9 +35,9 @@ public:
     TextStorage& operator=(const TextStorage&) = delete;
 
     // Primitives; the base keeps a plain attributed string.
-    virtual const std::u16string& string() const { return text_.utf16(); }
+    virtual const std::u16string& string() const { return m_text.utf16(); }
     virtual const text::Attributes& attributesAt(size_t index, ns::Range* effectiveRange = nullptr) const {
-        return text_.attributesAt(index, effectiveRange);
+        return m_text.attributesAt(index, effectiveRange);
     }
     virtual void replaceCharacters(ns::Range range, std::u16string_view replacement);
     virtual void setAttributes(const text::Attributes& attributes, ns::Range range);
@@ -54,16 +54,16 @@ public:
     void addAttributes(const text::Attributes& attributes, ns::Range range);
     void append(const text::AttributedString& string);
 
-    void beginEditing() { ++editingDepth_; }
+    void beginEditing() { ++m_editingDepth; }
     void endEditing();
     // Reports an edit of `range` (in the text before the edit) that changed the length by `delta`.
     void edited(unsigned mask, ns::Range range, std::ptrdiff_t delta);
 
     // The edit being processed (or last processed): what changed, the range it covers in the new
     // text, and the change in length.
-    unsigned editedMask() const { return editedMask_; }
-    ns::Range editedRange() const { return editedRange_; }
-    std::ptrdiff_t changeInLength() const { return changeInLength_; }
+    unsigned editedMask() const { return m_editedMask; }
+    ns::Range editedRange() const { return m_editedRange; }
+    std::ptrdiff_t changeInLength() const { return m_changeInLength; }
 
     // Observers are not owned; one removes itself before it goes.
     void addObserver(TextStorageObserver* observer);
@@ -72,16 +72,16 @@ public:
 private:
     void processIfDone();
 
-    text::AttributedString text_;
-    int editingDepth_ = 0;
-    bool pending_ = false;
-    unsigned pendingMask_ = 0;
-    ns::Range pendingRange_{0, 0};
-    std::ptrdiff_t pendingDelta_ = 0;
-    unsigned editedMask_ = 0;
-    ns::Range editedRange_{0, 0};
-    std::ptrdiff_t changeInLength_ = 0;
-    std::vector<TextStorageObserver*> observers_;
+    text::AttributedString m_text;
+    int m_editingDepth = 0;
+    bool m_pending = false;
+    unsigned m_pendingMask = 0;
+    ns::Range m_pendingRange{0, 0};
+    std::ptrdiff_t m_pendingDelta = 0;
+    unsigned m_editedMask = 0;
+    ns::Range m_editedRange{0, 0};
+    std::ptrdiff_t m_changeInLength = 0;
+    std::vector<TextStorageObserver*> m_observers;
 };
 
 }  // namespace ui

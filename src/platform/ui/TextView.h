@@ -12,7 +12,7 @@
 namespace text {
 class Framesetter;
 struct Line;
-}
+}  // namespace text
 
 namespace ui {
 
@@ -42,37 +42,37 @@ public:
     explicit TextView(const gfx::Rect& frame = {}, std::shared_ptr<TextStorage> storage = nullptr);
     ~TextView() override;
 
-    const std::shared_ptr<TextStorage>& textStorage() const { return storage_; }
+    const std::shared_ptr<TextStorage>& textStorage() const { return m_storage; }
     // The text is one page of a longer text whose last paragraph goes on: its last line is
     // justified like an inner line.
-    bool textContinues() const { return textContinues_; }
+    bool textContinues() const { return m_textContinues; }
     void setTextContinues(bool continues);
     // The laid-out lines, their origins in the view's bounds coordinates.
     std::vector<text::Line> layoutLines() const;
 
     std::string text() const;
     void setText(const std::string& text);
-    const text::AttributedString& attributedText() const { return text_; }
+    const text::AttributedString& attributedText() const { return m_text; }
     void setAttributedText(text::AttributedString text);
-    const gfx::Font& font() const { return font_; }
+    const gfx::Font& font() const { return m_font; }
     void setFont(const gfx::Font& font);
-    const gfx::Color& textColor() const { return color_; }
+    const gfx::Color& textColor() const { return m_color; }
     void setTextColor(const gfx::Color& color);
-    TextAlignment textAlignment() const { return alignment_; }
+    TextAlignment textAlignment() const { return m_alignment; }
     void setTextAlignment(TextAlignment alignment);
-    double lineSpacing() const { return lineSpacing_; }
+    double lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(double spacing);
 
     bool editable = true;
     bool selectable = true;
-    gfx::EdgeInsets textContainerInset() const { return inset_; }
+    gfx::EdgeInsets textContainerInset() const { return m_inset; }
     void setTextContainerInset(gfx::EdgeInsets inset);
-    double lineFragmentPadding() const { return padding_; }
+    double lineFragmentPadding() const { return m_padding; }
     void setLineFragmentPadding(double padding);
     unsigned dataDetectorTypes = 0;
 
     void setTextDelegate(std::weak_ptr<TextViewDelegate> delegate);
-    std::shared_ptr<TextViewDelegate> textDelegate() const { return textDelegate_.lock(); }
+    std::shared_ptr<TextViewDelegate> textDelegate() const { return m_textDelegate.lock(); }
 
     // The size the text needs at the view's width.
     gfx::Size sizeThatFits(gfx::Size size) const override;
@@ -85,7 +85,7 @@ public:
     bool acceptsTextInput() const override { return editable && isFirstResponder(); }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
-    bool hasText() const override { return text_.length() > 0; }
+    bool hasText() const override { return m_text.length() > 0; }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void touchesEnded(const TouchSet& touches, const Event& event) override;
@@ -101,20 +101,20 @@ private:
     // The attributes every character gets from the view's font, colour and paragraph style.
     text::Attributes baseAttributes() const;
 
-    text::AttributedString text_;  // the storage's text as last processed
-    std::shared_ptr<TextStorage> storage_;
-    bool pushing_ = false;
-    bool textContinues_ = false;
-    gfx::Font font_ = gfx::Font::systemFont(12);
-    gfx::Color color_ = gfx::Color::black();
-    TextAlignment alignment_ = TextAlignment::Natural;
-    double lineSpacing_ = 0;
-    gfx::EdgeInsets inset_{8, 0, 8, 0};
-    double padding_ = 5;
-    std::weak_ptr<TextViewDelegate> textDelegate_;
-    mutable std::unique_ptr<text::Framesetter> framesetter_;
-    mutable double laidOutWidth_ = -1;
-    mutable double textHeight_ = 0;
+    text::AttributedString m_text;  // the storage's text as last processed
+    std::shared_ptr<TextStorage> m_storage;
+    bool m_pushing = false;
+    bool m_textContinues = false;
+    gfx::Font m_font = gfx::Font::systemFont(12);
+    gfx::Color m_color = gfx::Color::black();
+    TextAlignment m_alignment = TextAlignment::Natural;
+    double m_lineSpacing = 0;
+    gfx::EdgeInsets m_inset{8, 0, 8, 0};
+    double m_padding = 5;
+    std::weak_ptr<TextViewDelegate> m_textDelegate;
+    mutable std::unique_ptr<text::Framesetter> m_framesetter;
+    mutable double m_laidOutWidth = -1;
+    mutable double m_textHeight = 0;
 };
 
 using TextViewPtr = std::shared_ptr<TextView>;

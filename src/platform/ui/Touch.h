@@ -26,8 +26,8 @@ public:
     double timestamp = 0;
     int tapCount = 1;
 
-    View* view() const { return view_.lock().get(); }
-    std::shared_ptr<View> viewPtr() const { return view_.lock(); }
+    View* view() const { return m_view.lock().get(); }
+    std::shared_ptr<View> viewPtr() const { return m_view.lock(); }
     Window* window() const;
 
     // locationInView:; nullptr gives window coordinates.
@@ -35,13 +35,13 @@ public:
     gfx::Point previousLocationInView(const View* view) const;
 
     // Set by the window when the touch begins.
-    std::weak_ptr<View> view_;
-    std::weak_ptr<View> window_;
-    std::vector<std::weak_ptr<GestureRecognizer>> gestureRecognizers_;
+    std::weak_ptr<View> m_view;
+    std::weak_ptr<View> m_window;
+    std::vector<std::weak_ptr<GestureRecognizer>> m_gestureRecognizers;
     // The view no longer gets this touch's phases (a recogniser took it over).
-    bool cancelledForView_ = false;
+    bool m_cancelledForView = false;
     // Began was held back from the view because a recogniser delays touches.
-    bool beganDelivered_ = false;
+    bool m_beganDelivered = false;
 };
 
 using TouchPtr = std::shared_ptr<Touch>;

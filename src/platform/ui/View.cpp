@@ -24,8 +24,9 @@ struct CompletionTracker {
     std::function<void(bool)> completion;
 
     void fireIfDone(const std::shared_ptr<CompletionTracker>& self) {
-        if (!sealed || pending > 0 || fired)
+        if (!sealed || pending > 0 || fired) {
             return;
+        }
         fired = true;
         if (completion) {
             auto c = std::move(completion);
@@ -85,8 +86,9 @@ void runAnimationBlock(AnimationBlock& block,
     block.tracker = std::make_shared<CompletionTracker>();
     block.tracker->completion = std::move(completion);
     blockStack().push_back(&block);
-    if (changes)
+    if (changes) {
         changes();
+    }
     blockStack().pop_back();
     auto tracker = block.tracker;
     tracker->sealed = true;
@@ -99,8 +101,9 @@ void runAnimationBlock(AnimationBlock& block,
 }  // namespace
 
 gfx::Rect rectForContentMode(ContentMode mode, gfx::Size s, const gfx::Rect& b) {
-    if (s.width <= 0 || s.height <= 0)
+    if (s.width <= 0 || s.height <= 0) {
         return b;
+    }
     switch (mode) {
         case ContentMode::ScaleToFill:
         case ContentMode::Redraw:
@@ -136,24 +139,28 @@ gfx::Rect rectForContentMode(ContentMode mode, gfx::Size s, const gfx::Rect& b) 
 }
 
 View::View(const gfx::Rect& frame) {
-    layer_.setBounds({0, 0, frame.width(), frame.height()});
-    layer_.setPosition(frame.center());
+    m_layer.setBounds({0, 0, frame.width(), frame.height()});
+    m_layer.setPosition(frame.center());
 }
 
 View::~View() {
-    for (auto& sub : subviews_)
-        sub->superview_ = nullptr;
-    for (auto& r : recognizers_)
+    for (auto& sub : m_subviews) {
+        sub->m_superview = nullptr;
+    }
+    for (auto& r : m_recognizers) {
         r->setView_(nullptr);
+    }
 }
 
 void View::animateKey(const std::string& key, const AnimatableValue& from, const AnimatableValue& to) {
     auto& stack = blockStack();
-    if (stack.empty() || !animationsEnabledFlag())
+    if (stack.empty() || !animationsEnabledFlag()) {
         return;
+    }
     AnimationBlock* block = stack.back();
-    if (block->disabled || block->duration <= 0)
+    if (block->disabled || block->duration <= 0) {
         return;
+    }
     std::shared_ptr<BasicAnimation> anim;
     if (block->spring) {
         auto spring = SpringAnimation::make(key);
@@ -176,26 +183,30 @@ void View::animateKey(const std::string& key, const AnimatableValue& from, const
         --tracker->pending;
         tracker->fireIfDone(tracker);
     };
-    layer_.addAnimation(anim, key);
+    m_layer.addAnimation(anim, key);
 }
 
 void View::setFrame(const gfx::Rect& frame) {
     gfx::Rect r = frame.standardized();
-    if (std::isnan(r.x()) || std::isnan(r.y()) || std::isnan(r.width()) || std::isnan(r.height()))
+    if (std::isnan(r.x()) || std::isnan(r.y()) || std::isnan(r.width()) || std::isnan(r.height())) {
         return;
+    }
     setCenter(r.center());
     gfx::Rect b = bounds();
-    if (transform().isIdentity())
+    if (transform().isIdentity()) {
         setBounds({b.x(), b.y(), r.width(), r.height()});
+    }
 }
 
 void View::setBounds(const gfx::Rect& bounds) {
-    gfx::Rect old = layer_.bounds();
-    if (old == bounds)
+    gfx::Rect old = m_layer.bounds();
+    if (old == bounds) {
         return;
-    if (isInsideAnimationBlock())
-        animateKey("bounds", layer_.presentationValue("bounds"), bounds);
-    layer_.setBounds(bounds);
+    }
+    if (isInsideAnimationBlock()) {
+        animateKey("bounds", m_layer.presentationValue("bounds"), bounds);
+    }
+    m_layer.setBounds(bounds);
     if (old.size != bounds.size) {
         resizeSubviews(old.size);
         setNeedsLayout();
@@ -205,143 +216,167 @@ void View::setBounds(const gfx::Rect& bounds) {
 }
 
 void View::setCenter(gfx::Point center) {
-    if (layer_.position() == center)
+    if (m_layer.position() == center) {
         return;
-    if (isInsideAnimationBlock())
-        animateKey("position", layer_.presentationValue("position"), center);
-    layer_.setPosition(center);
+    }
+    if (isInsideAnimationBlock()) {
+        animateKey("position", m_layer.presentationValue("position"), center);
+    }
+    m_layer.setPosition(center);
 }
 
 void View::setTransform(const gfx::AffineTransform& transform) {
-    if (layer_.affineTransform() == transform)
+    if (m_layer.affineTransform() == transform) {
         return;
-    if (isInsideAnimationBlock())
-        animateKey("transform", layer_.presentationValue("transform"), transform);
-    layer_.setAffineTransform(transform);
+    }
+    if (isInsideAnimationBlock()) {
+        animateKey("transform", m_layer.presentationValue("transform"), transform);
+    }
+    m_layer.setAffineTransform(transform);
 }
 
 void View::setBackgroundColor(const gfx::Color& color) {
-    if (layer_.backgroundColor() == color)
+    if (m_layer.backgroundColor() == color) {
         return;
-    if (isInsideAnimationBlock())
-        animateKey("backgroundColor", layer_.presentationValue("backgroundColor"), color);
-    layer_.setBackgroundColor(color);
+    }
+    if (isInsideAnimationBlock()) {
+        animateKey("backgroundColor", m_layer.presentationValue("backgroundColor"), color);
+    }
+    m_layer.setBackgroundColor(color);
 }
 
 void View::setAlpha(double alpha) {
     alpha = std::clamp(alpha, 0.0, 1.0);
-    if (layer_.opacity() == alpha)
+    if (m_layer.opacity() == alpha) {
         return;
-    if (isInsideAnimationBlock())
-        animateKey("opacity", layer_.presentationValue("opacity"), alpha);
-    layer_.setOpacity(alpha);
+    }
+    if (isInsideAnimationBlock()) {
+        animateKey("opacity", m_layer.presentationValue("opacity"), alpha);
+    }
+    m_layer.setOpacity(alpha);
 }
 
 void View::setHidden(bool hidden) {
-    if (hidden == layer_.isHidden())
+    if (hidden == m_layer.isHidden()) {
         return;
-    layer_.setHidden(hidden);
+    }
+    m_layer.setHidden(hidden);
     if (hidden && Responder::currentFirstResponder()) {
         auto* fr = dynamic_cast<View*>(Responder::currentFirstResponder());
-        if (fr && (fr == this || fr->isDescendantOf(this)))
+        if (fr && (fr == this || fr->isDescendantOf(this))) {
             fr->resignFirstResponder();
+        }
     }
 }
 
 void View::setContentMode(ContentMode mode) {
-    contentMode_ = mode;
+    m_contentMode = mode;
     setNeedsDisplay();
 }
 
 gfx::Color View::tintColor() const {
-    for (const View* v = this; v; v = v->superview_) {
-        if (v->tintColor_)
-            return *v->tintColor_;
+    for (const View* v = this; v; v = v->m_superview) {
+        if (v->m_tintColor) {
+            return *v->m_tintColor;
+        }
     }
     // The system's default tint.
     return gfx::Color::rgb255(0, 122, 255);
 }
 
 void View::setTintColor(std::optional<gfx::Color> color) {
-    tintColor_ = std::move(color);
+    m_tintColor = std::move(color);
     propagateTintChange();
 }
 
 void View::propagateTintChange() {
     tintColorDidChange();
-    for (auto& sub : subviews_) {
-        if (!sub->tintColor_)
+    for (auto& sub : m_subviews) {
+        if (!sub->m_tintColor) {
             sub->propagateTintChange();
+        }
     }
 }
 
 View* View::viewWithTag(int tag) {
-    if (tag_ == tag)
+    if (m_tag == tag) {
         return this;
-    for (auto& sub : subviews_) {
-        if (auto* v = sub->viewWithTag(tag))
+    }
+    for (auto& sub : m_subviews) {
+        if (auto* v = sub->viewWithTag(tag)) {
             return v;
+        }
     }
     return nullptr;
 }
 
 Window* View::window() const {
     const View* v = this;
-    while (v->superview_)
-        v = v->superview_;
-    if (v->isWindow())
+    while (v->m_superview) {
+        v = v->m_superview;
+    }
+    if (v->isWindow()) {
         return const_cast<Window*>(static_cast<const Window*>(v));
+    }
     return nullptr;
 }
 
 void View::notifyWindowChange(Window* oldWindow, Window* newWindow, bool before) {
-    if (before)
+    if (before) {
         willMoveToWindow(newWindow);
-    else
+    } else {
         didMoveToWindow();
-    auto subs = subviews_;
-    for (auto& sub : subs)
+    }
+    auto subs = m_subviews;
+    for (auto& sub : subs) {
         sub->notifyWindowChange(oldWindow, newWindow, before);
+    }
 }
 
 void View::setSuperview(View* superview) {
-    superview_ = superview;
+    m_superview = superview;
 }
 
 void View::addSubview(const std::shared_ptr<View>& view) {
-    insertSubview(view, subviews_.size());
+    insertSubview(view, m_subviews.size());
 }
 
 void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
-    if (!view || view.get() == this)
+    if (!view || view.get() == this) {
         return;
-    if (view->superview_ == this) {
+    }
+    if (view->m_superview == this) {
         // Moving within the same superview: only the order changes.
-        auto it = std::find(subviews_.begin(), subviews_.end(), view);
-        size_t from = static_cast<size_t>(it - subviews_.begin());
-        subviews_.erase(it);
-        if (index > from)
+        auto it = std::find(m_subviews.begin(), m_subviews.end(), view);
+        size_t from = static_cast<size_t>(it - m_subviews.begin());
+        m_subviews.erase(it);
+        if (index > from) {
             --index;
-        index = std::min(index, subviews_.size());
-        subviews_.insert(subviews_.begin() + static_cast<long>(index), view);
+        }
+        index = std::min(index, m_subviews.size());
+        m_subviews.insert(m_subviews.begin() + static_cast<long>(index), view);
         Display::setNeedsCommit();
         return;
     }
     auto keep = view;
     Window* oldWindow = view->window();
     Window* newWindow = window();
-    if (view->superview_)
+    if (view->m_superview) {
         view->removeFromSuperview();
+    }
     view->willMoveToSuperview(this);
-    if (oldWindow != newWindow)
+    if (oldWindow != newWindow) {
         view->notifyWindowChange(oldWindow, newWindow, true);
-    index = std::min(index, subviews_.size());
-    subviews_.insert(subviews_.begin() + static_cast<long>(index), view);
+    }
+    index = std::min(index, m_subviews.size());
+    m_subviews.insert(m_subviews.begin() + static_cast<long>(index), view);
     view->setSuperview(this);
-    if (!view->tintColor_)
+    if (!view->m_tintColor) {
         view->propagateTintChange();
-    if (oldWindow != newWindow)
+    }
+    if (oldWindow != newWindow) {
         view->notifyWindowChange(oldWindow, newWindow, false);
+    }
     view->didMoveToSuperview();
     didAddSubview(view.get());
     view->setNeedsLayout();
@@ -349,91 +384,104 @@ void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
 }
 
 void View::insertSubviewBelow(const std::shared_ptr<View>& view, const View* sibling) {
-    auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == sibling; });
-    insertSubview(view, static_cast<size_t>(it - subviews_.begin()));
+    auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](auto& s) { return s.get() == sibling; });
+    insertSubview(view, static_cast<size_t>(it - m_subviews.begin()));
 }
 
 void View::insertSubviewAbove(const std::shared_ptr<View>& view, const View* sibling) {
-    auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == sibling; });
-    size_t index = it == subviews_.end() ? subviews_.size() : static_cast<size_t>(it - subviews_.begin()) + 1;
+    auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](auto& s) { return s.get() == sibling; });
+    size_t index =
+        it == m_subviews.end() ? m_subviews.size() : static_cast<size_t>(it - m_subviews.begin()) + 1;
     insertSubview(view, index);
 }
 
 void View::removeFromSuperview() {
-    View* parent = superview_;
-    if (!parent)
+    View* parent = m_superview;
+    if (!parent) {
         return;
+    }
     // Keep this view alive while it leaves: its superview held the last reference.
     auto keep = sharedFromThis();
     Window* oldWindow = window();
     if (auto* fr = dynamic_cast<View*>(Responder::currentFirstResponder())) {
-        if (oldWindow && (fr == this || fr->isDescendantOf(this)))
+        if (oldWindow && (fr == this || fr->isDescendantOf(this))) {
             fr->resignFirstResponder();
+        }
     }
     parent->willRemoveSubview(this);
     willMoveToSuperview(nullptr);
-    if (oldWindow)
+    if (oldWindow) {
         notifyWindowChange(oldWindow, nullptr, true);
-    auto it = std::find_if(parent->subviews_.begin(), parent->subviews_.end(),
+    }
+    auto it = std::find_if(parent->m_subviews.begin(), parent->m_subviews.end(),
                            [&](auto& s) { return s.get() == this; });
-    if (it != parent->subviews_.end())
-        parent->subviews_.erase(it);
-    superview_ = nullptr;
-    if (oldWindow)
+    if (it != parent->m_subviews.end()) {
+        parent->m_subviews.erase(it);
+    }
+    m_superview = nullptr;
+    if (oldWindow) {
         notifyWindowChange(oldWindow, nullptr, false);
+    }
     didMoveToSuperview();
     parent->setNeedsLayout();
     Display::setNeedsCommit();
 }
 
 void View::bringSubviewToFront(const View* view) {
-    auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == view; });
-    if (it == subviews_.end())
+    auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](auto& s) { return s.get() == view; });
+    if (it == m_subviews.end()) {
         return;
+    }
     auto v = *it;
-    subviews_.erase(it);
-    subviews_.push_back(v);
+    m_subviews.erase(it);
+    m_subviews.push_back(v);
     Display::setNeedsCommit();
 }
 
 void View::sendSubviewToBack(const View* view) {
-    auto it = std::find_if(subviews_.begin(), subviews_.end(), [&](auto& s) { return s.get() == view; });
-    if (it == subviews_.end())
+    auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](auto& s) { return s.get() == view; });
+    if (it == m_subviews.end()) {
         return;
+    }
     auto v = *it;
-    subviews_.erase(it);
-    subviews_.insert(subviews_.begin(), v);
+    m_subviews.erase(it);
+    m_subviews.insert(m_subviews.begin(), v);
     Display::setNeedsCommit();
 }
 
 void View::exchangeSubviews(size_t index1, size_t index2) {
-    if (index1 >= subviews_.size() || index2 >= subviews_.size())
+    if (index1 >= m_subviews.size() || index2 >= m_subviews.size()) {
         return;
-    std::swap(subviews_[index1], subviews_[index2]);
+    }
+    std::swap(m_subviews[index1], m_subviews[index2]);
     Display::setNeedsCommit();
 }
 
 bool View::isDescendantOf(const View* view) const {
-    for (const View* v = this; v; v = v->superview_) {
-        if (v == view)
+    for (const View* v = this; v; v = v->m_superview) {
+        if (v == view) {
             return true;
+        }
     }
     return false;
 }
 
 void View::resizeSubviews(gfx::Size oldSize) {
-    if (!autoresizesSubviews_)
+    if (!m_autoresizesSubviews) {
         return;
+    }
     gfx::Size newSize = bounds().size;
-    auto subs = subviews_;
-    for (auto& sub : subs)
+    auto subs = m_subviews;
+    for (auto& sub : subs) {
         sub->autoresize(oldSize, newSize);
+    }
 }
 
 void View::autoresize(gfx::Size oldSuper, gfx::Size newSuper) {
-    unsigned m = autoresizingMask_;
-    if (m == AutoresizingNone)
+    unsigned m = m_autoresizingMask;
+    if (m == AutoresizingNone) {
         return;
+    }
     gfx::Rect f = frame();
     // Spread each axis' change over its flexible parts in proportion to their sizes, as UIKit does.
     auto axis = [](double pos, double size, double oldTotal, double newTotal, bool flexLow, bool flexSize,
@@ -443,17 +491,21 @@ void View::autoresize(gfx::Size oldSuper, gfx::Size newSuper) {
         double flexible = (flexLow ? low : 0) + (flexSize ? size : 0) + (flexHigh ? high : 0);
         int count = (flexLow ? 1 : 0) + (flexSize ? 1 : 0) + (flexHigh ? 1 : 0);
         outPos = pos, outSize = size;
-        if (count == 0)
+        if (count == 0) {
             return;
+        }
         auto share = [&](double part) {
-            if (flexible > 0)
+            if (flexible > 0) {
                 return delta * part / flexible;
+            }
             return delta / count;
         };
-        if (flexLow)
+        if (flexLow) {
             outPos += share(low);
-        if (flexSize)
+        }
+        if (flexSize) {
             outSize += share(size);
+        }
     };
     double x, w, y, h;
     axis(f.x(), f.width(), oldSuper.width, newSuper.width, m & FlexibleLeftMargin, m & FlexibleWidth,
@@ -466,26 +518,28 @@ void View::autoresize(gfx::Size oldSuper, gfx::Size newSuper) {
 void View::layoutSubviews() {}
 
 void View::setNeedsLayout() {
-    needsLayout_ = true;
+    m_needsLayout = true;
     Display::noteLayoutRequest();
     Display::setNeedsCommit();
 }
 
 void View::layoutIfNeeded() {
-    if (needsLayout_) {
-        needsLayout_ = false;
-        if (viewController_) {
-            viewController_->viewWillLayoutSubviews();
-            viewController_->layoutRootView_();
+    if (m_needsLayout) {
+        m_needsLayout = false;
+        if (m_viewController) {
+            m_viewController->viewWillLayoutSubviews();
+            m_viewController->layoutRootView_();
         }
         layoutSubviews();
-        if (viewController_)
-            viewController_->viewDidLayoutSubviews();
+        if (m_viewController) {
+            m_viewController->viewDidLayoutSubviews();
+        }
     }
-    auto subs = subviews_;
+    auto subs = m_subviews;
     for (auto& sub : subs) {
-        if (sub->superview_ == this)
+        if (sub->m_superview == this) {
             sub->layoutIfNeeded();
+        }
     }
 }
 
@@ -505,15 +559,17 @@ void View::setNeedsDisplay() {
 
 gfx::AffineTransform View::transformToRoot() const {
     gfx::AffineTransform m;
-    for (const View* v = this; v->superview_; v = v->superview_)
+    for (const View* v = this; v->m_superview; v = v->m_superview) {
         m = m.concat(toSuperview(*v));
+    }
     return m;
 }
 
 gfx::Point View::convertPointToView(gfx::Point point, const View* view) const {
     gfx::Point root = transformToRoot().apply(point);
-    if (!view)
+    if (!view) {
         return root;
+    }
     return view->transformToRoot().inverted().apply(root);
 }
 
@@ -524,8 +580,9 @@ gfx::Point View::convertPointFromView(gfx::Point point, const View* view) const 
 
 gfx::Rect View::convertRectToView(const gfx::Rect& rect, const View* view) const {
     gfx::AffineTransform m = transformToRoot();
-    if (view)
+    if (view) {
         m = m.concat(view->transformToRoot().inverted());
+    }
     return m.apply(rect);
 }
 
@@ -540,48 +597,56 @@ bool View::pointInside(gfx::Point point, const Event*) const {
 }
 
 View* View::hitTest(gfx::Point point, const Event* event) {
-    if (isHidden() || !userInteractionEnabled_ || alpha() < 0.01)
+    if (isHidden() || !m_userInteractionEnabled || alpha() < 0.01) {
         return nullptr;
-    if (!pointInside(point, event))
+    }
+    if (!pointInside(point, event)) {
         return nullptr;
-    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+    }
+    for (auto it = m_subviews.rbegin(); it != m_subviews.rend(); ++it) {
         View* sub = it->get();
         gfx::Point local = toSuperview(*sub).inverted().apply(point);
-        if (View* hit = sub->hitTest(local, event))
+        if (View* hit = sub->hitTest(local, event)) {
             return hit;
+        }
     }
     return this;
 }
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
-    if (!recognizer)
+    if (!recognizer) {
         return;
-    if (auto* old = recognizer->view())
+    }
+    if (auto* old = recognizer->view()) {
         old->removeGestureRecognizer(recognizer.get());
-    recognizers_.push_back(recognizer);
+    }
+    m_recognizers.push_back(recognizer);
     recognizer->setView_(this);
 }
 
 void View::removeGestureRecognizer(const GestureRecognizer* recognizer) {
-    auto it = std::find_if(recognizers_.begin(), recognizers_.end(),
+    auto it = std::find_if(m_recognizers.begin(), m_recognizers.end(),
                            [&](auto& r) { return r.get() == recognizer; });
-    if (it == recognizers_.end())
+    if (it == m_recognizers.end()) {
         return;
+    }
     auto keep = *it;
-    recognizers_.erase(it);
+    m_recognizers.erase(it);
     keep->setView_(nullptr);
 }
 
 Responder* View::nextResponder() const {
-    if (viewController_)
-        return viewController_;
-    return superview_;
+    if (m_viewController) {
+        return m_viewController;
+    }
+    return m_superview;
 }
 
 bool View::endEditing(bool force) {
     auto* fr = dynamic_cast<View*>(Responder::currentFirstResponder());
-    if (!fr || !fr->isDescendantOf(this))
+    if (!fr || !fr->isDescendantOf(this)) {
         return true;
+    }
     if (force) {
         // A forced end does not ask the responder.
         bool ok = fr->resignFirstResponder();
@@ -635,19 +700,21 @@ void View::transition(View& view,
     auto before = Renderer::renderToImage(view);
     performWithoutAnimation(changes);
     if (kind == AnimationTransitionNone || duration <= 0 || !animationsEnabledFlag()) {
-        if (completion)
+        if (completion) {
             ns::RunLoop::main().post([completion]() { completion(true); });
+        }
         return;
     }
     TransitionType type = TransitionType::Fade;
-    if (kind == AnimationTransitionFlipFromLeft)
+    if (kind == AnimationTransitionFlipFromLeft) {
         type = TransitionType::FlipFromLeft;
-    else if (kind == AnimationTransitionFlipFromRight)
+    } else if (kind == AnimationTransitionFlipFromRight) {
         type = TransitionType::FlipFromRight;
+    }
     auto t = Transition::make(type);
     t->duration = duration;
     t->timingFunction = curveFor(options);
-    t->fromImage_ = before;
+    t->m_fromImage = before;
     t->onStop = std::move(completion);
     view.layer().addAnimation(t, "transition");
 }
@@ -656,8 +723,9 @@ void View::performWithoutAnimation(const std::function<void()>& changes) {
     AnimationBlock block;
     block.disabled = true;
     blockStack().push_back(&block);
-    if (changes)
+    if (changes) {
         changes();
+    }
     blockStack().pop_back();
 }
 

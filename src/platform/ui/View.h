@@ -87,27 +87,27 @@ public:
     }
 
     // Geometry.
-    gfx::Rect frame() const { return layer_.frame(); }
+    gfx::Rect frame() const { return m_layer.frame(); }
     virtual void setFrame(const gfx::Rect& frame);
-    gfx::Rect bounds() const { return layer_.bounds(); }
+    gfx::Rect bounds() const { return m_layer.bounds(); }
     virtual void setBounds(const gfx::Rect& bounds);
-    gfx::Point center() const { return layer_.position(); }
+    gfx::Point center() const { return m_layer.position(); }
     void setCenter(gfx::Point center);
-    gfx::AffineTransform transform() const { return layer_.affineTransform(); }
+    gfx::AffineTransform transform() const { return m_layer.affineTransform(); }
     void setTransform(const gfx::AffineTransform& transform);
 
     // Appearance.
-    const gfx::Color& backgroundColor() const { return layer_.backgroundColor(); }
+    const gfx::Color& backgroundColor() const { return m_layer.backgroundColor(); }
     virtual void setBackgroundColor(const gfx::Color& color);
-    double alpha() const { return layer_.opacity(); }
+    double alpha() const { return m_layer.opacity(); }
     void setAlpha(double alpha);
-    bool isHidden() const { return layer_.isHidden(); }
+    bool isHidden() const { return m_layer.isHidden(); }
     virtual void setHidden(bool hidden);
-    bool isOpaque() const { return opaque_; }
-    void setOpaque(bool opaque) { opaque_ = opaque; }
-    bool clipsToBounds() const { return layer_.masksToBounds(); }
-    void setClipsToBounds(bool clips) { layer_.setMasksToBounds(clips); }
-    ContentMode contentMode() const { return contentMode_; }
+    bool isOpaque() const { return m_opaque; }
+    void setOpaque(bool opaque) { m_opaque = opaque; }
+    bool clipsToBounds() const { return m_layer.masksToBounds(); }
+    void setClipsToBounds(bool clips) { m_layer.setMasksToBounds(clips); }
+    ContentMode contentMode() const { return m_contentMode; }
     void setContentMode(ContentMode mode);
     // The tint colour: set here, or inherited from the superview chain (the window's default).
     gfx::Color tintColor() const;
@@ -115,29 +115,29 @@ public:
     // Called when the effective tint colour changes (here or in an ancestor).
     virtual void tintColorDidChange() { setNeedsDisplay(); }
 
-    int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
     // The first view in this subtree (this one included, depth first) with the tag.
     View* viewWithTag(int tag);
 
-    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
-    void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
-    bool isMultipleTouchEnabled() const { return multipleTouchEnabled_; }
-    void setMultipleTouchEnabled(bool enabled) { multipleTouchEnabled_ = enabled; }
-    bool isExclusiveTouch() const { return exclusiveTouch_; }
-    void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
+    bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
+    void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
+    bool isMultipleTouchEnabled() const { return m_multipleTouchEnabled; }
+    void setMultipleTouchEnabled(bool enabled) { m_multipleTouchEnabled = enabled; }
+    bool isExclusiveTouch() const { return m_exclusiveTouch; }
+    void setExclusiveTouch(bool exclusive) { m_exclusiveTouch = exclusive; }
 
-    unsigned autoresizingMask() const { return autoresizingMask_; }
-    void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
-    bool autoresizesSubviews() const { return autoresizesSubviews_; }
-    void setAutoresizesSubviews(bool on) { autoresizesSubviews_ = on; }
+    unsigned autoresizingMask() const { return m_autoresizingMask; }
+    void setAutoresizingMask(unsigned mask) { m_autoresizingMask = mask; }
+    bool autoresizesSubviews() const { return m_autoresizesSubviews; }
+    void setAutoresizesSubviews(bool on) { m_autoresizesSubviews = on; }
 
-    Layer& layer() { return layer_; }
-    const Layer& layer() const { return layer_; }
+    Layer& layer() { return m_layer; }
+    const Layer& layer() const { return m_layer; }
 
     // Hierarchy.
-    View* superview() const { return superview_; }
-    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    View* superview() const { return m_superview; }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return m_subviews; }
     // The window this view is in (itself for a window), or nullptr.
     Window* window() const;
     virtual bool isWindow() const { return false; }
@@ -164,7 +164,7 @@ public:
     virtual void layoutSubviews();
     void setNeedsLayout();
     void layoutIfNeeded();
-    bool needsLayout() const { return needsLayout_; }
+    bool needsLayout() const { return m_needsLayout; }
     virtual gfx::Size sizeThatFits(gfx::Size size) const;
     void sizeToFit();
     // The size the view would like without constraints (sizeThatFits of a large box).
@@ -191,13 +191,15 @@ public:
     // Gesture recognisers watching touches that begin in this view or its subviews.
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     void removeGestureRecognizer(const GestureRecognizer* recognizer);
-    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const {
+        return m_recognizers;
+    }
     // Whether a recogniser (of this view or an ancestor) may begin on a touch in this view.
     virtual bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) { return true; }
 
     // The controller whose root view this is.
-    ViewController* viewController() const { return viewController_; }
-    void setViewController_(ViewController* controller) { viewController_ = controller; }
+    ViewController* viewController() const { return m_viewController; }
+    void setViewController_(ViewController* controller) { m_viewController = controller; }
     Responder* nextResponder() const override;
 
     // endEditing: makes the first responder inside this view resign.
@@ -251,21 +253,21 @@ private:
     void notifyWindowChange(Window* oldWindow, Window* newWindow, bool before);
     void propagateTintChange();
 
-    Layer layer_{this};
-    View* superview_ = nullptr;
-    std::vector<std::shared_ptr<View>> subviews_;
-    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
-    ViewController* viewController_ = nullptr;
-    std::optional<gfx::Color> tintColor_;
-    ContentMode contentMode_ = ContentMode::ScaleToFill;
-    unsigned autoresizingMask_ = AutoresizingNone;
-    bool autoresizesSubviews_ = true;
-    bool opaque_ = true;
-    bool userInteractionEnabled_ = true;
-    bool multipleTouchEnabled_ = false;
-    bool exclusiveTouch_ = false;
-    bool needsLayout_ = true;
-    int tag_ = 0;
+    Layer m_layer{this};
+    View* m_superview = nullptr;
+    std::vector<std::shared_ptr<View>> m_subviews;
+    std::vector<std::shared_ptr<GestureRecognizer>> m_recognizers;
+    ViewController* m_viewController = nullptr;
+    std::optional<gfx::Color> m_tintColor;
+    ContentMode m_contentMode = ContentMode::ScaleToFill;
+    unsigned m_autoresizingMask = AutoresizingNone;
+    bool m_autoresizesSubviews = true;
+    bool m_opaque = true;
+    bool m_userInteractionEnabled = true;
+    bool m_multipleTouchEnabled = false;
+    bool m_exclusiveTouch = false;
+    bool m_needsLayout = true;
+    int m_tag = 0;
 };
 
 using ViewPtr = std::shared_ptr<View>;

@@ -17,8 +17,9 @@ std::vector<ViewController*>& liveControllers() {
 }
 
 void postCompletion(std::function<void()> completion) {
-    if (completion)
+    if (completion) {
         ns::RunLoop::main().post(std::move(completion));
+    }
 }
 }  // namespace
 
@@ -29,32 +30,38 @@ ViewController::ViewController() {
 ViewController::~ViewController() {
     auto& list = liveControllers();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    if (view_ && view_->viewController() == this)
-        view_->setViewController_(nullptr);
-    for (auto& child : children_)
-        child->parent_ = nullptr;
-    if (presented_)
-        presented_->presenting_ = nullptr;
+    if (m_view && m_view->viewController() == this) {
+        m_view->setViewController_(nullptr);
+    }
+    for (auto& child : m_children) {
+        child->m_parent = nullptr;
+    }
+    if (m_presented) {
+        m_presented->m_presenting = nullptr;
+    }
 }
 
 const ViewPtr& ViewController::view() {
-    if (!view_ && !loadingView_) {
-        loadingView_ = true;
+    if (!m_view && !m_loadingView) {
+        m_loadingView = true;
         loadView();
-        if (!view_)
+        if (!m_view) {
             ViewController::loadView();
-        loadingView_ = false;
+        }
+        m_loadingView = false;
         viewDidLoad();
     }
-    return view_;
+    return m_view;
 }
 
 void ViewController::setView(ViewPtr view) {
-    if (view_ && view_->viewController() == this)
-        view_->setViewController_(nullptr);
-    view_ = std::move(view);
-    if (view_)
-        view_->setViewController_(this);
+    if (m_view && m_view->viewController() == this) {
+        m_view->setViewController_(nullptr);
+    }
+    m_view = std::move(view);
+    if (m_view) {
+        m_view->setViewController_(this);
+    }
 }
 
 void ViewController::loadView() {
@@ -65,68 +72,76 @@ void ViewController::loadView() {
 }
 
 void ViewController::setTitle(std::string title) {
-    title_ = std::move(title);
-    navigationItem_.setTitle(title_);
-    tabBarItem_.setTitle(title_);
+    m_title = std::move(title);
+    m_navigationItem.setTitle(m_title);
+    m_tabBarItem.setTitle(m_title);
 }
 
 void ViewController::addChildViewController(const std::shared_ptr<ViewController>& child) {
-    if (!child || child.get() == this || child->parent_ == this)
+    if (!child || child.get() == this || child->m_parent == this) {
         return;
-    if (child->parent_)
+    }
+    if (child->m_parent) {
         child->removeFromParentViewController();
+    }
     child->willMoveToParentViewController(this);
-    children_.push_back(child);
-    child->parent_ = this;
+    m_children.push_back(child);
+    child->m_parent = this;
 }
 
 void ViewController::removeFromParentViewController() {
-    ViewController* parent = parent_;
-    if (!parent)
+    ViewController* parent = m_parent;
+    if (!parent) {
         return;
+    }
     auto keep = sharedFromThis();
-    auto& list = parent->children_;
+    auto& list = parent->m_children;
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& c) { return c.get() == this; }),
                list.end());
-    parent_ = nullptr;
+    m_parent = nullptr;
     didMoveToParentViewController(nullptr);
 }
 
 NavigationController* ViewController::navigationController() const {
-    for (ViewController* p = parent_; p; p = p->parent_) {
-        if (auto* nav = dynamic_cast<NavigationController*>(p))
+    for (ViewController* p = m_parent; p; p = p->m_parent) {
+        if (auto* nav = dynamic_cast<NavigationController*>(p)) {
             return nav;
+        }
     }
     return nullptr;
 }
 
 TabBarController* ViewController::tabBarController() const {
-    for (ViewController* p = parent_; p; p = p->parent_) {
-        if (auto* tab = dynamic_cast<TabBarController*>(p))
+    for (ViewController* p = m_parent; p; p = p->m_parent) {
+        if (auto* tab = dynamic_cast<TabBarController*>(p)) {
             return tab;
+        }
     }
     return nullptr;
 }
 
 ViewController* ViewController::rootAncestor() {
     ViewController* v = this;
-    while (v->parent_)
-        v = v->parent_;
+    while (v->m_parent) {
+        v = v->m_parent;
+    }
     return v;
 }
 
 ViewController* ViewController::presentedViewController() const {
-    for (const ViewController* v = this; v; v = v->parent_) {
-        if (v->presented_)
-            return v->presented_.get();
+    for (const ViewController* v = this; v; v = v->m_parent) {
+        if (v->m_presented) {
+            return v->m_presented.get();
+        }
     }
     return nullptr;
 }
 
 ViewController* ViewController::presentingViewController() const {
-    for (const ViewController* v = this; v; v = v->parent_) {
-        if (v->presenting_)
-            return v->presenting_;
+    for (const ViewController* v = this; v; v = v->m_parent) {
+        if (v->m_presenting) {
+            return v->m_presenting;
+        }
     }
     return nullptr;
 }
@@ -134,36 +149,40 @@ ViewController* ViewController::presentingViewController() const {
 void ViewController::presentViewController(const std::shared_ptr<ViewController>& controller,
                                            bool animated,
                                            std::function<void()> completion) {
-    if (!controller || controller.get() == this || controller->presenting_)
+    if (!controller || controller.get() == this || controller->m_presenting) {
         return;
+    }
     ViewController* host = rootAncestor();
-    while (host->presented_)
-        host = host->presented_.get();
+    while (host->m_presented) {
+        host = host->m_presented.get();
+    }
     host->presentNow(controller, animated, std::move(completion));
 }
 
 void ViewController::presentNow(const std::shared_ptr<ViewController>& vc,
                                 bool animated,
                                 std::function<void()> completion) {
-    Window* window = isViewLoaded() ? view_->window() : nullptr;
-    if (!window)
+    Window* window = isViewLoaded() ? m_view->window() : nullptr;
+    if (!window) {
         window = Window::keyWindow();
-    presented_ = vc;
-    vc->presenting_ = this;
+    }
+    m_presented = vc;
+    vc->m_presenting = this;
     if (!window) {
         // Nothing on screen: the link is made, nothing appears.
         postCompletion(std::move(completion));
         return;
     }
-    vc->beingPresented_ = true;
+    vc->m_beingPresented = true;
     const ViewPtr& pv = vc->view();
     pv->setFrame(window->bounds());
     pv->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     bool covers = vc->modalPresentationStyle != ModalPresentationStyle::OverFullScreen &&
                   vc->modalPresentationStyle != ModalPresentationStyle::OverCurrentContext;
     vc->beginAppearanceTransition(true, animated);
-    if (covers)
+    if (covers) {
         beginAppearanceTransition(false, animated);
+    }
     window->addSubview(pv);
 
     std::weak_ptr<ViewController> weakVc = vc;
@@ -171,16 +190,19 @@ void ViewController::presentNow(const std::shared_ptr<ViewController>& vc,
     auto finish = [weakVc, weakHost, covers, completion = std::move(completion)](bool) mutable {
         auto host = weakHost.lock();
         auto vc = weakVc.lock();
-        if (covers && host && host->view_ && vc && host->presented_ == vc)
-            host->view_->removeFromSuperview();
+        if (covers && host && host->m_view && vc && host->m_presented == vc) {
+            host->m_view->removeFromSuperview();
+        }
         if (vc) {
             vc->endAppearanceTransition();
-            vc->beingPresented_ = false;
+            vc->m_beingPresented = false;
         }
-        if (host && covers)
+        if (host && covers) {
             host->endAppearanceTransition();
-        if (completion)
+        }
+        if (completion) {
             completion();
+        }
     };
     if (!animated) {
         finish(true);
@@ -200,8 +222,8 @@ void ViewController::presentNow(const std::shared_ptr<ViewController>& vc,
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
-    for (ViewController* v = this; v; v = v->parent_) {
-        if (v->presented_) {
+    for (ViewController* v = this; v; v = v->m_parent) {
+        if (v->m_presented) {
             v->dismissPresented(animated, std::move(completion));
             return;
         }
@@ -214,24 +236,26 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
 }
 
 void ViewController::dismissPresented(bool animated, std::function<void()> completion) {
-    auto vc = presented_;
+    auto vc = m_presented;
     if (!vc) {
         postCompletion(std::move(completion));
         return;
     }
-    if (vc->beingDismissed_)
+    if (vc->m_beingDismissed) {
         return;
+    }
     // Everything presented above goes first, at once.
-    if (vc->presented_)
+    if (vc->m_presented) {
         vc->dismissPresented(false, {});
-    Window* window = vc->isViewLoaded() ? vc->view_->window() : nullptr;
+    }
+    Window* window = vc->isViewLoaded() ? vc->m_view->window() : nullptr;
     if (!window) {
-        presented_.reset();
-        vc->presenting_ = nullptr;
+        m_presented.reset();
+        vc->m_presenting = nullptr;
         postCompletion(std::move(completion));
         return;
     }
-    vc->beingDismissed_ = true;
+    vc->m_beingDismissed = true;
     bool covers = vc->modalPresentationStyle != ModalPresentationStyle::OverFullScreen &&
                   vc->modalPresentationStyle != ModalPresentationStyle::OverCurrentContext;
     vc->beginAppearanceTransition(false, animated);
@@ -239,7 +263,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         const ViewPtr& hostView = view();
         if (hostView->window() != window) {
             auto& subs = window->subviews();
-            auto it = std::find(subs.begin(), subs.end(), vc->view_);
+            auto it = std::find(subs.begin(), subs.end(), vc->m_view);
             size_t index = it == subs.end() ? 0 : static_cast<size_t>(it - subs.begin());
             hostView->setFrame(window->bounds());
             window->insertSubview(hostView, index);
@@ -248,26 +272,30 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     }
     std::weak_ptr<ViewController> weakHost = std::static_pointer_cast<ViewController>(shared_from_this());
     auto finish = [vc, weakHost, covers, completion = std::move(completion)](bool) mutable {
-        if (vc->view_)
-            vc->view_->removeFromSuperview();
+        if (vc->m_view) {
+            vc->m_view->removeFromSuperview();
+        }
         vc->endAppearanceTransition();
-        vc->beingDismissed_ = false;
+        vc->m_beingDismissed = false;
         auto host = weakHost.lock();
         if (host) {
-            if (host->presented_ == vc)
-                host->presented_.reset();
-            if (covers)
+            if (host->m_presented == vc) {
+                host->m_presented.reset();
+            }
+            if (covers) {
                 host->endAppearanceTransition();
+            }
         }
-        vc->presenting_ = nullptr;
-        if (completion)
+        vc->m_presenting = nullptr;
+        if (completion) {
             completion();
+        }
     };
     if (!animated) {
         finish(true);
         return;
     }
-    ViewPtr pv = vc->view_;
+    ViewPtr pv = vc->m_view;
     gfx::Rect bounds = window->bounds();
     if (vc->modalTransitionStyle == ModalTransitionStyle::CoverVertical) {
         View::animate(
@@ -282,8 +310,9 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
 void ViewController::setNeedsStatusBarAppearanceUpdate() {
     Window* window = Window::keyWindow();
     ViewController* front = window ? window->frontViewController() : this;
-    if (!front)
+    if (!front) {
         front = this;
+    }
     // Into the containers: the shown child decides.
     for (;;) {
         if (auto* nav = dynamic_cast<NavigationController*>(front)) {
@@ -302,8 +331,9 @@ void ViewController::setNeedsStatusBarAppearanceUpdate() {
     }
     auto& app = Application::shared();
     app.setStatusBarStyle(front->preferredStatusBarStyle());
-    if (app.isStatusBarHidden() != front->prefersStatusBarHidden())
+    if (app.isStatusBarHidden() != front->prefersStatusBarHidden()) {
         app.setStatusBarHidden(front->prefersStatusBarHidden());
+    }
 }
 
 ns::Orientation ViewController::interfaceOrientation() const {
@@ -312,55 +342,63 @@ ns::Orientation ViewController::interfaceOrientation() const {
 
 std::vector<ViewController*> ViewController::childrenForAppearanceForwarding() {
     std::vector<ViewController*> list;
-    if (!view_)
+    if (!m_view) {
         return list;
-    for (auto& c : children_) {
-        if (c->view_ && c->view_->isDescendantOf(view_.get()))
+    }
+    for (auto& c : m_children) {
+        if (c->m_view && c->m_view->isDescendantOf(m_view.get())) {
             list.push_back(c.get());
+        }
     }
     return list;
 }
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
     auto keep = weak_from_this().lock();
-    appearanceAnimated_ = animated;
+    m_appearanceAnimated = animated;
     if (appearing) {
-        if (appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared)
+        if (m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared) {
             return;
-        appearance_ = Appearance::Appearing;
+        }
+        m_appearance = Appearance::Appearing;
         view();
         viewWillAppear(animated);
     } else {
-        if (appearance_ == Appearance::Disappearing || appearance_ == Appearance::Disappeared)
+        if (m_appearance == Appearance::Disappearing || m_appearance == Appearance::Disappeared) {
             return;
-        appearance_ = Appearance::Disappearing;
+        }
+        m_appearance = Appearance::Disappearing;
         viewWillDisappear(animated);
     }
-    for (auto* child : childrenForAppearanceForwarding())
+    for (auto* child : childrenForAppearanceForwarding()) {
         child->beginAppearanceTransition(appearing, animated);
+    }
 }
 
 void ViewController::endAppearanceTransition() {
     auto keep = weak_from_this().lock();
-    if (appearance_ == Appearance::Appearing) {
-        appearance_ = Appearance::Appeared;
-        viewDidAppear(appearanceAnimated_);
-    } else if (appearance_ == Appearance::Disappearing) {
-        appearance_ = Appearance::Disappeared;
-        viewDidDisappear(appearanceAnimated_);
+    if (m_appearance == Appearance::Appearing) {
+        m_appearance = Appearance::Appeared;
+        viewDidAppear(m_appearanceAnimated);
+    } else if (m_appearance == Appearance::Disappearing) {
+        m_appearance = Appearance::Disappeared;
+        viewDidDisappear(m_appearanceAnimated);
     } else {
         return;
     }
-    for (auto* child : childrenForAppearanceForwarding())
+    for (auto* child : childrenForAppearanceForwarding()) {
         child->endAppearanceTransition();
+    }
 }
 
 Responder* ViewController::nextResponder() const {
-    if (view_ && view_->superview())
-        return view_->superview();
-    if (presenting_)
-        return presenting_;
-    return parent_;
+    if (m_view && m_view->superview()) {
+        return m_view->superview();
+    }
+    if (m_presenting) {
+        return m_presenting;
+    }
+    return m_parent;
 }
 
 void ViewController::sendMemoryWarning() {
@@ -368,8 +406,9 @@ void ViewController::sendMemoryWarning() {
     for (ViewController* vc : list) {
         // A controller destroyed by an earlier one's handler is skipped.
         auto& live = liveControllers();
-        if (std::find(live.begin(), live.end(), vc) == live.end())
+        if (std::find(live.begin(), live.end(), vc) == live.end()) {
             continue;
+        }
         vc->didReceiveMemoryWarning();
     }
 }

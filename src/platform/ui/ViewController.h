@@ -61,8 +61,8 @@ public:
 
     // The view, loaded on first use.
     const ViewPtr& view();
-    View* viewIfLoaded() const { return view_.get(); }
-    bool isViewLoaded() const { return view_ != nullptr; }
+    View* viewIfLoaded() const { return m_view.get(); }
+    bool isViewLoaded() const { return m_view != nullptr; }
     // Replaces the view (nullptr drops it; the next view() loads it again).
     void setView(ViewPtr view);
     void loadViewIfNeeded() { view(); }
@@ -79,14 +79,14 @@ public:
     virtual void didReceiveMemoryWarning() {}
 
     // The title also becomes the navigation item's and tab bar item's title.
-    const std::string& title() const { return title_; }
+    const std::string& title() const { return m_title; }
     virtual void setTitle(std::string title);
-    NavigationItem& navigationItem() { return navigationItem_; }
-    TabBarItem& tabBarItem() { return tabBarItem_; }
+    NavigationItem& navigationItem() { return m_navigationItem; }
+    TabBarItem& tabBarItem() { return m_tabBarItem; }
 
     // Containment.
-    ViewController* parentViewController() const { return parent_; }
-    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return children_; }
+    ViewController* parentViewController() const { return m_parent; }
+    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return m_children; }
     void addChildViewController(const std::shared_ptr<ViewController>& child);
     void removeFromParentViewController();
     virtual void willMoveToParentViewController(ViewController* parent) {}
@@ -105,10 +105,10 @@ public:
     void dismissViewController(bool animated, std::function<void()> completion = {});
     ViewController* presentedViewController() const;
     ViewController* presentingViewController() const;
-    bool isBeingPresented() const { return beingPresented_; }
-    bool isBeingDismissed() const { return beingDismissed_; }
-    bool isMovingToParentViewController() const { return movingToParent_; }
-    bool isMovingFromParentViewController() const { return movingFromParent_; }
+    bool isBeingPresented() const { return m_beingPresented; }
+    bool isBeingDismissed() const { return m_beingDismissed; }
+    bool isMovingToParentViewController() const { return m_movingToParent; }
+    bool isMovingFromParentViewController() const { return m_movingFromParent; }
     ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::FullScreen;
     ModalTransitionStyle modalTransitionStyle = ModalTransitionStyle::CoverVertical;
     static constexpr double kPresentationDuration = 0.35;
@@ -130,11 +130,11 @@ public:
     double interactivePopMaxAllowedInitialDistanceToLeftEdge = 0;
 
     // The storyboard and scene this controller was made from.
-    Storyboard* storyboard() const { return storyboard_; }
-    const std::string& storyboardIdentifier() const { return storyboardIdentifier_; }
+    Storyboard* storyboard() const { return m_storyboard; }
+    const std::string& storyboardIdentifier() const { return m_storyboardIdentifier; }
     void setStoryboard_(Storyboard* storyboard, std::string identifier) {
-        storyboard_ = storyboard;
-        storyboardIdentifier_ = std::move(identifier);
+        m_storyboard = storyboard;
+        m_storyboardIdentifier = std::move(identifier);
     }
 
     ns::Orientation interfaceOrientation() const;
@@ -144,9 +144,9 @@ public:
     void beginAppearanceTransition(bool appearing, bool animated);
     void endAppearanceTransition();
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
-    Appearance appearance() const { return appearance_; }
+    Appearance appearance() const { return m_appearance; }
     bool isVisible_() const {
-        return appearance_ == Appearance::Appearing || appearance_ == Appearance::Appeared;
+        return m_appearance == Appearance::Appearing || m_appearance == Appearance::Appeared;
     }
 
     Responder* nextResponder() const override;
@@ -163,8 +163,8 @@ protected:
     virtual std::vector<ViewController*> childrenForAppearanceForwarding();
     // Containers lay out their children here (the root view's bounds are final).
     virtual void layoutContainer() {}
-    void setMovingToParent_(bool moving) { movingToParent_ = moving; }
-    void setMovingFromParent_(bool moving) { movingFromParent_ = moving; }
+    void setMovingToParent_(bool moving) { m_movingToParent = moving; }
+    void setMovingFromParent_(bool moving) { m_movingFromParent = moving; }
 
 private:
     friend class NavigationController;
@@ -175,23 +175,23 @@ private:
     void dismissPresented(bool animated, std::function<void()> completion);
     ViewController* rootAncestor();
 
-    ViewPtr view_;
-    bool loadingView_ = false;
-    std::string title_;
-    NavigationItem navigationItem_;
-    TabBarItem tabBarItem_;
-    ViewController* parent_ = nullptr;
-    std::vector<std::shared_ptr<ViewController>> children_;
-    std::shared_ptr<ViewController> presented_;
-    ViewController* presenting_ = nullptr;
-    bool beingPresented_ = false;
-    bool beingDismissed_ = false;
-    bool movingToParent_ = false;
-    bool movingFromParent_ = false;
-    bool appearanceAnimated_ = false;
-    Appearance appearance_ = Appearance::Disappeared;
-    Storyboard* storyboard_ = nullptr;
-    std::string storyboardIdentifier_;
+    ViewPtr m_view;
+    bool m_loadingView = false;
+    std::string m_title;
+    NavigationItem m_navigationItem;
+    TabBarItem m_tabBarItem;
+    ViewController* m_parent = nullptr;
+    std::vector<std::shared_ptr<ViewController>> m_children;
+    std::shared_ptr<ViewController> m_presented;
+    ViewController* m_presenting = nullptr;
+    bool m_beingPresented = false;
+    bool m_beingDismissed = false;
+    bool m_movingToParent = false;
+    bool m_movingFromParent = false;
+    bool m_appearanceAnimated = false;
+    Appearance m_appearance = Appearance::Disappeared;
+    Storyboard* m_storyboard = nullptr;
+    std::string m_storyboardIdentifier;
 };
 
 using ViewControllerPtr = std::shared_ptr<ViewController>;

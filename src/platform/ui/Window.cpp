@@ -35,45 +35,55 @@ Window::Window(const gfx::Rect& frame) : View(frame) {
 Window::~Window() {
     auto& list = allWindows();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    if (keyWindowPtr == this)
+    if (keyWindowPtr == this) {
         keyWindowPtr = nullptr;
-    if (rootViewController_ && rootViewController_->viewIfLoaded())
-        rootViewController_->viewIfLoaded()->setViewController_(rootViewController_.get());
+    }
+    if (m_rootViewController && m_rootViewController->viewIfLoaded()) {
+        m_rootViewController->viewIfLoaded()->setViewController_(m_rootViewController.get());
+    }
 }
 
 void Window::rootAppearance(bool appearing) {
-    if (!rootViewController_)
+    if (!m_rootViewController) {
         return;
-    rootViewController_->beginAppearanceTransition(appearing, false);
-    rootViewController_->endAppearanceTransition();
+    }
+    m_rootViewController->beginAppearanceTransition(appearing, false);
+    m_rootViewController->endAppearanceTransition();
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
-    if (controller == rootViewController_)
+    if (controller == m_rootViewController) {
         return;
-    bool visible = !isHidden();
-    if (rootViewController_) {
-        auto old = rootViewController_;
-        if (visible)
-            old->beginAppearanceTransition(false, false);
-        if (old->viewIfLoaded())
-            old->viewIfLoaded()->removeFromSuperview();
-        rootViewController_.reset();
-        if (visible)
-            old->endAppearanceTransition();
     }
-    rootViewController_ = std::move(controller);
-    if (!rootViewController_)
+    bool visible = !isHidden();
+    if (m_rootViewController) {
+        auto old = m_rootViewController;
+        if (visible) {
+            old->beginAppearanceTransition(false, false);
+        }
+        if (old->viewIfLoaded()) {
+            old->viewIfLoaded()->removeFromSuperview();
+        }
+        m_rootViewController.reset();
+        if (visible) {
+            old->endAppearanceTransition();
+        }
+    }
+    m_rootViewController = std::move(controller);
+    if (!m_rootViewController) {
         return;
-    const ViewPtr& v = rootViewController_->view();
+    }
+    const ViewPtr& v = m_rootViewController->view();
     v->setFrame(bounds());
     v->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    if (visible)
-        rootViewController_->beginAppearanceTransition(true, false);
+    if (visible) {
+        m_rootViewController->beginAppearanceTransition(true, false);
+    }
     insertSubview(v, 0);
     setNeedsLayout();
-    if (visible)
-        rootViewController_->endAppearanceTransition();
+    if (visible) {
+        m_rootViewController->endAppearanceTransition();
+    }
 }
 
 void Window::makeKeyAndVisible() {
@@ -90,10 +100,12 @@ bool Window::isKeyWindow() const {
 }
 
 void Window::setHidden(bool hidden) {
-    if (hidden == isHidden())
+    if (hidden == isHidden()) {
         return;
-    if (!hidden)
-        shownOrder_ = ++showCounter;
+    }
+    if (!hidden) {
+        m_shownOrder = ++showCounter;
+    }
     View::setHidden(hidden);
     rootAppearance(!hidden);
 }
@@ -105,21 +117,24 @@ Window* Window::keyWindow() {
 std::vector<Window*> Window::windows() {
     std::vector<Window*> list;
     for (Window* w : allWindows()) {
-        if (!w->isHidden())
+        if (!w->isHidden()) {
             list.push_back(w);
+        }
     }
     std::stable_sort(list.begin(), list.end(), [](Window* a, Window* b) {
-        if (a->level_ != b->level_)
-            return a->level_ < b->level_;
-        return a->shownOrder_ < b->shownOrder_;
+        if (a->m_level != b->m_level) {
+            return a->m_level < b->m_level;
+        }
+        return a->m_shownOrder < b->m_shownOrder;
     });
     return list;
 }
 
 ViewController* Window::frontViewController() const {
-    ViewController* vc = rootViewController_.get();
-    while (vc && vc->presentedViewController())
+    ViewController* vc = m_rootViewController.get();
+    while (vc && vc->presentedViewController()) {
         vc = vc->presentedViewController();
+    }
     return vc;
 }
 
@@ -135,14 +150,17 @@ void Window::layoutSubviews() {
     auto orientation = ns::DeviceProfile::current().statusBarOrientation;
     for (auto& sub : subviews()) {
         ViewController* vc = sub->viewController();
-        if (!vc)
+        if (!vc) {
             continue;
-        bool isRoot = vc == rootViewController_.get();
+        }
+        bool isRoot = vc == m_rootViewController.get();
         bool isPresented = vc->presentingViewController() != nullptr && vc->parentViewController() == nullptr;
-        if (!isRoot && !isPresented)
+        if (!isRoot && !isPresented) {
             continue;
-        if (vc->isBeingPresented() || vc->isBeingDismissed())
+        }
+        if (vc->isBeingPresented() || vc->isBeingDismissed()) {
             continue;
+        }
         if (rotated) {
             // Before 8.0 the screen stays portrait and the content turns.
             double angle = orientation == ns::Orientation::LandscapeLeft ? -M_PI / 2 : M_PI / 2;
@@ -158,8 +176,9 @@ void Window::layoutSubviews() {
 
 void Window::dispatch(const Event& event) {
     for (auto& touch : event.touches) {
-        if (!touch)
+        if (!touch) {
             continue;
+        }
         Window* target = nullptr;
         if (touch->phase == TouchPhase::Began) {
             auto list = windows();
@@ -168,19 +187,23 @@ void Window::dispatch(const Event& event) {
                 gfx::Point p = {touch->location.x - w->frame().x(), touch->location.y - w->frame().y()};
                 if (View* hit = w->hitTest(p, &event)) {
                     target = w;
-                    if (auto sp = w->weak_from_this().lock())
-                        touch->window_ = std::static_pointer_cast<View>(sp);
-                    if (auto sp = hit->weak_from_this().lock())
-                        touch->view_ = std::static_pointer_cast<View>(sp);
+                    if (auto sp = w->weak_from_this().lock()) {
+                        touch->m_window = std::static_pointer_cast<View>(sp);
+                    }
+                    if (auto sp = hit->weak_from_this().lock()) {
+                        touch->m_view = std::static_pointer_cast<View>(sp);
+                    }
                     break;
                 }
             }
-            if (!target)
+            if (!target) {
                 continue;
+            }
         } else {
             target = touch->window();
-            if (!target)
+            if (!target) {
                 continue;
+            }
         }
         target->sendTouch(touch, event);
     }
@@ -193,20 +216,23 @@ void Window::sendTouch(const TouchPtr& touch, const Event& event) {
     if (touch->phase == TouchPhase::Began) {
         for (View* v = touch->view(); v; v = v->superview()) {
             for (auto& r : v->gestureRecognizers()) {
-                if (!r->isEnabled())
+                if (!r->isEnabled()) {
                     continue;
+                }
                 if (auto d = r->delegate.lock()) {
-                    if (!d->gestureRecognizerShouldReceiveTouch(*r, *touch))
+                    if (!d->gestureRecognizerShouldReceiveTouch(*r, *touch)) {
                         continue;
+                    }
                 }
                 r->addTouch_(touch);
-                touch->gestureRecognizers_.push_back(r);
+                touch->m_gestureRecognizers.push_back(r);
             }
         }
     }
-    for (auto& w : touch->gestureRecognizers_) {
-        if (auto r = w.lock())
+    for (auto& w : touch->m_gestureRecognizers) {
+        if (auto r = w.lock()) {
             recognizers.push_back(r);
+        }
     }
 
     auto active = [](GestureRecognizer& r) {
@@ -214,8 +240,9 @@ void Window::sendTouch(const TouchPtr& touch, const Event& event) {
                r.state() == GestureState::Changed;
     };
     for (auto& r : recognizers) {
-        if (!active(*r))
+        if (!active(*r)) {
             continue;
+        }
         switch (touch->phase) {
             case TouchPhase::Began:
                 r->touchesBegan(one, event);
@@ -235,44 +262,48 @@ void Window::sendTouch(const TouchPtr& touch, const Event& event) {
 
     bool delaying = false;
     for (auto& r : recognizers) {
-        if (r->delaysTouchesBegan && r->state() == GestureState::Possible)
+        if (r->delaysTouchesBegan && r->state() == GestureState::Possible) {
             delaying = true;
+        }
     }
     auto view = touch->viewPtr();
-    if (view && !touch->cancelledForView_) {
+    if (view && !touch->m_cancelledForView) {
         switch (touch->phase) {
             case TouchPhase::Began:
                 if (!delaying) {
-                    touch->beganDelivered_ = true;
+                    touch->m_beganDelivered = true;
                     view->touchesBegan(one, event);
                 }
                 break;
             case TouchPhase::Moved:
             case TouchPhase::Stationary:
-                if (!touch->beganDelivered_ && !delaying) {
-                    touch->beganDelivered_ = true;
+                if (!touch->m_beganDelivered && !delaying) {
+                    touch->m_beganDelivered = true;
                     TouchPhase phase = touch->phase;
                     touch->phase = TouchPhase::Began;
                     view->touchesBegan(one, event);
                     touch->phase = phase;
                 }
-                if (touch->beganDelivered_ && !touch->cancelledForView_)
+                if (touch->m_beganDelivered && !touch->m_cancelledForView) {
                     view->touchesMoved(one, event);
+                }
                 break;
             case TouchPhase::Ended:
-                if (!touch->beganDelivered_) {
-                    touch->beganDelivered_ = true;
+                if (!touch->m_beganDelivered) {
+                    touch->m_beganDelivered = true;
                     TouchPhase phase = touch->phase;
                     touch->phase = TouchPhase::Began;
                     view->touchesBegan(one, event);
                     touch->phase = phase;
                 }
-                if (!touch->cancelledForView_)
+                if (!touch->m_cancelledForView) {
                     view->touchesEnded(one, event);
+                }
                 break;
             case TouchPhase::Cancelled:
-                if (touch->beganDelivered_)
+                if (touch->m_beganDelivered) {
                     view->touchesCancelled(one, event);
+                }
                 break;
         }
     }
@@ -291,14 +322,17 @@ void Window::dispatchMotion(EventSubtype motion, bool ended) {
     e.subtype = motion;
     Responder* target = Responder::currentFirstResponder();
     if (!target) {
-        if (Window* key = keyWindow())
+        if (Window* key = keyWindow()) {
             target = key->frontViewController();
+        }
     }
-    if (!target)
+    if (!target) {
         return;
+    }
     target->motionBegan(motion, e);
-    if (ended)
+    if (ended) {
         target->motionEnded(motion, e);
+    }
 }
 
 }  // namespace ui

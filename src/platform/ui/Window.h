@@ -29,7 +29,7 @@ public:
 
     bool isWindow() const override { return true; }
 
-    const std::shared_ptr<ViewController>& rootViewController() const { return rootViewController_; }
+    const std::shared_ptr<ViewController>& rootViewController() const { return m_rootViewController; }
     void setRootViewController(std::shared_ptr<ViewController> controller);
 
     void makeKeyAndVisible();
@@ -37,8 +37,8 @@ public:
     bool isKeyWindow() const;
     void setHidden(bool hidden) override;
 
-    double windowLevel() const { return level_; }
-    void setWindowLevel(double level) { level_ = level; }
+    double windowLevel() const { return m_level; }
+    void setWindowLevel(double level) { m_level = level; }
 
     // The key window, or nullptr.
     static Window* keyWindow();
@@ -60,15 +60,15 @@ public:
     void layoutSubviews() override;
 
     // Frame bookkeeping of the renderer: the last frame drawn for this window's screen.
-    unsigned long long lastFrameNumber_ = 0;
+    unsigned long long m_lastFrameNumber = 0;
 
 private:
     void sendTouch(const TouchPtr& touch, const Event& event);
     void rootAppearance(bool appearing);
 
-    std::shared_ptr<ViewController> rootViewController_;
-    double level_ = WindowLevelNormal;
-    unsigned long long shownOrder_ = 0;
+    std::shared_ptr<ViewController> m_rootViewController;
+    double m_level = WindowLevelNormal;
+    unsigned long long m_shownOrder = 0;
 };
 
 using WindowPtr = std::shared_ptr<Window>;

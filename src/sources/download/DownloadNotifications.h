@@ -15,5 +15,4 @@ struct DownloadNotifications {
     static constexpr const char* kBookUpdateFinishedNotification = "aBookUpdateFinished";
     static constexpr const char* kStopUpdateNotification = "stopUpdateVantrel";
     static constexpr const char* kDeleteBookNotification = "DownLoadBookDelete";
-
 };

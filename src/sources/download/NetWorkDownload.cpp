@@ -16,8 +16,8 @@
 #include "platform/gfx/Image.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/SynchronousRequest.h"
-#include "sources/download/IdleTimerHold.h"
 #include "sources/NetWork.h"
+#include "sources/download/IdleTimerHold.h"
 #include "sources/download/NetWorkDownloadEngine.h"
 
 namespace download_engine {
@@ -322,7 +322,8 @@ void chapterLoop(const std::shared_ptr<Run>& run) {
         // request keeps what the chapter had.
         operation->setCompletionBlockWithSuccess(
             [folder = run->folder, n = static_cast<std::int64_t>(i), source, generation = run->generation,
-             writes = run->writes, writeback = run->writeback](net::RequestOperation&, const std::string& body) {
+             writes = run->writes,
+             writeback = run->writeback](net::RequestOperation&, const std::string& body) {
                 writes->enter();
                 ns::dispatchGlobal([folder, n, source, generation, writes, writeback, body] {
                     // A deleted book's answers that were still on their way are not written. Each
@@ -425,8 +426,8 @@ bool NetWork::enqueueTask(const std::shared_ptr<BookModel>& task, DownloadQueue:
     // task: otherwise a task that ends at once could leave its next-task step and this caller both
     // finding the new task first and starting it twice.
     std::lock_guard guard(download_engine::lock());
-    return tasks->enqueueAndStartWhenIdle(downloadKey(task->bookName, task->BookAuthor, task->bookSource), task,
-                                          rule, &NetWork::startTask);
+    return tasks->enqueueAndStartWhenIdle(downloadKey(task->bookName, task->BookAuthor, task->bookSource),
+                                          task, rule, &NetWork::startTask);
 }
 
 namespace download_engine {

@@ -87,15 +87,15 @@ std::optional<std::string> BookRequests::mixTocBookID(const ns::Value& answer) {
 }
 
 net::RequestOperation::Ptr BookRequests::getBookDetailTask(NetWorkCompletion completion,
-                                                      const std::string& BookDetailURL) {
+                                                           const std::string& BookDetailURL) {
     return send(std::move(completion), {.address = BookDetailURL});
 }
 
 net::RequestOperation::Ptr BookRequests::getChangeSourceUrl(NetWorkCompletion completion,
-                                                       const std::string& SrcUrl,
-                                                       const std::string& GidStr,
-                                                       const std::string& CidStr,
-                                                       const std::string& ChapterIndex) {
+                                                            const std::string& SrcUrl,
+                                                            const std::string& GidStr,
+                                                            const std::string& CidStr,
+                                                            const std::string& ChapterIndex) {
     const std::string address =
         baseAddress(Host::WebSearch) +
         ns::format(
@@ -110,8 +110,8 @@ net::RequestOperation::Ptr BookRequests::getChangeSourceUrl(NetWorkCompletion co
 }
 
 net::RequestOperation::Ptr BookRequests::getSouGouBookDetail(NetWorkCompletion completion,
-                                                        const std::string& BookId,
-                                                        const std::string& MD) {
+                                                             const std::string& BookId,
+                                                             const std::string& MD) {
     return send(std::move(completion),
                 {.address = baseAddress(Host::SouGou) + ns::format("/api/app/menu?id=%@&md=%@", BookId, MD),
                  .headers = HeaderSet::SouGouDetail,
@@ -119,8 +119,8 @@ net::RequestOperation::Ptr BookRequests::getSouGouBookDetail(NetWorkCompletion c
 }
 
 net::RequestOperation::Ptr BookRequests::getSouGouBookTuiJianList(NetWorkCompletion completion,
-                                                             const std::string& BookId,
-                                                             const std::string& Keyword) {
+                                                                  const std::string& BookId,
+                                                                  const std::string& Keyword) {
     return send(std::move(completion),
                 {.address = baseAddress(Host::SouGou) +
                             ns::format("/ajax/listrecomm?from=search&id=%@&keyword=%@&page=1&pagesize=10",
@@ -131,15 +131,15 @@ net::RequestOperation::Ptr BookRequests::getSouGouBookTuiJianList(NetWorkComplet
 }
 
 net::RequestOperation::Ptr BookRequests::getYiSouBookDetail(NetWorkCompletion completion,
-                                                       const std::string& BookGID) {
+                                                            const std::string& BookGID) {
     return send(std::move(completion),
                 {.address = baseAddress(Host::YiSou) +
                             ns::format("/api/bookapp/cover.m?gid=%@&%@", BookGID, kYiSouClientQuery)});
 }
 
 net::RequestOperation::Ptr BookRequests::getYiSouBookMuLuList(NetWorkCompletion completion,
-                                                         const std::string& BookGID,
-                                                         const std::string& BookNID) {
+                                                              const std::string& BookGID,
+                                                              const std::string& BookNID) {
     return send(std::move(completion),
                 {.address = baseAddress(Host::YiSou) +
                             ns::format("/api/bookapp/chapter_list.m?gid=%@&nid=%@&page_id=1&size=20000&%@",
@@ -148,21 +148,21 @@ net::RequestOperation::Ptr BookRequests::getYiSouBookMuLuList(NetWorkCompletion 
 }
 
 net::RequestOperation::Ptr BookRequests::getZhuiShuBookInFo(NetWorkCompletion completion,
-                                                       const std::string& BookID) {
+                                                            const std::string& BookID) {
     return send(std::move(completion),
                 {.address = baseAddress(Host::ZhuiShu) + ns::format("/book/%@", BookID),
                  .headers = HeaderSet::ZhuiShuApp});
 }
 
 net::RequestOperation::Ptr BookRequests::getZhuiShuBookMuLu(NetWorkCompletion completion,
-                                                       const std::string& BookID) {
+                                                            const std::string& BookID) {
     return send(std::move(completion),
                 {.address = baseAddress(Host::ZhuiShu) + ns::format("/mix-toc/%@", BookID),
                  .headers = HeaderSet::ZhuiShuApp});
 }
 
 net::RequestOperation::Ptr BookRequests::getZhuiShuBookRecommend(NetWorkCompletion completion,
-                                                            const std::string& BookID) {
+                                                                 const std::string& BookID) {
     return send(std::move(completion),
                 {.address = baseAddress(Host::ZhuiShu) + ns::format("/book/%@/recommend", BookID),
                  .headers = HeaderSet::ZhuiShuApp});
@@ -179,9 +179,9 @@ net::RequestOperation::Ptr BookRequests::getZhuiShuCateList(NetWorkCompletion co
 }
 
 net::RequestOperation::Ptr BookRequests::getZhuiShuCateContentListTask(NetWorkCompletion completion,
-                                                                  const std::string& bookCate,
-                                                                  std::int64_t catePage,
-                                                                  std::int64_t cateSource) {
+                                                                       const std::string& bookCate,
+                                                                       std::int64_t catePage,
+                                                                       std::int64_t cateSource) {
     const std::string major = net::escapeQueryValue(bookCate);
     const std::int64_t start = categoryPageStart(catePage);
     const std::string path =
@@ -196,7 +196,7 @@ net::RequestOperation::Ptr BookRequests::getZhuiShuCateContentListTask(NetWorkCo
 }
 
 net::RequestOperation::Ptr BookRequests::getLeiDianBookInFo(NetWorkCompletion completion,
-                                                       const std::string& BookID) {
+                                                            const std::string& BookID) {
     return send(
         std::move(completion),
         {.address = baseAddress(Host::LeiDian) +
@@ -207,7 +207,7 @@ net::RequestOperation::Ptr BookRequests::getLeiDianBookInFo(NetWorkCompletion co
 }
 
 net::RequestOperation::Ptr BookRequests::getLeiDianBookMuLu(NetWorkCompletion completion,
-                                                       const std::string& BookID) {
+                                                            const std::string& BookID) {
     return send(
         std::move(completion),
         {.address = baseAddress(Host::LeiDian) +
@@ -218,7 +218,7 @@ net::RequestOperation::Ptr BookRequests::getLeiDianBookMuLu(NetWorkCompletion co
 }
 
 net::RequestOperation::Ptr BookRequests::getLeiDianBookRecommend(NetWorkCompletion completion,
-                                                            const std::string& BookCate) {
+                                                                 const std::string& BookCate) {
     return send(std::move(completion),
                 {.address = baseAddress(Host::LeiDian) +
                             ns::format("/api/search/appNovelList?from=list_kehuan&n=20&q=%@&s=0&src=leidain",
@@ -228,9 +228,9 @@ net::RequestOperation::Ptr BookRequests::getLeiDianBookRecommend(NetWorkCompleti
 }
 
 net::RequestOperation::Ptr BookRequests::downLoadSingleBookTask(NetWorkCompletion completion,
-                                                           const ns::Value& bookDetailDic,
-                                                           const std::string&,
-                                                           std::int64_t) {
+                                                                const ns::Value& bookDetailDic,
+                                                                const std::string&,
+                                                                std::int64_t) {
     // The same address as the engines' first-service chapter request.
     return send(std::move(completion), {.address = ChapterRequests::webSearchAddress(bookDetailDic),
                                         .escaping = Escaping::WholeGb18030,

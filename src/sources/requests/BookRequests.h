@@ -99,7 +99,6 @@ public:
     // nothing when the answer holds neither.
     static std::optional<std::string> mixTocBookID(const ns::Value& answer);
 
-
 protected:
     enum class Escaping { None, WholeUtf8, WholeGb18030 };
     enum class BodyText { Utf8, Gb18030 };

@@ -159,5 +159,5 @@ net::HttpRequest ChapterRequests::zhuiShuRequest(const ZhuiShuChapterModel& chap
 net::HttpRequest ChapterRequests::leiDianRequest(const LeiDianChapterModel& chapter,
                                                  const std::string& bookId) {
     return ServiceHosts::requestWithHeaderSet(leiDianAddress(chapter, bookId),
-                                         ServiceHosts::HeaderSet::LeiDianLowerCase);
+                                              ServiceHosts::HeaderSet::LeiDianLowerCase);
 }

@@ -184,36 +184,36 @@ std::span<const CleaningStep> stepsOf(CleaningChain chain) {
 // so that a chapter is converted once.
 class WorkingText {
 public:
-    explicit WorkingText(std::string_view text) : utf8_(text) {}
+    explicit WorkingText(std::string_view text) : m_utf8(text) {}
 
     std::u16string& units() {
-        if (!wide_) {
-            units_ = ns::toUtf16(utf8_);
-            utf8_.clear();
-            wide_ = true;
+        if (!m_wide) {
+            m_units = ns::toUtf16(m_utf8);
+            m_utf8.clear();
+            m_wide = true;
         }
-        return units_;
+        return m_units;
     }
     void replace(std::string_view from, std::string_view to) {
-        if (!wide_) {
-            utf8_ = ns::replaceAll(utf8_, from, to);
+        if (!m_wide) {
+            m_utf8 = ns::replaceAll(m_utf8, from, to);
             return;
         }
-        units_ = ns::replaceAll(units_, ns::toUtf16(from), ns::toUtf16(to));
+        m_units = ns::replaceAll(m_units, ns::toUtf16(from), ns::toUtf16(to));
     }
     void markBreaks() {
-        if (!wide_) {
-            utf8_ = Common::replaceContentStr(utf8_);
+        if (!m_wide) {
+            m_utf8 = Common::replaceContentStr(m_utf8);
             return;
         }
-        units_ = ns::toUtf16(Common::replaceContentStr(ns::fromUtf16(units_)));
+        m_units = ns::toUtf16(Common::replaceContentStr(ns::fromUtf16(m_units)));
     }
     std::u16string finish() && { return std::move(units()); }
 
 private:
-    std::string utf8_;
-    std::u16string units_;
-    bool wide_ = false;
+    std::string m_utf8;
+    std::u16string m_units;
+    bool m_wide = false;
 };
 
 }  // namespace

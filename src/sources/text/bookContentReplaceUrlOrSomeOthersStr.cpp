@@ -109,23 +109,23 @@ public:
     explicit WorkText(std::u16string&& text) {
         const icu::Normalizer2* nfd = decomposition();
         if (nfd == nullptr || isDecomposed(*nfd, text)) {
-            units_ = std::move(text);
+            m_units = std::move(text);
         } else {
-            original_ = std::move(text);
+            m_original = std::move(text);
             segment(*nfd);
         }
     }
 
-    const std::u16string& units() const { return units_; }
-    std::size_t size() const { return units_.size(); }
-    bool changed() const { return !dead_.empty(); }
+    const std::u16string& units() const { return m_units; }
+    std::size_t size() const { return m_units.size(); }
+    bool changed() const { return !m_dead.empty(); }
 
-    bool isAlive(std::size_t k) const { return deadRunAt(k) == dead_.end(); }
+    bool isAlive(std::size_t k) const { return deadRunAt(k) == m_dead.end(); }
 
     // The first live unit at or after k (size() when there is none).
     std::size_t nextAlive(std::size_t k) const {
         const auto run = deadRunAt(k);
-        return run == dead_.end() ? k : run->second;
+        return run == m_dead.end() ? k : run->second;
     }
 
     // The last live unit before k (npos when there is none).
@@ -134,7 +134,7 @@ public:
             return npos;
         }
         const auto run = deadRunAt(k - 1);
-        if (run == dead_.end()) {
+        if (run == m_dead.end()) {
             return k - 1;
         }
         return run->first == 0 ? npos : run->first - 1;
@@ -143,16 +143,16 @@ public:
     // Where `row` ends (the live unit after its last one, or size()) when the live units from the
     // live unit p on spell it; npos when they do not.
     std::size_t matchAt(std::u16string_view row, std::size_t p) const {
-        const std::size_t n = units_.size();
-        if (dead_.empty()) {
+        const std::size_t n = m_units.size();
+        if (m_dead.empty()) {
             return row.size() <= n - p &&
-                           std::memcmp(units_.data() + p, row.data(), row.size() * sizeof(char16_t)) == 0
+                           std::memcmp(m_units.data() + p, row.data(), row.size() * sizeof(char16_t)) == 0
                        ? p + row.size()
                        : npos;
         }
         while (!row.empty()) {
             const std::size_t piece = std::min(row.size(), liveRunEnd(p) - p);
-            if (piece == 0 || std::memcmp(units_.data() + p, row.data(), piece * sizeof(char16_t)) != 0) {
+            if (piece == 0 || std::memcmp(m_units.data() + p, row.data(), piece * sizeof(char16_t)) != 0) {
                 return npos;
             }
             row.remove_prefix(piece);
@@ -166,27 +166,27 @@ public:
 
     // Whether the text can be cut before the live unit k without parting a character from its marks.
     bool isBoundary(std::size_t k) const {
-        if (k >= units_.size()) {
+        if (k >= m_units.size()) {
             return true;
         }
-        if (!segmentAt_.empty()) {
-            return segmentAt_[k] >= 0;
+        if (!m_segmentAt.empty()) {
+            return m_segmentAt[k] >= 0;
         }
-        const char16_t c = units_[k];
+        const char16_t c = m_units[k];
         if (c < 0x300) {
             return true;  // nothing below the combining diacritics combines
         }
         if (U16_IS_TRAIL(c)) {
             const std::size_t before = prevAlive(k);
-            if (before != npos && U16_IS_LEAD(units_[before])) {
+            if (before != npos && U16_IS_LEAD(m_units[before])) {
                 return false;
             }
         }
         UChar32 cp = c;
         if (U16_IS_LEAD(c)) {
             const std::size_t after = nextAlive(k + 1);
-            if (after < units_.size() && U16_IS_TRAIL(units_[after])) {
-                cp = U16_GET_SUPPLEMENTARY(c, units_[after]);
+            if (after < m_units.size() && U16_IS_TRAIL(m_units[after])) {
+                cp = U16_GET_SUPPLEMENTARY(c, m_units[after]);
             }
         }
         return u_getCombiningClass(cp) == 0;
@@ -200,19 +200,19 @@ public:
             std::size_t to = p + piece;
             // Runs are kept apart by live units: one that ends where this begins, or begins where
             // it ends, becomes part of it.
-            auto next = dead_.lower_bound(to);
-            if (next != dead_.end() && next->first == to) {
+            auto next = m_dead.lower_bound(to);
+            if (next != m_dead.end() && next->first == to) {
                 to = next->second;
-                next = dead_.erase(next);
+                next = m_dead.erase(next);
             }
-            if (next != dead_.begin()) {
+            if (next != m_dead.begin()) {
                 auto before = std::prev(next);
                 if (before->second == from) {
                     from = before->first;
-                    dead_.erase(before);
+                    m_dead.erase(before);
                 }
             }
-            dead_.emplace(from, to);
+            m_dead.emplace(from, to);
             count -= piece;
             p = to;
         }
@@ -220,40 +220,41 @@ public:
 
     // The surviving text in its original form.
     std::u16string finish() && {
-        if (dead_.empty()) {
-            return segmentAt_.empty() ? std::move(units_) : std::move(original_);
+        if (m_dead.empty()) {
+            return m_segmentAt.empty() ? std::move(m_units) : std::move(m_original);
         }
-        const std::size_t n = units_.size();
-        if (segmentAt_.empty()) {
+        const std::size_t n = m_units.size();
+        if (m_segmentAt.empty()) {
             // The live runs moved up in place: no second text of the same size.
             std::size_t write = 0;
             std::size_t k = 0;
             auto keep = [&](std::size_t end) {
-                std::memmove(units_.data() + write, units_.data() + k, (end - k) * sizeof(char16_t));
+                std::memmove(m_units.data() + write, m_units.data() + k, (end - k) * sizeof(char16_t));
                 write += end - k;
             };
-            for (const auto& [from, to] : dead_) {
+            for (const auto& [from, to] : m_dead) {
                 keep(from);
                 k = to;
             }
             keep(n);
-            units_.resize(write);
-            return std::move(units_);
+            m_units.resize(write);
+            return std::move(m_units);
         }
         std::u16string out;
-        out.reserve(original_.size());
-        const std::u16string_view original(original_);
+        out.reserve(m_original.size());
+        const std::u16string_view original(m_original);
         std::size_t k = 0;
         auto keep = [&](std::size_t end) {
             // Deletions take whole segments, so a live run starts at a segment and ends at one.
             for (std::size_t u = k; u < end; ++u) {
-                const std::int32_t id = segmentAt_[u];
+                const std::int32_t id = m_segmentAt[u];
                 if (id >= 0) {
-                    out.append(original.substr(segmentStart_[id], segmentStart_[id + 1] - segmentStart_[id]));
+                    out.append(
+                        original.substr(m_segmentStart[id], m_segmentStart[id + 1] - m_segmentStart[id]));
                 }
             }
         };
-        for (const auto& [from, to] : dead_) {
+        for (const auto& [from, to] : m_dead) {
             keep(from);
             k = to;
         }
@@ -293,53 +294,53 @@ private:
     }
 
     void segment(const icu::Normalizer2& nfd) {
-        const std::u16string_view original(original_);
+        const std::u16string_view original(m_original);
         const std::size_t n = original.size();
         for (std::size_t i = 0; i < n;) {
             UChar32 cp = 0;
             std::size_t next = i;
             U16_NEXT(original.data(), next, n, cp);
             if (i == 0 || nfd.hasBoundaryBefore(cp)) {
-                segmentStart_.push_back(i);
+                m_segmentStart.push_back(i);
             }
             i = next;
         }
-        segmentStart_.push_back(n);
-        units_.reserve(n + n / 4);
-        segmentAt_.reserve(n + n / 4);
-        for (std::size_t id = 0; id + 1 < segmentStart_.size(); ++id) {
-            const std::size_t start = segmentStart_[id];
-            const std::u16string piece = decompose(original.substr(start, segmentStart_[id + 1] - start));
-            units_ += piece;
-            segmentAt_.push_back(static_cast<std::int32_t>(id));
-            segmentAt_.insert(segmentAt_.end(), piece.size() - 1, -1);
+        m_segmentStart.push_back(n);
+        m_units.reserve(n + n / 4);
+        m_segmentAt.reserve(n + n / 4);
+        for (std::size_t id = 0; id + 1 < m_segmentStart.size(); ++id) {
+            const std::size_t start = m_segmentStart[id];
+            const std::u16string piece = decompose(original.substr(start, m_segmentStart[id + 1] - start));
+            m_units += piece;
+            m_segmentAt.push_back(static_cast<std::int32_t>(id));
+            m_segmentAt.insert(m_segmentAt.end(), piece.size() - 1, -1);
         }
     }
 
-    // The dead run holding unit k, or dead_.end().
+    // The dead run holding unit k, or m_dead.end().
     std::map<std::size_t, std::size_t>::const_iterator deadRunAt(std::size_t k) const {
-        auto run = dead_.upper_bound(k);
-        if (run == dead_.begin()) {
-            return dead_.end();
+        auto run = m_dead.upper_bound(k);
+        if (run == m_dead.begin()) {
+            return m_dead.end();
         }
         --run;
-        return k < run->second ? run : dead_.end();
+        return k < run->second ? run : m_dead.end();
     }
 
     // The end of the live run that holds the live unit p (where the next dead run starts).
     std::size_t liveRunEnd(std::size_t p) const {
-        const auto next = dead_.upper_bound(p);
-        return next == dead_.end() ? units_.size() : next->first;
+        const auto next = m_dead.upper_bound(p);
+        return next == m_dead.end() ? m_units.size() : next->first;
     }
 
-    std::u16string units_;
+    std::u16string m_units;
     // The deleted units: runs [first, second) of the text as it came in, apart from one another.
     // There are few of them (a chapter holds few rows), so they are kept apart from the text.
-    std::map<std::size_t, std::size_t> dead_;
+    std::map<std::size_t, std::size_t> m_dead;
     // Only for text that was not decomposed already:
-    std::u16string original_;
-    std::vector<std::int32_t> segmentAt_;    // per unit: its segment at a segment's start, else -1
-    std::vector<std::size_t> segmentStart_;  // original offsets of the segments, plus the end
+    std::u16string m_original;
+    std::vector<std::int32_t> m_segmentAt;    // per unit: its segment at a segment's start, else -1
+    std::vector<std::size_t> m_segmentStart;  // original offsets of the segments, plus the end
 };
 
 // Where each row may occur: per row, positions of live units where it was seen to start.

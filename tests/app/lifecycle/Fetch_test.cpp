@@ -1,12 +1,12 @@
 #include "app/lifecycle/LifecycleFixture.h"
 
-#include "shelf/ShelfCheck.h"
 #include "core/DataController.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
+#include "shelf/ShelfCheck.h"
 #include "sources/download/BookFolder.h"
 #include "support/DownloadBooks.h"
 
@@ -116,9 +116,7 @@ protected:
         return n;
     }
 
-    std::vector<std::string> queuedKeys() {
-        return delegate().downloadList();
-    }
+    std::vector<std::string> queuedKeys() { return delegate().downloadList(); }
 };
 
 TEST_F(BackgroundFetchTest, WithAutomaticUpdatesOffTheFetchAnswersNewDataAtOnce) {
@@ -164,7 +162,8 @@ TEST_F(BackgroundFetchTest, OverWiFiTheBooksWithNewChaptersAreQueuedAndUpdated) 
     // Each service was asked with the header fields it expects.
     EXPECT_EQ(stub().requests().last(ServiceRole::ZhuiShu)->header("User-Agent"),
               delegate().zhuiShuUserAgent());
-    EXPECT_EQ(stub().requests().last(ServiceRole::SouGou)->header("User-Agent"), delegate().souGouUserAgent());
+    EXPECT_EQ(stub().requests().last(ServiceRole::SouGou)->header("User-Agent"),
+              delegate().souGouUserAgent());
     EXPECT_EQ(stub().requests().last(ServiceRole::LeiDian)->header("Connection"), "keep-alive");
 
     // The update engine fetches the new chapters of the two queued books, one after the other.

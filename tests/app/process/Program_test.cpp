@@ -244,9 +244,10 @@ TEST(Program, AnUnusableDataFolderIsNamedAndNothingStarts) {
     // Whether this system lets the test make such mounts at all.
     const std::string scratch = folder + "/scratch";
     fs::create_directories(scratch);
-    Process probe({"unshare", "-rm", "sh", "-c",
-                   R"(mount -t tmpfs -o size=64k tmpfs "$H" && mount --bind "$H" "$H" && mount -o remount,bind,ro "$H")"},
-                  {{"H", scratch}});
+    Process probe(
+        {"unshare", "-rm", "sh", "-c",
+         R"(mount -t tmpfs -o size=64k tmpfs "$H" && mount --bind "$H" "$H" && mount -o remount,bind,ro "$H")"},
+        {{"H", scratch}});
     const bool namespaces = probe.wait() == 0;
 
     const struct Case {

@@ -22,12 +22,12 @@ constexpr size_t kSettingsTab = 4;
 // Stands in for the bookshelf screen: records what the tab shell asks of it.
 class ShelfStandIn : public ui::ViewController, public MainTabViewController::BookshelfScreen {
 public:
-    explicit ShelfStandIn(std::vector<std::string>& log) : log_(log) {}
-    void backFromTxtViewController() override { log_.push_back("backFromTxtViewController"); }
-    void showTabBar() override { log_.push_back("showTabBar"); }
+    explicit ShelfStandIn(std::vector<std::string>& log) : m_log(log) {}
+    void backFromTxtViewController() override { m_log.push_back("backFromTxtViewController"); }
+    void showTabBar() override { m_log.push_back("showTabBar"); }
 
 private:
-    std::vector<std::string>& log_;
+    std::vector<std::string>& m_log;
 };
 
 // Stands in for the search results screen.

@@ -10,8 +10,9 @@ TEST(OBCConvertor, ConvertsUnitByUnitThroughTheTable) {
     // supplementary-plane characters (both halves of the pair find nothing).
     for (const char* text : {"abc XYZ 123\t\n", "话語", "𠮷說𠮷", ""}) {
         std::string expected = text;
-        if (expected == "𠮷說𠮷")
+        if (expected == "𠮷說𠮷") {
             expected = "𠮷说𠮷";
+        }
         EXPECT_EQ(one.t2s(text), expected) << text;
     }
     EXPECT_EQ(one.s2t("𠮷说"), "𠮷說");

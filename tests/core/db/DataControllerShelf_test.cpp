@@ -158,8 +158,9 @@ TEST_F(DbTest, DownloadCountsAreWrittenTogetherOrNotAtAll) {
     {
         auto db = ns::SqliteDatabase::open(DataController::getDBPath());
         ASSERT_TRUE(db);
-        ASSERT_TRUE(db->exec("CREATE TRIGGER refuse BEFORE UPDATE OF bookSubCount ON books "
-                             "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+        ASSERT_TRUE(
+            db->exec("CREATE TRIGGER refuse BEFORE UPDATE OF bookSubCount ON books "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     }
     EXPECT_FALSE(DataController::updateDownloadCounts(pk, "书", "作者", 3, 9, 10, 1.8e9f));
     EXPECT_EQ(DataController::getBookDownloadStatus(pk), 0);

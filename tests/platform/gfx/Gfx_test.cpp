@@ -101,8 +101,9 @@ TEST(Context, StrokesDashesClipsMasksAndBlends) {
     ctx->strokePath();
     auto dashed = ctx->makeImage();
     int painted = 0;
-    for (int x = 0; x < 30; ++x)
+    for (int x = 0; x < 30; ++x) {
         painted += dashed->pixel(x, 2).alpha > 0.5;
+    }
     EXPECT_GT(painted, 5);
     EXPECT_LT(painted, 25);
 

@@ -224,13 +224,13 @@ TEST_F(KitFixture, FullscreenSwipeBackFollowsItsRules) {
 namespace {
 class Page : public ui::ViewController, public PagerTabStripChildItem {
 public:
-    explicit Page(std::string t) : title_(std::move(t)) {}
-    std::string titleForPagerTabStripViewController(PagerTabStripViewController&) override { return title_; }
+    explicit Page(std::string t) : m_title(std::move(t)) {}
+    std::string titleForPagerTabStripViewController(PagerTabStripViewController&) override { return m_title; }
     void viewDidAppear(bool) override { ++appeared; }
     int appeared = 0;
 
 private:
-    std::string title_;
+    std::string m_title;
 };
 
 class Pager : public PagerTabStripViewController, public PagerTabStripDataSource {

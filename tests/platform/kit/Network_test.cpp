@@ -29,8 +29,9 @@ std::string pngOf(const gfx::Color& color) {
 bool waitFor(const std::function<bool()>& done) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
+        if (std::chrono::steady_clock::now() > deadline) {
             return false;
+        }
         ns::RunLoop::main().runUntil(done, 0.05);
     }
     return true;
@@ -43,14 +44,15 @@ TEST(ImageLoader, LoadsOnceCachesAndGivesEachViewItsOwnLatestImage) {
     std::string red = pngOf(gfx::Color(1, 0, 0)), blue = pngOf(gfx::Color(0, 0, 1));
     test::LoopbackServer server([&](const test::LoopbackServer::Request& r) {
         test::LoopbackServer::Response response;
-        if (r.target == "/red.png")
+        if (r.target == "/red.png") {
             response.body = red;
-        else if (r.target == "/blue.png")
+        } else if (r.target == "/blue.png") {
             response.body = blue, response.delaySeconds = 0.2;
-        else if (r.target == "/text")
+        } else if (r.target == "/text") {
             response.body = "not an image";
-        else
+        } else {
             response.status = 404;
+        }
         return response;
     });
     std::string base = "http://" + server.target();

@@ -132,8 +132,9 @@ TEST(HeadlessScript, LifeCycleCommandsGoThroughTheirHooks) {
 }
 
 TEST(DesktopWindow, OpensDrawsAndClosesWhenADisplayIsThere) {
-    if (!std::getenv("DISPLAY"))
+    if (!std::getenv("DISPLAY")) {
         GTEST_SKIP() << "no display (run under xvfb-run to check the window)";
+    }
     UiDriver ui;
     auto screen = std::make_shared<CounterScreen>();
     ui.show(screen);

@@ -23,8 +23,9 @@ AttributedString readerString(const std::u16string& s, const char* fontName, dou
 std::vector<size_t> lineStarts(const Framesetter& fs, double width) {
     Frame f = fs.createFrame({0, 0}, gfx::Rect(0, 0, width, 1e12));
     std::vector<size_t> starts;
-    for (const auto& line : f.lines())
+    for (const auto& line : f.lines()) {
         starts.push_back(line.range.location);
+    }
     return starts;
 }
 
@@ -54,10 +55,11 @@ TEST(Framesetter, LineBreaksMatchPango) {
         ASSERT_EQ(ours.size(), pango.size()) << c.family << " " << c.size;
         size_t differing = 0;
         for (size_t i = 0; i < ours.size(); ++i) {
-            if (ours[i] != pango[i] && differing++ < 3)
+            if (ours[i] != pango[i] && differing++ < 3) {
                 ADD_FAILURE() << c.family << " line " << i << " starts at " << ours[i] << ", Pango "
                               << pango[i] << ": "
                               << ns::fromUtf16(text.substr(ours[i] > 10 ? ours[i] - 10 : 0, 20));
+            }
         }
         EXPECT_EQ(differing, 0u) << c.family;
     }
@@ -82,11 +84,13 @@ TEST(Framesetter, LinesRespectKinsokuAndTileTheText) {
             // The last drawn character: before the line break and any hanging space.
             size_t last = line.range.end();
             while (last > line.range.location &&
-                   (isHardBreak(text[last - 1]) || isHangingSpace(text[last - 1])))
+                   (isHardBreak(text[last - 1]) || isHangingSpace(text[last - 1]))) {
                 --last;
-            if (last > line.range.location)
+            }
+            if (last > line.range.location) {
                 EXPECT_FALSE(isLineEndProhibited(text[last - 1]))
                     << "line ends with " << ns::fromUtf16(text.substr(last - 1, 1));
+            }
         }
         EXPECT_EQ(expected, text.size());
         EXPECT_EQ(frame.visibleStringRange(), (ns::Range{0, text.size()}));
@@ -125,8 +129,9 @@ TEST(Framesetter, BreaksFollowTheRulesAtTheEdges) {
         // A line holds at least one character however narrow the width.
         {u"中国", 5, {0, 1}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(starts(c.text, c.width), c.expected) << ns::fromUtf16(c.text);
+    }
 
     // A word wider than the line: each line is as full as it can be, cut between letters.
     std::u16string word = u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz";
@@ -135,8 +140,9 @@ TEST(Framesetter, BreaksFollowTheRulesAtTheEdges) {
     ASSERT_GT(frame.lines().size(), 3u);
     for (const Line& line : frame.lines()) {
         EXPECT_LE(line.width, 100);
-        if (line.range.end() < word.size())
+        if (line.range.end() < word.size()) {
             EXPECT_GT(line.width + fs.typesetter().advance(line.range.end()), 100);
+        }
     }
 }
 
@@ -177,16 +183,19 @@ TEST(Frame, JustifiesBetweenCharactersButNotInsideEllipsisDashOrWords) {
     ASSERT_GE(frame.lines().size(), 3u);
     auto runs = frame.glyphRuns();
     std::map<size_t, double> xOf;
-    for (const auto& run : runs)
-        for (const auto& g : run.glyphs)
+    for (const auto& run : runs) {
+        for (const auto& g : run.glyphs) {
             xOf.emplace(g.unit, g.x);
+        }
+    }
     const auto& ts = fs.typesetter();
     auto gap = [&](size_t u) { return xOf.at(u + 1) - xOf.at(u) - ts.advance(u); };
     // Inside "……", "——" (a ligature: one cluster) and "iPhone": natural spacing.
     EXPECT_NEAR(gap(2), 0, 1e-9);
     EXPECT_FALSE(xOf.count(6));
-    for (size_t u = 8; u < 13; ++u)
+    for (size_t u = 8; u < 13; ++u) {
         EXPECT_NEAR(gap(u), 0, 1e-9) << u;
+    }
     // Between ideographs and next to punctuation: the same positive extra space.
     double extra = gap(0);
     EXPECT_GT(extra, 0);
@@ -227,8 +236,9 @@ TEST(Frame, DrawsThePageInsideItsRectangle) {
     std::vector<int> inkPerLine(frame.lines().size(), 0);
     for (int y = 0; y < image->pixelHeight(); ++y) {
         for (int x = 0; x < image->pixelWidth(); ++x) {
-            if (image->pixel(x, y).alpha < 0.25)
+            if (image->pixel(x, y).alpha < 0.25) {
                 continue;
+            }
             gfx::Point p{x / 2.0, y / 2.0};
             if (!rect.contains(p)) {
                 ++outside;
@@ -236,21 +246,26 @@ TEST(Frame, DrawsThePageInsideItsRectangle) {
             }
             for (size_t k = 0; k < frame.lines().size(); ++k) {
                 if (frame.lines()[k].typographicBounds().insetBy(0, -1).contains(
-                        gfx::Point{frame.lines()[k].origin.x + 1, p.y}))
+                        gfx::Point{frame.lines()[k].origin.x + 1, p.y})) {
                     ++inkPerLine[k];
+                }
             }
         }
     }
     EXPECT_EQ(outside, 0);
-    for (size_t k = 0; k < inkPerLine.size(); ++k)
+    for (size_t k = 0; k < inkPerLine.size(); ++k) {
         EXPECT_GT(inkPerLine[k], 500) << "line " << k;
+    }
     // The page's text continues on the next page: its last line is justified to the right edge.
     int rightmost = 0;
     const Line& last = frame.lines().back();
     for (int y = static_cast<int>((last.origin.y - last.ascent) * 2); y < static_cast<int>(last.origin.y * 2);
-         ++y)
-        for (int x = 0; x < image->pixelWidth(); ++x)
-            if (image->pixel(x, y).alpha > 0.25)
+         ++y) {
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            if (image->pixel(x, y).alpha > 0.25) {
                 rightmost = std::max(rightmost, x);
+            }
+        }
+    }
     EXPECT_GT(rightmost / 2.0, rect.maxX() - 4);
 }

@@ -45,8 +45,9 @@ inline std::vector<size_t> pangoLineStarts(const std::u16string& text,
             auto* line = static_cast<PangoLayoutLine*>(l->data);
             // Byte index → UTF-16 offset.
             size_t units = 0;
-            for (const char* p = utf8; p < utf8 + line->start_index; p = g_utf8_next_char(p))
+            for (const char* p = utf8; p < utf8 + line->start_index; p = g_utf8_next_char(p)) {
                 units += (static_cast<unsigned char>(*p) >= 0xF0) ? 2 : 1;
+            }
             starts.push_back(paragraphStart + units);
         }
         g_object_unref(layout);

@@ -18,25 +18,26 @@ namespace {
 // Writes every life-cycle call into a shared log as "name:call".
 class Recorder : public ViewController {
 public:
-    Recorder(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {
-        setTitle(name_);
+    Recorder(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {
+        setTitle(m_name);
     }
-    void viewDidLoad() override { log_.push_back(name_ + ":didLoad"); }
-    void viewWillAppear(bool) override { log_.push_back(name_ + ":willAppear"); }
-    void viewDidAppear(bool) override { log_.push_back(name_ + ":didAppear"); }
+    void viewDidLoad() override { m_log.push_back(m_name + ":didLoad"); }
+    void viewWillAppear(bool) override { m_log.push_back(m_name + ":willAppear"); }
+    void viewDidAppear(bool) override { m_log.push_back(m_name + ":didAppear"); }
     void viewWillDisappear(bool) override {
-        log_.push_back(name_ + ":willDisappear" + (navigationController() ? "(in nav)" : ""));
+        m_log.push_back(m_name + ":willDisappear" + (navigationController() ? "(in nav)" : ""));
     }
-    void viewDidDisappear(bool) override { log_.push_back(name_ + ":didDisappear"); }
+    void viewDidDisappear(bool) override { m_log.push_back(m_name + ":didDisappear"); }
     void didReceiveMemoryWarning() override {
-        log_.push_back(name_ + ":memoryWarning");
-        if (isViewLoaded() && !viewIfLoaded()->window())
+        m_log.push_back(m_name + ":memoryWarning");
+        if (isViewLoaded() && !viewIfLoaded()->window()) {
             setView(nullptr);
+        }
     }
 
 private:
-    std::string name_;
-    std::vector<std::string>& log_;
+    std::string m_name;
+    std::vector<std::string>& m_log;
 };
 
 using Log = std::vector<std::string>;

@@ -178,8 +178,9 @@ TEST_F(Screen, EditableTextViewTakesTypingAfterATapAndReportsChanges) {
     // A read-only text view never takes the focus; long text scrolls.
     text->editable = false;
     std::string longText;
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 60; ++i) {
         longText += "本软件提供的上述内容，仅供阅览者用于个人学习、研究或欣赏。";
+    }
     text->setText(longText);
     ui.pump();
     EXPECT_GT(text->contentSize().height, 200);

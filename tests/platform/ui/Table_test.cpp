@@ -44,8 +44,9 @@ public:
     void didDeselectRow(TableView&, const IndexPath& ip) override { deselected.push_back(ip); }
     bool respondsToCommitEditingStyle() const override { return commits; }
     void commitEditingStyle(TableView& table, TableViewCellEditingStyle style, const IndexPath& ip) override {
-        if (style != TableViewCellEditingStyle::Delete)
+        if (style != TableViewCellEditingStyle::Delete) {
             return;
+        }
         rows.erase(rows.begin() + ip.row);
         table.deleteRows({ip});
     }
@@ -57,8 +58,9 @@ public:
 TEST(TableView, AsksOnlyForVisibleRowsAndReusesCellsWhileScrolling) {
     UiDriver ui;
     auto list = std::make_shared<ListController>();
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         list->rows.push_back("第" + std::to_string(i + 1) + "章");
+    }
     ui.show(list);
     TableView& table = list->tableView();
     EXPECT_EQ(table.numberOfRowsInSection(0), 100);

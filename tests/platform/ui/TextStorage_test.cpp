@@ -16,19 +16,19 @@ namespace {
 class LoggingStorage : public TextStorage {
 public:
     std::vector<std::string> log;
-    const std::u16string& string() const override { return own_.utf16(); }
+    const std::u16string& string() const override { return m_own.utf16(); }
     const text::Attributes& attributesAt(size_t index, ns::Range* effective) const override {
-        return own_.attributesAt(index, effective);
+        return m_own.attributesAt(index, effective);
     }
     void replaceCharacters(ns::Range range, std::u16string_view s) override {
         log.push_back("replace " + std::to_string(range.location) + "+" + std::to_string(range.length));
-        own_.replaceCharacters(range, s);
+        m_own.replaceCharacters(range, s);
         edited(EditedCharacters | EditedAttributes, range,
                static_cast<std::ptrdiff_t>(s.size()) - static_cast<std::ptrdiff_t>(range.length));
     }
     void setAttributes(const text::Attributes& a, ns::Range range) override {
         log.push_back("attributes " + std::to_string(range.location) + "+" + std::to_string(range.length));
-        own_.setAttributes(a, range);
+        m_own.setAttributes(a, range);
         edited(EditedAttributes, range, 0);
     }
     void processEditing() override {
@@ -38,7 +38,7 @@ public:
     }
 
 private:
-    text::AttributedString own_;
+    text::AttributedString m_own;
 };
 
 text::Attributes red() {
@@ -138,8 +138,9 @@ TEST(TextStorage, APageWideViewBreaksLikeAFrameTenPointsNarrowerAndJustifiesACon
     a.foregroundColor = gfx::Color::black();
     // A page that ends inside a paragraph.
     std::u16string page = gen.paragraph() + gen.paragraph();
-    while (page.back() == u'\n')
+    while (page.back() == u'\n') {
         page.pop_back();
+    }
     text::AttributedString text(page, a);
 
     for (double width : {375.0, 414.0, 768.0}) {

@@ -145,8 +145,9 @@ TEST(Gestures, SwipePanAndLongPressReportTheirStates) {
     ui.swipe({300, 300}, {100, 300}, 4.0);
     EXPECT_EQ(log, (std::vector<std::string>{"left", "up", "tap"}));
 
-    for (auto& r : std::vector<std::shared_ptr<GestureRecognizer>>{tap, left, up})
+    for (auto& r : std::vector<std::shared_ptr<GestureRecognizer>>{tap, left, up}) {
         view->removeGestureRecognizer(r.get());
+    }
     auto pan = std::make_shared<PanGestureRecognizer>();
     std::vector<GestureState> states;
     gfx::Point lastTranslation;

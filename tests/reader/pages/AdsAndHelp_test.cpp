@@ -156,8 +156,9 @@ TEST(HelpOverlay, FadesInClosesOnATapAndStacks) {
     // White under the black 0.6 veil shows as 0x666666.
     auto shot = ui.screenshot();
     EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(shot, {20, 600}), gfx::Color::fromHex("666666"), 0.02));
-    if (const char* dir = std::getenv("MOYE_SCREENSHOT_DIR"))
+    if (const char* dir = std::getenv("MOYE_SCREENSHOT_DIR")) {
         shot->writePng(std::string(dir) + "/help-overlay.png");
+    }
 
     // A second overlay stacks; the first tap closes only the upper one, 0.3 s later.
     DAMarksHelper::showHomeMarksInViewController(*host);
@@ -222,8 +223,9 @@ TEST(ReaderHostFirstChapter, PlacesTheBandChecksForHelpAndStopsTheBandOnLeaving)
         // The last case's settings may have reached the disk already.
         ns::UserDefaults::standard().removeObjectForKey("needTxtHelp");
         ns::UserDefaults::standard().setObject("NightModelKey", ns::Value("ThemeName_Normal"));
-        if (c.needHelp)
+        if (c.needHelp) {
             ns::UserDefaults::standard().setBool("needTxtHelp", *c.needHelp);
+        }
         auto host = std::make_shared<ReaderHost>();
         ui.show(host);
         host->showFirstChapter("第一章", "　　第一段。\n　　第二段。\n", c.contentType);

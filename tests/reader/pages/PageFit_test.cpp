@@ -16,8 +16,9 @@
 namespace {
 
 void setDefaults(std::initializer_list<std::pair<const char*, ns::Value>> values) {
-    for (auto& [key, value] : values)
+    for (auto& [key, value] : values) {
         ns::UserDefaults::standard().setObject(key, value);
+    }
 }
 
 std::string chapter(uint64_t seed, size_t units) {
@@ -35,9 +36,11 @@ TEST(PageFit, EveryPageDrawsThePaginatedLinesAboveTheLabels) {
     };
     std::vector<Case> cases;
     int64_t style = 0;
-    for (const char* size : {"11", "18", "56"})
-        for (double spacing : {6.0, 9.0, 12.0})
+    for (const char* size : {"11", "18", "56"}) {
+        for (double spacing : {6.0, 9.0, 12.0}) {
             cases.push_back({size, spacing, style++ % 5});
+        }
+    }
     for (const char* profile : {"phone", "pad"}) {
         UiDriver ui(profile);
         for (const Case& c : cases) {
@@ -151,9 +154,11 @@ TEST(PagePixels, ColoursTextInsideItsAreaLabelsInsideTheirFramesAndTheBadgeTint)
         EXPECT_GT(UiDriver::inkPixels(shot, textArea, c.page, 0.1), 500) << what;
         // Text pixels take the text colour: the darkest (or lightest) ink is near it.
         bool found = false;
-        for (double y = textArea.y(); y < textArea.y() + 60 && !found; y += 0.5)
-            for (double x = textArea.x(); x < textArea.x() + 200 && !found; x += 0.5)
+        for (double y = textArea.y(); y < textArea.y() + 60 && !found; y += 0.5) {
+            for (double x = textArea.x(); x < textArea.x() + 200 && !found; x += 0.5) {
                 found = UiDriver::near(UiDriver::pixelAt(shot, {x, y}), c.text, 0.08);
+            }
+        }
         EXPECT_TRUE(found) << what;
 
         // Labels: ink inside their frames only.
@@ -174,10 +179,11 @@ TEST(PagePixels, ColoursTextInsideItsAreaLabelsInsideTheirFramesAndTheBadgeTint)
         EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(shot, {badge.x() + 4, badge.y() + 24}),
                                    ThemeColor::colorNamed(std::nullopt, "Title"), 0.03))
             << what;
-        if (const char* dir = std::getenv("MOYE_SCREENSHOT_DIR"))
+        if (const char* dir = std::getenv("MOYE_SCREENSHOT_DIR")) {
             shot->writePng(
                 std::string(dir) + "/page-" +
                 (std::string(c.night) == "ThemeName_Night" ? "night" : "day-" + std::to_string(c.style)) +
                 ".png");
+        }
     }
 }

@@ -18,8 +18,9 @@
 namespace {
 
 void setDefaults(std::initializer_list<std::pair<const char*, ns::Value>> values) {
-    for (auto& [key, value] : values)
+    for (auto& [key, value] : values) {
         ns::UserDefaults::standard().setObject(key, value);
+    }
 }
 
 void dayMode(int64_t style = 0) {
@@ -99,9 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Layout{"pad-7,orientation=landscape-left", {0, 0, 1024, 678}, 643, 768, 768, 246, 989}),
     [](const auto& info) {
         std::string name = info.param.profile;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) {
                 ch = '_';
+            }
+        }
         return name;
     });
 
@@ -115,10 +118,12 @@ TEST(PageStrip, TakesTheStyleStatusColourOrNightGreyOnce) {
         gfx::Color expected;
     };
     std::vector<Case> cases;
-    for (int64_t i = 0; i < 9; ++i)
+    for (int64_t i = 0; i < 9; ++i) {
         cases.push_back({"phone", "ThemeName_Normal", i, styles[size_t(i)]->statusColorV()});
-    for (int64_t bad : {-1, 9, 100})
+    }
+    for (int64_t bad : {-1, 9, 100}) {
         cases.push_back({"phone", "ThemeName_Normal", bad, styles[1]->statusColorV()});
+    }
     cases.push_back({"pad-7,orientation=landscape-left", "ThemeName_Normal", 3, styles[3]->statusColorL()});
     cases.push_back({"pad,orientation=landscape-left", "ThemeName_Normal", 3, styles[3]->statusColorL()});
     cases.push_back({"pad", "ThemeName_Normal", 3, styles[3]->statusColorV()});
@@ -132,8 +137,9 @@ TEST(PageStrip, TakesTheStyleStatusColourOrNightGreyOnce) {
         std::string what = std::string(c.profile) + " " + c.night + " " + std::to_string(c.index);
         EXPECT_EQ(page->statusBackgroundView()->backgroundColor(), c.expected) << what;
         auto shot = ui.render(*page->view());
-        if (!c.expected.isPattern())  // the parchment style tiles an image
+        if (!c.expected.isPattern()) {  // the parchment style tiles an image
             EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(shot, {100, 10}), c.expected, 0.01)) << what;
+        }
         // Set once: a later change of style shows on the next page only.
         dayMode(5);
         page->changeViewFrame();

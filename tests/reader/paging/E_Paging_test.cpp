@@ -20,8 +20,9 @@ protected:
     void SetUp() override { setSettings("18", 12, 4); }
     void TearDown() override {
         auto& d = ns::UserDefaults::standard();
-        for (const char* k : {"Corvanthe_Font_Size", "Corvanthe_Font_Spacing", "Corvanthe_Font_Style"})
+        for (const char* k : {"Corvanthe_Font_Size", "Corvanthe_Font_Spacing", "Corvanthe_Font_Style"}) {
             d.removeObjectForKey(k);
+        }
     }
     static void setSettings(const std::string& size, double spacing, int64_t style) {
         auto& d = ns::UserDefaults::standard();
@@ -61,16 +62,19 @@ void expectInvariants(const E_Paging& p, const std::u16string& text) {
         EXPECT_LT(offsets[i - 1], offsets[i]);
         EXPECT_FALSE(text::isLowSurrogate(text[offsets[i]])) << "page " << i << " splits a surrogate pair";
     }
-    if (!text.empty())
+    if (!text.empty()) {
         EXPECT_LT(offsets.back(), text.size()) << "empty trailing page";
+    }
     auto lengths = p.pageCountNumber();
     ASSERT_EQ(lengths.size(), p.pageCount());
     EXPECT_EQ(std::accumulate(lengths.begin(), lengths.end(), int64_t{0}), static_cast<int64_t>(text.size()));
-    for (size_t i = 0; i + 1 < offsets.size(); ++i)
+    for (size_t i = 0; i + 1 < offsets.size(); ++i) {
         EXPECT_EQ(lengths[i], static_cast<int64_t>(offsets[i + 1] - offsets[i]));
+    }
     std::string joined;
-    for (uint64_t i = 0; i < p.pageCount(); ++i)
+    for (uint64_t i = 0; i < p.pageCount(); ++i) {
         joined += p.stringOfPage(i);
+    }
     EXPECT_EQ(joined, p.contentText());
 }
 
@@ -108,8 +112,9 @@ TEST_F(PagingTest, PagesTileChaptersAndBooksAcrossWindows) {
 TEST_F(PagingTest, WindowNeverSplitsASurrogatePair) {
     // Unit 49,999 is the first half of 𠮷: the first window stops before the pair.
     std::u16string text(E_Paging::kWindowLength - 1, u'中');
-    for (size_t i = 200; i < text.size(); i += 200)
+    for (size_t i = 200; i < text.size(); i += 200) {
         text[i] = u'\n';
+    }
     text += u"𠮷";
     text += std::u16string(3000, u'国');
     ASSERT_TRUE(text::isHighSurrogate(text[E_Paging::kWindowLength - 1]));
@@ -121,8 +126,9 @@ TEST_F(PagingTest, WindowNeverSplitsASurrogatePair) {
 TEST_F(PagingTest, TextEndingAtThePageBottomMakesNoEmptyPage) {
     // Noto Sans CJK SC at 18 points: 26.064-point lines 12 apart, 14 of them in 547 points.
     std::u16string text;
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < 14; ++i) {
         text += u"一行字\n";
+    }
     E_Paging p = paginate(ns::fromUtf16(text));
     EXPECT_EQ(p.pageOffsets(), std::vector<uint64_t>{0});
     text += u"多";
@@ -179,8 +185,9 @@ TEST_F(PagingTest, EdgeCasesAnswerWithoutFailing) {
         {{ns::NotFound, 2}, ""},
         {{3, 0}, ""},
     };
-    for (const auto& s : subs)
+    for (const auto& s : subs) {
         EXPECT_EQ(p.subStringWithRange(s.range), s.expected) << s.range.location;
+    }
 
     // The attributes: the reader font at the stored size, justified, with the stored spacing.
     text::Attributes a = p.stringAttrWithFont(99);

@@ -27,8 +27,9 @@ TEST(SearchReaderStyle, NineSharedStylesWithTheirColours) {
     for (size_t i = 0; i < styles.size(); ++i) {
         const auto& s = *styles[i];
         for (const gfx::Color* c :
-             {&s.statusColorL(), &s.statusColorV(), &s.bottomColorL(), &s.bottomColorV()})
+             {&s.statusColorL(), &s.statusColorV(), &s.bottomColorL(), &s.bottomColorV()}) {
             EXPECT_EQ(*c, s.backgroundColor()) << "style " << i;
+        }
         if (i >= 2) {
             EXPECT_EQ(s.backgroundColor(), gfx::Color::fromHex(cases[i].page)) << i;
             EXPECT_EQ(s.textColor(), cases[i].text) << i;

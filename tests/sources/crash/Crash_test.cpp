@@ -28,8 +28,8 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/Application.h"
-#include "sources/download/BookFolder.h"
 #include "sources/NetWork.h"
+#include "sources/download/BookFolder.h"
 #include "support/DownloadBooks.h"
 #include "support/ServicesFixture.h"
 
@@ -174,8 +174,9 @@ TEST(CrashTrial, KilledDownloadsAndUpdatesLeaveEveryBookReadable) {
             break;
         }
     }
-    std::printf("%d trials; %d found an index ahead of its row; at most %lld chapters stored, at the end %lld\n",
-                trials, indexAhead, static_cast<long long>(mostStored), static_cast<long long>(storedChapters));
+    std::printf(
+        "%d trials; %d found an index ahead of its row; at most %lld chapters stored, at the end %lld\n",
+        trials, indexAhead, static_cast<long long>(mostStored), static_cast<long long>(storedChapters));
     EXPECT_GE(trials, 50);
     // The children got far enough to have stored books.
     EXPECT_GT(mostStored, 0);

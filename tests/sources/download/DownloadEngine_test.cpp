@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "EngineFixture.h"
-#include "sources/download/NetWorkDownloadEngine.h"
 #include "platform/foundation/Paths.h"
 #include "platform/gfx/Image.h"
 #include "platform/net/SynchronousRequest.h"
 #include "platform/net/Transport.h"
+#include "sources/download/NetWorkDownloadEngine.h"
 
 namespace fs = std::filesystem;
 
@@ -171,8 +171,9 @@ TEST_F(DownloadEngineTest, NoticesArePostedWithTheEngineFree) {
     std::mutex seenLock;
     std::vector<std::pair<std::string, bool>> seen;
     std::vector<ns::ObserverToken> watching;
-    for (const char* name : {NetWork::kDownloadProgressNotification, NetWork::kBookDownloadFinishedNotification,
-                             NetWork::kBookUpdateFinishedNotification}) {
+    for (const char* name :
+         {NetWork::kDownloadProgressNotification, NetWork::kBookDownloadFinishedNotification,
+          NetWork::kBookUpdateFinishedNotification}) {
         watching.push_back(ns::NotificationCenter::defaultCenter().addObserverForName(
             name, ns::NotificationCenter::Queue::Posting, [&](const ns::Notification& notification) {
                 const bool free = std::async(std::launch::async, [] {

@@ -19,10 +19,10 @@
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
-#include "sources/download/BookFolder.h"
-#include "sources/requests/ChapterRequests.h"
-#include "sources/download/IdleTimerHold.h"
 #include "sources/NetWork.h"
+#include "sources/download/BookFolder.h"
+#include "sources/download/IdleTimerHold.h"
+#include "sources/requests/ChapterRequests.h"
 #include "support/DownloadBooks.h"
 #include "support/ServicesFixture.h"
 
@@ -151,13 +151,9 @@ protected:
                                                                      {"allDelete", ns::Value(false)}}));
     }
 
-    std::size_t queuedTasks() {
-        return delegate->downloads().size();
-    }
+    std::size_t queuedTasks() { return delegate->downloads().size(); }
 
-    std::vector<std::string> downloadKeys() {
-        return delegate->downloadList();
-    }
+    std::vector<std::string> downloadKeys() { return delegate->downloadList(); }
 
     std::shared_ptr<AppDelegate> delegate;
     std::vector<ns::ObserverToken> tokens;

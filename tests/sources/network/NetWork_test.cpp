@@ -13,10 +13,10 @@
 #include "platform/net/RequestOperation.h"
 #include "platform/net/RequestSerializer.h"
 #include "platform/ui/Application.h"
+#include "sources/NetWork.h"
 #include "sources/requests/BookDetailModel.h"
 #include "sources/requests/ChapterModel.h"
 #include "sources/requests/LeiDianDetailModel.h"
-#include "sources/NetWork.h"
 #include "support/RunLoopWait.h"
 #include "support/ServicesFixture.h"
 
