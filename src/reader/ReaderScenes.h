@@ -4,5 +4,6 @@ namespace ui {
 class Storyboard;
 }
 
-// The reader's scenes: the page ("PageReadingController").
+// The reader's scenes: the page ("PageReadingController") and the chapter and bookmark list
+// ("ChapterList").
 void registerReaderScenes(ui::Storyboard& storyboard);
