@@ -9,7 +9,9 @@
 #include "core/MainStoryboard.h"
 #include "core/OBCConvertor.h"
 #include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "reader/AdsViewController.h"
 #include "reader/DAMarksHelper.h"
@@ -206,4 +208,36 @@ void ReaderHost::leave() {
     m_adsViewController->setAdRootController(nullptr);
     m_adsViewController.reset();
     reports.push_back("ads: stopped");
+}
+
+void ReaderHost::callDrawerView() {
+    reports.push_back("callDrawerView");
+    std::weak_ptr<ReaderHost> weak = std::static_pointer_cast<ReaderHost>(sharedFromThis());
+    ns::dispatchMain([weak] {
+        auto host = weak.lock();
+        if (!host) {
+            return;
+        }
+        auto list =
+            std::dynamic_pointer_cast<ChapterListViewController>(mainStoryboard().instantiate("ChapterList"));
+        auto nav = std::make_shared<ui::NavigationController>(list);
+        list->delegate = std::static_pointer_cast<ChapterListDelegate>(host);
+        list->bookCellDetail = host->book.catalogue;
+        list->currentChapter = host->book.currentChapter;
+        list->bookName = host->book.name;
+        list->bookAuthor = host->book.author;
+        list->bookPath = host->book.path;
+        list->isLocalChapter = host->book.contentType == 0;
+        list->markBookModel = host->book.shelfRecord;
+        list->chapterListType = host->book.contentType;
+        host->presentViewController(nav, true);
+    });
+}
+
+void ReaderHost::readingSpecifiedSection(std::int64_t chapter, bool isLocalBook) {
+    reports.push_back("section: " + std::to_string(chapter) + (isLocalBook ? " local" : " online"));
+}
+
+void ReaderHost::readingBookMark(const DataController::BookRef& bookmark) {
+    reports.push_back("bookmark: " + std::to_string(bookmark ? bookmark->bookMarksID : 0));
 }

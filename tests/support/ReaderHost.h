@@ -16,12 +16,13 @@
 #include "platform/text/AttributedString.h"
 #include "platform/ui/PageViewController.h"
 #include "platform/ui/ViewController.h"
+#include "reader/ChapterListViewController.h"
 #include "reader/E_Paging.h"
 
 class AdsViewController;
 class PageReadingViewController;
 
-class ReaderHost : public ui::ViewController {
+class ReaderHost : public ui::ViewController, public ChapterListDelegate {
 public:
     ReaderHost();
     ~ReaderHost() override;
@@ -58,6 +59,26 @@ public:
     void leave();
     // The reading menu's toggle; the stand-in only records it.
     void menuViewShow();
+
+    // The book the chapter list is opened for: the catalogue (the folder's titles for a shelf
+    // book), the chapter read, the source number (0 a shelf book) and the shelf record.
+    struct Book {
+        std::vector<ChapterListItem> catalogue;
+        std::int32_t currentChapter = 0;
+        std::string name;
+        std::string author;
+        std::string path;
+        std::int32_t contentType = 0;
+        DataController::BookRef shelfRecord;
+    };
+    Book book;
+    // The catalogue button: on the next turn of the main queue the list from the scene
+    // "ChapterList", set up for `book` with the host as its delegate, is presented animated in a
+    // navigation controller.
+    void callDrawerView();
+    // The list's hand-overs, recorded ("section: n local|online", "bookmark: id").
+    void readingSpecifiedSection(std::int64_t chapter, bool isLocalBook) override;
+    void readingBookMark(const DataController::BookRef& bookmark) override;
 
     const std::shared_ptr<AdsViewController>& adsViewController() const { return m_adsViewController; }
     const E_Paging* paginater() const { return m_paginater.get(); }
