@@ -3,7 +3,8 @@
 // warm (the tree exists and has been drawn before; median and spread over repeated runs) and from
 // scratch (tree built, laid out and drawn); and a reader page controller built from its scene, filled
 // with a page and rendered twice at scale 2, as auto-read does for every page, the first time in the
-// process and warm.
+// process and warm; the reader's chapter list of 3,000 chapters from its scene to its first frame, and
+// one step of its fast slider (the table moved and the screen drawn again).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "../tests/support/TextSample.h"
 #include "core/MainStoryboard.h"
 #include "platform/foundation/UserDefaults.h"
+#include "reader/ChapterListViewController.h"
 #include "reader/E_Paging.h"
 #include "reader/PageReadingViewController.h"
 #include "reader/ReaderScenes.h"
@@ -177,6 +179,59 @@ void BM_BuildLayOutAndDrawScale2(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildLayOutAndDrawScale2)->Unit(benchmark::kMillisecond);
+
+// The chapter list as the reading screen presents it, in a window: 3,000 titles, the current one in
+// the middle.
+struct ChapterListScene {
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
+    std::shared_ptr<ChapterListViewController> list;
+
+    ChapterListScene() {
+        registerReaderScenes(mainStoryboard());
+        list =
+            std::dynamic_pointer_cast<ChapterListViewController>(mainStoryboard().instantiate("ChapterList"));
+        for (int i = 1; i <= 3000; ++i) {
+            list->bookCellDetail.emplace_back("第" + std::to_string(i) + "章 风起青萍之末");
+        }
+        list->isLocalChapter = true;
+        list->currentChapter = 1500;
+        window->setRootViewController(std::make_shared<ui::NavigationController>(list));
+        window->makeKeyAndVisible();
+        ui::Display::commit();
+    }
+    ~ChapterListScene() {
+        window->setRootViewController(nullptr);
+        window->setHidden(true);
+    }
+};
+
+void BM_ChapterList3000ToFirstFrame(benchmark::State& state) {
+    pageBench();
+    for (auto _ : state) {
+        ChapterListScene scene;
+        auto image = ui::Renderer::renderScreen(2);
+        benchmark::DoNotOptimize(image);
+    }
+    state.SetLabel("scene, 3,000 titles, current row centred, drawn at 2x");
+}
+BENCHMARK(BM_ChapterList3000ToFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ChapterListFastSliderStep(benchmark::State& state) {
+    pageBench();
+    ChapterListScene scene;
+    ui::Renderer::renderScreen(2);
+    ui::Slider& slider = *scene.list->progressSlider();
+    int row = 0;
+    for (auto _ : state) {
+        row = (row + 37) % 3000;
+        slider.setValue(static_cast<float>(row));
+        slider.sendActionsForControlEvents(ui::ControlEventValueChanged);
+        auto image = ui::Renderer::renderScreen(2);
+        benchmark::DoNotOptimize(image);
+    }
+    state.SetLabel("one step: the row to the bottom, the screen drawn again at 2x");
+}
+BENCHMARK(BM_ChapterListFastSliderStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -22,21 +22,6 @@ BookModel position(std::int64_t id,
     return p;
 }
 
-BookModel bookmark(std::int64_t chapter, std::int64_t word, const std::string& excerpt, std::int64_t pk = 1) {
-    BookModel m;
-    m.bookPK = pk;
-    m.bookName = "书";
-    m.BookAuthor = "作者";
-    m.bookDownloadFirstAddress = "example.test";
-    m.markChapter = chapter;
-    m.markChapterName = "第" + std::to_string(chapter) + "章";
-    m.markPercentage = "12.5";
-    m.markWordNumber = word;
-    m.rScheduleStoring = 1;
-    m.markContentString = excerpt;
-    return m;
-}
-
 }  // namespace
 
 TEST_F(DbTest, PositionInsertThenUpdateThenQuery) {
@@ -83,14 +68,14 @@ TEST_F(DbTest, PositionWithUnknownIdInsertsAndTheLastRowWins) {
 
 TEST_F(DbTest, BookmarksAddQueryDelete) {
     prepare();
-    const auto a = DataController::addBookMark(bookmark(1, 10, "第一页"));
-    const auto b = DataController::addBookMark(bookmark(2, 20, "第二页"));
+    const auto a = DataController::addBookMark(bookmarkRecord(1, 10, "第一页"));
+    const auto b = DataController::addBookMark(bookmarkRecord(2, 20, "第二页"));
     // The same page and excerpt again is a bookmark of its own.
-    const auto c = DataController::addBookMark(bookmark(2, 20, "第二页"));
+    const auto c = DataController::addBookMark(bookmarkRecord(2, 20, "第二页"));
     // An empty excerpt still answers the new id.
-    const auto d = DataController::addBookMark(bookmark(3, 1, ""));
+    const auto d = DataController::addBookMark(bookmarkRecord(3, 1, ""));
     EXPECT_EQ((std::vector<std::int64_t>{a, b, c, d}), (std::vector<std::int64_t>{1, 2, 3, 4}));
-    DataController::addBookMark(bookmark(1, 10, "别的书号", 2));
+    DataController::addBookMark(bookmarkRecord(1, 10, "别的书号", 2));
 
     const auto marks = DataController::queryBookMark(1, "书", "作者", "example.test").value();
     ASSERT_EQ(marks.size(), 4u);
@@ -110,7 +95,7 @@ TEST_F(DbTest, BookmarksAddQueryDelete) {
 TEST_F(DbTest, DeletingABooksReadingData) {
     prepare();
     EXPECT_TRUE(DataController::delBookAllData("书", "作者", "example.test"));
-    DataController::addBookMark(bookmark(1, 10, "x"));
+    DataController::addBookMark(bookmarkRecord(1, 10, "x"));
     DataController::addRschedule(position(0, 1, 1, "example.test"));
     DataController::addRschedule(position(0, 1, 1, "SouGou"));
     BookModel stat;

@@ -70,6 +70,25 @@ protected:
         return book;
     }
 
+    // A bookmark of the book "书" by "作者" under the address key "example.test".
+    static BookModel bookmarkRecord(std::int64_t chapter,
+                                    std::int64_t word,
+                                    const std::string& excerpt,
+                                    std::int64_t pk = 1) {
+        BookModel m;
+        m.bookPK = pk;
+        m.bookName = "书";
+        m.BookAuthor = "作者";
+        m.bookDownloadFirstAddress = "example.test";
+        m.markChapter = chapter;
+        m.markChapterName = "第" + std::to_string(chapter) + "章";
+        m.markPercentage = "12.5";
+        m.markWordNumber = word;
+        m.rScheduleStoring = 1;
+        m.markContentString = excerpt;
+        return m;
+    }
+
     // A direct connection for looking at what the operations left in the file.
     static std::int64_t countRows(const std::string& sql) {
         auto db = ns::SqliteDatabase::openExisting(dbPath());

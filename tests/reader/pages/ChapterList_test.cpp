@@ -53,6 +53,19 @@ std::shared_ptr<ChapterListViewController> makeList() {
     return std::dynamic_pointer_cast<ChapterListViewController>(mainStoryboard().instantiate("ChapterList"));
 }
 
+// A list of `chapters` titles, the current one marked, handing its choice to `receiver`.
+std::shared_ptr<ChapterListViewController> listOf(int chapters,
+                                                  bool local,
+                                                  int current,
+                                                  const std::shared_ptr<Receiver>& receiver) {
+    auto list = makeList();
+    list->bookCellDetail = titles(chapters);
+    list->isLocalChapter = local;
+    list->currentChapter = current;
+    list->delegate = receiver;
+    return list;
+}
+
 // Presents the list in a navigation controller over a plain screen, as the reading screen does.
 struct Presented {
     std::shared_ptr<ui::ViewController> host = std::make_shared<ui::ViewController>();
@@ -87,16 +100,7 @@ protected:
         return book;
     }
     static std::int64_t addMark(std::int64_t chapter, const std::string& excerpt) {
-        BookModel m;
-        m.bookPK = 1;
-        m.bookName = "书";
-        m.BookAuthor = "作者";
-        m.bookDownloadFirstAddress = "example.test";
-        m.markChapter = chapter;
-        m.markChapterName = "第" + std::to_string(chapter) + "章";
-        m.markPercentage = "12.5";
-        m.markContentString = excerpt;
-        return DataController::addBookMark(m);
+        return DataController::addBookMark(bookmarkRecord(chapter, 0, excerpt));
     }
 };
 
@@ -200,12 +204,8 @@ TEST(ChapterList, RowsHeightsTitlesAndTheCurrentChapter) {
 TEST(ChapterList, HandsTheChoiceBackAfterSevenTenthsOfASecond) {
     UiDriver ui;
     auto receiver = std::make_shared<Receiver>();
-    auto list = makeList();
-    list->bookCellDetail = titles(10);
-    list->isLocalChapter = true;
-    list->currentChapter = 3;
-    list->delegate = receiver;
-    Presented p(ui, list);
+    Presented p(ui, listOf(10, true, 3, receiver));
+    auto& list = p.list;
 
     list->didSelectRow(p.table(), {0, 0});
     ASSERT_TRUE(kit::HUD::current());
@@ -229,12 +229,8 @@ TEST(ChapterList, HandsTheChoiceBackAfterSevenTenthsOfASecond) {
 TEST(ChapterList, OnlineChapterWithoutNetworkStaysOpenAndClosesOnPageDidFinish) {
     UiDriver ui;
     auto receiver = std::make_shared<Receiver>();
-    auto list = makeList();
-    list->bookCellDetail = titles(3);
-    list->isLocalChapter = false;
-    list->chapterListType = 0;
-    list->delegate = receiver;
-    Presented p(ui, list);
+    Presented p(ui, listOf(3, false, 0, receiver));
+    auto& list = p.list;
 
     // Repeated taps keep one observation; no network in the tests.
     auto& center = ns::NotificationCenter::defaultCenter();
@@ -300,11 +296,8 @@ TEST_F(ChapterListDb, BookmarksListedChosenAndDeletedBySwipeAndEditMode) {
     const auto second = addMark(2, "第二\r页");
     const auto third = addMark(3, "第三页");
     auto receiver = std::make_shared<Receiver>();
-    auto list = makeList();
-    list->bookCellDetail = titles(5);
-    list->isLocalChapter = true;
+    auto list = listOf(5, true, 0, receiver);
     list->markBookModel = shelfRecord();
-    list->delegate = receiver;
     Presented p(ui, list);
     ui::TableView& table = p.table();
     ui::SegmentedControl& segments = *list->chapterOrBookMark();
