@@ -8,6 +8,7 @@
 
 #include "core/AppSession.h"
 #include "core/MainStoryboard.h"
+#include "core/ThemeColor.h"
 #include "core/db/DbFixture.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
 #include "reader/ChapterListCells.h"
 #include "reader/ChapterListViewController.h"
 #include "reader/ReaderScenes.h"
@@ -426,5 +428,22 @@ TEST_F(ChapterListDb, DownloadFinishedFromABackgroundThreadReadsTheFolderCatalog
         ui::Application::shared().setDelegate(nullptr);
         std::filesystem::remove_all(folder);
         kit::HUD::reset();
+    }
+}
+
+TEST(ChapterList, TheCurrentRowsMarkerIsDrawnInTheThemesTitleColour) {
+    UiDriver ui;
+    Presented p(ui, listOf(30, true, 4, nullptr));
+    ui::TableView& table = p.table();
+    table.layoutIfNeeded();
+    const gfx::Color title = ThemeColor::colorNamed(std::nullopt, "Title");
+    const gfx::ImagePtr screen = ui.render(ui.window());
+    for (int row : {3, 4, 5}) {
+        auto* cell = dynamic_cast<ChapterListCell*>(table.cellForRow({0, row}));
+        ASSERT_TRUE(cell);
+        const gfx::Rect marker = cell->convertRectToView(
+            {0, cell->bounds().height() / 2 - 2, ChapterListCell::kMarkerWidth, 4}, nullptr);
+        const gfx::Point centre{marker.x() + marker.width() / 2, marker.y() + marker.height() / 2};
+        EXPECT_EQ(UiDriver::near(UiDriver::pixelAt(screen, centre), title), row == 4) << row;
     }
 }
