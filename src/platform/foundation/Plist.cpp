@@ -14,8 +14,9 @@ namespace {
 // Property-list dates count from 2001-01-01; ours from 1970-01-01.
 constexpr double ReferenceDateOffset = 978307200.0;
 
+// A dictionary key libplist allocated, as UTF-8 text (see plistText()).
 std::string takeString(char* s) {
-    std::string out = s ? s : "";
+    std::string out = plistText(s ? s : "");
     std::free(s);
     return out;
 }

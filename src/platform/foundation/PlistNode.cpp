@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Strings.h"
+
 namespace ns {
 
 namespace {
@@ -211,6 +213,24 @@ bool plistBytesAreReadable(std::string_view bytes) {
     return xmlPlistIsReadable(bytes);
 }
 
+std::string plistText(std::string_view bytes) {
+    if (isValidUtf8(bytes)) {
+        return std::string(bytes);
+    }
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto unit = static_cast<unsigned char>(c);
+        if (unit < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | unit >> 6);
+            text += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+    }
+    return text;
+}
+
 std::optional<std::string> plistStringValue(plist_t node) {
     if (plist_get_node_type(node) != PLIST_STRING) {
         return std::nullopt;
@@ -223,7 +243,7 @@ std::optional<std::string> plistStringValue(plist_t node) {
     if (std::memchr(text, '\0', length) != nullptr) {
         return std::nullopt;
     }
-    return std::string(text, length);
+    return plistText(std::string_view(text, length));
 }
 
 std::optional<Value> plistScalarValue(plist_t node) {

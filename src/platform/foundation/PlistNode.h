@@ -29,8 +29,14 @@ constexpr int kMaxPlistDepth = 64;
 // whose object table cannot be walked is refused as well.
 bool plistBytesAreReadable(std::string_view bytes);
 
-// A string node's text, read with its length; nothing for another kind of node or a text holding
-// a NUL character.
+// A string's bytes as libplist hands them over, as UTF-8 text. A binary list's ASCII string may hold
+// bytes above 127 (other writers put Latin-1 or UTF-8 there) and libplist passes them on unchanged:
+// bytes that are not well-formed UTF-8 are read as Latin-1, one code point each, so that no byte of
+// the text is lost and the value is valid text that writes out again and reads back the same.
+std::string plistText(std::string_view bytes);
+
+// A string node's text (see plistText()), read with its length; nothing for another kind of node or
+// a text holding a NUL character.
 std::optional<std::string> plistStringValue(plist_t node);
 
 // The value of a boolean, integer, real, string or data node; nothing for any other kind, and for

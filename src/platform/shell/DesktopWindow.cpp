@@ -14,7 +14,6 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
-#include "platform/gfx/Context.h"
 #include "platform/shell/HeadlessDriver.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -195,13 +194,16 @@ void DesktopWindow::resizeToScreen() {
 }
 
 void DesktopWindow::draw() {
-    if (ui::Display::commitPending()) {
-        ui::Display::commit();
+    // The renderer draws the frame into its own reused surface and keeps it as the last frame, the
+    // image a layer transition added before the next frame starts from; the texture is filled from
+    // those pixels. Drawing into the locked texture instead would leave the transitions nothing to
+    // start from: the texture's memory is write-only and gone once unlocked.
+    const gfx::ImagePtr frame = ui::Renderer::renderScreen();
+    if (!frame) {
+        return;
     }
-    gfx::Rect screen = ui::Screen::main().bounds();
-    double scale = ui::Screen::main().scale();
-    int pw = static_cast<int>(std::lround(screen.width() * scale));
-    int ph = static_cast<int>(std::lround(screen.height() * scale));
+    const int pw = frame->pixelWidth();
+    const int ph = frame->pixelHeight();
     if (!m_texture || pw != m_textureWidth || ph != m_textureHeight) {
         if (m_texture) {
             SDL_DestroyTexture(m_texture);
@@ -211,24 +213,16 @@ void DesktopWindow::draw() {
         m_textureWidth = pw;
         m_textureHeight = ph;
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (!m_texture || SDL_LockTexture(m_texture, nullptr, &pixels, &pitch) != 0) {
+    if (!m_texture) {
         return;
     }
-    // Cairo draws straight into the texture's memory (both are 32-bit ARGB in native order).
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels),
-                                                                   CAIRO_FORMAT_ARGB32, pw, ph, pitch);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
-    {
-        gfx::Context context(cr, screen.size, scale);
-        ui::Renderer::renderScreenInto(context);
+    // Both are 32-bit ARGB in native order. An accelerated renderer uploads these pixels as it would
+    // have uploaded its own staging copy after an unlock.
+    cairo_surface_t* surface = frame->surface();
+    if (SDL_UpdateTexture(m_texture, nullptr, cairo_image_surface_get_data(surface),
+                          cairo_image_surface_get_stride(surface)) != 0) {
+        return;
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
-    SDL_UnlockTexture(m_texture);
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_renderer);

@@ -29,6 +29,9 @@ struct RenderPass {
 
 unsigned long long lastFrame = 0;
 gfx::ImagePtr lastFrameImage;
+// The frame lastFrameImage shows. A frame drawn into another context (renderScreenInto()) leaves
+// it behind: the layers' places are then those of a frame no image was kept of.
+unsigned long long lastFrameImageNumber = 0;
 
 void roundedRectPath(cairo_t* cr, const gfx::Rect& r, double radius) {
     cairo_new_path(cr);
@@ -407,11 +410,13 @@ gfx::ImagePtr Renderer::renderScreen(double scale) {
     }
     cairo_destroy(cr);
     cairo_surface_flush(surface);
+    lastFrameImageNumber = lastFrame;
     return lastFrameImage;
 }
 
 gfx::ImagePtr Renderer::lastDrawnImage(const Layer& layer) {
-    if (!lastFrameImage || layer.m_lastDrawn.frame != lastFrame || lastFrame == 0) {
+    if (!lastFrameImage || lastFrameImageNumber != lastFrame || layer.m_lastDrawn.frame != lastFrame ||
+        lastFrame == 0) {
         return nullptr;
     }
     gfx::Rect r = layer.m_lastDrawn.windowRect;

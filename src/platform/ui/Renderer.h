@@ -38,7 +38,8 @@ public:
     // of the display: it is remembered, so that a transition added later starts from what this
     // frame showed.
     static gfx::ImagePtr renderScreen(double scale = 0);
-    // Draws the screen into a context of the screen's size (the shell's window).
+    // Draws the screen into a context of the screen's size. This frame keeps no image: a transition
+    // added after it starts from none. A window shows renderScreen()'s image instead.
     static void renderScreenInto(gfx::Context& context);
 
     // What the last screen frame showed where the layer was, or nullptr when the layer was not

@@ -189,6 +189,43 @@ TEST(Plist, StringsHoldingNulAndListsNestedTooDeepAreUnreadable) {
               ns::Value::dictionary({{"墨页", "xy"}}));
 }
 
+// Other writers put bytes above 127 into a binary list's ASCII strings: UTF-8 text stays as it is,
+// any other byte is a Latin-1 character. Either way the text is kept, is valid UTF-8, and writes out
+// again and reads back the same (libplist mangles text that is not valid UTF-8 as it writes it).
+TEST(Plist, AsciiStringsWithBytesAbove127KeepTheirText) {
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {"Latin-1 byte", "\x82uthor", "\xC2\x82uthor"},
+        {"Latin-1 word", "caf\xE9", "café"},
+        {"UTF-8 text", "\xE5\xA2\xA8\xE9\xA1\xB5", "墨页"},
+        {"cut UTF-8 sequence", "\xE5\xA2x", "\xC3\xA5\xC2\xA2x"},
+    };
+    for (const Case& c : cases) {
+        const std::string marker(1, static_cast<char>(0x50 | c.bytes.size()));
+        // The string as a dictionary key and as a value.
+        const ns::Value expected = ns::Value::dictionary({{c.text, c.text}});
+        const auto read = ns::parsePlist(binaryPlist({"\xD1\x01\x01", marker + c.bytes}));
+        ASSERT_TRUE(read) << c.what;
+        EXPECT_EQ(*read, expected) << c.what;
+        EXPECT_EQ(ns::parsePlist(ns::toXmlPlist(*read)), expected) << c.what;
+
+        // In a keyed archive (as the download records keep), written with a stand-in of the same
+        // length that the bytes then replace.
+        const std::string standIn(c.bytes.size(), 'q');
+        std::string archive = ns::archivedData(ns::Value::dictionary({{standIn, standIn}}), "root");
+        const std::size_t at = archive.find(marker + standIn);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        archive.replace(at + 1, standIn.size(), c.bytes);
+        const auto unarchived = ns::unarchiveObject(archive, "root");
+        ASSERT_TRUE(unarchived) << c.what;
+        EXPECT_EQ(*unarchived, expected) << c.what;
+        EXPECT_EQ(ns::unarchiveObject(ns::archivedData(*unarchived, "root"), "root"), expected) << c.what;
+    }
+}
+
 // A keyed archive (as the download records keep) whose string holds a NUL reads as nothing.
 TEST(Plist, KeyedArchiveWithANulInAStringIsUnreadable) {
     std::string archive = ns::archivedData(ns::Value::array({"墨页"}), "root");

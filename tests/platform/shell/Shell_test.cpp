@@ -16,6 +16,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "support/UiDriver.h"
@@ -153,4 +154,36 @@ TEST(DesktopWindow, OpensDrawsAndClosesWhenADisplayIsThere) {
     auto closer = ns::Timer::scheduled(1.0, false, [&] { window.close(); });
     EXPECT_EQ(window.run(), 0);
     EXPECT_EQ(screen->count, 1);
+}
+
+// The window's frames are the frames a layer transition starts from: after the window has drawn,
+// the last-drawn image of a layer shows what the window showed, not an older screenshot. SDL's
+// dummy video system gives a window with no display.
+TEST(DesktopWindow, ItsFramesAreWhatTransitionsStartFrom) {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const std::string previous = chosen ? chosen : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    UiDriver ui;
+    auto screen = std::make_shared<CounterScreen>();
+    ui.show(screen);
+    // A screenshot while the screen is green, then the window draws it red.
+    screen->view()->setBackgroundColor(gfx::Color(0, 1, 0));
+    ASSERT_TRUE(ui::Renderer::renderScreen());
+    screen->view()->setBackgroundColor(gfx::Color(1, 0, 0));
+    const auto framesBefore = ui::Renderer::frameNumber();
+    {
+        DesktopWindow window;
+        ASSERT_TRUE(window.open());
+        auto closer = ns::Timer::scheduled(0.2, false, [&] { window.close(); });
+        EXPECT_EQ(window.run(), 0);
+    }
+    if (previous.empty()) {
+        unsetenv("SDL_VIDEODRIVER");
+    } else {
+        setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
+    }
+    EXPECT_GT(ui::Renderer::frameNumber(), framesBefore);
+    const auto last = ui::Renderer::lastDrawnImage(screen->view()->layer());
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(last, {5, 300}), gfx::Color(1, 0, 0)));
 }
