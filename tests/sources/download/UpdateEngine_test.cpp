@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "EngineFixture.h"
+#include "sources/download/NetWorkDownloadEngine.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Paths.h"
 #include "sources/requests/LeiDianChapterModel.h"
@@ -241,9 +242,15 @@ TEST_F(UpdateEngineTest, DeletingTheBookStopsItsUpdate) {
     {
         const Book book = storedBook(sample(6, FixedBook::Large), 3000, 0);
         stub().requests().clear();
-        update(book);
-        postDelete(book.row->bookName, book.row->BookAuthor);
-        const std::size_t posts = progressOf(book.row->bookName).size();
+        std::size_t posts = 0;
+        {
+            // The engine is held from the start to the delete, so the delete lands before the
+            // chapter loop has queued its first group, however the threads are scheduled.
+            std::lock_guard hold(download_engine::lock());
+            update(book);
+            postDelete(book.row->bookName, book.row->BookAuthor);
+            posts = progressOf(book.row->bookName).size();
+        }
         ASSERT_TRUE(waitIdle());
         ns::RunLoop::main().runFor(0.3);
         EXPECT_EQ(stub().requests().count(), 0u);
