@@ -9,6 +9,7 @@
 
 #include "core/BookModel.h"
 #include "core/ChapterEntry.h"
+#include "sources/requests/SourceTable.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/Application.h"
 
@@ -28,7 +29,7 @@ class RequestOperationQueue;
 class ShelfCheck : public std::enable_shared_from_this<ShelfCheck> {
 public:
     using FetchHandler = std::function<void(ui::BackgroundFetchResult)>;
-    using ChapterList = std::vector<std::shared_ptr<ChapterEntry>>;
+    using ChapterList = ::ChapterList;
 
     static std::shared_ptr<ShelfCheck> make() { return std::make_shared<ShelfCheck>(); }
     ShelfCheck();
