@@ -9,9 +9,9 @@
 
 #include "core/BookModel.h"
 #include "core/ChapterEntry.h"
-#include "sources/requests/SourceTable.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/Application.h"
+#include "sources/requests/SourceTable.h"
 
 namespace net {
 class RequestOperationQueue;
