@@ -241,3 +241,167 @@ void ReaderHost::readingSpecifiedSection(std::int64_t chapter, bool isLocalBook)
 void ReaderHost::readingBookMark(const DataController::BookRef& bookmark) {
     reports.push_back("bookmark: " + std::to_string(bookmark ? bookmark->bookMarksID : 0));
 }
+
+namespace {
+
+const char* opName(E_SettingTopBarDelegate::Op op) {
+    using Op = E_SettingTopBarDelegate::Op;
+    switch (op) {
+        case Op::goBack:
+            return "goBack";
+        case Op::showMultifunctionButton:
+            return "showMultifunctionButton";
+        case Op::bookMarkButtonClick:
+            return "bookMarkButtonClick";
+        case Op::bookTieBa:
+            return "bookTieBa";
+        case Op::changeBookSource:
+            return "changeBookSource";
+    }
+    return "";
+}
+
+const char* opName(E_SettingBottomBarDelegate::Op op) {
+    using Op = E_SettingBottomBarDelegate::Op;
+    switch (op) {
+        case Op::shutOffPageViewControllerGesture:
+            return "shutOffPageViewControllerGesture";
+        case Op::callDrawerView:
+            return "callDrawerView";
+        case Op::turnToNextChapter:
+            return "turnToNextChapter";
+        case Op::turnToPreChapter:
+            return "turnToPreChapter";
+        case Op::sliderToChapterPage:
+            return "sliderToChapterPage";
+        case Op::nightModelAction:
+            return "nightModelAction";
+        case Op::showMoreSettingView:
+            return "showMoreSettingView";
+    }
+    return "";
+}
+
+const char* opName(E_FontSettingDelegate::Op op) {
+    using Op = E_FontSettingDelegate::Op;
+    switch (op) {
+        case Op::brightSlider:
+            return "brightSlider";
+        case Op::fontSizeChanged:
+            return "fontSizeChanged";
+        case Op::themeButtonAction:
+            return "themeButtonAction";
+        case Op::jianJuChange:
+            return "jianJuChange";
+        case Op::moreButtonAction:
+            return "moreButtonAction";
+        case Op::openAutoRead:
+            return "openAutoRead";
+    }
+    return "";
+}
+
+const char* opName(ReadBookSettingDelegate::Op op) {
+    return op == ReadBookSettingDelegate::Op::fontStyleChange ? "fontStyleChange" : "dongHuaChange";
+}
+
+const char* opName(AutoReadCloseDelegate::Op) {
+    return "closeAutoRead";
+}
+
+const char* opName(AutoReadProcessDelegate::Op op) {
+    return op == AutoReadProcessDelegate::Op::autoReadPageEnd ? "autoReadPageEnd" : "autoReadChapterEnd";
+}
+
+}  // namespace
+
+bool ReaderHost::respondsTo(E_SettingTopBarDelegate::Op op) const {
+    return !unanswered.count(opName(op));
+}
+bool ReaderHost::respondsTo(E_SettingBottomBarDelegate::Op op) const {
+    return !unanswered.count(opName(op));
+}
+bool ReaderHost::respondsTo(E_FontSettingDelegate::Op op) const {
+    return !unanswered.count(opName(op));
+}
+bool ReaderHost::respondsTo(ReadBookSettingDelegate::Op op) const {
+    return !unanswered.count(opName(op));
+}
+bool ReaderHost::respondsTo(AutoReadCloseDelegate::Op op) const {
+    return !unanswered.count(opName(op));
+}
+bool ReaderHost::respondsTo(AutoReadProcessDelegate::Op op) const {
+    return !unanswered.count(opName(op));
+}
+
+void ReaderHost::goBack() {
+    reports.push_back("goBack");
+}
+void ReaderHost::showMultifunctionButton() {
+    reports.push_back("showMultifunctionButton");
+}
+void ReaderHost::bookMarkButtonClick() {
+    reports.push_back("bookMarkButtonClick");
+}
+void ReaderHost::bookTieBa() {
+    reports.push_back("bookTieBa");
+}
+void ReaderHost::changeBookSource() {
+    reports.push_back("changeBookSource");
+}
+void ReaderHost::shutOffPageViewControllerGesture(bool on) {
+    reports.push_back(std::string("shutOffPageViewControllerGesture: ") + (on ? "YES" : "NO"));
+}
+void ReaderHost::turnToNextChapter() {
+    reports.push_back("turnToNextChapter");
+}
+void ReaderHost::turnToPreChapter() {
+    reports.push_back("turnToPreChapter");
+}
+void ReaderHost::sliderToChapterPage(std::int64_t page) {
+    reports.push_back("sliderToChapterPage: " + std::to_string(page));
+}
+void ReaderHost::nightModelAction() {
+    reports.push_back("nightModelAction");
+}
+void ReaderHost::showMoreSettingView() {
+    reports.push_back("showMoreSettingView");
+}
+void ReaderHost::brightSlider(double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, "brightSlider: %.2f", value);
+    reports.push_back(text);
+}
+void ReaderHost::fontSizeChanged(std::int32_t size) {
+    reports.push_back("fontSizeChanged: " + std::to_string(size));
+}
+void ReaderHost::themeButtonAction(FontSettingView&, std::int64_t index) {
+    reports.push_back("themeButtonAction: " + std::to_string(index));
+}
+void ReaderHost::jianJuChange() {
+    reports.push_back("jianJuChange");
+}
+void ReaderHost::moreButtonAction() {
+    reports.push_back("moreButtonAction");
+}
+void ReaderHost::openAutoRead() {
+    reports.push_back("openAutoRead");
+}
+void ReaderHost::fontStyleChange() {
+    reports.push_back("fontStyleChange");
+}
+void ReaderHost::dongHuaChange() {
+    reports.push_back("dongHuaChange");
+}
+void ReaderHost::closeAutoRead() {
+    reports.push_back("closeAutoRead");
+}
+void ReaderHost::autoReadChapterEnd() {
+    reports.push_back("autoReadChapterEnd");
+}
+void ReaderHost::autoReadPageEnd() {
+    reports.push_back("autoReadPageEnd");
+    if (onPageEnd) {
+        onPageEnd();
+    }
+}

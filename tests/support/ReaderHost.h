@@ -8,7 +8,9 @@
 // Pagination is reached only through paginate() and pageAttributes(): the one place that knows how
 // the paginator takes its font, size and spacing.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,11 +20,19 @@
 #include "platform/ui/ViewController.h"
 #include "reader/ChapterListViewController.h"
 #include "reader/E_Paging.h"
+#include "reader/ReaderMenuDelegates.h"
 
 class AdsViewController;
 class PageReadingViewController;
 
-class ReaderHost : public ui::ViewController, public ChapterListDelegate {
+class ReaderHost : public ui::ViewController,
+                   public ChapterListDelegate,
+                   public E_SettingTopBarDelegate,
+                   public E_SettingBottomBarDelegate,
+                   public E_FontSettingDelegate,
+                   public ReadBookSettingDelegate,
+                   public AutoReadCloseDelegate,
+                   public AutoReadProcessDelegate {
 public:
     ReaderHost();
     ~ReaderHost() override;
@@ -75,7 +85,7 @@ public:
     // The catalogue button: on the next turn of the main queue the list from the scene
     // "ChapterList", set up for `book` with the host as its delegate, is presented animated in a
     // navigation controller.
-    void callDrawerView();
+    void callDrawerView() override;
     // The list's hand-overs, recorded ("section: n local|online", "bookmark: id").
     void readingSpecifiedSection(std::int64_t chapter, bool isLocalBook) override;
     void readingBookMark(const DataController::BookRef& bookmark) override;
@@ -87,6 +97,41 @@ public:
     uint64_t pageStartNumber() const { return m_pageStartNumber; }
     uint64_t totalPages() const { return m_totalPages; }
     const std::shared_ptr<ui::PageViewController>& pageViewController() const { return m_pageViewController; }
+
+    // The reading menu's reports, recorded by name ("sliderToChapterPage: 3"). An operation named
+    // in `unanswered` is one the host does not respond to (it still records a report sent to it
+    // without asking).
+    std::set<std::string> unanswered;
+    bool respondsTo(E_SettingTopBarDelegate::Op op) const override;
+    bool respondsTo(E_SettingBottomBarDelegate::Op op) const override;
+    bool respondsTo(E_FontSettingDelegate::Op op) const override;
+    bool respondsTo(ReadBookSettingDelegate::Op op) const override;
+    bool respondsTo(AutoReadCloseDelegate::Op op) const override;
+    bool respondsTo(AutoReadProcessDelegate::Op op) const override;
+    void goBack() override;
+    void showMultifunctionButton() override;
+    void bookMarkButtonClick() override;
+    void bookTieBa() override;
+    void changeBookSource() override;
+    void shutOffPageViewControllerGesture(bool on) override;
+    void turnToNextChapter() override;
+    void turnToPreChapter() override;
+    void sliderToChapterPage(std::int64_t page) override;
+    void nightModelAction() override;
+    void showMoreSettingView() override;
+    void brightSlider(double value) override;
+    void fontSizeChanged(std::int32_t size) override;
+    void themeButtonAction(FontSettingView& panel, std::int64_t index) override;
+    void jianJuChange() override;
+    void moreButtonAction() override;
+    void openAutoRead() override;
+    void fontStyleChange() override;
+    void dongHuaChange() override;
+    void closeAutoRead() override;
+    void autoReadChapterEnd() override;
+    void autoReadPageEnd() override;
+    // Runs after each recorded autoReadPageEnd (a test's stand-in for the screen's next step).
+    std::function<void()> onPageEnd;
 
     // Every report the host received, in order ("name: detail").
     std::vector<std::string> reports;

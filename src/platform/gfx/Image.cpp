@@ -205,6 +205,10 @@ std::optional<std::string> findBundleImage(const std::string& name) {
     if (ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".svg") {
         base = name.substr(0, name.size() - ext.size());
         exts = {ext};
+        // Artwork drawn as vector art stands in for a bitmap named with its extension.
+        if (ext != ".svg") {
+            exts.push_back(".svg");
+        }
     }
     for (const char* dir : {"", "images/"}) {
         for (const auto& e : exts) {

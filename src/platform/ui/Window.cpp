@@ -114,6 +114,17 @@ Window* Window::keyWindow() {
     return keyWindowPtr;
 }
 
+std::vector<Window*> Window::applicationWindows() {
+    std::vector<Window*> list = allWindows();
+    std::stable_sort(list.begin(), list.end(), [](Window* a, Window* b) {
+        if (a->m_level != b->m_level) {
+            return a->m_level < b->m_level;
+        }
+        return a->m_shownOrder < b->m_shownOrder;
+    });
+    return list;
+}
+
 std::vector<Window*> Window::windows() {
     std::vector<Window*> list;
     for (Window* w : allWindows()) {

@@ -44,6 +44,9 @@ public:
     static Window* keyWindow();
     // The visible windows, back to front (by level, then by the order they were shown).
     static std::vector<Window*> windows();
+    // Every window of the application, hidden ones too, back to front (by level, then by the order
+    // they were made or last shown), as UIApplication's windows list them.
+    static std::vector<Window*> applicationWindows();
 
     // Touch dispatch: every touch of the event in its phase.
     static void dispatch(const Event& event);
