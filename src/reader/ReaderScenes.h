@@ -4,6 +4,6 @@ namespace ui {
 class Storyboard;
 }
 
-// The reader's scenes: the page ("PageReadingController") and the chapter and bookmark list
-// ("ChapterList").
+// The reader's scenes: the page ("PageReadingController"), the chapter and bookmark list
+// ("ChapterList") and the further reading settings ("readSettingTableViewController").
 void registerReaderScenes(ui::Storyboard& storyboard);
