@@ -4,7 +4,9 @@
 // scratch (tree built, laid out and drawn); and a reader page controller built from its scene, filled
 // with a page and rendered twice at scale 2, as auto-read does for every page, the first time in the
 // process and warm; the reader's chapter list of 3,000 chapters from its scene to its first frame, and
-// one step of its fast slider (the table moved and the screen drawn again).
+// one step of its fast slider (the table moved and the screen drawn again); the reading menu: one
+// auto-read curtain tick with the screen drawn again, the curtain's ticks keeping pace on the real
+// clock, and the two bars and the font panel each built and drawn.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,9 +14,14 @@
 
 #include "../tests/support/TextSample.h"
 #include "core/MainStoryboard.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
+#include "reader/AutoReadBookView.h"
 #include "reader/ChapterListViewController.h"
 #include "reader/E_Paging.h"
+#include "reader/E_SettingBottomBar.h"
+#include "reader/E_SettingTopBar.h"
+#include "reader/FontSettingView.h"
 #include "reader/PageReadingViewController.h"
 #include "reader/ReaderScenes.h"
 #include "reader/ReaderSettings.h"
@@ -114,8 +121,8 @@ PageBench& pageBench() {
     return bench;
 }
 
-// Builds page i from the scene, fills it and renders it twice at scale 2.
-void buildFillAndRenderPage(uint64_t i) {
+// Page i built from the scene and filled, as the reading screen shows it.
+std::shared_ptr<PageReadingViewController> filledPage(uint64_t i) {
     PageBench& b = pageBench();
     auto page = std::dynamic_pointer_cast<PageReadingViewController>(
         mainStoryboard().instantiate("PageReadingController"));
@@ -129,8 +136,14 @@ void buildFillAndRenderPage(uint64_t i) {
     page->pageNumLabel()->setText(" " + std::to_string(i + 1) + " / " + std::to_string(b.paging.pageCount()) +
                                   " ");
     page->pageNumLabel()->setFont(attributes.font->withSize(15));
+    return page;
+}
+
+// Builds page i from the scene, fills it and renders it twice at scale 2.
+void buildFillAndRenderPage(uint64_t i) {
+    auto page = filledPage(i);
     for (int n = 0; n < 2; ++n) {
-        auto image = ui::Renderer::renderToImage(*view, 2);
+        auto image = ui::Renderer::renderToImage(*page->view(), 2);
         benchmark::DoNotOptimize(image);
     }
 }
@@ -232,6 +245,90 @@ void BM_ChapterListFastSliderStep(benchmark::State& state) {
     state.SetLabel("one step: the row to the bottom, the screen drawn again at 2x");
 }
 BENCHMARK(BM_ChapterListFastSliderStep)->Unit(benchmark::kMillisecond);
+
+// The auto-read curtain over a page in a window: the next page above the line, the current one
+// below, both rendered at 2x from the page scene. Without a delegate it runs on page after page.
+struct CurtainScene {
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
+    std::shared_ptr<AutoReadBookView> curtain;
+
+    CurtainScene() {
+        pageBench();
+        auto root = std::make_shared<ui::ViewController>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        auto current = filledPage(0), next = filledPage(1);
+        const gfx::Rect frame = current->view()->frame();
+        curtain = std::make_shared<AutoReadBookView>(frame);
+        curtain->setCurrentBGImage(ui::Renderer::renderToImage(*next->view(), 2));
+        curtain->setLastBGImage(ui::Renderer::renderToImage(*current->view(), 2));
+        root->view()->addSubview(curtain);
+        ui::Display::commit();
+    }
+    ~CurtainScene() {
+        curtain->autoReadSuspended();
+        window->setRootViewController(nullptr);
+        window->setHidden(true);
+    }
+};
+
+void BM_AutoReadTickAndRedrawScale2(benchmark::State& state) {
+    CurtainScene scene;
+    ui::Renderer::renderScreen(2);
+    for (auto _ : state) {
+        scene.curtain->animateWave();
+        auto image = ui::Renderer::renderScreen(2);
+        benchmark::DoNotOptimize(image);
+    }
+    state.SetLabel("warm: the line moved, the curtain's two page patterns and the screen drawn at 2x");
+}
+BENCHMARK(BM_AutoReadTickAndRedrawScale2)->Unit(benchmark::kMillisecond);
+
+// Five seconds of auto-read on the real clock with the screen drawn at 60 frames a second: the
+// curtain's 0.02 s timer should tick 250 times.
+void BM_AutoReadFiveSecondsRealClock(benchmark::State& state) {
+    CurtainScene scene;
+    ns::UserDefaults::standard().setInteger("AutoReadSpeed", 1);
+    for (auto _ : state) {
+        scene.curtain->aHeight = 0;
+        auto frames = ns::Timer::scheduled(1.0 / 60, true, [] {
+            auto image = ui::Renderer::renderScreen(2);
+            benchmark::DoNotOptimize(image);
+        });
+        scene.curtain->autoReadStart();
+        ns::RunLoop::main().runFor(5);
+        scene.curtain->autoReadSuspended();
+        frames->invalidate();
+        state.counters["ticks"] = scene.curtain->aHeight;
+    }
+    state.SetLabel("ticks in 5 s (250 keep pace)");
+}
+BENCHMARK(BM_AutoReadFiveSecondsRealClock)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_MenuBarsBuildAndDraw(benchmark::State& state) {
+    pageBench();
+    for (auto _ : state) {
+        auto top = std::make_shared<E_SettingTopBar>(gfx::Rect{0, -64, 375, 64});
+        auto bottom = std::make_shared<E_SettingBottomBar>(gfx::Rect{0, 667, 375, 100});
+        bottom->chapterTotalPage = 20;
+        bottom->chapterCurrentPage = 7;
+        bottom->showToolBar();
+        benchmark::DoNotOptimize(ui::Renderer::renderToImage(*top, 2));
+        benchmark::DoNotOptimize(ui::Renderer::renderToImage(*bottom, 2));
+    }
+    state.SetLabel("top and bottom bar, each built and drawn at 2x");
+}
+BENCHMARK(BM_MenuBarsBuildAndDraw)->Unit(benchmark::kMillisecond);
+
+void BM_FontPanelBuildAndDraw(benchmark::State& state) {
+    pageBench();
+    for (auto _ : state) {
+        auto panel = std::make_shared<FontSettingView>(gfx::Rect{0, 667, 375, 240});
+        benchmark::DoNotOptimize(ui::Renderer::renderToImage(*panel, 2));
+    }
+    state.SetLabel("built and drawn at 2x");
+}
+BENCHMARK(BM_FontPanelBuildAndDraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -107,19 +107,18 @@ void ILSlider::draw(gfx::Context& context, const gfx::Rect&) {
     const double slidEnd = std::max(r, m_ratioNum * length - r);
     segment(r, slidEnd, slidedLineColor);
 
+    // The ring with its soft shadow is drawn on a small layer of its own, so that the shadow's blur
+    // covers the knob and not the whole control.
     const gfx::Point centre = at(knobPosition());
-    context.saveState();
-    context.setStrokeColor(circleColor);
-    context.setFillColor(gfx::Color::clear());
-    context.setLineWidth(1);
-    context.setShadow({1, 1}, 1);
-    context.beginPath();
-    context.addArc(centre, r, 0, 2 * M_PI, true);
-    context.fillPath();
-    context.beginPath();
-    context.addArc(centre, r, 0, 2 * M_PI, true);
-    context.strokePath();
-    context.restoreState();
+    const double side = 2 * r + 6;
+    auto ring = gfx::Context::bitmap({side, side}, context.scale());
+    ring->setStrokeColor(circleColor);
+    ring->setLineWidth(1);
+    ring->setShadow({1, 1}, 1);
+    ring->beginPath();
+    ring->addArc({side / 2, side / 2}, r, 0, 2 * M_PI, true);
+    ring->strokePath();
+    context.drawImage(ring->makeImage(), {centre.x - side / 2, centre.y - side / 2, side, side});
 
     context.setFillColor(circleColor);
     context.beginPath();

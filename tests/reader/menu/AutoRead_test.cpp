@@ -265,7 +265,8 @@ TEST(AutoReadPixels, TheCurtainUncoversTheNextPage) {
     const gfx::Size size = current->size();
 
     defaults().setInteger("AutoReadSpeed", 10);
-    auto curtain = std::make_shared<AutoReadBookView>(gfx::Rect{0, 0, size.width, size.height});
+    // Placed 20 points down: the patterns start at the curtain's own origin.
+    auto curtain = std::make_shared<AutoReadBookView>(gfx::Rect{0, 20, size.width, size.height});
     curtain->setCurrentBGImage(next);
     curtain->setLastBGImage(current);
     f.host->view()->addSubview(curtain);
@@ -278,14 +279,14 @@ TEST(AutoReadPixels, TheCurtainUncoversTheNextPage) {
     int above = 0, below = 0, sampled = 0;
     // Below the status bar; the line's shadow stands where the last tick put it, one step above.
     const double shadowTop = curtain->imageView()->frame().y() * 2;
-    for (int y = 44; y < int(size.height) * 2 - 10; y += 7) {
+    for (int y = 4; y < int(size.height) * 2 - 50; y += 7) {
         if (y >= shadowTop && y < shadowTop + 10) {
             continue;
         }
         for (int x = 3; x < int(size.width) * 2; x += 11) {
             ++sampled;
             const gfx::Color want = y < 400 ? next->pixel(x, y) : current->pixel(x, y);
-            if (UiDriver::near(shot->pixel(x, y), want, 0.004)) {
+            if (UiDriver::near(shot->pixel(x, y + 40), want, 0.004)) {
                 ++(y < 400 ? above : below);
             }
         }

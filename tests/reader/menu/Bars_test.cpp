@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "core/Common.h"
 #include "core/ImageSet.h"
@@ -12,6 +13,7 @@
 #include "reader/E_HUDView.h"
 #include "reader/E_SettingBottomBar.h"
 #include "reader/E_SettingTopBar.h"
+#include "reader/FontSettingView.h"
 #include "reader/ILSlider.h"
 #include "support/ReaderHost.h"
 #include "support/UiDriver.h"
@@ -270,6 +272,45 @@ TEST(BottomBar, FontButtonsAreBuiltButNotOnTheBar) {
     defaults().removeObjectForKey("Corvanthe_Font_Size");
 }
 
+TEST(CommonManager, StoredValuesAndTheirDefaults) {
+    struct Case {
+        const char* key;
+        std::optional<ns::Value> stored;
+        std::function<std::int64_t()> read;
+        std::int64_t expected;
+    };
+    const std::vector<Case> cases{
+        {"Corvanthe_Font_Size", std::nullopt, [] { return std::int64_t(E_CommonManager::fontSize()); }, 20},
+        {"Corvanthe_Font_Size", ns::Value(0), [] { return std::int64_t(E_CommonManager::fontSize()); }, 20},
+        {"Corvanthe_Font_Size", ns::Value("18"), [] { return std::int64_t(E_CommonManager::fontSize()); },
+         18},
+        {"saveTheme", std::nullopt, [] { return E_CommonManager::Manager_getReadTheme(); }, 1},
+        {"saveTheme", ns::Value(0), [] { return E_CommonManager::Manager_getReadTheme(); }, 0},
+        {"savePage", std::nullopt, [] { return std::int64_t(E_CommonManager::Manager_getPageBefore()); }, 0},
+        {"open", std::nullopt, [] { return std::int64_t(E_CommonManager::Manager_getChapterBefore()); }, 1},
+    };
+    MenuFixture f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        defaults().removeObjectForKey(c.key);
+        if (c.stored) {
+            defaults().setObject(c.key, *c.stored);
+        }
+        EXPECT_EQ(c.read(), c.expected);
+        defaults().removeObjectForKey(c.key);
+    }
+    E_CommonManager::saveCurrentThemeID(7);
+    E_CommonManager::saveCurrentPage(3);
+    E_CommonManager::saveCurrentChapter(12);
+    const ns::UserDefaults onDisk(defaults().path());
+    EXPECT_EQ(onDisk.integerForKey("saveTheme"), 7);
+    EXPECT_EQ(onDisk.integerForKey("savePage"), 3);
+    EXPECT_EQ(onDisk.integerForKey("open"), 12);
+    for (const char* key : {"saveTheme", "savePage", "open"}) {
+        defaults().removeObjectForKey(key);
+    }
+}
+
 TEST(TopBar, ButtonsAndTheirReports) {
     MenuFixture f;
     const double w = f.host->view()->bounds().width();
@@ -323,7 +364,8 @@ TEST(MenuViews, SlideInAndRemoveThemselves) {
         const char* kind;
         double travel;
     };
-    for (Case c : {Case{"phone", "top", 64}, Case{"phone", "bottom", 100}, Case{"pad", "bottom", 120}}) {
+    for (Case c : {Case{"phone", "top", 64}, Case{"phone", "bottom", 100}, Case{"pad", "bottom", 120},
+                   Case{"phone", "font", 240}}) {
         SCOPED_TRACE(std::string(c.profile) + " " + c.kind);
         MenuFixture f(c.profile);
         const gfx::Rect view = f.host->view()->bounds();
@@ -334,6 +376,11 @@ TEST(MenuViews, SlideInAndRemoveThemselves) {
             show = [bar] { bar->showToolBar(); };
             hide = [bar] { bar->hideToolBar(); };
             menu = bar;
+        } else if (std::string(c.kind) == "font") {
+            auto panel = std::make_shared<FontSettingView>(gfx::Rect{0, view.height(), view.width(), 240});
+            show = [panel] { panel->showToolBar(); };
+            hide = [panel] { panel->hideToolBar(); };
+            menu = panel;
         } else {
             auto bar =
                 std::make_shared<E_SettingBottomBar>(gfx::Rect{0, view.height(), view.width(), c.travel});

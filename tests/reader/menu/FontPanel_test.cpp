@@ -309,6 +309,17 @@ TEST(FontPanelPixels, StylesAndSwitch) {
         const gfx::Color rim = UiDriver::pixelAt(shot, {centre.x, centre.y + 23});
         EXPECT_EQ(UiDriver::near(rim, title, 0.05), i == 2) << i;
     }
+    // The other four, scrolled into view.
+    p->scrollView()->setContentOffset({250, 0});
+    const gfx::ImagePtr scrolled = f.ui.screenshot();
+    for (int i = 5; i < 9; ++i) {
+        const gfx::Point centre{5 + 15 + 65 * i + 25 - 250, top + 164 + 10 + 25};
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(scrolled, {centre.x, centre.y + 17}),
+                                   styles[i]->backgroundColor(), 0.03))
+            << i;
+        EXPECT_FALSE(UiDriver::near(UiDriver::pixelAt(scrolled, {centre.x, centre.y + 23}), title, 0.05))
+            << i;
+    }
     // The script switch's round border in grey: on its circle, not inside or outside it.
     const gfx::Point sw{375 - 60 + 20, top + 7 + 20};
     EXPECT_TRUE(
