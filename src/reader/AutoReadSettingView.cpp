@@ -102,10 +102,7 @@ void AutoReadSettingView::addSpeed() {
 }
 
 void AutoReadSettingView::stopAuto() {
-    auto d = delegate.lock();
-    if (d && d->respondsTo(AutoReadCloseDelegate::Op::closeAutoRead)) {
-        d->closeAutoRead();
-    }
+    reportIfAnswered(delegate, AutoReadCloseDelegate::Op::closeAutoRead, [](auto& d) { d.closeAutoRead(); });
 }
 
 void AutoReadSettingView::showToolBar() {

@@ -171,15 +171,11 @@ void E_SettingBottomBar::sliderEnded(double value) {
     // A slider never moved keeps the value 0, below its range: a touch at its very start would
     // give a page before the first.
     page = std::clamp<std::int64_t>(page, 1, chapterTotalPage);
-    if (auto d = delegate.lock()) {
-        d->sliderToChapterPage(page);
-    }
+    reportWithoutAsking(delegate, [&](auto& d) { d.sliderToChapterPage(page); });
 }
 
 void E_SettingBottomBar::showDrawerView() {
-    if (auto d = delegate.lock()) {
-        d->callDrawerView();
-    }
+    reportWithoutAsking(delegate, [&](auto& d) { d.callDrawerView(); });
 }
 
 void E_SettingBottomBar::showCommentView() {
@@ -193,22 +189,16 @@ void E_SettingBottomBar::showCommentView() {
 }
 
 void E_SettingBottomBar::moreSettingAction() {
-    auto d = delegate.lock();
-    if (d && d->respondsTo(E_SettingBottomBarDelegate::Op::showMoreSettingView)) {
-        d->showMoreSettingView();
-    }
+    reportIfAnswered(delegate, E_SettingBottomBarDelegate::Op::showMoreSettingView,
+                     [](auto& d) { d.showMoreSettingView(); });
 }
 
 void E_SettingBottomBar::goToPreChapter() {
-    if (auto d = delegate.lock()) {
-        d->turnToPreChapter();
-    }
+    reportWithoutAsking(delegate, [&](auto& d) { d.turnToPreChapter(); });
 }
 
 void E_SettingBottomBar::goToNextChapter() {
-    if (auto d = delegate.lock()) {
-        d->turnToNextChapter();
-    }
+    reportWithoutAsking(delegate, [&](auto& d) { d.turnToNextChapter(); });
 }
 
 void E_SettingBottomBar::changeSmall() {
@@ -219,9 +209,7 @@ void E_SettingBottomBar::changeSmall() {
     }
     E_CommonManager::saveFontSize(size - 1);
     updateFontButtons();
-    if (auto d = delegate.lock()) {
-        d->shutOffPageViewControllerGesture(false);
-    }
+    reportWithoutAsking(delegate, [&](auto& d) { d.shutOffPageViewControllerGesture(false); });
 }
 
 void E_SettingBottomBar::changeBig() {
@@ -232,9 +220,7 @@ void E_SettingBottomBar::changeBig() {
     }
     E_CommonManager::saveFontSize(size + 1);
     updateFontButtons();
-    if (auto d = delegate.lock()) {
-        d->shutOffPageViewControllerGesture(false);
-    }
+    reportWithoutAsking(delegate, [&](auto& d) { d.shutOffPageViewControllerGesture(false); });
 }
 
 void E_SettingBottomBar::updateFontButtons() {

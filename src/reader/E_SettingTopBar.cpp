@@ -74,28 +74,19 @@ void E_SettingTopBar::hideToolBar() {
 }
 
 void E_SettingTopBar::backToFront() {
-    if (auto d = delegate.lock()) {
-        d->goBack();
-    }
+    reportWithoutAsking(delegate, [&](auto& d) { d.goBack(); });
 }
 
 void E_SettingTopBar::tieBaAction() {
-    auto d = delegate.lock();
-    if (d && d->respondsTo(E_SettingTopBarDelegate::Op::bookTieBa)) {
-        d->bookTieBa();
-    }
+    reportIfAnswered(delegate, E_SettingTopBarDelegate::Op::bookTieBa, [](auto& d) { d.bookTieBa(); });
 }
 
 void E_SettingTopBar::changeBookSourceAction() {
-    auto d = delegate.lock();
-    if (d && d->respondsTo(E_SettingTopBarDelegate::Op::changeBookSource)) {
-        d->changeBookSource();
-    }
+    reportIfAnswered(delegate, E_SettingTopBarDelegate::Op::changeBookSource,
+                     [](auto& d) { d.changeBookSource(); });
 }
 
 void E_SettingTopBar::multifunction() {
-    auto d = delegate.lock();
-    if (d && d->respondsTo(E_SettingTopBarDelegate::Op::bookMarkButtonClick)) {
-        d->bookMarkButtonClick();
-    }
+    reportIfAnswered(delegate, E_SettingTopBarDelegate::Op::bookMarkButtonClick,
+                     [](auto& d) { d.bookMarkButtonClick(); });
 }

@@ -170,10 +170,9 @@ void FontSettingView::paintScriptSwitch(bool on) {
 }
 
 void FontSettingView::brightChangeAction(ui::Control& slider) {
-    auto d = delegate.lock();
-    if (d && d->respondsTo(E_FontSettingDelegate::Op::brightSlider)) {
-        d->brightSlider(static_cast<double>(static_cast<ui::Slider&>(slider).value()));
-    }
+    reportIfAnswered(delegate, E_FontSettingDelegate::Op::brightSlider, [&](auto& d) {
+        d.brightSlider(static_cast<double>(static_cast<ui::Slider&>(slider).value()));
+    });
 }
 
 void FontSettingView::fanJianChange() {
@@ -185,10 +184,7 @@ void FontSettingView::fanJianChange() {
 }
 
 void FontSettingView::autoReadAction() {
-    auto d = delegate.lock();
-    if (d && d->respondsTo(E_FontSettingDelegate::Op::openAutoRead)) {
-        d->openAutoRead();
-    }
+    reportIfAnswered(delegate, E_FontSettingDelegate::Op::openAutoRead, [](auto& d) { d.openAutoRead(); });
 }
 
 void FontSettingView::stepFontSize(bool bigger) {
@@ -204,9 +200,7 @@ void FontSettingView::stepFontSize(bool bigger) {
     const std::uint64_t next = bigger ? size + 1 : size - 1;
     E_CommonManager::saveFontSize(next);
     updateFontButtons();
-    if (auto d = delegate.lock()) {
-        d->fontSizeChanged(static_cast<std::int32_t>(next));
-    }
+    reportWithoutAsking(delegate, [&](auto& d) { d.fontSizeChanged(static_cast<std::int32_t>(next)); });
 }
 
 void FontSettingView::changeSmall() {
@@ -244,10 +238,8 @@ void FontSettingView::changeSpacing(ui::Control& sender) {
 }
 
 void FontSettingView::moreButtonClick() {
-    auto d = delegate.lock();
-    if (d && d->respondsTo(E_FontSettingDelegate::Op::moreButtonAction)) {
-        d->moreButtonAction();
-    }
+    reportIfAnswered(delegate, E_FontSettingDelegate::Op::moreButtonAction,
+                     [](auto& d) { d.moreButtonAction(); });
 }
 
 void FontSettingView::themeNormalStatus() {

@@ -101,20 +101,16 @@ void ReadSettingTableViewController::fontSegClick(ui::SegmentedControl& sender) 
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
     defaults.setInteger("Corvanthe_Font_Style", sender.selectedSegmentIndex());
     defaults.synchronize();
-    auto d = delegate.lock();
-    if (d && d->respondsTo(ReadBookSettingDelegate::Op::fontStyleChange)) {
-        d->fontStyleChange();
-    }
+    reportIfAnswered(delegate, ReadBookSettingDelegate::Op::fontStyleChange,
+                     [](auto& d) { d.fontStyleChange(); });
 }
 
 void ReadSettingTableViewController::dongHuaSegClick(ui::SegmentedControl& sender) {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
     defaults.setInteger("Corvanthe_Read_Animation", sender.selectedSegmentIndex());
     defaults.synchronize();
-    auto d = delegate.lock();
-    if (d && d->respondsTo(ReadBookSettingDelegate::Op::dongHuaChange)) {
-        d->dongHuaChange();
-    }
+    reportIfAnswered(delegate, ReadBookSettingDelegate::Op::dongHuaChange,
+                     [](auto& d) { d.dongHuaChange(); });
 }
 
 void ReadSettingTableViewController::closeAction() {

@@ -8,8 +8,26 @@
 // without asking; the comment of each operation says which. Views hold their delegate weakly, so
 // a report to a delegate that is gone does nothing.
 #include <cstdint>
+#include <memory>
 
 class FontSettingView;
+
+// Sends a report only when the delegate is set and responds to the operation.
+template <class Delegate, class Send>
+void reportIfAnswered(const std::weak_ptr<Delegate>& delegate, typename Delegate::Op op, Send send) {
+    auto d = delegate.lock();
+    if (d && d->respondsTo(op)) {
+        send(*d);
+    }
+}
+
+// Sends a report to whatever delegate is set, without asking.
+template <class Delegate, class Send>
+void reportWithoutAsking(const std::weak_ptr<Delegate>& delegate, Send send) {
+    if (auto d = delegate.lock()) {
+        send(*d);
+    }
+}
 
 class E_SettingTopBarDelegate {
 public:

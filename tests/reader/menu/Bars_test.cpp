@@ -246,6 +246,8 @@ TEST(BottomBar, FontButtonsAreBuiltButNotOnTheBar) {
     auto bar = f.bottomBar(3, 0);
     EXPECT_FALSE(contains(*bar, bar->smallFont.get()));
     EXPECT_FALSE(contains(*bar, bar->bigFont.get()));
+    EXPECT_TRUE(bar->bigFont->imageForState(ui::ControlStateNormal))
+        << "the artwork for a name ending in .png";
     EXPECT_EQ(bar->bigFont->frame(), (gfx::Rect{(375 - 200) / 2.0 + 110, 46, (375 - 200) / 2.0, 44}));
 
     struct Case {
