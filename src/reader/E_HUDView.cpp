@@ -90,16 +90,9 @@ std::shared_ptr<E_HUDView> E_HUDView::showMsg(const std::string& msg, const ui::
 void E_HUDView::showAlert() {
     setBackgroundColor(gfx::Color(0, 0, 0, 0.8));
     setAlpha(0);
-    ui::View* centreOf = ui::Window::keyWindow();
-    if (!centreOf) {
-        centreOf = window();
-    }
-    if (centreOf) {
-        gfx::Point c = centreOf->center();
-        if (centreOf != superview() && superview()) {
-            c = superview()->convertPointFromView(c, centreOf->superview());
-        }
-        setCenter(c);
+    // On the key window's centre, or on its own window's when no window is key.
+    if (ui::View* centreOf = ui::Window::keyWindow() ? ui::Window::keyWindow() : window()) {
+        setCenter(centreOf->center());
     }
     const double duration = totalDuration;
     auto group = ui::AnimationGroup::make();

@@ -131,9 +131,11 @@ void E_SettingBottomBar::configUI() {
 }
 
 void E_SettingBottomBar::showToolBar() {
-    const float ratio = chapterCurrentPage + 1 == 1 ? 0.0f
-                                                    : static_cast<float>(chapterCurrentPage + 1) /
-                                                          static_cast<float>(chapterTotalPage);
+    // A chapter without pages has no scale: the knob stays at the start.
+    const float ratio =
+        chapterCurrentPage + 1 == 1 || chapterTotalPage <= 0
+            ? 0.0f
+            : static_cast<float>(chapterCurrentPage + 1) / static_cast<float>(chapterTotalPage);
     m_ilSlider->setRatioNum(ratio);
     slide(-travel(), kSlideDuration);
 }

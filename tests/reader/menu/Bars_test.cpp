@@ -176,6 +176,14 @@ TEST(BottomBar, ReleasingTheSliderSendsAPageOfTheChapter) {
     }
 }
 
+TEST(BottomBar, AChapterWithoutPagesGetsNoPage) {
+    MenuFixture f;
+    auto bar = f.bottomBar(0, 3);
+    EXPECT_EQ(bar->ilSlider()->ratioNum(), 0);
+    f.ui.tap(f.onSlider(*bar, 100));
+    EXPECT_TRUE(f.host->reports.empty());
+}
+
 TEST(BottomBar, TheLabelFollowsTheDragFromItsSecondChange) {
     for (std::int64_t chapter : {0, 7}) {
         MenuFixture f;
