@@ -1,0 +1,9 @@
+#include "discovery/DiscoveryScenes.h"
+
+#include "discovery/SearchResultTableViewController.h"
+#include "platform/ui/Storyboard.h"
+
+void registerDiscoveryScenes(ui::Storyboard& storyboard) {
+    storyboard.registerScene(SearchResultTableViewController::kSceneIdentifier,
+                             [] { return std::make_shared<SearchResultTableViewController>(); });
+}
