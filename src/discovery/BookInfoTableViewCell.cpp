@@ -66,10 +66,10 @@ void BookInfoTableViewCell::layoutSubviews() {
     bookCover->setFrame({12, 10, coverWidth, coverHeight});
     const double left = 12 + coverWidth + 12;
     const double width = std::max(0.0, b.width() - left - 12);
-    bookNameLable->setFrame({left, 10, std::max(0.0, width - 40), 20});
-    bookhotImageView->setFrame({b.width() - 12 - 32, 12, 32, 16});
-    bookauthorLable->setFrame({left, 31, width, 16});
-    bookSummayLable->setFrame({left, 48, width, 30});
-    bookTypeLable->setFrame({left, b.height() - 22, std::max(0.0, width - 70), 16});
-    bookSeverLabel->setFrame({b.width() - 12 - 70, b.height() - 22, 70, 16});
+    bookNameLable->setFrame({left, 8, std::max(0.0, width - 40), 20});
+    bookhotImageView->setFrame({b.width() - 12 - 32, 10, 32, 16});
+    bookauthorLable->setFrame({left, 28, width, 16});
+    bookSummayLable->setFrame({left, 45, width, 34});
+    bookTypeLable->setFrame({left, b.height() - 20, std::max(0.0, width - 70), 15});
+    bookSeverLabel->setFrame({b.width() - 12 - 70, b.height() - 20, 70, 15});
 }

@@ -63,6 +63,8 @@ void SearchViewController::viewDidLoad() {
 
     ui::TableView& table = tableView();
     table.setSeparatorColor(kLightGray);
+    // No empty lines below a short history.
+    table.setTableFooterView(std::make_shared<ui::View>());
     table.registerCell(HotSearchTableViewCell::kReuseIdentifier,
                        [] { return HotSearchTableViewCell::make(); });
     table.registerCell("searchHistoryTableViewCell", [] {
