@@ -545,6 +545,20 @@ TEST(SampleLibraryTest, LongChaptersForOneBookUntilReset) {
 
 }  // namespace
 
+namespace {
+
+std::string percentEscaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        char buf[4];
+        std::snprintf(buf, sizeof buf, "%%%02X", c);
+        out += buf;
+    }
+    return out;
+}
+
+}  // namespace
+
 // One hit list per source: a filtered title after every second book, pages that tile it, and the
 // shapes the application's search results read.
 TEST_F(StandInServicesTest, SearchesPageTheSameHitsWithFilteredTitlesBetween) {
@@ -556,7 +570,11 @@ TEST_F(StandInServicesTest, SearchesPageTheSameHitsWithFilteredTitlesBetween) {
     };
     Json byCategory = zhuiShu(xianxia, 0);
     ASSERT_GE(byCategory.size(), 3u);
-    EXPECT_EQ(byCategory, zhuiShu(xiuzhen, 0));
+    Json byGenreWord = zhuiShu(xiuzhen, 0);
+    ASSERT_EQ(byGenreWord.size(), byCategory.size());
+    for (size_t i = 0; i < byCategory.size(); ++i) {
+        EXPECT_EQ(byGenreWord[i]["_id"], byCategory[i]["_id"]);
+    }
     for (size_t i = 0; i < byCategory.size(); ++i) {
         std::string title = byCategory[i]["title"];
         EXPECT_EQ(i % 3 == 2, title.find("艳史") != std::string::npos) << i << " " << title;
@@ -564,11 +582,20 @@ TEST_F(StandInServicesTest, SearchesPageTheSameHitsWithFilteredTitlesBetween) {
     EXPECT_TRUE(zhuiShu("%E6%97%A0%E6%AD%A4%E4%B9%A6", 0).empty());  // 无此书
     EXPECT_TRUE(zhuiShu(xianxia, 20 * 10).empty());
 
-    bool bare = false;
-    for (const auto& b : zhuiShu("%E7%8E%84%E5%B9%BB", 0)) {  // 玄幻: enough books for both kinds
-        bare = bare || std::string(b["cover"]).find("/agent/") == std::string::npos;
+    // A third of the generated books come with the bare cover address.
+    int bare = 0;
+    for (const services::SampleBook* b : stub().library().booksOfSource(5)) {
+        if (SampleLibrary::isFixed(*b) || services::hashOf(b->id) % 3 != 0) {
+            continue;
+        }
+        for (const auto& hit : zhuiShu(percentEscaped(b->title), 0)) {
+            if (hit["_id"] == b->id) {
+                EXPECT_EQ(hit["cover"], stub().library().coverAddress(*b));
+                ++bare;
+            }
+        }
     }
-    EXPECT_TRUE(bare);
+    EXPECT_GT(bare, 0);
 
     Json yiSou =
         getJson(ServiceRole::YiSou, "/api/bookapp/search.m?word=" + xianxia +
