@@ -3,17 +3,14 @@
 #include <algorithm>
 
 #include "core/ThemeColor.h"
+#include "discovery/DiscoveryStyle.h"
 #include "platform/gfx/Font.h"
 
 namespace {
 
-gfx::Font fontNamed(const std::string& name, double size) {
-    return gfx::Font::named(name, size).value_or(gfx::Font::systemFont(size));
-}
-
 std::shared_ptr<ui::Label> addLabel(ui::View& parent, double size, const gfx::Color& color, int lines = 1) {
     auto label = std::make_shared<ui::Label>();
-    label->setFont(fontNamed("FZZhunYuan-M02S", size));
+    label->setFont(discovery_style::zhunYuan(size));
     label->setTextColor(color);
     label->setNumberOfLines(lines);
     parent.addSubview(label);

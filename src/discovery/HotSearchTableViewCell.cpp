@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/ThemeColor.h"
+#include "discovery/DiscoveryStyle.h"
 #include "discovery/HotSearchWords.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/gfx/Font.h"
@@ -14,7 +15,7 @@
 
 HistoryViewCell::HistoryViewCell(const gfx::Rect& frame) : ui::CollectionViewCell(frame) {
     auto label = std::make_shared<ui::Label>();
-    label->setFont(gfx::Font::named("FZZhunYuan-M02S", 14).value_or(gfx::Font::systemFont(14)));
+    label->setFont(discovery_style::zhunYuan(14));
     label->setTextColor(gfx::Color::white());
     label->setTextAlignment(ui::TextAlignment::Center);
     contentView().addSubview(label);

@@ -4,6 +4,7 @@
 #include "core/MainStoryboard.h"
 #include "core/ThemeColor.h"
 #include "discovery/BookInfoTableViewCell.h"
+#include "discovery/DiscoveryStyle.h"
 #include "discovery/SearchRequests.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
@@ -80,10 +81,6 @@ void showCover(ui::ImageView& view, const std::optional<std::string>& address) {
     kit::ImageLoader::shared().setImage(view, *address, placeholderCover());
 }
 
-gfx::Font titleFont() {
-    return gfx::Font::named("FZZhunYuan-M02S", 18).value_or(gfx::Font::systemFont(18));
-}
-
 }  // namespace
 
 SearchResultTableViewController::SearchResultTableViewController() = default;
@@ -109,13 +106,7 @@ void SearchResultTableViewController::viewDidLoad() {
 }
 
 void SearchResultTableViewController::applyTheme() {
-    if (ui::NavigationController* nav = navigationController()) {
-        nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
-        ui::TextAttributes attributes;
-        attributes.foregroundColor = gfx::Color::white();
-        attributes.font = titleFont();
-        nav->navigationBar().setTitleTextAttributes(attributes);
-    }
+    discovery_style::themeNavigationBar(*this);
 }
 
 void SearchResultTableViewController::viewWillAppear(bool animated) {
@@ -135,33 +126,28 @@ void SearchResultTableViewController::headerRereshing() {
         refreshFooter->resetNoMoreData();
     }
     tableView().reloadData();
-    std::weak_ptr<SearchResultTableViewController> weak =
-        std::static_pointer_cast<SearchResultTableViewController>(sharedFromThis());
-    auto later = [weak](void (SearchResultTableViewController::*request)()) {
-        ns::dispatchMain([weak, request] {
-            if (auto self = weak.lock()) {
-                ((*self).*request)();
-            }
-        });
-    };
-    later(&SearchResultTableViewController::getZhuiShuSearchResult);
-    later(&SearchResultTableViewController::getYiSouSearchResult);
-    later(&SearchResultTableViewController::leiDianSourceSearchResult);
+    schedule({&SearchResultTableViewController::getZhuiShuSearchResult,
+              &SearchResultTableViewController::getYiSouSearchResult,
+              &SearchResultTableViewController::leiDianSourceSearchResult});
 }
 
 void SearchResultTableViewController::footerRereshing() {
+    schedule({&SearchResultTableViewController::getZhuiShuSearchResult,
+              &SearchResultTableViewController::leiDianSourceSearchResult,
+              &SearchResultTableViewController::getYiSouSearchResult});
+}
+
+void SearchResultTableViewController::schedule(
+    std::initializer_list<void (SearchResultTableViewController::*)()> requests) {
     std::weak_ptr<SearchResultTableViewController> weak =
         std::static_pointer_cast<SearchResultTableViewController>(sharedFromThis());
-    auto later = [weak](void (SearchResultTableViewController::*request)()) {
+    for (auto request : requests) {
         ns::dispatchMain([weak, request] {
             if (auto self = weak.lock()) {
                 ((*self).*request)();
             }
         });
-    };
-    later(&SearchResultTableViewController::getZhuiShuSearchResult);
-    later(&SearchResultTableViewController::leiDianSourceSearchResult);
-    later(&SearchResultTableViewController::getYiSouSearchResult);
+    }
 }
 
 void SearchResultTableViewController::start(
@@ -226,17 +212,25 @@ void SearchResultTableViewController::getSearchResult() {
 }
 
 void SearchResultTableViewController::zhuiShuAnswered(const std::string& data) {
-    std::optional<ns::Value::Array> books = listOf(ns::parseJson(data), "books");
-    if (!books) {
+    if (!appendAccepted(listOf(ns::parseJson(data), "books"), "title", 5)) {
         return;
-    }
-    for (const ns::Value& book : *books) {
-        if (acceptable(book, "title")) {
-            booksList.push_back({book, 5});
-        }
     }
     ++resultPageOfZhuShu;
     tableView().reloadData();
+}
+
+bool SearchResultTableViewController::appendAccepted(const std::optional<ns::Value::Array>& books,
+                                                     const char* titleKey,
+                                                     int source) {
+    if (!books) {
+        return false;
+    }
+    for (const ns::Value& book : *books) {
+        if (acceptable(book, titleKey)) {
+            booksList.push_back({book, source});
+        }
+    }
+    return true;
 }
 
 void SearchResultTableViewController::yiSouAnswered(const std::string& data) {
@@ -244,14 +238,8 @@ void SearchResultTableViewController::yiSouAnswered(const std::string& data) {
         kit::HUD::showMessage(kit::HUDKind::Error, kParseErrorMessage, 1.0, kit::HUDMask::Clear);
         return;
     }
-    std::optional<ns::Value::Array> books = listOf(ns::parseJson(data), "all_book_items");
-    if (!books) {
+    if (!appendAccepted(listOf(ns::parseJson(data), "all_book_items"), "name", 4)) {
         return;
-    }
-    for (const ns::Value& book : *books) {
-        if (acceptable(book, "name")) {
-            booksList.push_back({book, 4});
-        }
     }
     ++resultPageOfYiSou;
     tableView().reloadData();
@@ -281,13 +269,8 @@ void SearchResultTableViewController::souGouAnswered(const std::string& data) {
         return;
     }
     std::optional<ns::Value> answer = ns::parseJson(data);
-    if (!answer || !answer->isArray()) {
+    if (!answer || !answer->isArray() || !appendAccepted(answer->elements(), "book", 3)) {
         return;
-    }
-    for (const ns::Value& book : answer->elements()) {
-        if (acceptable(book, "book")) {
-            booksList.push_back({book, 3});
-        }
     }
     ++resultPage;
     tableView().reloadData();

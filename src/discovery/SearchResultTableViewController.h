@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,6 +87,10 @@ private:
                net::HttpRequest request,
                void (SearchResultTableViewController::*answer)(const std::string&));
     void endRefreshing();
+    // Schedules the requests on the main queue, in this order.
+    void schedule(std::initializer_list<void (SearchResultTableViewController::*)()> requests);
+    // Appends the entries whose title (under `titleKey`) is acceptable; false for no list at all.
+    bool appendAccepted(const std::optional<ns::Value::Array>& books, const char* titleKey, int source);
     void zhuiShuAnswered(const std::string& data);
     void yiSouAnswered(const std::string& data);
     void leiDianAnswered(const std::string& data);

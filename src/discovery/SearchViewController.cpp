@@ -2,6 +2,7 @@
 
 #include "core/MainStoryboard.h"
 #include "core/ThemeColor.h"
+#include "discovery/DiscoveryStyle.h"
 #include "discovery/SearchHistory.h"
 #include "discovery/SearchResultTableViewController.h"
 #include "platform/foundation/Log.h"
@@ -13,9 +14,7 @@
 
 namespace {
 
-gfx::Font zhunYuan(double size) {
-    return gfx::Font::named("FZZhunYuan-M02S", size).value_or(gfx::Font::systemFont(size));
-}
+using discovery_style::zhunYuan;
 
 const gfx::Color kDarkGray = gfx::Color::gray(1.0 / 3);
 const gfx::Color kGray = gfx::Color::gray(0.5);
@@ -74,13 +73,7 @@ void SearchViewController::viewDidLoad() {
 }
 
 void SearchViewController::applyTheme() {
-    if (ui::NavigationController* nav = navigationController()) {
-        nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
-        ui::TextAttributes attributes;
-        attributes.foregroundColor = gfx::Color::white();
-        attributes.font = zhunYuan(18);
-        nav->navigationBar().setTitleTextAttributes(attributes);
-    }
+    discovery_style::themeNavigationBar(*this);
     view()->setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
 }
 
@@ -172,6 +165,18 @@ void SearchViewController::clealHistory() {
     view()->endEditing(true);
 }
 
+void SearchViewController::onTap(ui::Button& button, void (SearchViewController::*action)()) {
+    std::weak_ptr<SearchViewController> weak =
+        std::static_pointer_cast<SearchViewController>(sharedFromThis());
+    button.addAction(
+        [weak, action](ui::Control&) {
+            if (auto self = weak.lock()) {
+                ((*self).*action)();
+            }
+        },
+        ui::ControlEventTouchUpInside, weak);
+}
+
 int SearchViewController::numberOfSections(ui::TableView&) {
     return 2;
 }
@@ -212,15 +217,7 @@ ui::ViewPtr SearchViewController::viewForHeader(ui::TableView& table, int sectio
         shuffle->titleLabel().setFont(zhunYuan(13));
         shuffle->layer().setCornerRadius(5);
         shuffle->setClipsToBounds(true);
-        std::weak_ptr<SearchViewController> weak =
-            std::static_pointer_cast<SearchViewController>(sharedFromThis());
-        shuffle->addAction(
-            [weak](ui::Control&) {
-                if (auto self = weak.lock()) {
-                    self->huanHuanHotSearchKeyWord();
-                }
-            },
-            ui::ControlEventTouchUpInside);
+        onTap(*shuffle, &SearchViewController::huanHuanHotSearchKeyWord);
         header->addSubview(shuffle);
         return header;
     }
@@ -248,15 +245,7 @@ ui::ViewPtr SearchViewController::viewForFooter(ui::TableView& table, int sectio
     clear->setTitleColor(kLightGray);
     clear->titleLabel().setFont(zhunYuan(14));
     clear->setCenter({width / 2, 15});
-    std::weak_ptr<SearchViewController> weak =
-        std::static_pointer_cast<SearchViewController>(sharedFromThis());
-    clear->addAction(
-        [weak](ui::Control&) {
-            if (auto self = weak.lock()) {
-                self->clearHistoryKeyWord();
-            }
-        },
-        ui::ControlEventTouchUpInside);
+    onTap(*clear, &SearchViewController::clearHistoryKeyWord);
     footer->addSubview(clear);
     return footer;
 }

@@ -71,4 +71,6 @@ private:
     void readHistory();
     void writeHistory();
     void applyTheme();
+    // A touch-up-inside on the button calls `action` while the screen lives.
+    void onTap(ui::Button& button, void (SearchViewController::*action)());
 };

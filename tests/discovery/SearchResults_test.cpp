@@ -437,3 +437,21 @@ TEST_F(SearchResultsTest, CategoryLinesFollowTheThemeWithoutAReload) {
     EXPECT_TRUE(found);
     ns::UserDefaults::standard().setString(ThemeColor::kThemeSaveKey, before);
 }
+
+// The source-3 search, which nothing starts: its page numbers, its filter and its rows.
+TEST_F(SearchResultsTest, TheSourceThreeSearchWhenCalled) {
+    SearchResultTableViewController& screen = open("仙侠");
+    const size_t before = screen.booksList.size();
+    for (int page = 1; page <= 2; ++page) {
+        screen.getSearchResult();
+        settle();
+        EXPECT_EQ(lastTarget(ServiceRole::SouGou),
+                  "/ajax/search?keyword=%E4%BB%99%E4%BE%A0&json=1&p=" + std::to_string(page));
+        EXPECT_EQ(screen.resultPage, page + 1);
+    }
+    ASSERT_GT(rowsOf(3), 0u);
+    EXPECT_EQ(screen.booksList.size(), before + rowsOf(3));
+    for (const Row& row : screen.booksList) {
+        EXPECT_EQ(row.book["book"].stringValue().find("艳史"), std::string::npos);
+    }
+}
