@@ -42,6 +42,17 @@ public:
 
 protected:
     RefreshControl(Handler handler, bool header);
+    // A handler calling `method` on `owner` while the owner lives.
+    template <class T>
+    static Handler weakCall(const std::shared_ptr<T>& owner, void (T::*method)()) {
+        std::weak_ptr<T> weak = owner;
+        return [weak, method] {
+            if (auto self = weak.lock()) {
+                ((*self).*method)();
+            }
+        };
+    }
+
     // The texts of each state.
     virtual std::string textFor(RefreshState state) const = 0;
     void setState(RefreshState state);
@@ -88,16 +99,6 @@ public:
     void observedScrollViewDidScroll(ScrollView& scrollView) override;
     void observedScrollViewDidEndDragging(ScrollView& scrollView) override;
 
-    template <class T>
-    static Handler weakCall(const std::shared_ptr<T>& owner, void (T::*method)()) {
-        std::weak_ptr<T> weak = owner;
-        return [weak, method] {
-            if (auto self = weak.lock()) {
-                ((*self).*method)();
-            }
-        };
-    }
-
 protected:
     explicit RefreshHeader(Handler handler) : RefreshControl(std::move(handler), true) {}
     std::string textFor(RefreshState state) const override;
@@ -121,7 +122,7 @@ public:
     static std::shared_ptr<RefreshFooter> attach(ScrollView& scrollView,
                                                  const std::shared_ptr<T>& owner,
                                                  void (T::*method)()) {
-        return attach(scrollView, RefreshHeader::weakCall(owner, method));
+        return attach(scrollView, weakCall(owner, method));
     }
 
     void endRefreshingWithNoMoreData();
