@@ -222,6 +222,10 @@ bool matchesKeyword(const SampleBook& b, const std::string& keyword) {
     if (keyword.empty()) {
         return false;
     }
+    // "小说" (novel) finds every book.
+    if (keyword == "小说") {
+        return true;
+    }
     auto has = [&](const std::string& text) { return text.find(keyword) != std::string::npos; };
     if (has(b.title) || has(b.author) || has(b.category)) {
         return true;

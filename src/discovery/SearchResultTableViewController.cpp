@@ -132,13 +132,20 @@ void SearchResultTableViewController::headerRereshing() {
 }
 
 void SearchResultTableViewController::footerRereshing() {
-    schedule({&SearchResultTableViewController::getZhuiShuSearchResult,
-              &SearchResultTableViewController::leiDianSourceSearchResult,
-              &SearchResultTableViewController::getYiSouSearchResult});
+    // A service that answered an empty page has nothing more for this keyword.
+    std::vector<void (SearchResultTableViewController::*)()> requests;
+    if (resultPageOfZhuShu != kExhausted) {
+        requests.push_back(&SearchResultTableViewController::getZhuiShuSearchResult);
+    }
+    requests.push_back(&SearchResultTableViewController::leiDianSourceSearchResult);
+    if (resultPageOfYiSou != kExhausted) {
+        requests.push_back(&SearchResultTableViewController::getYiSouSearchResult);
+    }
+    schedule(requests);
 }
 
 void SearchResultTableViewController::schedule(
-    std::initializer_list<void (SearchResultTableViewController::*)()> requests) {
+    const std::vector<void (SearchResultTableViewController::*)()>& requests) {
     std::weak_ptr<SearchResultTableViewController> weak =
         std::static_pointer_cast<SearchResultTableViewController>(sharedFromThis());
     for (auto request : requests) {
@@ -212,10 +219,11 @@ void SearchResultTableViewController::getSearchResult() {
 }
 
 void SearchResultTableViewController::zhuiShuAnswered(const std::string& data) {
-    if (!appendAccepted(listOf(ns::parseJson(data), "books"), "title", 5)) {
+    std::optional<ns::Value::Array> books = listOf(ns::parseJson(data), "books");
+    if (!appendAccepted(books, "title", 5)) {
         return;
     }
-    ++resultPageOfZhuShu;
+    resultPageOfZhuShu = books->empty() ? kExhausted : resultPageOfZhuShu + 1;
     tableView().reloadData();
 }
 
@@ -238,10 +246,11 @@ void SearchResultTableViewController::yiSouAnswered(const std::string& data) {
         kit::HUD::showMessage(kit::HUDKind::Error, kParseErrorMessage, 1.0, kit::HUDMask::Clear);
         return;
     }
-    if (!appendAccepted(listOf(ns::parseJson(data), "all_book_items"), "name", 4)) {
+    std::optional<ns::Value::Array> books = listOf(ns::parseJson(data), "all_book_items");
+    if (!appendAccepted(books, "name", 4)) {
         return;
     }
-    ++resultPageOfYiSou;
+    resultPageOfYiSou = books->empty() ? kExhausted : resultPageOfYiSou + 1;
     tableView().reloadData();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +20,10 @@ class BookInfoTableViewCell;
 // arrive, titles holding a title-filter word left out. Pulling down searches again; pulling up
 // asks each service for its next page; a row opens its book's detail screen.
 //
-// Each service has one request running at most: a new request cancels the running one, and an
-// answer of a request that is no longer the service's current one changes nothing, so a restart
-// never lists an older search's page or skips a page.
+// A service whose page came back empty (sources 5 and 4) is not asked again until the next
+// pull-to-refresh. Each service has one request running at most: a new request cancels the running one, and
+// an answer of a request that is no longer the service's current one changes nothing, so a restart never
+// lists an older search's page or skips a page.
 class SearchResultTableViewController : public ui::TableViewController {
 public:
     // One accepted row: the service's dictionary as received, and the service that answered it.
@@ -34,6 +34,9 @@ public:
 
     static constexpr const char* kSceneIdentifier = "searchResultTableViewController";
     static constexpr const char* kParseErrorMessage = "数据解析错误，请稍后再试";
+    // The counter of source 5 or 4 after an answer with an empty page: load-more skips the service
+    // until the next restart.
+    static constexpr std::int64_t kExhausted = -1;
 
     SearchResultTableViewController();
 
@@ -88,7 +91,7 @@ private:
                void (SearchResultTableViewController::*answer)(const std::string&));
     void endRefreshing();
     // Schedules the requests on the main queue, in this order.
-    void schedule(std::initializer_list<void (SearchResultTableViewController::*)()> requests);
+    void schedule(const std::vector<void (SearchResultTableViewController::*)()>& requests);
     // Appends the entries whose title (under `titleKey`) is acceptable; false for no list at all.
     bool appendAccepted(const std::optional<ns::Value::Array>& books, const char* titleKey, int source);
     void zhuiShuAnswered(const std::string& data);

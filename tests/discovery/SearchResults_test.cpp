@@ -124,30 +124,23 @@ protected:
 // The address each service is asked for, per counter: source 5 by offsets of 20, source 4 by page
 // numbers that advance only on an answer with its list, source 6 by the named entries received.
 TEST_F(SearchResultsTest, AsksEachServiceForItsNextPageByItsOwnCounter) {
-    const std::string q = "%E4%BB%99%E4%BE%A0";  // 仙侠
-    SearchResultTableViewController& screen = open("仙侠");
-    const std::int64_t named = screen.resultFromNumberOfLeiDian;
-    EXPECT_GT(named, 0);
+    // "小说" finds every book of the stand-in: 54 hits a service, filtered titles included.
+    const std::string q = "%E5%B0%8F%E8%AF%B4";
+    SearchResultTableViewController& screen = open("小说");
 
-    // The second load-more meets a source-4 answer without its list: its page is asked again.
+    // Each load-more, in order. The third meets a source-4 answer without its list: that page is
+    // asked again. A service whose page comes back empty is asked no more (nothing: not asked).
     struct Step {
-        std::string zhuiShu, yiSou, leiDian;
-    };
-    const std::string yiSouTail = "&type=0&sort_type=0&page_id=";
-    const std::string yiSouEnd = "&count=20&cid=eef_&version=002&os=ios&appverion=1024&ch=bnf1349_10388_001";
-    auto leiDian = [&](std::int64_t s) {
-        return "/api/search/appNovelList?from=main&n=10&q=" + q + "&s=" + std::to_string(s) + "&src=leidain";
+        std::optional<int> start;
+        std::optional<int> page;
+        int s;
     };
     const Step steps[] = {
-        {"/book/fuzzy-search?query=" + q + "&limit=20&start=0",
-         "/api/bookapp/search.m?word=" + q + yiSouTail + "1" + yiSouEnd, leiDian(0)},
-        {"/book/fuzzy-search?query=" + q + "&limit=20&start=20",
-         "/api/bookapp/search.m?word=" + q + yiSouTail + "2" + yiSouEnd, leiDian(named)},
-        {"/book/fuzzy-search?query=" + q + "&limit=20&start=40",
-         "/api/bookapp/search.m?word=" + q + yiSouTail + "3" + yiSouEnd, leiDian(named)},
-        {"/book/fuzzy-search?query=" + q + "&limit=20&start=60",
-         "/api/bookapp/search.m?word=" + q + yiSouTail + "3" + yiSouEnd, leiDian(named)},
+        {0, 1, 0},   {20, 2, 10},           {40, 3, 20},
+        {60, 3, 30}, {std::nullopt, 4, 40}, {std::nullopt, std::nullopt, 50},
     };
+    const std::string yiSouEnd = "&count=20&cid=eef_&version=002&os=ios&appverion=1024&ch=bnf1349_10388_001";
+    size_t asked[2] = {0, 0};
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
         if (i > 0) {
@@ -158,12 +151,36 @@ TEST_F(SearchResultsTest, AsksEachServiceForItsNextPageByItsOwnCounter) {
             screen.footerRereshing();
             settle();
         }
-        EXPECT_EQ(lastTarget(ServiceRole::ZhuiShu), steps[i].zhuiShu);
-        EXPECT_EQ(lastTarget(ServiceRole::YiSou), steps[i].yiSou);
-        EXPECT_EQ(lastTarget(ServiceRole::LeiDian), steps[i].leiDian);
+        const Step& step = steps[i];
+        const size_t zhuiShu = stub().requests().forRole(ServiceRole::ZhuiShu).size();
+        const size_t yiSou = stub().requests().forRole(ServiceRole::YiSou).size();
+        EXPECT_EQ(zhuiShu, asked[0] + (step.start ? 1 : 0));
+        EXPECT_EQ(yiSou, asked[1] + (step.page ? 1 : 0));
+        asked[0] = zhuiShu;
+        asked[1] = yiSou;
+        if (step.start) {
+            EXPECT_EQ(lastTarget(ServiceRole::ZhuiShu),
+                      "/book/fuzzy-search?query=" + q + "&limit=20&start=" + std::to_string(*step.start));
+        }
+        if (step.page) {
+            EXPECT_EQ(lastTarget(ServiceRole::YiSou),
+                      "/api/bookapp/search.m?word=" + q +
+                          "&type=0&sort_type=0&page_id=" + std::to_string(*step.page) + yiSouEnd);
+        }
+        EXPECT_EQ(lastTarget(ServiceRole::LeiDian), "/api/search/appNovelList?from=main&n=10&q=" + q +
+                                                        "&s=" + std::to_string(step.s) + "&src=leidain");
     }
-    EXPECT_EQ(screen.resultPageOfZhuShu, 4);
-    EXPECT_EQ(screen.resultPageOfYiSou, 4);
+    EXPECT_EQ(screen.resultPageOfZhuShu, SearchResultTableViewController::kExhausted);
+    EXPECT_EQ(screen.resultPageOfYiSou, SearchResultTableViewController::kExhausted);
+    // 54 hits a service, every third filtered.
+    EXPECT_EQ(rowsOf(5), 36u);
+    EXPECT_EQ(rowsOf(4), 36u);
+
+    // A restart asks everyone again from the start.
+    screen.headerRereshing();
+    settle();
+    EXPECT_EQ(lastTarget(ServiceRole::ZhuiShu), "/book/fuzzy-search?query=" + q + "&limit=20&start=0");
+    EXPECT_EQ(screen.resultPageOfZhuShu, 1);
 
     // Source 6 sends its five fields first, in this order.
     std::vector<std::string> names = stub().requests().last(ServiceRole::LeiDian)->headerNames();
