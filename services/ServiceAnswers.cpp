@@ -230,6 +230,16 @@ bool matchesKeyword(const SampleBook& b, const std::string& keyword) {
     if (has(b.title) || has(b.author) || has(b.category)) {
         return true;
     }
+    // A long keyword also finds the titles that hold its first two characters.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < keyword.size(); ++i) {
+        if ((static_cast<unsigned char>(keyword[i]) & 0xC0) != 0x80) {
+            starts.push_back(i);
+        }
+    }
+    if (starts.size() >= 4 && b.title.find(keyword.substr(0, starts[2])) != std::string::npos) {
+        return true;
+    }
     for (const auto& [word, category] : genreWords()) {
         if (word == keyword && b.category == category) {
             return true;

@@ -46,6 +46,10 @@ void RefreshControl::place() {
     double width = scroll->bounds().width();
     double y = m_header ? -kHeight : scroll->contentSize().height;
     setFrame({0, y, width, kHeight});
+    // Below an empty list there is nothing to load more of: the footer shows only under content.
+    if (!m_header) {
+        setHidden(scroll->contentSize().height <= 0);
+    }
 }
 
 void RefreshControl::layoutSubviews() {

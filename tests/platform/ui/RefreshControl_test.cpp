@@ -111,9 +111,11 @@ TEST(RefreshFooter, PushingPastTheEndLoadsMoreUntilNoMoreData) {
     ui.pump();
     EXPECT_EQ(footer->frame().minY(), table.contentSize().height);
 
+    EXPECT_FALSE(footer->isHidden());
     rows->count = 0;
     table.reloadData();
     ui.pump();
+    EXPECT_TRUE(footer->isHidden());
     pushToTheEnd();
     EXPECT_EQ(rows->loaded, 2);
 }
