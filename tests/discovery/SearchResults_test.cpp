@@ -472,3 +472,24 @@ TEST_F(SearchResultsTest, TheSourceThreeSearchWhenCalled) {
         EXPECT_EQ(row.book["book"].stringValue().find("艳史"), std::string::npos);
     }
 }
+
+// A cover that cannot be loaded leaves the placeholder in place.
+TEST_F(SearchResultsTest, ACoverThatFailsToLoadKeepsThePlaceholder) {
+    UiDriver& ui = m_ui;
+    auto cell = BookInfoTableViewCell::make();
+    const std::string missing = "http://img.novelcovers.test/4/0000000000.png";
+    SearchResultTableViewController::fillCell(
+        *cell, {parse(R"({"gid":"g","name":"书","imgUrl":")" + missing + R"("})"), 4});
+    EXPECT_EQ(cell->bookCover->image(), gfx::Image::named("book_Cover"));
+    ASSERT_TRUE(testsupport::runUntil([&] {
+        for (const auto& request : stub().requests().forRole(ServiceRole::Covers)) {
+            if (request.target == "/4/0000000000.png") {
+                return true;
+            }
+        }
+        return false;
+    }));
+    testsupport::runUntil([] { return false; }, 0.3);
+    ui.pump();
+    EXPECT_EQ(cell->bookCover->image(), gfx::Image::named("book_Cover"));
+}
