@@ -1,8 +1,8 @@
-// The search results: a pull-to-refresh of "仙侠" until the three services' first pages are listed
-// and the visible rows are drawn at 2x, against the stand-in services over loopback, with the
-// covers already in the image loader's memory cache (target 30 ms). Each step is reported:
-// restart_ms (counters reset, list emptied, reload), answers_ms (the three requests out and their
-// answers listed), draw_ms (layout and drawing of the screen).
+// The search results: a pull-to-refresh of "小说" (full first pages from every service) until the
+// three services' first pages are listed and the visible rows are drawn at 2x, against the stand-in
+// services over loopback, with the covers already in the image loader's memory cache (target 30 ms).
+// Each step is reported: restart_ms (counters reset, list emptied, reload), answers_ms (the three
+// requests out and their answers listed), draw_ms (layout and drawing of the screen).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -51,7 +51,7 @@ struct Scene {
         registerDiscoveryScenes(mainStoryboard());
         screen = std::dynamic_pointer_cast<SearchResultTableViewController>(
             mainStoryboard().instantiate(SearchResultTableViewController::kSceneIdentifier));
-        screen->setKeyword("仙侠");
+        screen->setKeyword("小说");
         window->setRootViewController(std::make_shared<ui::NavigationController>(screen));
         window->makeKeyAndVisible();
         ui::Display::commit();
@@ -118,7 +118,8 @@ void BM_SearchRestartToDrawnRows(benchmark::State& state) {
     state.counters["draw_ms"] = draw / rounds;
     state.counters["rows"] = static_cast<double>(scene.screen->booksList.size());
     state.counters["cover_requests"] = static_cast<double>(kit::ImageLoader::shared().requestCount());
-    state.SetLabel("仙侠, three first pages, visible rows drawn at 2x, covers cached");
+    state.SetLabel(
+        "小说, three first pages (20, 20 and 10 entries), visible rows drawn at 2x, covers cached");
 }
 BENCHMARK(BM_SearchRestartToDrawnRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
