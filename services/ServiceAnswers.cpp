@@ -209,6 +209,102 @@ Json leiDianListEntry(const SampleLibrary& library, const SampleBook& b) {
     };
 }
 
+// Genre words the search services understand beside the categories they name.
+const std::vector<std::pair<std::string, std::string>>& genreWords() {
+    static const std::vector<std::pair<std::string, std::string>> words = {
+        {"修真", "仙侠"}, {"修仙", "仙侠"}, {"玄幻奇幻", "玄幻"}, {"都市言情", "都市"}};
+    return words;
+}
+
+// The searches find a keyword in a book's title, author or category, and a genre word in the
+// category it belongs to.
+bool matchesKeyword(const SampleBook& b, const std::string& keyword) {
+    if (keyword.empty()) {
+        return false;
+    }
+    // "小说" (novel) finds every book.
+    if (keyword == "小说") {
+        return true;
+    }
+    auto has = [&](const std::string& text) { return text.find(keyword) != std::string::npos; };
+    if (has(b.title) || has(b.author) || has(b.category)) {
+        return true;
+    }
+    // A long keyword also finds the titles that hold its first two characters.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < keyword.size(); ++i) {
+        if ((static_cast<unsigned char>(keyword[i]) & 0xC0) != 0x80) {
+            starts.push_back(i);
+        }
+    }
+    if (starts.size() >= 4 && b.title.find(keyword.substr(0, starts[2])) != std::string::npos) {
+        return true;
+    }
+    for (const auto& [word, category] : genreWords()) {
+        if (word == keyword && b.category == category) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What a search of `source` lists for a keyword: the matching books, and after every second one a
+// book whose title holds a word of the application's title filter (services list such books; the
+// application must leave them out). Filtered books have ids no other request knows.
+std::vector<SampleBook> searchHits(const SampleLibrary& library, int source, const std::string& keyword) {
+    std::vector<SampleBook> hits;
+    int found = 0;
+    int decoys = 0;
+    for (const SampleBook* b : library.booksOfSource(source)) {
+        if (!matchesKeyword(*b, keyword)) {
+            continue;
+        }
+        hits.push_back(*b);
+        if (++found % 2 != 0) {
+            continue;
+        }
+        SampleBook decoy = *b;
+        ++decoys;
+        char id[32];
+        if (source == 5) {
+            std::snprintf(id, sizeof id, "5e%022d", decoys);
+        } else {
+            std::snprintf(id, sizeof id, "%d99%07d", source, decoys);
+        }
+        decoy.id = id;
+        decoy.secondId = SampleLibrary::secondIdFor(source, decoy.id);
+        decoy.title = keyword + "艳史" + std::to_string(decoys);
+        decoy.author = "佚名";
+        hits.push_back(std::move(decoy));
+    }
+    return hits;
+}
+
+// The hits from `from` on, at most `count`.
+std::vector<SampleBook> searchPage(std::vector<SampleBook> hits, int from, int count) {
+    if (from < 0 || from >= static_cast<int>(hits.size()) || count <= 0) {
+        return {};
+    }
+    auto first = hits.begin() + from;
+    auto last = from + count >= static_cast<int>(hits.size()) ? hits.end() : first + count;
+    return {first, last};
+}
+
+// A search result name of source 6: the title with the keyword marked, as the service highlights it.
+std::string markedName(const std::string& title, const std::string& keyword) {
+    std::string out;
+    size_t at = 0;
+    while (!keyword.empty()) {
+        size_t hit = title.find(keyword, at);
+        if (hit == std::string::npos) {
+            break;
+        }
+        out += htmlEscape(title.substr(at, hit - at)) + "<em>" + htmlEscape(keyword) + "</em>";
+        at = hit + keyword.size();
+    }
+    return out + htmlEscape(title.substr(at));
+}
+
 }  // namespace
 
 Answer notFound(std::string_view what) {
@@ -392,6 +488,23 @@ Answer ServiceAnswers::souGou(const RecordedRequest& request) const {
         return a;
     }
 
+    if (t.path == "/ajax/search") {
+        std::string keyword = decodedText(t.valueOr("keyword", ""));
+        int page = std::max(1, chapterNumber(t.valueOr("p", "1")).value_or(1));
+        Json list = Json::array();
+        for (const SampleBook& b : searchPage(searchHits(m_library, 3, keyword), (page - 1) * 10, 10)) {
+            list.push_back(Json{{"book", b.title},
+                                {"icon", m_library.coverAddress(b)},
+                                {"author", b.author},
+                                {"desc", b.intro},
+                                {"type", b.category},
+                                {"status", b.finished ? "完结" : "连载中"},
+                                {"id", b.id},
+                                {"bookMd", b.secondId}});
+        }
+        return jsonAnswer(list);
+    }
+
     if (t.path == "/ajax/listrecomm") {
         if (!book) {
             return jsonAnswer(Json::array());
@@ -467,6 +580,26 @@ Answer ServiceAnswers::yiSou(const RecordedRequest& request) const {
         });
     }
 
+    if (t.path == "/api/bookapp/search.m" && t.valueOr("type", "") == "0") {
+        std::string word = decodedText(t.valueOr("word", ""));
+        int page = std::max(1, chapterNumber(t.valueOr("page_id", "1")).value_or(1));
+        int count = std::max(1, chapterNumber(t.valueOr("count", "20")).value_or(20));
+        std::vector<SampleBook> hits = searchHits(m_library, 4, word);
+        size_t total = hits.size();
+        Json items = Json::array();
+        for (const SampleBook& b : searchPage(std::move(hits), (page - 1) * count, count)) {
+            items.push_back(Json{{"gid", b.id},
+                                 {"nid", b.secondId},
+                                 {"name", b.title},
+                                 {"author", b.author},
+                                 {"imgUrl", m_library.coverAddress(b)},
+                                 {"desc", b.intro},
+                                 {"status", b.finished ? "完本" : "连载"},
+                                 {"category", b.category}});
+        }
+        return jsonAnswer(Json{{"success", 1}, {"total", total}, {"all_book_items", items}});
+    }
+
     if (t.path == "/api/bookapp/chapter_list.m") {
         if (!book || t.valueOr("nid", "") != book->secondId) {
             return notFound("book");
@@ -535,6 +668,27 @@ Answer ServiceAnswers::zhuiShu(const RecordedRequest& request) const {
             (cat.female ? female : male).push_back(Json{{"name", cat.name}, {"bookCount", books}});
         }
         return jsonAnswer(Json{{"male", male}, {"female", female}, {"press", Json::array()}, {"ok", true}});
+    }
+
+    if (path == "/book/fuzzy-search") {
+        std::string query = decodedText(t.valueOr("query", ""));
+        int start = chapterNumber(t.valueOr("start", "0")).value_or(0);
+        int limit = chapterNumber(t.valueOr("limit", "20")).value_or(20);
+        std::vector<SampleBook> hits = searchHits(m_library, 5, query);
+        size_t total = hits.size();
+        Json books = Json::array();
+        for (const SampleBook& b : searchPage(std::move(hits), start, limit)) {
+            // Some covers come as the image address itself, without the "/agent/" prefix.
+            bool agent = SampleLibrary::isFixed(b) || hashOf(b.id) % 3 != 0;
+            books.push_back(Json{{"_id", b.id},
+                                 {"title", b.title},
+                                 {"author", b.author},
+                                 {"shortIntro", b.intro},
+                                 {"cover", (agent ? "/agent/" : "") + m_library.coverAddress(b)},
+                                 {"cat", b.category},
+                                 {"latelyFollower", static_cast<int>(hashOf(b.id) % 90000) + 100}});
+        }
+        return jsonAnswer(Json{{"books", books}, {"total", total}, {"ok", true}});
     }
 
     if (path == "/book/by-categories") {
@@ -662,6 +816,24 @@ Answer ServiceAnswers::leiDian(const RecordedRequest& request) const {
         };
         return jsonAnswer(
             Json{{"errno", 0}, {"msg", ""}, {"data", Json{{"book", detail}, {"chapters", chapters}}}});
+    }
+
+    if (t.path == "/api/search/appNovelList" && t.valueOr("from", "") == "main") {
+        std::string q = decodedText(t.valueOr("q", ""));
+        int from = chapterNumber(t.valueOr("s", "0")).value_or(0);
+        int n = chapterNumber(t.valueOr("n", "10")).value_or(10);
+        Json data = Json::array();
+        int i = from;
+        for (const SampleBook& b : searchPage(searchHits(m_library, 6, q), from, n)) {
+            Json entry = leiDianListEntry(m_library, b);
+            entry["name"] = markedName(b.title, q);
+            // The service sends the status as a number or as its text, by entry.
+            if (i++ % 2 != 0) {
+                entry["status"] = b.finished ? "1" : "0";
+            }
+            data.push_back(entry);
+        }
+        return jsonAnswer(Json{{"errno", 0}, {"msg", ""}, {"data", data}});
     }
 
     if (t.path == "/api/search/appNovelList") {

@@ -10,6 +10,7 @@
 #include "core/DataController.h"
 #include "core/OBCConvertor.h"
 #include "core/ThemeColor.h"
+#include "discovery/SearchResultTableViewController.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
@@ -119,11 +120,14 @@ void MainTabViewController::showSearch(const std::any& keyword) {
     }
     std::shared_ptr<ui::ViewController> results =
         mainStoryboard().instantiate("searchResultTableViewController");
-    auto* screen = dynamic_cast<SearchResultScreen*>(results.get());
-    if (!screen) {
+    const std::string simplified = OBCConvertor::getInstance().t2s(keywordText(keyword));
+    if (auto* screen = dynamic_cast<SearchResultScreen*>(results.get())) {
+        screen->setKeyword(simplified);
+    } else if (auto* found = dynamic_cast<SearchResultTableViewController*>(results.get())) {
+        found->setKeyword(simplified);
+    } else {
         return;
     }
-    screen->setKeyword(OBCConvertor::getInstance().t2s(keywordText(keyword)));
     if (tabs.size() <= kSearchTab) {
         return;
     }

@@ -544,3 +544,80 @@ TEST(SampleLibraryTest, LongChaptersForOneBookUntilReset) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string percentEscaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        char buf[4];
+        std::snprintf(buf, sizeof buf, "%%%02X", c);
+        out += buf;
+    }
+    return out;
+}
+
+}  // namespace
+
+// One hit list per source: a filtered title after every second book, pages that tile it, and the
+// shapes the application's search results read.
+TEST_F(StandInServicesTest, SearchesPageTheSameHitsWithFilteredTitlesBetween) {
+    const std::string xianxia = "%E4%BB%99%E4%BE%A0";  // 仙侠
+    const std::string xiuzhen = "%E4%BF%AE%E7%9C%9F";  // 修真, a genre word for 仙侠
+    auto zhuiShu = [&](const std::string& q, int start) {
+        return getJson(ServiceRole::ZhuiShu,
+                       "/book/fuzzy-search?query=" + q + "&limit=20&start=" + std::to_string(start))["books"];
+    };
+    Json byCategory = zhuiShu(xianxia, 0);
+    ASSERT_GE(byCategory.size(), 3u);
+    Json byGenreWord = zhuiShu(xiuzhen, 0);
+    ASSERT_EQ(byGenreWord.size(), byCategory.size());
+    for (size_t i = 0; i < byCategory.size(); ++i) {
+        EXPECT_EQ(byGenreWord[i]["_id"], byCategory[i]["_id"]);
+    }
+    for (size_t i = 0; i < byCategory.size(); ++i) {
+        std::string title = byCategory[i]["title"];
+        EXPECT_EQ(i % 3 == 2, title.find("艳史") != std::string::npos) << i << " " << title;
+    }
+    EXPECT_TRUE(zhuiShu("%E6%97%A0%E6%AD%A4%E4%B9%A6", 0).empty());  // 无此书
+    EXPECT_TRUE(zhuiShu(xianxia, 20 * 10).empty());
+
+    // A third of the generated books come with the bare cover address.
+    int bare = 0;
+    for (const services::SampleBook* b : stub().library().booksOfSource(5)) {
+        if (SampleLibrary::isFixed(*b) || services::hashOf(b->id) % 3 != 0) {
+            continue;
+        }
+        for (const auto& hit : zhuiShu(percentEscaped(b->title), 0)) {
+            if (hit["_id"] == b->id) {
+                EXPECT_EQ(hit["cover"], stub().library().coverAddress(*b));
+                ++bare;
+            }
+        }
+    }
+    EXPECT_GT(bare, 0);
+
+    Json yiSou =
+        getJson(ServiceRole::YiSou, "/api/bookapp/search.m?word=" + xianxia +
+                                        "&type=0&sort_type=0&page_id=1&count=2&cid=eef_")["all_book_items"];
+    Json yiSou2 =
+        getJson(ServiceRole::YiSou, "/api/bookapp/search.m?word=" + xianxia +
+                                        "&type=0&sort_type=0&page_id=2&count=2&cid=eef_")["all_book_items"];
+    ASSERT_EQ(yiSou.size(), 2u);
+    ASSERT_FALSE(yiSou2.empty());
+    EXPECT_NE(yiSou[0]["gid"], yiSou2[0]["gid"]);
+    EXPECT_TRUE(yiSou[0]["status"] == "完本" || yiSou[0]["status"] == "连载");
+
+    Json leiDian = getJson(ServiceRole::LeiDian,
+                           "/api/search/appNovelList?from=main&n=10&q=%E7%AB%A0"  // 章
+                           "&s=0&src=leidain")["data"];
+    ASSERT_GE(leiDian.size(), 2u);
+    EXPECT_NE(std::string(leiDian[0]["name"]).find("<em>"), std::string::npos);
+    EXPECT_TRUE(leiDian[0]["status"].is_number());
+    EXPECT_TRUE(leiDian[1]["status"].is_string());
+
+    Json souGou = getJson(ServiceRole::SouGou, "/ajax/search?keyword=" + xianxia + "&json=1&p=1");
+    ASSERT_TRUE(souGou.is_array());
+    ASSERT_FALSE(souGou.empty());
+    EXPECT_EQ(souGou[0]["bookMd"], SampleLibrary::secondIdFor(3, std::string(souGou[0]["id"])));
+}

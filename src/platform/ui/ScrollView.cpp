@@ -34,6 +34,7 @@ void ScrollView::setContentSize(gfx::Size size) {
     m_contentSize = size;
     setNeedsLayout();
     setNeedsDisplay();
+    notifyObservers([this](ScrollViewObserver& o) { o.observedScrollViewContentSizeDidChange(*this); });
 }
 
 void ScrollView::setContentInset(gfx::EdgeInsets insets) {
@@ -79,6 +80,22 @@ void ScrollView::applyOffset(gfx::Point offset) {
     auto keep = weak_from_this().lock();
     if (auto d = delegate()) {
         d->scrollViewDidScroll(*this);
+    }
+    notifyObservers([this](ScrollViewObserver& o) { o.observedScrollViewDidScroll(*this); });
+}
+
+void ScrollView::addObserver(std::weak_ptr<ScrollViewObserver> observer) {
+    m_observers.push_back(std::move(observer));
+}
+
+void ScrollView::notifyObservers(const std::function<void(ScrollViewObserver&)>& call) {
+    std::erase_if(m_observers, [](const auto& o) { return o.expired(); });
+    // A copy: an observer may add another while it is told.
+    auto observers = m_observers;
+    for (const auto& weak : observers) {
+        if (auto o = weak.lock()) {
+            call(*o);
+        }
     }
 }
 
@@ -264,6 +281,7 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
             if (auto d = delegate()) {
                 d->scrollViewDidEndDragging(*this, decelerate);
             }
+            notifyObservers([this](ScrollViewObserver& o) { o.observedScrollViewDidEndDragging(*this); });
             if (decelerate) {
                 if (auto d = delegate()) {
                     d->scrollViewWillBeginDecelerating(*this);

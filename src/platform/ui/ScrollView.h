@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/View.h"
 
@@ -25,6 +27,16 @@ public:
     virtual void scrollViewDidEndScrollingAnimation(ScrollView&) {}
     virtual bool scrollViewShouldScrollToTop(ScrollView&) { return true; }
     virtual void scrollViewDidScrollToTop(ScrollView&) {}
+};
+
+// Watches a scroll view beside its delegate (held weakly): controls that live inside the content,
+// such as the pull-to-refresh header, follow the offset, the end of a drag and the content size.
+class ScrollViewObserver {
+public:
+    virtual ~ScrollViewObserver() = default;
+    virtual void observedScrollViewDidScroll(ScrollView&) {}
+    virtual void observedScrollViewDidEndDragging(ScrollView&) {}
+    virtual void observedScrollViewContentSizeDidChange(ScrollView&) {}
 };
 
 enum class KeyboardDismissMode { None, OnDrag, Interactive };
@@ -66,6 +78,8 @@ public:
 
     PanGestureRecognizer& panGestureRecognizer() { return *m_pan; }
 
+    void addObserver(std::weak_ptr<ScrollViewObserver> observer);
+
     // The offsets the content may rest at.
     gfx::Point minimumContentOffset() const;
     gfx::Point maximumContentOffset() const;
@@ -89,6 +103,7 @@ private:
     void applyOffset(gfx::Point offset);
     void animateTo(gfx::Point target, double duration, bool decelerating);
     void stopAnimation();
+    void notifyObservers(const std::function<void(ScrollViewObserver&)>& call);
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;
     gfx::Point clamp(gfx::Point p) const;
@@ -102,6 +117,7 @@ private:
     int m_lockedAxis = 0;  // 0 none, 1 horizontal, 2 vertical
     std::shared_ptr<PanGestureRecognizer> m_pan;
     std::weak_ptr<ScrollViewDelegate> m_delegate;
+    std::vector<std::weak_ptr<ScrollViewObserver>> m_observers;
     std::shared_ptr<ns::Timer> m_animation;
     bool m_showIndicators = false;
 };

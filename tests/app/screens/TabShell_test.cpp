@@ -182,6 +182,8 @@ TEST(TabShell, SpotlightSearchClosesTheReaderAndOpensResultsInSimplifiedScript) 
 
 TEST(TabShell, SpotlightSearchWithoutItsScenesStillSelectsTheSearchTab) {
     ScreensApp app;
+    // The next start-up registers it again.
+    mainStoryboard().unregisterScene("searchResultTableViewController");
     ns::NotificationCenter::defaultCenter().post(MainTabViewController::kShowSearchNotification,
                                                  std::string("三体"));
     app.ui().wait(0.05);

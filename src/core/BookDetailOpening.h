@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+// The opening properties of the per-source detail screens: every list that opens a book's detail
+// screen sets those its source uses before it pushes the screen. The scenes are
+// "souGouDetailCollectionViewController" (bookId, bookMd, bookName, bookInfoDic),
+// "yiSouDetailCollectionViewController" (bookGID, bookName, bookInfoDic),
+// "zhuiShuDetailCollectionViewController" (bookTocID, bookName) and
+// "leiDianDetailCollectionViewController" (bookLeiDianID, bookName).
+struct BookDetailOpening {
+    std::optional<std::string> bookId;
+    std::optional<std::string> bookMd;
+    std::optional<std::string> bookGID;
+    std::optional<std::string> bookTocID;
+    std::optional<std::string> bookLeiDianID;
+    std::optional<std::string> bookName;
+    // The list row's whole dictionary (sources 3 and 4).
+    std::optional<ns::Value> bookInfoDic;
+};
+
+// What a detail screen offers the lists that open it.
+class BookDetailScreen {
+public:
+    virtual ~BookDetailScreen() = default;
+    // Sets the opening properties that are present; called before the view loads.
+    virtual void setOpening(const BookDetailOpening& opening) = 0;
+};

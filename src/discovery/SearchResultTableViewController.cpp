@@ -1,0 +1,426 @@
+#include "discovery/SearchResultTableViewController.h"
+
+#include "core/Common.h"
+#include "core/MainStoryboard.h"
+#include "core/ThemeColor.h"
+#include "discovery/BookInfoTableViewCell.h"
+#include "discovery/DiscoveryStyle.h"
+#include "discovery/SearchRequests.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Strings.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/Image.h"
+#include "platform/kit/HUD.h"
+#include "platform/kit/ImageLoader.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "sources/text/HtmlText.h"
+
+namespace {
+
+// The text form ("%@") of a value the row shows: strings as they are, numbers by their description.
+// A missing value, JSON null, or a list or dictionary where text belongs has none, so the row shows
+// its fallback.
+std::optional<std::string> textOf(const ns::Value& value) {
+    if (value.isString()) {
+        return *value.asString();
+    }
+    if (value.isNumber()) {
+        return value.description();
+    }
+    return std::nullopt;
+}
+
+std::string textOr(const ns::Value& value, const char* fallback) {
+    std::optional<std::string> text = textOf(value);
+    return text ? *text : fallback;
+}
+
+// The category shown in the line: its text, or "未知" when missing or empty.
+std::string categoryOf(const ns::Value& value) {
+    std::optional<std::string> text = textOf(value);
+    return text && !text->empty() ? *text : "未知";
+}
+
+// The entries of a list answer: the list under `key` of a non-empty dictionary; nothing for an
+// answer that is not such a dictionary, and no entries when the list is not an array.
+std::optional<ns::Value::Array> listOf(const std::optional<ns::Value>& answer, const char* key) {
+    if (!answer || !answer->isDictionary() || answer->empty() || !answer->has(key)) {
+        return std::nullopt;
+    }
+    return (*answer)[key].elements();
+}
+
+// The title of an entry under `key` when it has one and holds no filter word.
+bool acceptable(const ns::Value& entry, const char* key, bool fromHtml = false) {
+    if (!entry.isDictionary()) {
+        return false;
+    }
+    std::optional<std::string> title = textOf(entry[key]);
+    if (!title) {
+        return false;
+    }
+    // Marked-up names are judged by the text the row shows, so markup cannot split a filter word.
+    return !Common::isFilterWord(fromHtml ? HtmlText::plainText(*title) : *title);
+}
+
+gfx::ImagePtr placeholderCover() {
+    return gfx::Image::named("book_Cover");
+}
+
+void showCover(ui::ImageView& view, const std::optional<std::string>& address) {
+    if (!address || address->empty()) {
+        kit::ImageLoader::shared().cancel(view);
+        view.setImage(placeholderCover());
+        return;
+    }
+    kit::ImageLoader::shared().setImage(view, *address, placeholderCover());
+}
+
+}  // namespace
+
+SearchResultTableViewController::SearchResultTableViewController() = default;
+
+void SearchResultTableViewController::viewDidLoad() {
+    ui::TableViewController::viewDidLoad();
+    ui::TableView& table = tableView();
+    table.registerCell(BookInfoTableViewCell::kReuseIdentifier, [] { return BookInfoTableViewCell::make(); });
+    if (ui::NavigationController* nav = navigationController()) {
+        nav->navigationBar().setTintColor(gfx::Color::white());
+    }
+    setTitle(m_keyword);
+    const gfx::Color background = ThemeColor::colorNamed(std::nullopt, "comicCellBG");
+    table.setBackgroundColor(background);
+    view()->setBackgroundColor(background);
+    auto self = std::static_pointer_cast<SearchResultTableViewController>(sharedFromThis());
+    refreshHeader = ui::RefreshHeader::attach(table, self, &SearchResultTableViewController::headerRereshing);
+    refreshFooter = ui::RefreshFooter::attach(table, self, &SearchResultTableViewController::footerRereshing);
+    refreshHeader->beginRefreshing();
+    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+    applyTheme();
+    ThemeColor::onThemeChange(self, [](SearchResultTableViewController& screen) { screen.applyTheme(); });
+}
+
+void SearchResultTableViewController::applyTheme() {
+    discovery_style::themeNavigationBar(*this);
+}
+
+void SearchResultTableViewController::viewWillAppear(bool animated) {
+    ui::TableViewController::viewWillAppear(animated);
+    if (ui::TabBarController* tabs = tabBarController()) {
+        tabs->tabBar().setHidden(false);
+    }
+}
+
+void SearchResultTableViewController::headerRereshing() {
+    resultPage = 1;
+    resultPageOfYiSou = 1;
+    resultPageOfZhuShu = 0;
+    resultFromNumberOfLeiDian = 0;
+    booksList.clear();
+    if (refreshFooter) {
+        refreshFooter->resetNoMoreData();
+    }
+    tableView().reloadData();
+    schedule({&SearchResultTableViewController::getZhuiShuSearchResult,
+              &SearchResultTableViewController::getYiSouSearchResult,
+              &SearchResultTableViewController::leiDianSourceSearchResult});
+}
+
+void SearchResultTableViewController::footerRereshing() {
+    // A service that answered an empty page has nothing more for this keyword.
+    std::vector<void (SearchResultTableViewController::*)()> requests;
+    if (resultPageOfZhuShu != kExhausted) {
+        requests.push_back(&SearchResultTableViewController::getZhuiShuSearchResult);
+    }
+    requests.push_back(&SearchResultTableViewController::leiDianSourceSearchResult);
+    if (resultPageOfYiSou != kExhausted) {
+        requests.push_back(&SearchResultTableViewController::getYiSouSearchResult);
+    }
+    schedule(requests);
+}
+
+void SearchResultTableViewController::schedule(
+    const std::vector<void (SearchResultTableViewController::*)()>& requests) {
+    std::weak_ptr<SearchResultTableViewController> weak =
+        std::static_pointer_cast<SearchResultTableViewController>(sharedFromThis());
+    for (auto request : requests) {
+        ns::dispatchMain([weak, request] {
+            if (auto self = weak.lock()) {
+                ((*self).*request)();
+            }
+        });
+    }
+}
+
+void SearchResultTableViewController::start(
+    net::DataTask::Ptr& slot,
+    net::HttpRequest request,
+    void (SearchResultTableViewController::*answer)(const std::string&)) {
+    if (slot) {
+        slot->cancel();
+    }
+    std::weak_ptr<SearchResultTableViewController> weak =
+        std::static_pointer_cast<SearchResultTableViewController>(sharedFromThis());
+    auto current = std::make_shared<std::weak_ptr<net::DataTask>>();
+    net::DataTask::Ptr* slotAddress = &slot;
+    net::DataTask::Ptr task = net::DataTask::make(
+        std::move(request),
+        [weak, current, slotAddress, answer](const std::string& data, const std::optional<net::HttpResponse>&,
+                                             const std::optional<net::Error>& error) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            // The slot lives in the screen, which is alive here. An answer of a request that was
+            // replaced (or cancelled) changes nothing.
+            bool isCurrent = !error && slotAddress->get() == current->lock().get() && *slotAddress;
+            if (isCurrent) {
+                ((*self).*answer)(data);
+            }
+            self->endRefreshing();
+        });
+    *current = task;
+    slot = task;
+    task->resume();
+}
+
+void SearchResultTableViewController::endRefreshing() {
+    if (refreshHeader) {
+        refreshHeader->endRefreshing();
+    }
+    if (refreshFooter) {
+        refreshFooter->endRefreshing();
+    }
+}
+
+void SearchResultTableViewController::getZhuiShuSearchResult() {
+    start(zhuiShuSearchResultTask, search_requests::zhuiShu(m_keyword, resultPageOfZhuShu),
+          &SearchResultTableViewController::zhuiShuAnswered);
+}
+
+void SearchResultTableViewController::getYiSouSearchResult() {
+    start(getSearchResultTask, search_requests::yiSou(m_keyword, resultPageOfYiSou),
+          &SearchResultTableViewController::yiSouAnswered);
+}
+
+void SearchResultTableViewController::leiDianSourceSearchResult() {
+    start(leiDianSearchResultTask, search_requests::leiDian(m_keyword, resultFromNumberOfLeiDian),
+          &SearchResultTableViewController::leiDianAnswered);
+}
+
+void SearchResultTableViewController::getSearchResult() {
+    start(getSearchResultTask, search_requests::souGou(m_keyword, resultPage),
+          &SearchResultTableViewController::souGouAnswered);
+}
+
+void SearchResultTableViewController::zhuiShuAnswered(const std::string& data) {
+    std::optional<ns::Value::Array> books = listOf(ns::parseJson(data), "books");
+    if (!appendAccepted(books, "title", 5)) {
+        return;
+    }
+    resultPageOfZhuShu = books->empty() ? kExhausted : resultPageOfZhuShu + 1;
+    tableView().reloadData();
+}
+
+bool SearchResultTableViewController::appendAccepted(const std::optional<ns::Value::Array>& books,
+                                                     const char* titleKey,
+                                                     int source) {
+    if (!books) {
+        return false;
+    }
+    for (const ns::Value& book : *books) {
+        if (acceptable(book, titleKey)) {
+            booksList.push_back({book, source});
+        }
+    }
+    return true;
+}
+
+void SearchResultTableViewController::yiSouAnswered(const std::string& data) {
+    if (!ns::isValidUtf8(data)) {
+        kit::HUD::showMessage(kit::HUDKind::Error, kParseErrorMessage, 1.0, kit::HUDMask::Clear);
+        return;
+    }
+    std::optional<ns::Value::Array> books = listOf(ns::parseJson(data), "all_book_items");
+    if (!appendAccepted(books, "name", 4)) {
+        return;
+    }
+    resultPageOfYiSou = books->empty() ? kExhausted : resultPageOfYiSou + 1;
+    tableView().reloadData();
+}
+
+void SearchResultTableViewController::leiDianAnswered(const std::string& data) {
+    std::optional<ns::Value::Array> books = listOf(ns::parseJson(data), "data");
+    if (!books) {
+        return;
+    }
+    for (const ns::Value& book : *books) {
+        if (!book.isDictionary() || !book.has("name")) {
+            continue;
+        }
+        // Every named entry moves the offset, listed or not.
+        ++resultFromNumberOfLeiDian;
+        if (acceptable(book, "name", true)) {
+            booksList.push_back({book, 6});
+        }
+    }
+    tableView().reloadData();
+}
+
+void SearchResultTableViewController::souGouAnswered(const std::string& data) {
+    if (!ns::isValidUtf8(data)) {
+        kit::HUD::showMessage(kit::HUDKind::Error, kParseErrorMessage, 1.0, kit::HUDMask::Clear);
+        return;
+    }
+    std::optional<ns::Value> answer = ns::parseJson(data);
+    if (!answer || !answer->isArray() || !appendAccepted(answer->elements(), "book", 3)) {
+        return;
+    }
+    ++resultPage;
+    tableView().reloadData();
+}
+
+int SearchResultTableViewController::numberOfRows(ui::TableView&, int) {
+    return static_cast<int>(booksList.size());
+}
+
+std::optional<double> SearchResultTableViewController::heightForRow(ui::TableView&, const ui::IndexPath&) {
+    return BookInfoTableViewCell::kRowHeight;
+}
+
+ui::TableViewCellPtr SearchResultTableViewController::cellForRow(ui::TableView& table,
+                                                                 const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<BookInfoTableViewCell>(
+        table.dequeueReusableCell(BookInfoTableViewCell::kReuseIdentifier, indexPath));
+    if (!cell) {
+        cell = BookInfoTableViewCell::make();
+    }
+    if (indexPath.row >= 0 && indexPath.row < static_cast<int>(booksList.size())) {
+        fillCell(*cell, booksList[static_cast<size_t>(indexPath.row)]);
+    }
+    return cell;
+}
+
+void SearchResultTableViewController::fillCell(BookInfoTableViewCell& cell, const Row& row) {
+    const ns::Value& book = row.book;
+    auto sourceLabel = [](int source) { return ns::format("服务器%zd", source); };
+    std::string title;
+    std::optional<std::string> cover;
+    std::string summaryKey = "desc";
+    std::string categoryKey;
+    bool showsStatus = false;
+    bool finished = false;
+    switch (row.source) {
+        case 5: {
+            title = textOr(book["title"], "");
+            std::optional<std::string> address = textOf(book["cover"]);
+            std::vector<std::string> parts =
+                address ? ns::split(*address, "/agent/") : std::vector<std::string>{};
+            if (parts.size() == 2) {
+                cover = parts[1];
+            }
+            summaryKey = "shortIntro";
+            categoryKey = "cat";
+            break;
+        }
+        case 6:
+            title = HtmlText::plainText(textOr(book["name"], ""));
+            cover = textOf(book["cover"]);
+            categoryKey = "classify";
+            showsStatus = true;
+            finished = book["status"].integerValue() == 1;
+            break;
+        case 4:
+            title = textOr(book["name"], "");
+            cover = textOf(book["imgUrl"]);
+            categoryKey = "category";
+            showsStatus = true;
+            finished = textOf(book["status"]) == std::optional<std::string>("完本");
+            break;
+        default:
+            title = textOr(book["book"], "");
+            cover = textOf(book["icon"]);
+            categoryKey = "type";
+            break;
+    }
+    cell.bookNameLable->setText(title);
+    showCover(*cell.bookCover, cover);
+    cell.bookauthorLable->setText(textOr(book["author"], "未知"));
+    cell.bookSummayLable->setText(textOr(book[summaryKey], "暂无"));
+    cell.bookhotImageView->setHidden(!showsStatus);
+    if (showsStatus) {
+        cell.bookhotImageView->setImage(gfx::Image::named(finished ? "wanben_flag" : "lianzai_flag"));
+    }
+    const std::string category = categoryOf(book[categoryKey]);
+    if (row.source == 3) {
+        cell.bookSeverLabel->setHidden(false);
+        cell.bookSeverLabel->setText(sourceLabel(3));
+        std::optional<std::string> status = textOf(book["status"]);
+        cell.bookTypeLable->setText(status ? ns::format("%@ | %@", category, *status)
+                                           : ns::format("%@ | 推荐", category));
+    } else {
+        cell.bookSeverLabel->setHidden(true);
+        cell.bookTypeLable->setText(ns::format("%@ | %@", category, sourceLabel(row.source)));
+    }
+}
+
+std::pair<std::string, BookDetailOpening> SearchResultTableViewController::detailFor(const Row& row) {
+    const ns::Value& book = row.book;
+    BookDetailOpening opening;
+    switch (row.source) {
+        case 5:
+            opening.bookTocID = textOr(book["_id"], "");
+            opening.bookName = textOr(book["title"], "");
+            return {"zhuiShuDetailCollectionViewController", opening};
+        case 6:
+            opening.bookLeiDianID = textOr(book["id"], "");
+            opening.bookName = HtmlText::plainText(textOr(book["name"], ""));
+            return {"leiDianDetailCollectionViewController", opening};
+        case 4:
+            opening.bookGID = textOr(book["gid"], "");
+            opening.bookName = textOr(book["name"], "");
+            opening.bookInfoDic = book;
+            return {"yiSouDetailCollectionViewController", opening};
+        default:
+            opening.bookId = textOr(book["id"], "");
+            opening.bookName = textOr(book["book"], "");
+            opening.bookMd = textOr(book["bookMd"], "");
+            opening.bookInfoDic = book;
+            return {"souGouDetailCollectionViewController", opening};
+    }
+}
+
+void SearchResultTableViewController::didSelectRow(ui::TableView& table, const ui::IndexPath& indexPath) {
+    table.deselectRow(indexPath, true);
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(booksList.size())) {
+        return;
+    }
+    // The row as it is now: a restart before the deferred tap runs cannot change which book opens.
+    Row row = booksList[static_cast<size_t>(indexPath.row)];
+    std::weak_ptr<SearchResultTableViewController> weak =
+        std::static_pointer_cast<SearchResultTableViewController>(sharedFromThis());
+    ns::dispatchMain([weak, row] {
+        if (auto self = weak.lock()) {
+            self->openDetail(row);
+        }
+    });
+}
+
+void SearchResultTableViewController::openDetail(const Row& row) {
+    auto [identifier, opening] = detailFor(row);
+    std::shared_ptr<ui::ViewController> detail = mainStoryboard().instantiate(identifier);
+    if (!detail) {
+        return;
+    }
+    if (auto* screen = dynamic_cast<BookDetailScreen*>(detail.get())) {
+        screen->setOpening(opening);
+    }
+    if (ui::NavigationController* nav = navigationController()) {
+        nav->pushViewController(detail, true);
+    }
+}
