@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "core/MainStoryboard.h"
+#include "detail/DetailScenes.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
 #include "reader/ReaderScenes.h"
@@ -29,6 +30,7 @@ inline void loadMainInterface() {
     registerAppScenes(storyboard);
     registerReaderScenes(storyboard);
     registerSettingsScenes(storyboard);
+    registerDetailScenes(storyboard);
     adjustInterfaceComponents();
 }
 
