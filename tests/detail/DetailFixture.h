@@ -37,7 +37,7 @@ inline const std::vector<DetailCase>& detailCases() {
 }
 
 class DetailFixture : public ::testing::Test {
-protected:
+public:
     void SetUp() override { start("phone"); }
 
     void start(const std::string& profile) {

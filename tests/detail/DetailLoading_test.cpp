@@ -44,7 +44,7 @@ TEST_F(DetailLoading, EachMemberAsksItsServiceAndShowsTheBook) {
          8,
          8,
          {55, 90}},
-        {BookSource::LeiDian, "/api/search/appNovelChapter", {"/api/search/appNovelList"}, 0, 0, {55, 90}},
+        {BookSource::LeiDian, "/api/search/appNovelChapter", {"/api/search/appNovelList"}, 20, 12, {55, 90}},
     };
     for (const auto& c : detailCases()) {
         SCOPED_TRACE(c.code);
@@ -96,10 +96,8 @@ TEST_F(DetailLoading, EachMemberAsksItsServiceAndShowsTheBook) {
         EXPECT_EQ(collection.numberOfSections(), 3);
         EXPECT_EQ(collection.numberOfItemsInSection(0), 1);
         EXPECT_EQ(collection.numberOfItemsInSection(1), 1);
-        if (c.source != BookSource::LeiDian) {
-            EXPECT_EQ(screen->tuiJianBookArry().size(), expected.recommendations);
-            EXPECT_EQ(collection.numberOfItemsInSection(2), expected.shown);
-        }
+        EXPECT_EQ(screen->tuiJianBookArry().size(), expected.recommendations);
+        EXPECT_EQ(collection.numberOfItemsInSection(2), expected.shown);
         if (collection.numberOfItemsInSection(2) > 0) {
             EXPECT_EQ(collection.frameForItem({2, 0})->size, expected.itemSize);
         }
@@ -132,4 +130,83 @@ TEST_F(DetailLoading, EachMemberAsksItsServiceAndShowsTheBook) {
         navigation().popViewController(false);
         ui().pump();
     }
+}
+
+TEST_F(DetailLoading, TheSampleLibrarysHarderBooks) {
+    using services::FixedBook;
+    struct Case {
+        const char* what;
+        BookSource source;
+        FixedBook book;
+        std::function<void(DetailLoading&, DetailCollectionViewController&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"a ZhuiShu catalogue naming its book beside mixToc", BookSource::ZhuiShu, FixedBook::Small,
+         [](DetailLoading&, DetailCollectionViewController& screen) {
+             auto record = std::get<std::shared_ptr<ZhuiShuDetailModel>>(screen.bookModel());
+             EXPECT_EQ(record->bookID, services::SampleLibrary::fixedId(5, FixedBook::Small));
+             EXPECT_EQ(screen.bookChapterListArry().size(), 3u);
+         }},
+        {"a ZhuiShu catalogue naming its book inside mixToc", BookSource::ZhuiShu, FixedBook::Standard,
+         [](DetailLoading&, DetailCollectionViewController& screen) {
+             auto record = std::get<std::shared_ptr<ZhuiShuDetailModel>>(screen.bookModel());
+             EXPECT_EQ(record->bookID, services::SampleLibrary::fixedId(5, FixedBook::Standard));
+         }},
+        {"a LeiDian book of an unknown category without a summary", BookSource::LeiDian, FixedBook::Single,
+         [](DetailLoading& test, DetailCollectionViewController& screen) {
+             auto sent = test.targets(ServiceRole::LeiDian);
+             EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                                     [](auto& t) {
+                                         return holds(
+                                             t, "appNovelList?from=list_kehuan&n=20&q=%E7%8E%84%E5%B9%BB&");
+                                     }),
+                       1);
+             EXPECT_EQ(screen.commicSumHeight, 0);
+             EXPECT_EQ(screen.collectionView().frameForItem({1, 0})->height(), 60);
+             // Twenty entries, some without id, name or cover: twelve shown.
+             EXPECT_EQ(screen.tuiJianBookArry().size(), 20u);
+             EXPECT_EQ(screen.collectionView().numberOfItemsInSection(2), 12);
+             auto* nameless =
+                 dynamic_cast<RecommendBookCollectionViewCell*>(screen.collectionView().cellForItem({2, 4}));
+             ASSERT_NE(nameless, nullptr);
+             EXPECT_EQ(nameless->recommendBookName().text(), "暂无");
+         }},
+        {"a YiSou book with a long summary", BookSource::YiSou, FixedBook::Large,
+         [](DetailLoading&, DetailCollectionViewController& screen) {
+             EXPECT_EQ(screen.commicSumHeight, 90);
+             EXPECT_EQ(screen.collectionView().frameForItem({1, 0})->height(), 150);
+             EXPECT_EQ(screen.bookChapterListArry().size(), 3000u);
+         }},
+        {"a SouGou book without a cover", BookSource::SouGou, FixedBook::Growing,
+         [](DetailLoading& test, DetailCollectionViewController& screen) {
+             test.ui().wait(0.2);
+             EXPECT_EQ(head(screen)->bookCoverImageView().image(), detailCoverPlaceholder());
+             for (const auto& target : test.targets(ServiceRole::Covers)) {
+                 EXPECT_FALSE(holds(target, services::SampleLibrary::fixedId(3, FixedBook::Growing)))
+                     << target;
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::HUD::clearHistory();
+        stub().requests().clear();
+        int code = static_cast<int>(sourceCode(c.source));
+        auto screen = make(c.source, idsOf(code, c.book));
+        open(screen, [&] { return !screen->tuiJianBookArry().empty(); });
+        c.check(*this, *screen);
+        navigation().popViewController(false);
+        ui().wait(0.6);
+    }
+}
+
+TEST_F(DetailLoading, AYiSouCatalogueOfTwentyThousandChapters) {
+    const services::SampleBook& large = stub().library().fixed(4, services::FixedBook::Large);
+    stub().library().grow(large, 17000);
+    auto screen = make(BookSource::YiSou, idsOf(4, services::FixedBook::Large));
+    open(screen);
+    EXPECT_EQ(screen->bookChapterListArry().size(), 20000u);
+    auto sent = targets(ServiceRole::YiSou);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(holds(sent[1], "page_id=1&size=20000&"));
 }
