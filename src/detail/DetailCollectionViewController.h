@@ -66,6 +66,10 @@ public:
     void loadBookMuLuList();
     void loadBookRecommendList();
     void loadRecommendedOfBookList();
+    // What the detail and catalogue completions do with an answer that arrived (an answer that did
+    // not parse reads as an empty dictionary); benchmarks hand answers in through them.
+    void readDetailAnswer(const ns::Value& answer);
+    void readCatalogueAnswer(const ns::Value& answer);
     // The shelf check: the shelf row's key, whether the book is on the shelf, its download task.
     void checkShelfState();
 
@@ -125,8 +129,6 @@ private:
 
     std::shared_ptr<DetailCollectionViewController> self();
     void completeLoadingHud();
-    void readDetailAnswer(const ns::Value& answer);
-    void readCatalogueAnswer(const ns::Value& answer);
     void afterFinishNotice(const std::string& note, const std::optional<std::string>& finishedName);
     void configureHeadCell(DetailFirstCollectionViewCell& cell);
     void reload();

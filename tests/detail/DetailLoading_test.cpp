@@ -6,7 +6,11 @@
 #include <set>
 
 #include "DetailFixture.h"
+#include "core/ThemeColor.h"
 #include "platform/foundation/Json.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
 
 using services::ServiceRole;
 
@@ -127,6 +131,16 @@ TEST_F(DetailLoading, EachMemberAsksItsServiceAndShowsTheBook) {
         // The screen's title, its appearance's state and the hidden tab bar.
         EXPECT_EQ(screen->title(), "图书详情");
         EXPECT_EQ(app().delegate().appState().session().currentviewType(), ViewType::Detail);
+        for (const auto& subview : app().tabs().view()->subviews()) {
+            if (dynamic_cast<ui::TabBar*>(subview.get())) {
+                EXPECT_TRUE(subview->isHidden());
+            }
+        }
+        EXPECT_FALSE(navigation().isNavigationBarHidden());
+        EXPECT_TRUE(UiDriver::near(*navigation().navigationBar().barTintColor(),
+                                   ThemeColor::colorNamed(std::nullopt, "Title")));
+        EXPECT_EQ(app().window().backgroundColor(), gfx::Color::white());
+        EXPECT_EQ(collection.backgroundColor(), gfx::Color::fromHex("f6f6f6"));
         navigation().popViewController(false);
         ui().pump();
     }
