@@ -104,17 +104,19 @@ void BM_DetailCatalogueParse(benchmark::State& state) {
 }
 BENCHMARK(BM_DetailCatalogueParse)->Unit(benchmark::kMillisecond);
 
-void BM_DetailAnswersToFirstFrame(benchmark::State& state) {
+// Times, for each iteration, from the answers handed in to the first frame; the scene is made and
+// taken down outside the timing. `catalogue` gives the catalogue answer (parsing it or not).
+template <class Catalogue>
+void answersToFirstFrame(benchmark::State& state, Catalogue catalogue) {
     setUp();
     const ns::Value detail = detailAnswer();
-    const ns::Value catalogue = *ns::parseJson(body());
     for (auto _ : state) {
         state.PauseTiming();
         {
             DetailScene scene;
             state.ResumeTiming();
             scene.screen->readDetailAnswer(detail);
-            scene.screen->readCatalogueAnswer(catalogue);
+            scene.screen->readCatalogueAnswer(catalogue());
             ui::Display::commit();
             auto image = ui::Renderer::renderScreen(2);
             benchmark::DoNotOptimize(image);
@@ -122,27 +124,17 @@ void BM_DetailAnswersToFirstFrame(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
+}
+
+void BM_DetailAnswersToFirstFrame(benchmark::State& state) {
+    const ns::Value parsed = *ns::parseJson(body());
+    answersToFirstFrame(state, [&]() -> const ns::Value& { return parsed; });
     state.SetLabel("parsed answers: records kept, reload, layout and the frame at 2x");
 }
 BENCHMARK(BM_DetailAnswersToFirstFrame)->Unit(benchmark::kMillisecond);
 
 void BM_DetailBytesToFirstFrame(benchmark::State& state) {
-    setUp();
-    const ns::Value detail = detailAnswer();
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            DetailScene scene;
-            state.ResumeTiming();
-            scene.screen->readDetailAnswer(detail);
-            scene.screen->readCatalogueAnswer(*ns::parseJson(body()));
-            ui::Display::commit();
-            auto image = ui::Renderer::renderScreen(2);
-            benchmark::DoNotOptimize(image);
-            state.PauseTiming();
-        }
-        state.ResumeTiming();
-    }
+    answersToFirstFrame(state, [] { return *ns::parseJson(body()); });
     state.SetLabel("the catalogue's bytes parsed, then as above: the target is 80 ms");
 }
 BENCHMARK(BM_DetailBytesToFirstFrame)->Unit(benchmark::kMillisecond);

@@ -117,30 +117,6 @@ void DetailFirstCollectionViewCell::showRecord(const DetailRecordText* text) {
     m_category->setText(text ? ns::format("类型：%@", text->category) : std::string());
 }
 
-void DetailFirstCollectionViewCell::setBookInfo(std::shared_ptr<BookDetailModel> record) {
-    m_bookInfo = std::move(record);
-    auto text = m_bookInfo ? std::optional(detailRecordText(*m_bookInfo)) : std::nullopt;
-    showRecord(text ? &*text : nullptr);
-}
-
-void DetailFirstCollectionViewCell::setYiSouBookInfo(std::shared_ptr<YiSouBookDetailModel> record) {
-    m_yiSouBookInfo = std::move(record);
-    auto text = m_yiSouBookInfo ? std::optional(detailRecordText(*m_yiSouBookInfo)) : std::nullopt;
-    showRecord(text ? &*text : nullptr);
-}
-
-void DetailFirstCollectionViewCell::setZhuiShuBookInfo(std::shared_ptr<ZhuiShuDetailModel> record) {
-    m_zhuiShuBookInfo = std::move(record);
-    auto text = m_zhuiShuBookInfo ? std::optional(detailRecordText(*m_zhuiShuBookInfo)) : std::nullopt;
-    showRecord(text ? &*text : nullptr);
-}
-
-void DetailFirstCollectionViewCell::setLeiDianBookInfo(std::shared_ptr<LeiDianDetailModel> record) {
-    m_leiDianBookInfo = std::move(record);
-    auto text = m_leiDianBookInfo ? std::optional(detailRecordText(*m_leiDianBookInfo)) : std::nullopt;
-    showRecord(text ? &*text : nullptr);
-}
-
 void DetailFirstCollectionViewCell::setCacheButtonState(const std::string& title, bool busy) {
     m_cache->setTitle(title);
     m_cacheBusy = busy;
@@ -156,16 +132,16 @@ void DetailFirstCollectionViewCell::sendAction(DetailFirstFuncActionDelegate::Ac
     bool recordSet = false;
     switch (m_detailType) {
         case 0:
-            recordSet = m_bookInfo != nullptr;
+            recordSet = bookInfo() != nullptr;
             break;
         case 1:
-            recordSet = m_yiSouBookInfo != nullptr;
+            recordSet = yiSouBookInfo() != nullptr;
             break;
         case 2:
-            recordSet = m_zhuiShuBookInfo != nullptr;
+            recordSet = zhuiShuBookInfo() != nullptr;
             break;
         case 3:
-            recordSet = m_leiDianBookInfo != nullptr;
+            recordSet = leiDianBookInfo() != nullptr;
             break;
         default:
             return;
@@ -286,32 +262,8 @@ void DetailSecondCollectionViewCell::showRecord(const DetailRecordText* text) {
     m_updateName->setText(text ? ns::format("最新章节：%@", text->latestChapterName) : std::string());
 }
 
-void DetailSecondCollectionViewCell::setBookInfo(std::shared_ptr<BookDetailModel> record) {
-    m_bookInfo = std::move(record);
-    auto text = m_bookInfo ? std::optional(detailRecordText(*m_bookInfo)) : std::nullopt;
-    showRecord(text ? &*text : nullptr);
-}
-
-void DetailSecondCollectionViewCell::setYiSouBookInfo(std::shared_ptr<YiSouBookDetailModel> record) {
-    m_yiSouBookInfo = std::move(record);
-    auto text = m_yiSouBookInfo ? std::optional(detailRecordText(*m_yiSouBookInfo)) : std::nullopt;
-    showRecord(text ? &*text : nullptr);
-}
-
-void DetailSecondCollectionViewCell::setZhuiShuBookInfo(std::shared_ptr<ZhuiShuDetailModel> record) {
-    m_zhuiShuBookInfo = std::move(record);
-    auto text = m_zhuiShuBookInfo ? std::optional(detailRecordText(*m_zhuiShuBookInfo)) : std::nullopt;
-    showRecord(text ? &*text : nullptr);
-}
-
-void DetailSecondCollectionViewCell::setLeiDianBookInfo(std::shared_ptr<LeiDianDetailModel> record) {
-    m_leiDianBookInfo = std::move(record);
-    auto text = m_leiDianBookInfo ? std::optional(detailRecordText(*m_leiDianBookInfo)) : std::nullopt;
-    showRecord(text ? &*text : nullptr);
-}
-
 void DetailSecondCollectionViewCell::jumpToFixedChapter() {
-    if (!m_bookInfo && !m_yiSouBookInfo && !m_zhuiShuBookInfo && !m_leiDianBookInfo) {
+    if (!hasAnyRecord()) {
         return;
     }
     auto delegate = m_delegate.lock();

@@ -38,6 +38,51 @@ public:
 // The placeholder every cover shows until its image arrives.
 gfx::ImagePtr detailCoverPlaceholder();
 
+// The four record kinds a head or summary cell may be given; each screen sets the one of its
+// source, and the cell shows what the record set last says (nothing for none).
+class DetailRecordSlots {
+public:
+    virtual ~DetailRecordSlots() = default;
+
+    void setBookInfo(std::shared_ptr<BookDetailModel> record) { store(m_bookInfo, std::move(record)); }
+    void setYiSouBookInfo(std::shared_ptr<YiSouBookDetailModel> record) {
+        store(m_yiSouBookInfo, std::move(record));
+    }
+    void setZhuiShuBookInfo(std::shared_ptr<ZhuiShuDetailModel> record) {
+        store(m_zhuiShuBookInfo, std::move(record));
+    }
+    void setLeiDianBookInfo(std::shared_ptr<LeiDianDetailModel> record) {
+        store(m_leiDianBookInfo, std::move(record));
+    }
+    const std::shared_ptr<BookDetailModel>& bookInfo() const { return m_bookInfo; }
+    const std::shared_ptr<YiSouBookDetailModel>& yiSouBookInfo() const { return m_yiSouBookInfo; }
+    const std::shared_ptr<ZhuiShuDetailModel>& zhuiShuBookInfo() const { return m_zhuiShuBookInfo; }
+    const std::shared_ptr<LeiDianDetailModel>& leiDianBookInfo() const { return m_leiDianBookInfo; }
+    bool hasAnyRecord() const {
+        return m_bookInfo || m_yiSouBookInfo || m_zhuiShuBookInfo || m_leiDianBookInfo;
+    }
+
+protected:
+    virtual void showRecord(const DetailRecordText* text) = 0;
+
+private:
+    template <class Record>
+    void store(std::shared_ptr<Record>& slot, std::shared_ptr<Record> record) {
+        slot = std::move(record);
+        if (!slot) {
+            showRecord(nullptr);
+            return;
+        }
+        DetailRecordText text = detailRecordText(*slot);
+        showRecord(&text);
+    }
+
+    std::shared_ptr<BookDetailModel> m_bookInfo;
+    std::shared_ptr<YiSouBookDetailModel> m_yiSouBookInfo;
+    std::shared_ptr<ZhuiShuDetailModel> m_zhuiShuBookInfo;
+    std::shared_ptr<LeiDianDetailModel> m_leiDianBookInfo;
+};
+
 // The head cell ("detailFirst"): cover, name, author, status, category and the buttons read, cache
 // or update, catalogue and share. Each source's screen gives its record through its own setter and
 // names its kind in `detailType` (0 SouGou, 1 YiSou, 2 ZhuiShu, 3 LeiDian); a button does nothing
@@ -47,7 +92,7 @@ gfx::ImagePtr detailCoverPlaceholder();
 // 480 point high screens, the name in the theme's colour and the theme style on the four buttons.
 // The cache button's state style (grey while the book is being fetched) is the screen's; the cell
 // keeps it through its own drawing.
-class DetailFirstCollectionViewCell : public ui::CollectionViewCell {
+class DetailFirstCollectionViewCell : public ui::CollectionViewCell, public DetailRecordSlots {
 public:
     static constexpr const char* kReuseIdentifier = "detailFirst";
 
@@ -58,15 +103,6 @@ public:
     void setDelegate(std::weak_ptr<DetailFirstFuncActionDelegate> delegate) {
         m_delegate = std::move(delegate);
     }
-
-    void setBookInfo(std::shared_ptr<BookDetailModel> record);
-    void setYiSouBookInfo(std::shared_ptr<YiSouBookDetailModel> record);
-    void setZhuiShuBookInfo(std::shared_ptr<ZhuiShuDetailModel> record);
-    void setLeiDianBookInfo(std::shared_ptr<LeiDianDetailModel> record);
-    const std::shared_ptr<BookDetailModel>& bookInfo() const { return m_bookInfo; }
-    const std::shared_ptr<YiSouBookDetailModel>& yiSouBookInfo() const { return m_yiSouBookInfo; }
-    const std::shared_ptr<ZhuiShuDetailModel>& zhuiShuBookInfo() const { return m_zhuiShuBookInfo; }
-    const std::shared_ptr<LeiDianDetailModel>& leiDianBookInfo() const { return m_leiDianBookInfo; }
 
     // The cache button's title and whether it wears the grey busy style (else the theme style).
     void setCacheButtonState(const std::string& title, bool busy);
@@ -95,17 +131,15 @@ public:
     // Their title size on the small screens.
     static constexpr double kSmallScreenTitleSize = 13;
 
+protected:
+    void showRecord(const DetailRecordText* text) override;
+
 private:
-    void showRecord(const DetailRecordText* text);
     void sendAction(DetailFirstFuncActionDelegate::Action action);
     void applyStyle();
 
     std::int32_t m_detailType = 0;
     std::weak_ptr<DetailFirstFuncActionDelegate> m_delegate;
-    std::shared_ptr<BookDetailModel> m_bookInfo;
-    std::shared_ptr<YiSouBookDetailModel> m_yiSouBookInfo;
-    std::shared_ptr<ZhuiShuDetailModel> m_zhuiShuBookInfo;
-    std::shared_ptr<LeiDianDetailModel> m_leiDianBookInfo;
     bool m_cacheBusy = false;
     // What the styling last applied was made from, so drawing again with nothing changed leaves the
     // views as they are (and asks for no further frame).
@@ -124,7 +158,7 @@ private:
 
 // The summary cell ("detailSecond"): the summary, and under it the latest chapter's row, which
 // asks the screen to open that chapter when tapped.
-class DetailSecondCollectionViewCell : public ui::CollectionViewCell {
+class DetailSecondCollectionViewCell : public ui::CollectionViewCell, public DetailRecordSlots {
 public:
     static constexpr const char* kReuseIdentifier = "detailSecond";
 
@@ -133,10 +167,6 @@ public:
     void setDelegate(std::weak_ptr<SouGouDetailJumpChapterDelegate> delegate) {
         m_delegate = std::move(delegate);
     }
-    void setBookInfo(std::shared_ptr<BookDetailModel> record);
-    void setYiSouBookInfo(std::shared_ptr<YiSouBookDetailModel> record);
-    void setZhuiShuBookInfo(std::shared_ptr<ZhuiShuDetailModel> record);
-    void setLeiDianBookInfo(std::shared_ptr<LeiDianDetailModel> record);
 
     ui::Label& summaryLabel() { return *m_summary; }
     ui::Label& updateTimeLabel() { return *m_updateTime; }
@@ -149,14 +179,11 @@ public:
     void layoutSubviews() override;
     void draw(gfx::Context& context, const gfx::Rect& rect) override;
 
-private:
-    void showRecord(const DetailRecordText* text);
+protected:
+    void showRecord(const DetailRecordText* text) override;
 
+private:
     std::weak_ptr<SouGouDetailJumpChapterDelegate> m_delegate;
-    std::shared_ptr<BookDetailModel> m_bookInfo;
-    std::shared_ptr<YiSouBookDetailModel> m_yiSouBookInfo;
-    std::shared_ptr<ZhuiShuDetailModel> m_zhuiShuBookInfo;
-    std::shared_ptr<LeiDianDetailModel> m_leiDianBookInfo;
     std::string m_appliedStyle;
     bool m_tapAttached = false;
 

@@ -197,17 +197,33 @@ void DetailCollectionViewController::reload() {
     }
 }
 
-void DetailCollectionViewController::loadBookInfoData() {
+void DetailCollectionViewController::send(DetailRequest request,
+                                          void (DetailCollectionViewController::*onAnswer)(const ns::Value&),
+                                          void (DetailCollectionViewController::*onFailure)()) {
+    if (!request) {
+        return;
+    }
+    // The completion holds the screen: it runs, and closes the HUD, also after the user has left.
     auto screen = self();
-    m_member.detailRequest(
-        [screen](const std::optional<ns::Value>& result, const std::optional<net::Error>& error) {
+    request(
+        [screen, onAnswer, onFailure](const std::optional<ns::Value>& result,
+                                      const std::optional<net::Error>& error) {
             if (error) {
-                reportFailure("详情加载失败");
+                ((*screen).*onFailure)();
                 return;
             }
-            screen->readDetailAnswer(answerOf(result));
+            ((*screen).*onAnswer)(answerOf(result));
         },
         {openingIds(), bookName, &m_bookModel});
+}
+
+void DetailCollectionViewController::loadBookInfoData() {
+    send(m_member.detailRequest, &DetailCollectionViewController::readDetailAnswer,
+         &DetailCollectionViewController::detailFailed);
+}
+
+void DetailCollectionViewController::detailFailed() {
+    reportFailure("详情加载失败");
 }
 
 void DetailCollectionViewController::readDetailAnswer(const ns::Value& answer) {
@@ -234,21 +250,14 @@ void DetailCollectionViewController::readDetailAnswer(const ns::Value& answer) {
 }
 
 void DetailCollectionViewController::loadBookMuLuList() {
-    if (!m_member.catalogueRequest) {
-        return;
-    }
-    auto screen = self();
-    m_member.catalogueRequest(
-        [screen](const std::optional<ns::Value>& result, const std::optional<net::Error>& error) {
-            if (error) {
-                reportFailure("目录加载失败");
-                // What arrived before still shows.
-                screen->reload();
-                return;
-            }
-            screen->readCatalogueAnswer(answerOf(result));
-        },
-        {openingIds(), bookName, &m_bookModel});
+    send(m_member.catalogueRequest, &DetailCollectionViewController::readCatalogueAnswer,
+         &DetailCollectionViewController::catalogueFailed);
+}
+
+void DetailCollectionViewController::catalogueFailed() {
+    reportFailure("目录加载失败");
+    // What arrived before still shows.
+    reload();
 }
 
 void DetailCollectionViewController::readCatalogueAnswer(const ns::Value& answer) {
@@ -264,24 +273,21 @@ void DetailCollectionViewController::readCatalogueAnswer(const ns::Value& answer
 }
 
 void DetailCollectionViewController::loadBookRecommendList() {
-    if (!m_member.recommendationRequest) {
-        return;
+    send(m_member.recommendationRequest, &DetailCollectionViewController::readRecommendationAnswer,
+         &DetailCollectionViewController::recommendationsFailed);
+}
+
+void DetailCollectionViewController::readRecommendationAnswer(const ns::Value& answer) {
+    m_member.readRecommendations(answer, m_recommendations);
+    reload();
+}
+
+void DetailCollectionViewController::recommendationsFailed() {
+    // SouGou's recommendations run beside the detail request, whose loading ring a report would cut
+    // short: the grid just stays empty.
+    if (m_member.reportsFailedRecommendations) {
+        reportFailure("详情加载失败");
     }
-    auto screen = self();
-    m_member.recommendationRequest(
-        [screen](const std::optional<ns::Value>& result, const std::optional<net::Error>& error) {
-            if (error) {
-                // SouGou's recommendations run beside the detail request, whose loading ring a
-                // report would cut short: the grid just stays empty.
-                if (screen->m_member.reportsFailedRecommendations) {
-                    reportFailure("详情加载失败");
-                }
-                return;
-            }
-            screen->m_member.readRecommendations(answerOf(result), screen->m_recommendations);
-            screen->reload();
-        },
-        {openingIds(), bookName, &m_bookModel});
 }
 
 void DetailCollectionViewController::loadRecommendedOfBookList() {
@@ -336,25 +342,21 @@ double DetailCollectionViewController::heigtOfLabelForFromString(const std::stri
 }
 
 void DetailCollectionViewController::hiddenTabBar() {
-    ui::TabBarController* tabs = tabBarController();
-    if (!tabs || !tabs->isViewLoaded()) {
-        return;
-    }
-    for (const auto& subview : tabs->view()->subviews()) {
-        if (dynamic_cast<ui::TabBar*>(subview.get())) {
-            subview->setHidden(true);
-        }
-    }
+    setTabBarsHidden(true);
 }
 
 void DetailCollectionViewController::showTabBar() {
+    setTabBarsHidden(false);
+}
+
+void DetailCollectionViewController::setTabBarsHidden(bool hidden) {
     ui::TabBarController* tabs = tabBarController();
     if (!tabs || !tabs->isViewLoaded()) {
         return;
     }
     for (const auto& subview : tabs->view()->subviews()) {
         if (dynamic_cast<ui::TabBar*>(subview.get())) {
-            subview->setHidden(false);
+            subview->setHidden(hidden);
         }
     }
 }

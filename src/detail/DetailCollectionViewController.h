@@ -10,13 +10,12 @@
 #include "core/BookModel.h"
 #include "core/BookSource.h"
 #include "detail/DetailCells.h"
+#include "detail/DetailMember.h"
 #include "detail/DetailRecords.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/CollectionViewController.h"
 #include "sources/requests/SourceTable.h"
-
-struct DetailMember;
 
 // The book detail screen of an online source (3 SouGou, 4 YiSou, 5 ZhuiShu, 6 LeiDian): one design,
 // its differences in a table of members (DetailMember). It loads the book's detail, its whole
@@ -129,6 +128,16 @@ private:
 
     std::shared_ptr<DetailCollectionViewController> self();
     void completeLoadingHud();
+    void setTabBarsHidden(bool hidden);
+    // Sends one of the member's requests (nothing when it has none) with the screen's values; the
+    // answer or the failure goes to the method named.
+    void send(DetailRequest request,
+              void (DetailCollectionViewController::*onAnswer)(const ns::Value&),
+              void (DetailCollectionViewController::*onFailure)());
+    void detailFailed();
+    void catalogueFailed();
+    void readRecommendationAnswer(const ns::Value& answer);
+    void recommendationsFailed();
     void afterFinishNotice(const std::string& note, const std::optional<std::string>& finishedName);
     void configureHeadCell(DetailFirstCollectionViewCell& cell);
     void reload();

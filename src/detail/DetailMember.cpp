@@ -48,6 +48,20 @@ std::shared_ptr<Record> typedRecord(const DetailRecord& record) {
     return typed ? *typed : nullptr;
 }
 
+// The head and summary setters of one record kind, for the table's entries: a screen without a
+// record gives the cells nothing.
+template <class Cell, class Record, void (DetailRecordSlots::*Set)(std::shared_ptr<Record>)>
+void setRecordOf(Cell& cell, const DetailRecord& record) {
+    (cell.*Set)(typedRecord<Record>(record));
+}
+
+// The recommendation setter of one record kind.
+template <class Record, void (RecommendBookCollectionViewCell::*Set)(std::shared_ptr<Record>)>
+void setRecommendationOf(RecommendBookCollectionViewCell& cell, const Recommendation& entry) {
+    const auto* record = entryOf<Record>(entry);
+    (cell.*Set)(record ? *record : nullptr);
+}
+
 // ----- SouGou -----
 
 DetailOpening souGouOpening(const Recommendation& entry) {
@@ -132,16 +146,9 @@ const std::array<DetailMember, 4> kMembers = {{
              into.emplace_back(std::make_shared<BookDetailModel>(element, 0));
          });
      },
-     [](DetailFirstCollectionViewCell& cell, const DetailRecord& r) {
-         cell.setBookInfo(typedRecord<BookDetailModel>(r));
-     },
-     [](DetailSecondCollectionViewCell& cell, const DetailRecord& r) {
-         cell.setBookInfo(typedRecord<BookDetailModel>(r));
-     },
-     [](RecommendBookCollectionViewCell& cell, const Recommendation& entry) {
-         const auto* record = entryOf<BookDetailModel>(entry);
-         cell.setBookModel(record ? *record : nullptr);
-     },
+     &setRecordOf<DetailFirstCollectionViewCell, BookDetailModel, &DetailRecordSlots::setBookInfo>,
+     &setRecordOf<DetailSecondCollectionViewCell, BookDetailModel, &DetailRecordSlots::setBookInfo>,
+     &setRecommendationOf<BookDetailModel, &RecommendBookCollectionViewCell::setBookModel>,
      &souGouOpening},
     {YiSou,
      1,
@@ -168,16 +175,9 @@ const std::array<DetailMember, 4> kMembers = {{
      false,
      false,
      nullptr,
-     [](DetailFirstCollectionViewCell& cell, const DetailRecord& r) {
-         cell.setYiSouBookInfo(typedRecord<YiSouBookDetailModel>(r));
-     },
-     [](DetailSecondCollectionViewCell& cell, const DetailRecord& r) {
-         cell.setYiSouBookInfo(typedRecord<YiSouBookDetailModel>(r));
-     },
-     [](RecommendBookCollectionViewCell& cell, const Recommendation& entry) {
-         const auto* record = entryOf<YiSouBookDetailModel>(entry);
-         cell.setYiSouBookModel(record ? *record : nullptr);
-     },
+     &setRecordOf<DetailFirstCollectionViewCell, YiSouBookDetailModel, &DetailRecordSlots::setYiSouBookInfo>,
+     &setRecordOf<DetailSecondCollectionViewCell, YiSouBookDetailModel, &DetailRecordSlots::setYiSouBookInfo>,
+     &setRecommendationOf<YiSouBookDetailModel, &RecommendBookCollectionViewCell::setYiSouBookModel>,
      &yiSouOpening},
     {ZhuiShu,
      2,
@@ -217,16 +217,9 @@ const std::array<DetailMember, 4> kMembers = {{
              into.emplace_back(std::make_shared<ZhuiShuDetailModel>(element));
          });
      },
-     [](DetailFirstCollectionViewCell& cell, const DetailRecord& r) {
-         cell.setZhuiShuBookInfo(typedRecord<ZhuiShuDetailModel>(r));
-     },
-     [](DetailSecondCollectionViewCell& cell, const DetailRecord& r) {
-         cell.setZhuiShuBookInfo(typedRecord<ZhuiShuDetailModel>(r));
-     },
-     [](RecommendBookCollectionViewCell& cell, const Recommendation& entry) {
-         const auto* record = entryOf<ZhuiShuDetailModel>(entry);
-         cell.setZhuiShuBookInfo(record ? *record : nullptr);
-     },
+     &setRecordOf<DetailFirstCollectionViewCell, ZhuiShuDetailModel, &DetailRecordSlots::setZhuiShuBookInfo>,
+     &setRecordOf<DetailSecondCollectionViewCell, ZhuiShuDetailModel, &DetailRecordSlots::setZhuiShuBookInfo>,
+     &setRecommendationOf<ZhuiShuDetailModel, &RecommendBookCollectionViewCell::setZhuiShuBookInfo>,
      &zhuiShuOpening},
     {LeiDian,
      3,
@@ -261,12 +254,8 @@ const std::array<DetailMember, 4> kMembers = {{
          eachDictionary(listAt(answer, "data"),
                         [&](const ns::Value& element) { into.emplace_back(element); });
      },
-     [](DetailFirstCollectionViewCell& cell, const DetailRecord& r) {
-         cell.setLeiDianBookInfo(typedRecord<LeiDianDetailModel>(r));
-     },
-     [](DetailSecondCollectionViewCell& cell, const DetailRecord& r) {
-         cell.setLeiDianBookInfo(typedRecord<LeiDianDetailModel>(r));
-     },
+     &setRecordOf<DetailFirstCollectionViewCell, LeiDianDetailModel, &DetailRecordSlots::setLeiDianBookInfo>,
+     &setRecordOf<DetailSecondCollectionViewCell, LeiDianDetailModel, &DetailRecordSlots::setLeiDianBookInfo>,
      [](RecommendBookCollectionViewCell& cell, const Recommendation& entry) {
          const auto* dictionary = std::get_if<ns::Value>(&entry);
          cell.setLeiDianBookDic(dictionary ? *dictionary : ns::Value::dictionary());

@@ -309,11 +309,17 @@ TEST_F(DetailScreen, FailedRequestsReportAndStopWhatDependsOnThem) {
         auto screen = make(c.source, idsOf(member.code));
         navigation().pushViewController(screen, false);
         ui().pump();
+        // The catalogue and the recommendations may answer in either order.
+        auto shown = [](kit::HUDKind kind, double progress) {
+            auto history = kit::HUD::history();
+            return std::any_of(history.begin(), history.end(),
+                               [&](auto& r) { return r.kind == kind && r.progress >= progress; });
+        };
         ASSERT_TRUE(testsupport::runUntil([&] {
             return stub().requests().forRole(member.role).size() >= c.requests &&
-                   (c.message ? !kit::HUD::history().empty() &&
-                                    kit::HUD::history().back().kind == kit::HUDKind::Error
-                              : loadingEnded() && !screen->tuiJianBookArry().empty() == c.recommendations);
+                   (!c.message || shown(kit::HUDKind::Error, 0)) &&
+                   (!c.chapters || shown(kit::HUDKind::Progress, 1)) &&
+                   !screen->tuiJianBookArry().empty() == c.recommendations;
         }));
         ui().wait(0.2);
         EXPECT_EQ(targets(member.role).size(), c.requests);
