@@ -129,24 +129,11 @@ void DetailFirstCollectionViewCell::setCacheButtonState(const std::string& title
 }
 
 void DetailFirstCollectionViewCell::sendAction(DetailFirstFuncActionDelegate::Action action) {
-    bool recordSet = false;
-    switch (m_detailType) {
-        case 0:
-            recordSet = bookInfo() != nullptr;
-            break;
-        case 1:
-            recordSet = yiSouBookInfo() != nullptr;
-            break;
-        case 2:
-            recordSet = zhuiShuBookInfo() != nullptr;
-            break;
-        case 3:
-            recordSet = leiDianBookInfo() != nullptr;
-            break;
-        default:
-            return;
-    }
-    if (!recordSet) {
+    // The record of the cell's own kind must be there; another kind's does not count.
+    const bool recordSet[] = {bookInfo() != nullptr, yiSouBookInfo() != nullptr, zhuiShuBookInfo() != nullptr,
+                              leiDianBookInfo() != nullptr};
+    if (m_detailType < 0 || m_detailType >= static_cast<std::int32_t>(std::size(recordSet)) ||
+        !recordSet[m_detailType]) {
         return;
     }
     auto delegate = m_delegate.lock();

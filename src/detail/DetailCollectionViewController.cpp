@@ -126,36 +126,35 @@ void DetailCollectionViewController::viewDidLoad() {
     // The finish notices hold the screen weakly: they end with it.
     auto& center = ns::NotificationCenter::defaultCenter();
     std::weak_ptr<DetailCollectionViewController> weak = self();
-    center.addObserverForName(
-        NetWork::kBookDownloadFinishedNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification& notification) {
-            auto screen = weak.lock();
-            if (!screen) {
-                return;
-            }
-            const auto* object = std::any_cast<ns::Value>(&notification.object);
-            std::optional<std::string> name;
-            if (object && object->isArray() && object->count() > 0) {
-                name = object->elementAt(0).stringValue();
-            }
-            screen->afterFinishNotice("下载完成", name);
-        },
-        self());
-    center.addObserverForName(
-        NetWork::kBookUpdateFinishedNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification& notification) {
-            auto screen = weak.lock();
-            if (!screen) {
-                return;
-            }
-            const auto* object = std::any_cast<ns::Value>(&notification.object);
-            std::optional<std::string> name;
-            if (object && (object->isString() || object->isNumber())) {
-                name = object->stringValue();
-            }
-            screen->afterFinishNotice("更新完成", name);
-        },
-        self());
+    auto observeFinish = [&](const char* name, std::string note,
+                             std::optional<std::string> (*finishedName)(const ns::Value&)) {
+        center.addObserverForName(
+            name, ns::NotificationCenter::Queue::Main,
+            [weak, note, finishedName](const ns::Notification& notification) {
+                auto screen = weak.lock();
+                if (!screen) {
+                    return;
+                }
+                const auto* object = std::any_cast<ns::Value>(&notification.object);
+                screen->afterFinishNotice(note, object ? finishedName(*object) : std::nullopt);
+            },
+            self());
+    };
+    // A finished download names [book name, author]; a finished update the name alone.
+    observeFinish(NetWork::kBookDownloadFinishedNotification, "下载完成",
+                  [](const ns::Value& object) -> std::optional<std::string> {
+                      if (!object.isArray() || object.count() == 0) {
+                          return std::nullopt;
+                      }
+                      return object.elementAt(0).stringValue();
+                  });
+    observeFinish(NetWork::kBookUpdateFinishedNotification, "更新完成",
+                  [](const ns::Value& object) -> std::optional<std::string> {
+                      if (!object.isString() && !object.isNumber()) {
+                          return std::nullopt;
+                      }
+                      return object.stringValue();
+                  });
     center.addObserver(self(), m_member.downloadRequestNotification,
                        [weak](const ns::Notification& notification) {
                            if (auto screen = weak.lock()) {
