@@ -94,11 +94,7 @@ void DetailCollectionViewController::viewDidLoad() {
     // An empty ring without a mask: the screen stays usable behind it.
     kit::HUD::showProgress(0.000001, kLoadingText, kit::HUDMask::None);
 
-    if (!m_listsMade) {
-        m_listsMade = true;
-        m_chapters.clear();
-        m_recommendations.clear();
-    }
+    // The chapter and recommendation lists live with the screen and are only appended to.
     commicSumHeight = 0;
 
     m_flowLayout = std::make_shared<ui::CollectionViewFlowLayout>();

@@ -148,7 +148,6 @@ private:
     std::vector<Recommendation> m_recommendations;
     ui::CollectionViewFlowLayoutPtr m_flowLayout;
     std::shared_ptr<DetailTuiJianlCollectionReusableView> m_headerView;
-    bool m_listsMade = false;
 };
 
 // Source 3.
