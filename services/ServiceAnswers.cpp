@@ -303,6 +303,41 @@ std::string markedName(const std::string& title, const std::string& keyword) {
         at = hit + keyword.size();
     }
     return out + htmlEscape(title.substr(at));
+// The detail answers of sources 3 to 6 vary what a detail screen must cope with: the one-chapter
+// book has no summary and the long book a summary of many lines; the growing book and about one
+// generated book in eight come without a cover.
+bool isFixedBook(const SampleBook& b, FixedBook which) {
+    return b.id == SampleLibrary::fixedId(b.source, which);
+}
+
+std::string detailSummary(const SampleBook& b) {
+    if (isFixedBook(b, FixedBook::Single)) {
+        return "";
+    }
+    if (isFixedBook(b, FixedBook::Large)) {
+        std::string text;
+        for (int i = 0; i < 12; ++i) {
+            text += b.intro + "故事从一个小镇开始，一直写到很远很远的地方。";
+        }
+        return text;
+    }
+    return b.intro;
+}
+
+bool detailHasCover(const SampleBook& b) {
+    if (isFixedBook(b, FixedBook::Growing)) {
+        return false;
+    }
+    return SampleLibrary::isFixed(b) || hashOf(b.id, 8) % 8 != 3;
+}
+
+// The mixed catalogue names its book inside "mixToc" for most books and beside it for the short
+// fixed books and about half the generated ones.
+bool bookBesideMixToc(const SampleBook& b) {
+    if (isFixedBook(b, FixedBook::Small) || isFixedBook(b, FixedBook::Single)) {
+        return true;
+    }
+    return !SampleLibrary::isFixed(b) && hashOf(b.id, 2) % 2 == 1;
 }
 
 }  // namespace
@@ -470,7 +505,7 @@ Answer ServiceAnswers::souGou(const RecordedRequest& request) const {
             {"author", book->author},
             {"type", book->category},
             {"status", book->finished ? 1 : 0},
-            {"desc", book->intro},
+            {"desc", detailSummary(*book)},
             {"chapter", count > 0 ? m_library.chapterTitle(*book, count) : std::string()},
             {"chapterurl",
              count > 0 ? m_library.webChapterAddress(*book, count, SampleLibrary::webSites()[1]) : ""},
@@ -482,6 +517,9 @@ Answer ServiceAnswers::souGou(const RecordedRequest& request) const {
             {"authorMD5", std::string(md5).substr(8) + std::string(md5).substr(0, 8)},
             {"chaptercid", std::to_string(count)},
         };
+        if (!detailHasCover(*book)) {
+            detail.erase("picurl");
+        }
         Answer a = jsonAnswer(Json{{"book", detail}, {"chapter", chapters}});
         a.body = toGb18030(a.body);
         a.contentType = "application/json; charset=GBK";
@@ -563,7 +601,7 @@ Answer ServiceAnswers::yiSou(const RecordedRequest& request) const {
             }
             return list;
         };
-        return jsonAnswer(Json{
+        Json detail{
             {"success", 1},
             {"gid", book->id},
             {"nid", book->secondId},
@@ -571,13 +609,17 @@ Answer ServiceAnswers::yiSou(const RecordedRequest& request) const {
             {"author", book->author},
             {"category", book->category},
             {"classes", statusWord(*book)},
-            {"desc", book->intro},
+            {"desc", detailSummary(*book)},
             {"last_chapter_name", count > 0 ? m_library.chapterTitle(*book, count) : std::string()},
             {"last_time", m_library.chapterTime(*book, count) * 1000},
             {"img_url", m_library.coverAddress(*book)},
             {"cate_book_items", recommend(0, 4)},
             {"rec_items", recommend(4, 6)},
-        });
+        };
+        if (!detailHasCover(*book)) {
+            detail.erase("img_url");
+        }
+        return jsonAnswer(detail);
     }
 
     if (t.path == "/api/bookapp/search.m" && t.valueOr("type", "") == "0") {
@@ -729,13 +771,18 @@ Answer ServiceAnswers::zhuiShu(const RecordedRequest& request) const {
                                     {"link", m_library.webChapterAddress(*book, n, "vip.zhuishu.test")},
                                     {"unreadble", false}});
         }
-        return jsonAnswer(
-            Json{{"mixToc", Json{{"_id", "mt" + book->id.substr(2)},
-                                 {"book", book->id},
-                                 {"chaptersUpdated", isoTime(m_library.chapterTime(*book, count))},
-                                 {"chapters", chapters},
-                                 {"updated", isoTime(m_library.chapterTime(*book, count))}}},
-                 {"ok", true}});
+        Json toc{{"_id", "mt" + book->id.substr(2)},
+                 {"book", book->id},
+                 {"chaptersUpdated", isoTime(m_library.chapterTime(*book, count))},
+                 {"chapters", chapters},
+                 {"updated", isoTime(m_library.chapterTime(*book, count))}};
+        Json answer{{"ok", true}};
+        if (bookBesideMixToc(*book)) {
+            toc.erase("book");
+            answer["book"] = book->id;
+        }
+        answer["mixToc"] = toc;
+        return jsonAnswer(answer);
     }
     bool recommend = parts.size() == 3 && parts[2] == "recommend";
     if ((parts.size() == 2 || recommend) && parts[0] == "book" && isIdText(parts[1])) {
@@ -744,7 +791,12 @@ Answer ServiceAnswers::zhuiShu(const RecordedRequest& request) const {
             return notFound("book");
         }
         if (!recommend) {
-            return jsonAnswer(zhuiShuBook(m_library, *book));
+            Json detail = zhuiShuBook(m_library, *book);
+            detail["longIntro"] = detailSummary(*book);
+            if (!detailHasCover(*book)) {
+                detail.erase("cover");
+            }
+            return jsonAnswer(detail);
         }
         Json books = Json::array();
         for (const SampleBook* other : othersOf(m_library, *book, 8)) {
@@ -807,13 +859,17 @@ Answer ServiceAnswers::leiDian(const RecordedRequest& request) const {
             {"name", book->title},
             {"author", book->author},
             {"cover", m_library.coverAddress(*book)},
-            {"clazz", book->category},
+            // The one-chapter book has no category the service knows.
+            {"clazz", isFixedBook(*book, FixedBook::Single) ? std::string("未知") : book->category},
             {"status", book->finished ? 1 : 0},
             {"ext",
              Json{{"latestCh", Json{{"title", count > 0 ? m_library.chapterTitle(*book, count) : ""}}}}},
-            {"desc", book->intro},
+            {"desc", detailSummary(*book)},
             {"timestamp", m_library.chapterTime(*book, count)},
         };
+        if (!detailHasCover(*book)) {
+            detail.erase("cover");
+        }
         return jsonAnswer(
             Json{{"errno", 0}, {"msg", ""}, {"data", Json{{"book", detail}, {"chapters", chapters}}}});
     }
@@ -849,6 +905,29 @@ Answer ServiceAnswers::leiDian(const RecordedRequest& request) const {
         Json data = Json::array();
         for (int i = from; i < static_cast<int>(matching.size()) && i < from + n; ++i) {
             data.push_back(leiDianListEntry(m_library, *matching[static_cast<size_t>(i)]));
+        }
+        if (t.valueOr("from", "") == "list_kehuan") {
+            // The recommendations of the detail screen: always the whole page, filled up with books
+            // of other categories, and some entries lack their id, name or cover.
+            for (const SampleBook* b : m_library.booksOfSource(6)) {
+                if (static_cast<int>(data.size()) >= n) {
+                    break;
+                }
+                if (b->category != q) {
+                    data.push_back(leiDianListEntry(m_library, *b));
+                }
+            }
+            for (size_t i = 0; i < data.size(); ++i) {
+                if (i % 7 == 3) {
+                    data[i].erase("id");
+                }
+                if (i % 7 == 4) {
+                    data[i].erase("name");
+                }
+                if (i % 7 == 5) {
+                    data[i].erase("cover");
+                }
+            }
         }
         return jsonAnswer(Json{{"errno", 0}, {"msg", ""}, {"data", data}});
     }

@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "core/MainStoryboard.h"
+#include "detail/DetailScenes.h"
 #include "discovery/DiscoveryScenes.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
@@ -31,6 +32,7 @@ inline void loadMainInterface() {
     registerReaderScenes(storyboard);
     registerSettingsScenes(storyboard);
     registerDiscoveryScenes(storyboard);
+    registerDetailScenes(storyboard);
     adjustInterfaceComponents();
 }
 

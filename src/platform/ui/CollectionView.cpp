@@ -242,33 +242,15 @@ gfx::Rect CollectionView::frameForNewView(const std::string* kind, const IndexPa
     return frame.value_or(gfx::Rect{});
 }
 
-CollectionViewCellPtr CollectionView::dequeueReusableCell(const std::string& identifier,
-                                                          const IndexPath& ip) {
-    gfx::Rect frame = frameForNewView(nullptr, ip);
-    auto& queue = m_cellReuse[identifier];
-    if (!queue.empty()) {
-        auto cell = queue.back();
-        queue.pop_back();
-        cell->setFrame(frame);
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto it = m_cellFactories.find(identifier);
-    if (it == m_cellFactories.end() || !it->second) {
-        return nullptr;
-    }
-    auto cell = it->second(frame);
-    if (cell) {
-        cell->setReuseIdentifier_(identifier);
-    }
-    return cell;
-}
+namespace {
 
-CollectionReusableViewPtr CollectionView::dequeueReusableSupplementaryView(const std::string& kind,
-                                                                           const std::string& identifier,
-                                                                           const IndexPath& ip) {
-    gfx::Rect frame = frameForNewView(&kind, ip);
-    auto& queue = m_supplementaryReuse[kind][identifier];
+// A recycled view of the identifier (told it is reused), else a new one from its factory, placed at
+// `frame`; nullptr when the identifier has no factory.
+template <class ViewPtr, class Factory>
+ViewPtr dequeueFrom(std::vector<ViewPtr>& queue,
+                    const std::map<std::string, Factory>& factories,
+                    const std::string& identifier,
+                    const gfx::Rect& frame) {
     if (!queue.empty()) {
         auto view = queue.back();
         queue.pop_back();
@@ -276,7 +258,6 @@ CollectionReusableViewPtr CollectionView::dequeueReusableSupplementaryView(const
         view->prepareForReuse();
         return view;
     }
-    auto& factories = m_supplementaryFactories[kind];
     auto it = factories.find(identifier);
     if (it == factories.end() || !it->second) {
         return nullptr;
@@ -286,6 +267,20 @@ CollectionReusableViewPtr CollectionView::dequeueReusableSupplementaryView(const
         view->setReuseIdentifier_(identifier);
     }
     return view;
+}
+
+}  // namespace
+
+CollectionViewCellPtr CollectionView::dequeueReusableCell(const std::string& identifier,
+                                                          const IndexPath& ip) {
+    return dequeueFrom(m_cellReuse[identifier], m_cellFactories, identifier, frameForNewView(nullptr, ip));
+}
+
+CollectionReusableViewPtr CollectionView::dequeueReusableSupplementaryView(const std::string& kind,
+                                                                           const std::string& identifier,
+                                                                           const IndexPath& ip) {
+    return dequeueFrom(m_supplementaryReuse[kind][identifier], m_supplementaryFactories[kind], identifier,
+                       frameForNewView(&kind, ip));
 }
 
 void CollectionView::enqueueCell(const CollectionViewCellPtr& cell) {

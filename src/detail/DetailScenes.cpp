@@ -1,0 +1,24 @@
+#include "detail/DetailScenes.h"
+
+#include <string>
+
+#include "detail/DetailCollectionViewController.h"
+#include "platform/ui/Storyboard.h"
+#include "sources/requests/SourceTable.h"
+
+namespace {
+
+template <class Screen>
+void registerMember(ui::Storyboard& storyboard, BookSource source) {
+    storyboard.registerScene(std::string(sourceInfo(source).detailScene),
+                             [] { return std::make_shared<Screen>(); });
+}
+
+}  // namespace
+
+void registerDetailScenes(ui::Storyboard& storyboard) {
+    registerMember<SouGouDetailCollectionViewController>(storyboard, BookSource::SouGou);
+    registerMember<YiSouDetailCollectionViewController>(storyboard, BookSource::YiSou);
+    registerMember<ZhuiShuDetailCollectionViewController>(storyboard, BookSource::ZhuiShu);
+    registerMember<LeiDianDetailCollectionViewController>(storyboard, BookSource::LeiDian);
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace ui {
+class Storyboard;
+}
+
+// The book detail screens of sources 3 to 6, each under its source's detail scene.
+void registerDetailScenes(ui::Storyboard& storyboard);

@@ -1,0 +1,133 @@
+#pragma once
+
+// The running interface with the stand-in services answering, and the detail screens opened on a
+// navigation stack as a list opens them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "SampleLibrary.h"
+#include "ServiceRole.h"
+#include "core/BookSource.h"
+#include "detail/DetailCollectionViewController.h"
+#include "detail/DetailMember.h"
+#include "platform/kit/HUD.h"
+#include "platform/ui/NavigationController.h"
+#include "support/RunLoopWait.h"
+#include "support/ScreensApp.h"
+#include "support/ServicesFixture.h"
+
+// One member of the four: its source, the stand-in's role for it and its second id's use.
+struct DetailCase {
+    BookSource source;
+    int code;
+    services::ServiceRole role;
+};
+
+inline const std::vector<DetailCase>& detailCases() {
+    static const std::vector<DetailCase> cases = {
+        {BookSource::SouGou, 3, services::ServiceRole::SouGou},
+        {BookSource::YiSou, 4, services::ServiceRole::YiSou},
+        {BookSource::ZhuiShu, 5, services::ServiceRole::ZhuiShu},
+        {BookSource::LeiDian, 6, services::ServiceRole::LeiDian},
+    };
+    return cases;
+}
+
+class DetailFixture : public ::testing::Test {
+public:
+    void SetUp() override { start("phone"); }
+
+    void start(const std::string& profile) {
+        m_app.reset();
+        m_services = std::make_unique<ScopedStandInServices>();
+        ASSERT_TRUE(m_services->started());
+        ScreensApp::Options options;
+        options.profile = profile;
+        m_app = std::make_unique<ScreensApp>(options);
+        kit::HUD::reset();
+        kit::HUD::clearHistory();
+        stub().requests().clear();
+    }
+
+    void TearDown() override {
+        kit::HUD::reset();
+        m_app.reset();
+        m_services.reset();
+    }
+
+    ScreensApp& app() { return *m_app; }
+    UiDriver& ui() { return m_app->ui(); }
+    services::StandInServices& stub() { return m_services->services(); }
+
+    ui::NavigationController& navigation() {
+        return dynamic_cast<ui::NavigationController&>(*app().tabs().selectedViewController());
+    }
+
+    // The ids of one of the sample library's fixed books on the source.
+    std::array<std::string, 2> idsOf(int code, services::FixedBook which = services::FixedBook::Standard) {
+        std::string id = services::SampleLibrary::fixedId(code, which);
+        std::string second = code == 3 ? services::SampleLibrary::secondIdFor(3, id) : "";
+        return {id, second};
+    }
+
+    // A new screen of the member from the storyboard with its opening properties.
+    std::shared_ptr<DetailCollectionViewController> make(BookSource source,
+                                                         const std::array<std::string, 2>& ids,
+                                                         const std::string& name = "墨页试读") {
+        auto screen = std::dynamic_pointer_cast<DetailCollectionViewController>(
+            mainStoryboard().instantiate(std::string(sourceInfo(source).detailScene)));
+        EXPECT_TRUE(screen);
+        if (screen) {
+            screen->setOpeningIds(ids[0], ids[1]);
+            screen->bookName = name;
+        }
+        return screen;
+    }
+
+    // Pushes the screen and waits until its loading ring was completed (or a failure showed) and
+    // `also` holds.
+    void open(const std::shared_ptr<DetailCollectionViewController>& screen,
+              const std::function<bool()>& also = {}) {
+        navigation().pushViewController(screen, false);
+        ui().pump();
+        waitLoaded(also);
+    }
+
+    void waitLoaded(const std::function<bool()>& also = {}) {
+        ASSERT_TRUE(testsupport::runUntil([&] { return loadingEnded() && (!also || also()); }, 20));
+        ui().pump();
+    }
+
+    static bool loadingEnded() {
+        for (const auto& shown : kit::HUD::history()) {
+            if ((shown.kind == kit::HUDKind::Progress && shown.progress >= 1) ||
+                shown.kind == kit::HUDKind::Error) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The targets the stand-in received for one service, in order.
+    std::vector<std::string> targets(services::ServiceRole role) {
+        std::vector<std::string> list;
+        for (const auto& request : stub().requests().forRole(role)) {
+            list.push_back(request.target);
+        }
+        return list;
+    }
+
+    static DetailFirstCollectionViewCell* head(DetailCollectionViewController& screen) {
+        return dynamic_cast<DetailFirstCollectionViewCell*>(screen.collectionView().cellForItem({0, 0}));
+    }
+    static DetailSecondCollectionViewCell* summary(DetailCollectionViewController& screen) {
+        return dynamic_cast<DetailSecondCollectionViewCell*>(screen.collectionView().cellForItem({1, 0}));
+    }
+
+private:
+    std::unique_ptr<ScopedStandInServices> m_services;
+    std::unique_ptr<ScreensApp> m_app;
+};
