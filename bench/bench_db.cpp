@@ -119,7 +119,8 @@ void BM_BareSqliteShelfStatement_1000Books(benchmark::State& state) {
                                                "bookUpdateTime",
                                                "SouGouBookID",
                                                "SouGouBookMD"};
-    const bool kept = state.range(0) != 0;
+    const bool kept = state.range(0) == 1;
+    const bool mapped = state.range(0) == 2;
     sqlite3* keptDb = nullptr;
     if (kept) {
         sqlite3_open_v2(path.c_str(), &keptDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -131,6 +132,8 @@ void BM_BareSqliteShelfStatement_1000Books(benchmark::State& state) {
         if ((!kept && sqlite3_open_v2(path.c_str(), &db,
                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                       nullptr) != SQLITE_OK) ||
+            (mapped &&
+             sqlite3_exec(db, "PRAGMA mmap_size = 268435456", nullptr, nullptr, nullptr) != SQLITE_OK) ||
             sqlite3_prepare_v2(db,
                                "SELECT * FROM books left join SortBook on bookPK = SortBookPK order by "
                                "closeTime desc",
@@ -176,12 +179,14 @@ void BM_BareSqliteShelfStatement_1000Books(benchmark::State& state) {
     sqlite3_close_v2(keptDb);
     reportFaultsSince(state, faults);
 }
-// A new connection for every run, as every DataController operation opens one (kept 0), or one
-// connection kept open across the runs with its page cache warm (kept 1).
+// A new connection for every run, as every DataController operation opens one (kept 0), one
+// connection kept open across the runs with its page cache warm (kept 1), or a new connection for
+// every run reading the file through a mapping, as the shelf listing does (kept 2).
 BENCHMARK(BM_BareSqliteShelfStatement_1000Books)
     ->ArgName("kept")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond);
 
 void BM_AddBookMark_1000(benchmark::State& state) {

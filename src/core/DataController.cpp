@@ -202,26 +202,162 @@ std::string localTimeText(const char* pattern) {
     return std::string(buffer, n);
 }
 
-void fillShelfRecord(const ns::SqliteStatement& row, BookModel& book, bool withNewAndSource) {
-    book.bookPK = row.int32("bookPK");
-    book.bookName = row.text("bookName").value_or("");
-    book.BookAuthor = row.text("BookAuthor").value_or("");
-    book.bookStatus = row.text("bookStatus").value_or("");
-    book.bookSummary = row.text("bookSummary").value_or("");
-    book.bookCoverLocalPath = row.text("bookCoverLocalPath").value_or("");
-    book.bookDownloadLocalPath = row.text("bookDownloadLocalPath").value_or("");
-    book.bookDownloadWebPath = row.text("bookDownloadWebPath").value_or("");
-    book.bookDownloadStatus = row.int32("bookDownloadStatus");
-    book.bookDownloadProgress = static_cast<float>(row.real("bookDownloadProgress"));
-    book.bookSubCount = row.int32("bookSubCount");
-    book.bookSort = row.int32("bookSort");
+namespace {
+
+// Where the shelf's fields are in one statement's rows, looked up once for all of them.
+struct ShelfColumns {
+    explicit ShelfColumns(const ns::SqliteStatement& row)
+        : bookPK(row.columnIndex("bookPK")),
+          bookName(row.columnIndex("bookName")),
+          BookAuthor(row.columnIndex("BookAuthor")),
+          bookStatus(row.columnIndex("bookStatus")),
+          bookSummary(row.columnIndex("bookSummary")),
+          bookCoverLocalPath(row.columnIndex("bookCoverLocalPath")),
+          bookDownloadLocalPath(row.columnIndex("bookDownloadLocalPath")),
+          bookDownloadWebPath(row.columnIndex("bookDownloadWebPath")),
+          bookDownloadStatus(row.columnIndex("bookDownloadStatus")),
+          bookDownloadProgress(row.columnIndex("bookDownloadProgress")),
+          bookSubCount(row.columnIndex("bookSubCount")),
+          bookSort(row.columnIndex("bookSort")),
+          book_isNew(row.columnIndex("book_isNew")),
+          bookSource(row.columnIndex("bookSource")),
+          bookUpdateTime(row.columnIndex("bookUpdateTime")),
+          SouGouBookID(row.columnIndex("SouGouBookID")),
+          SouGouBookMD(row.columnIndex("SouGouBookMD")) {}
+
+    int bookPK, bookName, BookAuthor, bookStatus, bookSummary, bookCoverLocalPath, bookDownloadLocalPath,
+        bookDownloadWebPath, bookDownloadStatus, bookDownloadProgress, bookSubCount, bookSort, book_isNew,
+        bookSource, bookUpdateTime, SouGouBookID, SouGouBookMD;
+};
+
+// The low 32 bits of the stored integer, as SqliteStatement::int32 reads it.
+int int32At(const ns::SqliteStatement& row, int index) {
+    return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(row.int64At(index))));
+}
+
+// NULL reads as "". The string keeps its storage when the text fits.
+void assignText(std::string& field, const ns::SqliteStatement& row, int index) {
+    field.assign(row.textViewAt(index).value_or(std::string_view()));
+}
+
+void fillShelfFields(const ShelfColumns& at,
+                     const ns::SqliteStatement& row,
+                     BookModel& book,
+                     bool withNewAndSource) {
+    book.bookPK = int32At(row, at.bookPK);
+    assignText(book.bookName, row, at.bookName);
+    assignText(book.BookAuthor, row, at.BookAuthor);
+    assignText(book.bookStatus, row, at.bookStatus);
+    assignText(book.bookSummary, row, at.bookSummary);
+    assignText(book.bookCoverLocalPath, row, at.bookCoverLocalPath);
+    assignText(book.bookDownloadLocalPath, row, at.bookDownloadLocalPath);
+    assignText(book.bookDownloadWebPath, row, at.bookDownloadWebPath);
+    book.bookDownloadStatus = int32At(row, at.bookDownloadStatus);
+    book.bookDownloadProgress = static_cast<float>(row.realAt(at.bookDownloadProgress));
+    book.bookSubCount = int32At(row, at.bookSubCount);
+    book.bookSort = int32At(row, at.bookSort);
     if (withNewAndSource) {
-        book.book_isNew = row.int32("book_isNew");
-        book.bookSource = row.int32("bookSource");
+        book.book_isNew = int32At(row, at.book_isNew);
+        book.bookSource = int32At(row, at.bookSource);
     }
-    book.bookUpdateTime = static_cast<float>(row.real("bookUpdateTime"));
-    book.souGouBookID = row.text("SouGouBookID").value_or("");
-    book.souGouBookMD = row.text("SouGouBookMD").value_or("");
+    book.bookUpdateTime = static_cast<float>(row.realAt(at.bookUpdateTime));
+    assignText(book.souGouBookID, row, at.SouGouBookID);
+    assignText(book.souGouBookMD, row, at.SouGouBookMD);
+}
+
+// A record of an earlier listing made as new, its shelf texts keeping their storage for the
+// texts about to be assigned: every other field goes back to its default.
+void renew(BookModel& book) {
+    std::string texts[] = {std::move(book.bookName),
+                           std::move(book.BookAuthor),
+                           std::move(book.bookStatus),
+                           std::move(book.bookSummary),
+                           std::move(book.bookCoverLocalPath),
+                           std::move(book.bookDownloadLocalPath),
+                           std::move(book.bookDownloadWebPath),
+                           std::move(book.souGouBookID),
+                           std::move(book.souGouBookMD)};
+    book = BookModel();
+    book.bookName = std::move(texts[0]);
+    book.BookAuthor = std::move(texts[1]);
+    book.bookStatus = std::move(texts[2]);
+    book.bookSummary = std::move(texts[3]);
+    book.bookCoverLocalPath = std::move(texts[4]);
+    book.bookDownloadLocalPath = std::move(texts[5]);
+    book.bookDownloadWebPath = std::move(texts[6]);
+    book.souGouBookID = std::move(texts[7]);
+    book.souGouBookMD = std::move(texts[8]);
+}
+
+// The records of the last shelf listing, kept for the next one.
+struct KeptListing {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<BookModel>> records;
+};
+
+KeptListing& keptListing() {
+    static KeptListing kept;
+    return kept;
+}
+
+// Up to the size of any book database: SQLite maps no more than the file.
+constexpr const char* kMapTheFile = "PRAGMA mmap_size = 268435456";
+
+}  // namespace
+
+void fillShelfRecord(const ns::SqliteStatement& row, BookModel& book, bool withNewAndSource) {
+    fillShelfFields(ShelfColumns(row), row, book, withNewAndSource);
+}
+
+std::optional<std::vector<std::shared_ptr<BookModel>>> shelfRecordsOf(std::string_view sql) {
+    auto db = openDatabase();
+    if (!db) {
+        return std::nullopt;
+    }
+    // Without the mapping (an address space too small) the pages are read as usual.
+    db->exec(kMapTheFile);
+    std::vector<std::shared_ptr<BookModel>> records;
+    auto query = db->prepare(sql);
+    if (!query) {
+        return records;
+    }
+    std::vector<std::shared_ptr<BookModel>> earlier;
+    {
+        std::lock_guard guard(keptListing().mutex);
+        earlier.swap(keptListing().records);
+    }
+    // Only this function hands the kept records out, so one held by nothing else stays unshared.
+    auto next = earlier.begin();
+    const auto unshared = [&]() -> std::shared_ptr<BookModel> {
+        for (; next != earlier.end(); ++next) {
+            if (next->use_count() == 1) {
+                // What the last other holder did with the record comes before its filling again.
+                std::atomic_thread_fence(std::memory_order_acquire);
+                return std::move(*next++);
+            }
+        }
+        return nullptr;
+    };
+    std::optional<ShelfColumns> columns;
+    records.reserve(earlier.size());
+    while (query->step() == ns::SqliteStatement::Step::Row) {
+        if (!columns) {
+            columns.emplace(*query);
+        }
+        std::shared_ptr<BookModel> record = unshared();
+        if (record) {
+            renew(*record);
+        } else {
+            record = std::make_shared<BookModel>();
+        }
+        fillShelfFields(*columns, *query, *record, true);
+        records.push_back(std::move(record));
+    }
+    {
+        std::lock_guard guard(keptListing().mutex);
+        keptListing().records = records;
+    }
+    return records;
 }
 
 void fillPositionRecord(const ns::SqliteStatement& row, BookModel& book) {

@@ -184,13 +184,10 @@ std::int64_t DataController::haveDL(const std::string& bookName,
 
 std::optional<DataController::BookList> DataController::getDataFromDL() {
     const bool byUpdateTime = ns::UserDefaults::standard().integerForKey("DLBook_SORT") == 1;
-    return datacontroller::recordsOf(
+    return datacontroller::shelfRecordsOf(
         byUpdateTime
             ? "SELECT * FROM books order by bookUpdateTime desc"
-            : "SELECT * FROM books left join SortBook on bookPK = SortBookPK order by closeTime desc",
-        {}, [](const ns::SqliteStatement& row, BookModel& book) {
-            datacontroller::fillShelfRecord(row, book, true);
-        });
+            : "SELECT * FROM books left join SortBook on bookPK = SortBookPK order by closeTime desc");
 }
 
 DataController::BookRef DataController::getABookDataFromDL(const std::string& bookName,

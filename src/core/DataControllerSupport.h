@@ -51,6 +51,14 @@ std::shared_ptr<BookModel> lastRecordOf(std::string_view sql,
                                         const std::vector<ns::SqliteArg>& args,
                                         const RowFill& fill);
 
+// The shelf's listing of `sql` (a statement without parameters over `books`): the records
+// recordsOf(sql, {}, fillShelfRecord with new and source) gives, made with less work. The shelf lists
+// its whole table at every appearance, so the pages are read in place through a mapping of the file
+// (a new connection's page cache would be filled anew each time), the columns are looked up once,
+// and a record of the previous listing that nobody holds any more is filled again instead of being
+// freed and made anew.
+std::optional<std::vector<std::shared_ptr<BookModel>>> shelfRecordsOf(std::string_view sql);
+
 // Integer columns are read as 32-bit values, as the records have always been filled.
 void fillShelfRecord(const ns::SqliteStatement& row, BookModel& book, bool withNewAndSource);
 void fillPositionRecord(const ns::SqliteStatement& row, BookModel& book);

@@ -204,6 +204,16 @@ void ChapterListViewController::viewDidLoad() {
     }
 }
 
+void ChapterListViewController::viewDidLayoutSubviews() {
+    ui::ViewController::viewDidLayoutSubviews();
+    const std::optional<ui::IndexPath> selected = m_tableView->indexPathForSelectedRow();
+    if (!m_centredHeight || !selected || *m_centredHeight == m_tableView->bounds().height()) {
+        return;
+    }
+    m_tableView->scrollToRow(*selected, ui::TableViewScrollPosition::Middle, false);
+    m_centredHeight = m_tableView->bounds().height();
+}
+
 void ChapterListViewController::didReceiveMemoryWarning() {
     ui::ViewController::didReceiveMemoryWarning();
     if (isViewLoaded() && !viewIfLoaded()->window()) {
@@ -225,14 +235,17 @@ void ChapterListViewController::segmentAction(ui::SegmentedControl& control) {
         m_isBookMarkList = false;
         m_tableView->reloadData();
         // A current chapter outside the list selects nothing.
-        if (currentChapter >= 0 && currentChapter < m_tableView->numberOfRowsInSection(0)) {
+        const bool selects = currentChapter >= 0 && currentChapter < m_tableView->numberOfRowsInSection(0);
+        if (selects) {
             m_tableView->selectRow(ui::IndexPath{0, currentChapter}, false,
                                    ui::TableViewScrollPosition::Middle);
         }
+        m_centredHeight = selects ? std::optional<double>(m_tableView->bounds().height()) : std::nullopt;
         m_backgroundImageview->setHidden(true);
         return;
     }
     m_isBookMarkList = true;
+    m_centredHeight.reset();
     if (m_progressSlider) {
         m_progressSlider->setHidden(true);
     }
@@ -374,6 +387,10 @@ void ChapterListViewController::didSelectRow(ui::TableView&, const ui::IndexPath
         const bool local = isLocalChapter;
         ns::performAfterDelay(kHandOverDelay, [me, local] { me->readingSpecifiedSection(local); });
     }
+}
+
+void ChapterListViewController::scrollViewWillBeginDragging(ui::ScrollView&) {
+    m_centredHeight.reset();
 }
 
 void ChapterListViewController::readingSpecifiedSection(bool isLocalBook) {
@@ -559,5 +576,6 @@ void ChapterListViewController::progressSliderAction(ui::Slider& slider) {
     if (row < 0 || row >= m_tableView->numberOfRowsInSection(0)) {
         return;
     }
+    m_centredHeight.reset();
     m_tableView->scrollToRow(ui::IndexPath{0, row}, ui::TableViewScrollPosition::Bottom, false);
 }

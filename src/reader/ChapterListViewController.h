@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -70,6 +71,7 @@ public:
     // item the back button, the segmented control (目录 / 书签) and the edit button.
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
     void didReceiveMemoryWarning() override;
 
     void segmentAction(ui::SegmentedControl& control);
@@ -113,6 +115,7 @@ public:
         return ui::TableViewCellEditingStyle::Delete;
     }
     void didSelectRow(ui::TableView& table, const ui::IndexPath& indexPath) override;
+    void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
 
     const ui::TableViewPtr& tableView() const { return m_tableView; }
     ui::SegmentedControl* chapterOrBookMark() const { return m_chapterOrBookMark.lock().get(); }
@@ -134,6 +137,10 @@ private:
     DataController::BookList m_bookMarkArry;
     bool m_isBookMarkList = false;
     std::int64_t m_chapterNumber = 0;
+    // The current chapter's row is selected before the list has its final frame (the navigation
+    // controller takes its bar's height from the view later): the table's height it was centred
+    // for, so that a new height centres it again, until the reader scrolls the list.
+    std::optional<double> m_centredHeight;
     ui::TableViewPtr m_tableView;
     std::weak_ptr<ui::SegmentedControl> m_chapterOrBookMark;
     ui::ButtonPtr m_dismissButton;

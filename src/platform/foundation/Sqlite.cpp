@@ -189,15 +189,23 @@ double SqliteStatement::realAt(int index) const {
 }
 
 std::optional<std::string> SqliteStatement::textAt(int index) const {
+    const std::optional<std::string_view> text = textViewAt(index);
+    if (!text) {
+        return std::nullopt;
+    }
+    return std::string(*text);
+}
+
+std::optional<std::string_view> SqliteStatement::textViewAt(int index) const {
     if (isNullAt(index)) {
         return std::nullopt;
     }
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
     const int size = sqlite3_column_bytes(m_statement, index);
     if (bytes == nullptr) {
-        return std::string();
+        return std::string_view();
     }
-    return std::string(bytes, static_cast<std::size_t>(size));
+    return std::string_view(bytes, static_cast<std::size_t>(size));
 }
 
 std::optional<std::string> SqliteStatement::blobAt(int index) const {

@@ -102,6 +102,9 @@ public:
     double realAt(int index) const;
     std::optional<std::string> textAt(int index) const;
     std::optional<std::string> blobAt(int index) const;
+    // The text in place, valid until the next step, reset or read of the same column; nullopt for
+    // NULL. Lets a caller fill a string it keeps without making another.
+    std::optional<std::string_view> textViewAt(int index) const;
 
 private:
     friend class SqliteDatabase;

@@ -176,12 +176,19 @@ std::vector<Frame::GlyphRun> Frame::glyphRuns(bool textContinues) const {
     return runs;
 }
 
+const std::vector<Frame::GlyphRun>& Frame::drawnRuns(bool textContinues) const {
+    DrawnRuns& drawn = *m_drawnRuns;
+    const int k = textContinues ? 1 : 0;
+    std::call_once(drawn.made[k], [&] { drawn.runs[k] = glyphRuns(textContinues); });
+    return drawn.runs[k];
+}
+
 void Frame::draw(gfx::Context& context, bool textContinues) const {
     cairo_t* cr = context.cairo();
     cairo_save(cr);
     cairo_set_font_options(cr, unhintedOptions());
     std::vector<cairo_glyph_t> glyphs;
-    for (const GlyphRun& run : glyphRuns(textContinues)) {
+    for (const GlyphRun& run : drawnRuns(textContinues)) {
         cairo_set_font_face(cr, run.face->cairoFace());
         cairo_set_font_size(cr, run.size);
         if (run.color.pattern) {

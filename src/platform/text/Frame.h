@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -76,11 +77,21 @@ public:
     double offsetForStringIndex(size_t line, size_t index) const;
 
 private:
+    // The glyph runs of draw(), for either value of textContinues, made at the first draw that
+    // needs them: a frame drawn again (a page drawn for each frame of a transition) only paints.
+    // Copies of the frame share them, as they share everything they draw from.
+    struct DrawnRuns {
+        std::once_flag made[2];
+        std::vector<GlyphRun> runs[2];
+    };
+    const std::vector<GlyphRun>& drawnRuns(bool textContinues) const;
+
     std::shared_ptr<const Typesetter> m_typesetter;
     ns::Range m_stringRange;
     ns::Range m_visible;
     gfx::Rect m_rect;
     std::vector<Line> m_lines;
+    std::shared_ptr<DrawnRuns> m_drawnRuns = std::make_shared<DrawnRuns>();
 };
 
 // Lays out frames of one attributed string (CTFramesetter). Measuring happens once, when the

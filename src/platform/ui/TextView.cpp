@@ -135,12 +135,20 @@ void TextView::changed() {
     setNeedsDisplay();
 }
 
+const text::Frame& TextView::frameIn(const gfx::Rect& area) const {
+    if (!m_drawnFrame || m_drawnFrame->first != area) {
+        m_drawnFrame.emplace(area, m_framesetter->createFrame({0, 0}, area));
+    }
+    return m_drawnFrame->second;
+}
+
 void TextView::relayout() const {
     double width = std::max(1.0, bounds().width() - m_inset.left - m_inset.right - 2 * m_padding);
     if (m_framesetter && m_laidOutWidth == width) {
         return;
     }
     m_framesetter = std::make_unique<text::Framesetter>(m_text);
+    m_drawnFrame.reset();
     m_laidOutWidth = width;
     gfx::Size s = m_framesetter->suggestFrameSize({0, 0}, {width, 1e7});
     m_textHeight = std::ceil(s.height);
@@ -162,8 +170,7 @@ void TextView::draw(gfx::Context& context, const gfx::Rect& rect) {
     relayout();
     gfx::Rect area{m_inset.left + m_padding, m_inset.top, m_laidOutWidth, std::max(m_textHeight, 1.0) + 1};
     if (m_text.length() > 0) {
-        text::Frame frame = m_framesetter->createFrame({0, 0}, area);
-        frame.draw(context, m_textContinues);
+        frameIn(area).draw(context, m_textContinues);
     }
     if (isFirstResponder()) {
         // The insertion point, after the last character.

@@ -3,8 +3,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/text/AttributedString.h"
+#include "platform/text/Frame.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/TextStorage.h"
@@ -113,6 +115,10 @@ private:
     double m_padding = 5;
     std::weak_ptr<TextViewDelegate> m_textDelegate;
     mutable std::unique_ptr<text::Framesetter> m_framesetter;
+    // The frame of the last draw and its area, kept with the framesetter it came from: a page
+    // drawn again (auto-read draws each page twice) neither lays out nor places its glyphs again.
+    mutable std::optional<std::pair<gfx::Rect, text::Frame>> m_drawnFrame;
+    const text::Frame& frameIn(const gfx::Rect& area) const;
     mutable double m_laidOutWidth = -1;
     mutable double m_textHeight = 0;
 };

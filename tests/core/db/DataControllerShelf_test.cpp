@@ -71,6 +71,73 @@ TEST_F(DbTest, SecondRowWithSameTitleAndAddressGetsItsOwnId) {
     EXPECT_EQ(shelf[1]->bookPK, first);
 }
 
+TEST_F(DbTest, EachListingGivesFreshRecordsAndLeavesHeldOnesAlone) {
+    prepare();
+    auto& clock = *ns::VirtualClock::installed();
+    BookModel longer = shelfBook("长书");
+    longer.bookSummary = std::string(400, 'x');
+    const auto pkLong = DataController::addDL(longer);
+    clock.advance(5);
+    const auto pkShort = DataController::addDL(shelfBook("短"));
+    clock.advance(5);
+    const auto pkHeld = DataController::addDL(shelfBook("留"));
+
+    auto first = DataController::getDataFromDL().value();
+    ASSERT_EQ(first.size(), 3u);
+    // The caller keeps one record and writes into the others before letting them go.
+    const DataController::BookRef held = first[0];
+    ASSERT_EQ(held->bookPK, pkHeld);
+    for (const auto& record : first) {
+        record->markChapter = 7;
+        record->rScheduleChapterName = "读到这里";
+        record->DownLoadInfoDic = ns::Value::dictionary({{"data", ns::Value("x")}});
+        record->arrayOfChapterDetail.push_back(std::make_shared<ChapterEntry>());
+    }
+    first.clear();
+
+    // Between the listings a text grows, one shrinks, a book goes and one comes.
+    {
+        auto db = ns::SqliteDatabase::openExisting(dbPath());
+        ASSERT_TRUE(
+            db->execute("UPDATE books SET bookSummary = ?, bookName = '短书名更长了' WHERE bookPK = ?",
+                        {std::string(900, 'y'), pkShort}));
+        ASSERT_TRUE(db->execute("UPDATE books SET bookSummary = '' WHERE bookPK = ?", {pkLong}));
+    }
+    DataController::delDL(pkHeld);
+    clock.advance(5);
+    const auto pkNew = DataController::addDL(shelfBook("新"));
+
+    const auto second = DataController::getDataFromDL().value();
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_EQ(second[0]->bookPK, pkNew);
+    EXPECT_EQ(second[1]->bookPK, pkShort);
+    EXPECT_EQ(second[1]->bookName, "短书名更长了");
+    EXPECT_EQ(second[1]->bookSummary, std::string(900, 'y'));
+    EXPECT_EQ(second[2]->bookPK, pkLong);
+    EXPECT_EQ(second[2]->bookSummary, "");
+    EXPECT_EQ(second[2]->bookDownloadLocalPath, "BooksDownloads/长书");
+    for (const auto& record : second) {
+        EXPECT_NE(record, held);
+        EXPECT_EQ(record->markChapter, 0) << record->bookName;
+        EXPECT_EQ(record->rScheduleChapterName, "") << record->bookName;
+        EXPECT_TRUE(record->DownLoadInfoDic.isNull()) << record->bookName;
+        EXPECT_TRUE(record->arrayOfChapterDetail.empty()) << record->bookName;
+        EXPECT_EQ(record->bookSource, 3) << record->bookName;
+    }
+    // The record still held is as the first listing gave it and the caller left it.
+    EXPECT_EQ(held->bookPK, pkHeld);
+    EXPECT_EQ(held->bookName, "留");
+    EXPECT_EQ(held->markChapter, 7);
+
+    // A listing taken while the last one is held shares no record with it.
+    const auto third = DataController::getDataFromDL().value();
+    ASSERT_EQ(third.size(), 3u);
+    for (std::size_t i = 0; i < third.size(); ++i) {
+        EXPECT_NE(third[i], second[i]);
+        EXPECT_EQ(third[i]->bookName, second[i]->bookName);
+    }
+}
+
 TEST_F(DbTest, ShelfOrderByOpeningAndByUpdateTime) {
     prepare();
     auto& clock = *ns::VirtualClock::installed();

@@ -268,4 +268,28 @@ TEST(Frame, DrawsThePageInsideItsRectangle) {
         }
     }
     EXPECT_GT(rightmost / 2.0, rect.maxX() - 4);
+
+    // The frame keeps what it drew: drawn again, as a copy, or as the end of its text and back, it
+    // paints what a new frame of the same text paints.
+    auto drawn = [](const Frame& f, bool continues) {
+        auto c = gfx::Context::bitmap({375, 617}, 2, false);
+        f.draw(*c, continues);
+        return c->makeImage();
+    };
+    auto differing = [](const gfx::ImagePtr& a, const gfx::ImagePtr& b) {
+        int n = 0;
+        for (int y = 0; y < a->pixelHeight(); ++y) {
+            for (int x = 0; x < a->pixelWidth(); ++x) {
+                n += a->pixel(x, y).alpha != b->pixel(x, y).alpha ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const Frame copy = frame;
+    const gfx::ImagePtr ended = drawn(frame, false);
+    EXPECT_GT(differing(ended, image), 0) << "the text's last line is not justified";
+    EXPECT_EQ(differing(ended, drawn(fs.createFrame({0, 0}, rect), false)), 0);
+    EXPECT_EQ(differing(drawn(frame, true), image), 0);
+    EXPECT_EQ(differing(drawn(copy, true), image), 0);
+    EXPECT_EQ(differing(drawn(copy, false), ended), 0);
 }

@@ -171,4 +171,31 @@ TEST(TextStorage, APageWideViewBreaksLikeAFrameTenPointsNarrowerAndJustifiesACon
     int justified = UiDriver::inkPixels(ui.render(*view), rightOfLast, gfx::Color::white(), 0.3);
     EXPECT_EQ(ragged, 0);
     EXPECT_GT(justified, 20);
+
+    // Drawn again after its text or its width changed, the view paints what a new view of the same
+    // text and frame paints, not the lines it drew before.
+    auto differing = [](const gfx::ImagePtr& x, const gfx::ImagePtr& y) {
+        int n = x->pixelWidth() == y->pixelWidth() && x->pixelHeight() == y->pixelHeight() ? 0 : 1;
+        for (int row = 0; n == 0 && row < x->pixelHeight(); ++row) {
+            for (int col = 0; col < x->pixelWidth(); ++col) {
+                n += x->pixel(col, row) == y->pixel(col, row) ? 0 : 1;
+            }
+        }
+        return n;
+    };
+    auto fresh = [&](const text::AttributedString& t, const gfx::Rect& frame) {
+        auto other = std::make_shared<TextView>(frame);
+        other->editable = false;
+        other->textStorage()->setAttributedString(t);
+        other->setTextContinues(true);
+        return ui.render(*other);
+    };
+    text::Attributes inRed = a;
+    inRed.foregroundColor = gfx::Color(1, 0, 0);
+    const text::AttributedString reddened(page, inRed);
+    view->textStorage()->setAttributedString(reddened);
+    EXPECT_EQ(differing(ui.render(*view), fresh(reddened, view->frame())), 0);
+    view->setFrame({0, 0, 320, 1000});
+    view->layoutIfNeeded();
+    EXPECT_EQ(differing(ui.render(*view), fresh(reddened, view->frame())), 0);
 }

@@ -2,6 +2,7 @@
 // the reading screen, the folder catalogue, bookmarks in a real database and their deletion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -133,6 +134,14 @@ TEST(ChapterList, RowsHeightsTitlesAndTheCurrentChapter) {
         {"99 chapters: no slider", "phone", titles(99), true, 0, 50, 99, 45, "第99章", 50, false},
         {"100 chapters: slider", "pad", titles(100), true, 0, 99, 100, 70, "第100章", 99, true},
         {"3,000 chapters", "phone", titles(3000), true, 0, 2999, 3000, 45, "第3000章", 2999, true},
+        {"2,000 chapters, the first current", "phone", titles(2000), true, 0, 0, 2000, 45, "第2000章", 0,
+         true},
+        {"2,000 chapters, the middle current", "phone", titles(2000), true, 0, 1000, 2000, 45, "第2000章",
+         1000, true},
+        {"2,000 chapters, the last current", "phone", titles(2000), true, 0, 1999, 2000, 45, "第2000章", 1999,
+         true},
+        {"2,000 chapters on a pad, the last current", "pad", titles(2000), true, 0, 1999, 2000, 70,
+         "第2000章", 1999, true},
         {"source record", "phone", {entry("甲"), entry("乙")}, false, 6, 1, 2, 45, "乙", 1, false},
         {"first-service dictionary",
          "phone",
@@ -165,6 +174,19 @@ TEST(ChapterList, RowsHeightsTitlesAndTheCurrentChapter) {
         EXPECT_EQ(table.indexPathForSelectedRow().has_value(), c.selected.has_value()) << c.name;
         if (c.selected && table.indexPathForSelectedRow()) {
             EXPECT_EQ(table.indexPathForSelectedRow()->row, *c.selected) << c.name;
+            // Under the navigation bar, the selected row in full view: in the middle where the list
+            // scrolls that far, else at its end.
+            EXPECT_EQ(table.convertRectToView(table.bounds(), nullptr).y(), 64) << c.name;
+            const gfx::Rect row = table.rectForRow(*table.indexPathForSelectedRow());
+            const double top = table.contentOffset().y;
+            const double height = table.bounds().height();
+            EXPECT_GE(row.y(), top - 0.01) << c.name;
+            EXPECT_LE(row.maxY(), top + height + 0.01) << c.name;
+            EXPECT_NEAR(top,
+                        std::clamp(row.midY() - height / 2, table.minimumContentOffset().y,
+                                   table.maximumContentOffset().y),
+                        0.01)
+                << c.name;
         }
         EXPECT_EQ(static_cast<bool>(list->progressSlider()), c.slider) << c.name;
         EXPECT_TRUE(list->upOrDownLoadButton()->isHidden()) << c.name;
