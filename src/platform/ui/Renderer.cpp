@@ -10,6 +10,7 @@
 #include "platform/gfx/Context.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/View.h"
@@ -373,6 +374,7 @@ void Renderer::renderScreenInto(gfx::Context& context) {
         drawView(*w, pass, true);
         w->m_lastFrameNumber = lastFrame;
     }
+    MenuController::shared().draw(context);
     if (!statusBarDrawn) {
         drawStatusBar(context, Screen::main().bounds().width());
     }
