@@ -5,10 +5,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "../tests/support/TextSample.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Strings.h"
+#include "platform/gfx/Context.h"
 #include "platform/ui/Renderer.h"
 #include "reader/E_DrawerView.h"
 #include "reader/E_ReaderDataSource.h"
@@ -18,9 +22,8 @@ namespace {
 
 // A home of its own for the run, so the user's settings are never touched.
 struct Home {
-    Home() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "moye-bench-XXXXXX").string();
-        path = mkdtemp(pattern.data());
+    Home() : path(std::filesystem::temp_directory_path() / ("moye-bench-views-" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(path);
         setenv("MOYE_HOME", path.c_str(), 1);
         ns::DeviceProfile::reset();
     }
@@ -28,7 +31,7 @@ struct Home {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
-    std::string path;
+    std::filesystem::path path;
 };
 
 Home& home() {
@@ -47,24 +50,46 @@ std::shared_ptr<E_ReaderView> makePage(double width, double height) {
     return page;
 }
 
+// The page drawn into a bitmap of its size at scale 2 that the run keeps, as a window's frame is
+// drawn into the surface it keeps.
+void drawInto(gfx::Context& context, const E_ReaderView& page) {
+    context.clearRect(page.bounds());
+    ui::Renderer::renderView(page, context);
+}
+
 void BM_SelectablePageRenderAndDrawScale2(benchmark::State& state) {
     auto page = makePage(375, 667);
     page->setSelectedRange({40, 6});
-    ui::Renderer::renderToImage(*page, 2);
+    auto context = gfx::Context::bitmap(page->bounds().size, 2);
+    drawInto(*context, *page);
     for (auto _ : state) {
         page->render();
-        auto image = ui::Renderer::renderToImage(*page, 2);
-        benchmark::DoNotOptimize(image);
+        drawInto(*context, *page);
+        benchmark::ClobberMemory();
     }
     state.SetLabel("layout, keyword highlights, selection and text at 2x");
 }
 BENCHMARK(BM_SelectablePageRenderAndDrawScale2)->Unit(benchmark::kMillisecond);
+
+void BM_SelectablePageDrawScale2(benchmark::State& state) {
+    auto page = makePage(375, 667);
+    page->setSelectedRange({40, 6});
+    auto context = gfx::Context::bitmap(page->bounds().size, 2);
+    drawInto(*context, *page);
+    for (auto _ : state) {
+        drawInto(*context, *page);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel("drawing only (laid out before), at 2x");
+}
+BENCHMARK(BM_SelectablePageDrawScale2)->Unit(benchmark::kMillisecond);
 
 void BM_LongPressMove(benchmark::State& state) {
     auto page = makePage(375, 667);
     const auto& lines = page->getCTFrame()->lines();
     const text::Line& line = lines[lines.size() / 2];
     double x = 10;
+    auto context = gfx::Context::bitmap({E_MagnifiterView::kSize, E_MagnifiterView::kSize}, 2);
     for (auto _ : state) {
         x = x > 340 ? 10 : x + 7;
         const gfx::Point p{x, line.origin.y - 2};
@@ -72,8 +97,9 @@ void BM_LongPressMove(benchmark::State& state) {
         page->setSelectedRange(page->characterRangeAtIndex(i));
         const auto& loupe = page->magnifierView();
         loupe->setTouchPoint(p);
-        auto image = ui::Renderer::renderToImage(*loupe, 2);
-        benchmark::DoNotOptimize(image);
+        context->clearRect(loupe->bounds());
+        ui::Renderer::renderView(*loupe, *context);
+        benchmark::ClobberMemory();
     }
     state.SetLabel("hit test, word, loupe drawn at 2x");
 }

@@ -40,13 +40,7 @@ void E_DrawerView::configUI() {
     m_listView = E_ListView::create({-w, 0, w, h});
     m_listView->delegate = std::static_pointer_cast<E_ListViewDelegate>(
         std::static_pointer_cast<E_DrawerView>(shared_from_this()));
-    m_listView->bookCellDetail = bookCellDetail;
-    m_listView->isLocalChapter = isLocalChapter;
-    m_listView->currentChapter = currentChapter;
-    m_listView->bookName = bookName;
-    m_listView->bookAuthor = bookAuthor;
-    m_listView->bookPath = bookPath;
-    m_listView->markBookModel = markBookModel;
+    m_listView->book = book;
     addSubview(m_listView);
     auto panel = m_listView;
     ui::View::animate(kAnimationDuration, 0, ui::AnimationCurveEaseIn, [this, panel, w, h] {

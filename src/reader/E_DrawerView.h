@@ -50,13 +50,8 @@ public:
     // The covered view, held weakly: an owner usually adds the drawer to it.
     std::weak_ptr<ui::View> parent;
     std::weak_ptr<E_DrawerViewDelegate> delegate;
-    std::vector<ns::Value> bookCellDetail;
-    std::shared_ptr<BookModel> markBookModel;
-    std::int32_t currentChapter = 0;
-    bool isLocalChapter = false;
-    std::string bookName;
-    std::string bookAuthor;
-    std::string bookPath;
+    // Passed on to the panel when it opens.
+    E_BookDetails book;
 
     const std::shared_ptr<E_ListView>& listView() const { return m_listView; }
     const std::shared_ptr<ui::ImageView>& snapshotView() const { return m_snapshotView; }

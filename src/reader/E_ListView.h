@@ -16,6 +16,18 @@
 
 class BookModel;
 
+// What an owner tells the drawer about the book; the drawer passes it on to its list panel, which
+// keeps it for the owner without reading it.
+struct E_BookDetails {
+    std::vector<ns::Value> bookCellDetail;
+    std::shared_ptr<BookModel> markBookModel;
+    std::int32_t currentChapter = 0;
+    bool isLocalChapter = false;
+    std::string bookName;
+    std::string bookAuthor;
+    std::string bookPath;
+};
+
 // What the list panel reports to its drawer.
 class E_ListViewDelegate {
 public:
@@ -62,14 +74,7 @@ public:
     std::shared_ptr<ui::SegmentedControl> segmentControl;
     std::shared_ptr<ui::Button> spareButton;
 
-    // Carried for an owner; the panel does not read them.
-    std::vector<ns::Value> bookCellDetail;
-    std::shared_ptr<BookModel> markBookModel;
-    std::int32_t currentChapter = 0;
-    bool isLocalChapter = false;
-    std::string bookName;
-    std::string bookAuthor;
-    std::string bookPath;
+    E_BookDetails book;
 
     bool isMenu() const { return m_isMenu; }
     bool isMark() const { return m_isMark; }

@@ -320,13 +320,11 @@ void E_ReaderView::showCursor() {
 }
 
 void E_ReaderView::removeCursor() {
-    if (leftCursor) {
-        leftCursor->removeFromSuperview();
-        leftCursor.reset();
-    }
-    if (rightCursor) {
-        rightCursor->removeFromSuperview();
-        rightCursor.reset();
+    for (std::shared_ptr<E_CursorView>* cursor : {&leftCursor, &rightCursor}) {
+        if (*cursor) {
+            (*cursor)->removeFromSuperview();
+            cursor->reset();
+        }
     }
 }
 

@@ -29,11 +29,12 @@ public:
 
 TEST(RenderWithoutTest, AViewShowingItsSuperviewIsNotDrawnInsideItself) {
     UiDriver ui;
-    auto root = std::make_shared<View>(gfx::Rect{0, 0, 100, 100});
-    root->setBackgroundColor(gfx::Color::white());
-    auto red = std::make_shared<View>(gfx::Rect{0, 0, 20, 20});
-    red->setBackgroundColor(gfx::Color(1, 0, 0));
-    root->addSubview(red);
+    const auto filled = [](std::shared_ptr<View> view, const gfx::Color& color) {
+        view->setBackgroundColor(color);
+        return view;
+    };
+    auto root = filled(std::make_shared<View>(gfx::Rect{0, 0, 100, 100}), gfx::Color::white());
+    root->addSubview(filled(std::make_shared<View>(gfx::Rect{0, 0, 20, 20}), gfx::Color(1, 0, 0)));
     auto mirror = std::make_shared<Mirror>(gfx::Rect{50, 0, 40, 40});
     mirror->setBackgroundColor(gfx::Color(0, 0, 1));
     root->addSubview(mirror);

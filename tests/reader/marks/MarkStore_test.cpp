@@ -14,6 +14,7 @@
 #include "reader/E_Date.h"
 #include "reader/E_Mark.h"
 #include "support/FoundationVirtualClock.h"
+#include "support/ScopedTimeZone.h"
 
 namespace {
 
@@ -21,25 +22,7 @@ ns::UserDefaults& defaults() {
     return ns::UserDefaults::standard();
 }
 
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            m_old = old;
-        }
-        setenv("TZ", zone, 1);
-    }
-    ~ScopedTimeZone() {
-        if (m_old) {
-            setenv("TZ", m_old->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
+using testsupport::ScopedTimeZone;
 
 double localTime(const char* text) {
     return *ns::Date::parse(text, "yyyy-MM-dd HH:mm:ss");
