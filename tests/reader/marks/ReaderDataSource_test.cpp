@@ -6,7 +6,9 @@
 
 #include "platform/foundation/RangeString.h"
 #include "platform/foundation/Strings.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Window.h"
+#include "reader/E_CommonManager.h"
 #include "reader/E_HUDView.h"
 #include "reader/E_ReaderDataSource.h"
 #include "support/UiDriver.h"
@@ -134,6 +136,24 @@ TEST(ReaderDataSourceTest, BundleChaptersAreReadInOrder) {
     EXPECT_FALSE(source.openChapter(999)->chapterContent.has_value());
     source.resetTotalString();
     EXPECT_GE(source.everyChapterRange.size(), 3U);
+}
+
+TEST(ReaderDataSourceTest, OpensTheSavedChapterAndPage) {
+    SourceFixture f({{1, "一"}, {2, "二"}});
+    ns::UserDefaults& defaults = ns::UserDefaults::standard();
+    defaults.removeObjectForKey("open");
+    defaults.removeObjectForKey("savePage");
+    EXPECT_EQ(f.source.openChapter()->chapterContent, "一");
+    EXPECT_EQ(f.source.currentChapterIndex, 1U);
+    EXPECT_EQ(f.source.openPage(), 0U);
+
+    E_CommonManager::saveCurrentChapter(2);
+    E_CommonManager::saveCurrentPage(5);
+    EXPECT_EQ(f.source.openChapter()->chapterContent, "二");
+    EXPECT_EQ(f.source.currentChapterIndex, 2U);
+    EXPECT_EQ(f.source.openPage(), 5U);
+    defaults.removeObjectForKey("open");
+    defaults.removeObjectForKey("savePage");
 }
 
 }  // namespace
