@@ -220,4 +220,37 @@ TEST(DrawerTest, PanelControlsAndABlurredPageInTheStrip) {
                                UiDriver::pixelAt(blurred, {w - 10, 300}), 0.03));
 }
 
+TEST(DrawerTest, ASecondClosingWhileSlidingOutIsIgnored) {
+    DrawerFixture f;
+    f.ui.advance(0.3);
+    f.drawer->hideDrawView();
+    f.ui.advance(0.1);
+    f.drawer->clickChapter(3);
+    f.drawer->removeE_ListView();
+    f.ui.advance(0.5);
+    EXPECT_TRUE(f.closed());
+    EXPECT_EQ(f.owner->calls, (std::vector<std::string>{"close"}));
+}
+
+TEST(DrawerTest, BookDetailsReachThePanelAndCellsAreLaidOutForTheScreen) {
+    UiDriver ui;
+    auto page = std::make_shared<ui::View>(ui.window().bounds());
+    ui.window().addSubview(page);
+    auto drawer = std::make_shared<E_DrawerView>(page->bounds(), page);
+    drawer->book.bookName = "雪中悍刀行";
+    drawer->book.currentChapter = 12;
+    drawer->configUI();
+    ASSERT_NE(drawer->listView(), nullptr);
+    EXPECT_EQ(drawer->listView()->book.bookName, "雪中悍刀行");
+    EXPECT_EQ(drawer->listView()->book.currentChapter, 12);
+
+    const double s = ui.window().bounds().width();
+    E_MarkTableViewCell mark("markCell");
+    EXPECT_EQ(mark.timeLbl->frame(), (gfx::Rect{3 * s / 4 - 125, 5, 110, 20}));
+    EXPECT_EQ(mark.contentLbl->frame(), (gfx::Rect{25, 28, 3 * s / 4 - 50, 60}));
+    E_SearchTableViewCell hit("searchCell");
+    EXPECT_EQ(hit.contentLbl->frame(), (gfx::Rect{20, 29, s - 40, 24}));
+    EXPECT_EQ(hit.contentLbl->lineBreakMode(), ui::LineBreakMode::TruncatingMiddle);
+}
+
 }  // namespace
