@@ -57,30 +57,30 @@ void drawInto(gfx::Context& context, const E_ReaderView& page) {
     ui::Renderer::renderView(page, context);
 }
 
-void BM_SelectablePageRenderAndDrawScale2(benchmark::State& state) {
+// A page with a selection drawn at scale 2, laid out again before each drawing when `relayout`.
+void pageAtScale2(benchmark::State& state, bool relayout) {
     auto page = makePage(375, 667);
     page->setSelectedRange({40, 6});
     auto context = gfx::Context::bitmap(page->bounds().size, 2);
     drawInto(*context, *page);
     for (auto _ : state) {
-        page->render();
+        if (relayout) {
+            page->render();
+        }
         drawInto(*context, *page);
         benchmark::ClobberMemory();
     }
-    state.SetLabel("layout, keyword highlights, selection and text at 2x");
+    state.SetLabel(relayout ? "layout, keyword highlights, selection and text at 2x"
+                            : "drawing only (laid out before), at 2x");
+}
+
+void BM_SelectablePageRenderAndDrawScale2(benchmark::State& state) {
+    pageAtScale2(state, true);
 }
 BENCHMARK(BM_SelectablePageRenderAndDrawScale2)->Unit(benchmark::kMillisecond);
 
 void BM_SelectablePageDrawScale2(benchmark::State& state) {
-    auto page = makePage(375, 667);
-    page->setSelectedRange({40, 6});
-    auto context = gfx::Context::bitmap(page->bounds().size, 2);
-    drawInto(*context, *page);
-    for (auto _ : state) {
-        drawInto(*context, *page);
-        benchmark::ClobberMemory();
-    }
-    state.SetLabel("drawing only (laid out before), at 2x");
+    pageAtScale2(state, false);
 }
 BENCHMARK(BM_SelectablePageDrawScale2)->Unit(benchmark::kMillisecond);
 
