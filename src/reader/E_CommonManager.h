@@ -1,6 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Range.h"
+#include "reader/E_Mark.h"
 
 // The reader's small settings around the user defaults. Every writer stores its value and
 // synchronises the defaults at once.
@@ -19,6 +24,19 @@ public:
     static void saveCurrentPage(std::int64_t page);
     static std::uint64_t Manager_getChapterBefore();
     static void saveCurrentChapter(std::int64_t chapter);
+
+    // Bookmarks of the earlier reader views, a keyed archive of marks under kMarkKey. Saving a range
+    // that already holds a mark of the chapter removes every such mark instead (a toggle); otherwise
+    // it adds a mark of the range's text (clamped to the content) dated today ("yyyy-MM-dd").
+    static void saveCurrentMark(std::int64_t chapter,
+                                ns::Range chapterRange,
+                                const std::string& chapterContent);
+    // Whether a stored mark of the chapter starts inside the range.
+    static bool checkIfHasBookmark(ns::Range range, std::int64_t chapter);
+    // The stored marks; empty when none are stored or the stored bytes are not a list of marks.
+    static std::vector<E_Mark> Manager_getMark();
+
+    static constexpr const char* kMarkKey = "倚天屠龙记";
 
     static constexpr std::uint64_t kDefaultFontSize = 20;
     static constexpr std::uint64_t kMinimumFontSize = 11;

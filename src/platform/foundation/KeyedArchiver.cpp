@@ -49,6 +49,10 @@ public:
                 return append(withClass(object, "NSMutableArray", {"NSMutableArray", "NSArray", "NSObject"}));
             }
             case Value::Type::Dictionary: {
+                if (const Value* className = value.find(kArchivedClassKey);
+                    className != nullptr && className->isString()) {
+                    return encodeInstance(value, *className->asString());
+                }
                 plist_t keys = plist_new_array();
                 plist_t objects = plist_new_array();
                 for (const auto& [key, member] : value.items()) {
@@ -82,6 +86,17 @@ public:
     }
 
 private:
+    // An object that coded its own keys, each member referred to by UID.
+    std::uint64_t encodeInstance(const Value& value, const std::string& className) {
+        plist_t object = plist_new_dict();
+        for (const auto& [key, member] : value.items()) {
+            if (key != kArchivedClassKey) {
+                plist_dict_set_item(object, key.c_str(), plist_new_uid(encode(member)));
+            }
+        }
+        return append(withClass(object, className, {className.c_str(), "NSObject"}));
+    }
+
     std::uint64_t append(plist_t node) {
         plist_array_append_item(m_objects.get(), node);
         return plist_array_get_size(m_objects.get()) - 1;
@@ -235,7 +250,42 @@ private:
             }
             return array;
         }
+        if (objects == nullptr) {
+            return decodeCodedKeys(node, className, depth, height);
+        }
         return std::nullopt;
+    }
+
+    // An object of an application class: its keys hold UIDs or scalars stored in place.
+    std::optional<Value> decodeCodedKeys(plist_t node, const std::string& className, int depth, int& height) {
+        Value instance = Value::dictionary();
+        instance.set(kArchivedClassKey, Value(className));
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        bool ok = true;
+        for (;;) {
+            char* key = nullptr;
+            plist_t member = nullptr;
+            plist_dict_next_item(node, it, &key, &member);
+            if (key == nullptr) {
+                break;
+            }
+            const std::string name(key);
+            std::free(key);
+            if (name == kArchivedClassKey) {
+                continue;
+            }
+            std::optional<Value> decoded = plist_get_node_type(member) == PLIST_UID
+                                               ? decodeMember(member, depth, height)
+                                               : plistScalarValue(member);
+            if (!decoded) {
+                ok = false;
+                break;
+            }
+            instance.set(name, std::move(*decoded));
+        }
+        std::free(it);
+        return ok ? std::optional<Value>(std::move(instance)) : std::nullopt;
     }
 
     std::string classNameOf(plist_t instance) {

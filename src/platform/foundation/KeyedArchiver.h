@@ -17,7 +17,15 @@
 // "NS.objects": [UIDs], "$class": UID } and an array { "NS.objects": [UIDs], "$class": UID }, whose
 // class entries name NSMutableDictionary / NSMutableArray with their class chains; a null is an
 // NSNull object. Identical class entries and identical strings are stored once.
+//
+// An object of a class of the application (one that codes its own keys) is a dictionary holding
+// kArchivedClassKey with the class name: it is archived as { <key>: UID, ..., "$class": UID } with
+// a class entry naming that class and NSObject, and such an object decodes back into a dictionary
+// of its keys with kArchivedClassKey naming the class, so a reader can refuse a class it does not
+// know.
 namespace ns {
+
+inline constexpr std::string_view kArchivedClassKey = "$class";
 
 // The binary archive holding `root` under `key`. A null root is archived as nil (UID 0).
 std::string archivedData(const Value& root, std::string_view key);

@@ -19,6 +19,8 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/MenuController.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Screen.h"
@@ -115,6 +117,9 @@ bool DesktopWindow::open() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_StartTextInput();
     m_listener = ui::Display::addListener([this]() { m_needsFrame = true; });
+    // What the application copies reaches the desktop's clipboard.
+    ui::Pasteboard::general().setObserver(
+        [](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
     m_needsFrame = true;
     updateTitle();
     return true;
@@ -242,7 +247,9 @@ void DesktopWindow::pollEvents() {
         ui::Event event;
         event.timestamp = t->timestamp;
         event.touches = {t};
-        ui::Window::dispatch(event);
+        if (!ui::MenuController::shared().interceptTouch(event)) {
+            ui::Window::dispatch(event);
+        }
         if (phase == ui::TouchPhase::Ended || phase == ui::TouchPhase::Cancelled) {
             t.reset();
         }

@@ -12,6 +12,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/View.h"
@@ -74,7 +75,9 @@ void HeadlessDriver::send(ui::TouchPhase phase, gfx::Point point) {
     event.type = ui::EventType::Touches;
     event.timestamp = m_touch->timestamp;
     event.touches = {m_touch};
-    ui::Window::dispatch(event);
+    if (!ui::MenuController::shared().interceptTouch(event)) {
+        ui::Window::dispatch(event);
+    }
 }
 
 void HeadlessDriver::touchDown(gfx::Point point) {

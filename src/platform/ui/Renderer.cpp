@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Date.h"
 #include "platform/gfx/Context.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/View.h"
@@ -211,8 +213,11 @@ void drawShadow(cairo_t* cr, const View& view, const Layer::State& s) {
     }
 }
 
+// Views left out of the drawings under way (renderViewWithout); nested drawings add to it.
+std::vector<const View*> leftOut;
+
 void drawView(const View& view, RenderPass& pass, bool positioned) {
-    if (view.isHidden()) {
+    if (view.isHidden() || std::find(leftOut.begin(), leftOut.end(), &view) != leftOut.end()) {
         return;
     }
     const Layer& layer = view.layer();
@@ -273,6 +278,12 @@ void drawView(const View& view, RenderPass& pass, bool positioned) {
 }
 
 }  // namespace
+
+void Renderer::renderViewWithout(const View& view, const View& left, gfx::Context& context) {
+    leftOut.push_back(&left);
+    renderView(view, context);
+    leftOut.pop_back();
+}
 
 void Renderer::renderView(const View& view, gfx::Context& context, Origin origin) {
     RenderPass pass{context, ns::Clock::monotonic()};
@@ -373,6 +384,7 @@ void Renderer::renderScreenInto(gfx::Context& context) {
         drawView(*w, pass, true);
         w->m_lastFrameNumber = lastFrame;
     }
+    MenuController::shared().draw(context);
     if (!statusBarDrawn) {
         drawStatusBar(context, Screen::main().bounds().width());
     }

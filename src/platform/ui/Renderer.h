@@ -28,6 +28,9 @@ public:
 
     // Draws the view and its subviews into the context.
     static void renderView(const View& view, gfx::Context& context, Origin origin = Origin::AtContextOrigin);
+    // The same, leaving out one view of the tree and its subviews: a view that shows its own
+    // superview (a loupe) draws the tree without itself and so never draws itself again.
+    static void renderViewWithout(const View& view, const View& left, gfx::Context& context);
 
     // The view's bounds as an image (UIGraphicsBeginImageContextWithOptions + renderInContext):
     // `scale` 0 takes the screen's. The view's tree is laid out first, so a tree that is not in a

@@ -6,31 +6,13 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Date.h"
+#include "support/ScopedTimeZone.h"
 
 namespace {
 
 using ns::Date;
 
-// Sets $TZ for one test and puts the previous value back.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) {
-            m_old = old;
-        }
-        setenv("TZ", zone, 1);
-    }
-    ~ScopedTimeZone() {
-        if (m_old) {
-            setenv("TZ", m_old->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-    }
-
-private:
-    std::optional<std::string> m_old;
-};
+using testsupport::ScopedTimeZone;
 
 constexpr double March21 = 1458547200.0;  // 2016-03-21 08:00:00 UTC
 

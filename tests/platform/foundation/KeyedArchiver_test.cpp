@@ -65,4 +65,22 @@ TEST(KeyedArchiverTest, NestingLimitAndCyclesHoldForSharedObjects) {
     }
 }
 
+// An object of the application's own class keeps its class name and its coded keys, also inside a
+// list and next to ordinary containers.
+TEST(KeyedArchiverTest, ObjectsOfOwnClassesKeepTheirClassName) {
+    ns::Value mark = ns::Value::dictionary({{std::string(ns::kArchivedClassKey), ns::Value("E_Mark")},
+                                            {"kMarkChapter", ns::Value("3")},
+                                            {"kMarkTime", ns::Value("2024-12-31")}});
+    ns::Value other = mark;
+    other.set(ns::kArchivedClassKey, ns::Value("Other"));
+    const ns::Value list = ns::Value::array({mark, other, ns::Value::dictionary({{"k", ns::Value(1)}})});
+
+    const auto decoded = ns::unarchiveObject(ns::archivedData(list, "root"), "root");
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(*decoded, list);
+    EXPECT_EQ((*decoded)[0][ns::kArchivedClassKey].stringValue(), "E_Mark");
+    EXPECT_EQ((*decoded)[1][ns::kArchivedClassKey].stringValue(), "Other");
+    EXPECT_FALSE((*decoded)[2].has(ns::kArchivedClassKey));
+}
+
 }  // namespace
