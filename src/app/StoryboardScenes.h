@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
 #include "reader/ReaderScenes.h"
+#include "reader/screen/ScreenScenes.h"
 #include "settings/SettingsScenes.h"
 
 namespace ui {
@@ -28,6 +29,7 @@ inline void loadMainInterface() {
     ui::Storyboard& storyboard = mainStoryboard();
     registerAppScenes(storyboard);
     registerReaderScenes(storyboard);
+    registerScreenScenes(storyboard);
     registerSettingsScenes(storyboard);
     adjustInterfaceComponents();
 }
