@@ -5,6 +5,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Strings.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/TextView.h"
 #include "reader/PageReadingViewController.h"
 #include "reader/ReaderScenes.h"
@@ -152,6 +153,16 @@ std::shared_ptr<LookChapterViewController> onlineReader(const services::SampleLi
             break;
     }
     return screen;
+}
+
+void readingDefaults(std::int64_t animation) {
+    ns::UserDefaults& d = ns::UserDefaults::standard();
+    d.setString("NightModelKey", "ThemeName_Normal");
+    d.setString("Corvanthe_Font_Size", "18");
+    d.setDouble("Corvanthe_Font_Spacing", 12);
+    d.setString("Corvanthe_Font_Style", "4");
+    d.setInteger("Corvanthe_readmodeal", 1);
+    d.setInteger("Corvanthe_Read_Animation", animation);
 }
 
 std::u16string pageText(const LookChapterViewController& screen) {

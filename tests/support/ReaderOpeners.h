@@ -53,6 +53,10 @@ std::shared_ptr<LookChapterViewController> onlineReader(const services::SampleLi
                                                         const download_support::Catalogue& catalogue,
                                                         std::int64_t index);
 
+// The reading settings the screen tests start from: day mode, size 18, spacing 12, font style 4,
+// colour style 1 and the page-turn style given.
+void readingDefaults(std::int64_t animation = 0);
+
 // The text on the page on screen.
 std::u16string pageText(const LookChapterViewController& screen);
 

@@ -129,9 +129,7 @@ void LookChapterViewController::loadLocalBookChapter(std::int64_t n,
     bookMarkStatus();
     if (controller) {
         if (firstIn) {
-            m_pageViewController->view()->setFrame(controller->view()->frame());
-            m_pageViewController->setViewControllers(
-                {controller}, ui::PageViewControllerNavigationDirection::Forward, false);
+            installPage(controller);
         } else {
             copyIntoPageOnScreen(*controller);
         }

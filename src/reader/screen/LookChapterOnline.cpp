@@ -230,15 +230,8 @@ void LookChapterViewController::sendChapterRequest(RequestKind kind,
     if (!row) {
         return;
     }
-    // One request per screen: the older one ends, and its completion will find itself outdated.
-    if (m_getBookChapterTask) {
-        m_getBookChapterTask->cancel();
-        m_getBookChapterTask.reset();
-    }
-    if (m_firstLoadOperation) {
-        m_firstLoadOperation->cancel();
-        m_firstLoadOperation.reset();
-    }
+    // One request per screen: the older one ends.
+    cancelChapterRequest();
     const std::uint64_t generation = ++m_requestGeneration;
 
     net::HttpRequest request;

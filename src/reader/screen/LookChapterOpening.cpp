@@ -90,6 +90,10 @@ void LookChapterViewController::cancelPendingWork() {
     }
     m_pending.clear();
     ++m_requestGeneration;
+    cancelChapterRequest();
+}
+
+void LookChapterViewController::cancelChapterRequest() {
     if (m_getBookChapterTask) {
         m_getBookChapterTask->cancel();
         m_getBookChapterTask.reset();
@@ -113,12 +117,8 @@ void LookChapterViewController::viewDidLoad() {
     m_textviewScrollY = 0;
     m_menumIsHidden = true;
 
+    readSettings();
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    m_currentFontStyleNum = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_Font_Style"));
-    m_lineSpacing = defaults.floatForKey("Corvanthe_Font_Spacing");
-    m_currentTsWord = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_TS"));
-    m_currentReadBgNum = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_readmodeal"));
-    m_readBookFontSize = defaults.floatForKey("Corvanthe_Font_Size");
 
     view()->setFrame(screenFrame());
     m_startReadTime = ns::Clock::wall();
@@ -157,6 +157,15 @@ void LookChapterViewController::viewDidLoad() {
     if (registerRest) {
         registerObservers();
     }
+}
+
+void LookChapterViewController::readSettings() {
+    ns::UserDefaults& defaults = ns::UserDefaults::standard();
+    m_currentFontStyleNum = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_Font_Style"));
+    m_lineSpacing = defaults.floatForKey("Corvanthe_Font_Spacing");
+    m_currentTsWord = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_TS"));
+    m_currentReadBgNum = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_readmodeal"));
+    m_readBookFontSize = defaults.floatForKey("Corvanthe_Font_Size");
 }
 
 void LookChapterViewController::registerObservers() {
@@ -272,27 +281,43 @@ void LookChapterViewController::makePageViewController() {
     m_pageViewController->delegate = std::static_pointer_cast<ui::PageViewControllerDelegate>(self());
 }
 
-void LookChapterViewController::showTextOnFirstPage(const std::u16string& text, bool emptyIsOnePage) {
+void LookChapterViewController::paginateChapter(const std::u16string& text) {
+    m_contentText = text;
+    m_hasContentText = true;
     m_bookEachTextCount = pagingText(text);
-    if (m_bookEachTextCount.empty() && emptyIsOnePage) {
-        m_bookEachTextCount = {0};
-    }
     m_currentPage = 0;
     m_pageStartNumber = 0;
     m_totalPages = static_cast<std::int64_t>(m_bookEachTextCount.size());
-    auto page = viewControllerAtIndex(0);
-    bookMarkStatus();
-    if (page) {
-        m_pageViewController->view()->setFrame(page->view()->frame());
-        m_pageViewController->setViewControllers({page}, ui::PageViewControllerNavigationDirection::Forward,
-                                                 false);
-    }
 }
 
-void LookChapterViewController::finishFirstDisplay(bool online, bool helpCheck, bool colourRefresh) {
+void LookChapterViewController::showTextOnFirstPage(const std::u16string& text, bool emptyIsOnePage) {
+    paginateChapter(text);
+    if (m_bookEachTextCount.empty() && emptyIsOnePage) {
+        m_bookEachTextCount = {0};
+        m_totalPages = 1;
+    }
+    auto page = viewControllerAtIndex(0);
+    bookMarkStatus();
+    installPage(page);
+}
+
+void LookChapterViewController::installPage(const std::shared_ptr<PageReadingViewController>& page) {
+    if (!page || !m_pageViewController) {
+        return;
+    }
+    m_pageViewController->view()->setFrame(page->view()->frame());
+    m_pageViewController->setViewControllers({page}, ui::PageViewControllerNavigationDirection::Forward,
+                                             false);
+}
+
+void LookChapterViewController::addPageViewToView() {
     addChildViewController(m_pageViewController);
     view()->addSubview(m_pageViewController->view());
     m_pageViewController->didMoveToParentViewController(this);
+}
+
+void LookChapterViewController::finishFirstDisplay(bool online, bool helpCheck, bool colourRefresh) {
+    addPageViewToView();
 
     for (const auto& gesture : m_pageGestures) {
         view()->removeGestureRecognizer(gesture.get());
@@ -390,6 +415,15 @@ void LookChapterViewController::addFunctionView() {
     m_adsViewController->setIsShown(true);
 }
 
+void LookChapterViewController::stopFunctionView() {
+    if (!m_adsViewController) {
+        return;
+    }
+    m_adsViewController->stopAds();
+    m_adsViewController->setAdRootController(nullptr);
+    m_adsViewController.reset();
+}
+
 void LookChapterViewController::menuViewShow() {}
 
 void LookChapterViewController::menuViewHidden() {
@@ -409,11 +443,7 @@ void LookChapterViewController::comeBackBeforeviewController() {
     }
     cancelPendingWork();
     m_hasLeft = true;
-    if (m_adsViewController) {
-        m_adsViewController->stopAds();
-        m_adsViewController->setAdRootController(nullptr);
-        m_adsViewController.reset();
-    }
+    stopFunctionView();
     auto& center = ns::NotificationCenter::defaultCenter();
     center.removeObserver(this);
     for (const ns::ObserverToken& token : m_observerTokens) {

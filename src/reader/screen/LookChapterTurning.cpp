@@ -134,16 +134,7 @@ void LookChapterViewController::gotoNextPage() {
         performLater(0.5, [this] { readNextChapter(); });
         return;
     }
-    auto page = viewControllerAtIndex(static_cast<std::uint64_t>(m_currentPage + 1));
-    if (!page) {
-        return;
-    }
-    bookMarkStatus();
-    copyIntoPageOnScreen(*page);
-    if (chapterSlider) {
-        chapterSlider->setValue(static_cast<float>(m_currentPage + 1));
-    }
-    addTransition(true, false);
+    turnTo(m_currentPage + 1, true);
 }
 
 void LookChapterViewController::gotoLastPage() {
@@ -164,16 +155,21 @@ void LookChapterViewController::gotoLastPage() {
         kit::HUD::showInfo("已到本书第一页", 1.0);
         return;
     }
-    auto page = viewControllerAtIndex(static_cast<std::uint64_t>(m_currentPage - 1));
-    if (!page) {
+    turnTo(m_currentPage - 1, false);
+}
+
+void LookChapterViewController::turnTo(std::int64_t page, bool next) {
+    // The page on screen keeps its fonts, colours and badge; only its texts change.
+    auto built = viewControllerAtIndex(static_cast<std::uint64_t>(page));
+    if (!built) {
         return;
     }
     bookMarkStatus();
-    copyIntoPageOnScreen(*page);
+    copyIntoPageOnScreen(*built);
     if (chapterSlider) {
         chapterSlider->setValue(static_cast<float>(m_currentPage + 1));
     }
-    addTransition(false, false);
+    addTransition(next, false);
 }
 
 void LookChapterViewController::readNextChapter() {

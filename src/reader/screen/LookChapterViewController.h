@@ -158,7 +158,7 @@ public:
     // The banner slot at the foot of the screen.
     void addFunctionView();
     // The reading menu; built by the menus.
-    void menuViewShow();
+    virtual void menuViewShow();
     void menuViewHidden();
     // Leaving: requests and delayed steps end, the observers go, and the screen is popped or
     // dismissed. The position is not saved here.
@@ -271,6 +271,24 @@ public:
     const std::shared_ptr<ui::View>& fontSettingView() const { return m_fontSettingView; }
     void setAutoReadAlert(bool on) { m_autoReadAlert = on; }
 
+protected:
+    // The reading settings copied into the screen (font style, spacing, script, colour style, size).
+    void readSettings();
+    // A folder book's chapter titles, as the index lists them.
+    void setChapterList(std::vector<std::string> titles) { m_chapters = std::move(titles); }
+    // Takes the chapter text and cuts it into pages (the page table, page count, page 0).
+    void paginateChapter(const std::u16string& text);
+    // A new page view controller (the screen its data source and delegate), not yet shown.
+    void makePageViewController();
+    // The page as the page view controller's only page, its view taking the page's frame.
+    void installPage(const std::shared_ptr<PageReadingViewController>& page);
+    // The page view controller's view added to the screen's.
+    void addPageViewToView();
+    // "needTxtHelp": stored NO when absent; when YES the menu opens and the help overlay is laid.
+    void helpOverlayCheck();
+    // The banner slot stopped and dropped.
+    void stopFunctionView();
+
 private:
     // How a chapter text goes on screen.
     enum class RequestKind { FirstLoad, Retry, Change };
@@ -285,12 +303,10 @@ private:
     // Opening.
     void folderFirstLoad();
     void onlineFirstLoad();
-    // The first display: a new page view controller; when `text` is given its pages and page 0;
-    // then the gestures, the banner slot, the colours, the overlay and the help check.
-    void makePageViewController();
+    // The first display: the text's pages and page 0 in the page view controller; then the
+    // gestures, the banner slot, the colours, the overlay and the help check.
     void showTextOnFirstPage(const std::u16string& text, bool emptyIsOnePage);
     void finishFirstDisplay(bool online, bool helpCheck, bool colourRefresh);
-    void helpOverlayCheck();
     void onBookDownloadFinished(const ns::Notification& notification);
     void onBookUpdateFinished(const ns::Notification& notification);
     void onOrientationChange();
@@ -343,6 +359,11 @@ private:
     bool turnGuardDrops();
     void hideFontPanel();
     void shakeAtEnd();
+    // Page `page` of the chapter on screen, copied into the page on display, with the turn's
+    // transition.
+    void turnTo(std::int64_t page, bool next);
+    // The running chapter request ends; its completion will find itself outdated.
+    void cancelChapterRequest();
     void addTransition(bool next, bool directionless);
 
     // ---- Working state ----

@@ -20,19 +20,10 @@ namespace {
 
 using reader_support::FolderBook;
 using reader_support::FolderChapter;
+using reader_support::readingDefaults;
 
 const std::u16string kLong = ns::toUtf16(LookChapterViewController::kLongMissingText);
 const std::u16string kShort = ns::toUtf16(LookChapterViewController::kShortMissingText);
-
-void readingDefaults() {
-    ns::UserDefaults& d = ns::UserDefaults::standard();
-    d.setString("NightModelKey", "ThemeName_Normal");
-    d.setString("Corvanthe_Font_Size", "18");
-    d.setDouble("Corvanthe_Font_Spacing", 12);
-    d.setString("Corvanthe_Font_Style", "4");
-    d.setInteger("Corvanthe_readmodeal", 1);
-    d.setInteger("Corvanthe_Read_Animation", 0);
-}
 
 std::string gb18030(const std::string& utf8) {
     return net::encodeText(utf8, net::TextEncoding::GB18030).value_or("");

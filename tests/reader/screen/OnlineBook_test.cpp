@@ -54,11 +54,7 @@ class OnlineBook : public ServicesFixture {
 protected:
     void SetUp() override {
         ServicesFixture::SetUp();
-        ns::UserDefaults& d = ns::UserDefaults::standard();
-        d.setString("NightModelKey", "ThemeName_Normal");
-        d.setString("Corvanthe_Font_Size", "18");
-        d.setDouble("Corvanthe_Font_Spacing", 12);
-        d.setInteger("Corvanthe_Read_Animation", 0);
+        reader_support::readingDefaults();
         kit::HUD::reset();
     }
 

@@ -18,16 +18,7 @@
 namespace {
 
 using reader_support::FolderBook;
-
-void readingDefaults(std::int64_t animation = 0) {
-    ns::UserDefaults& d = ns::UserDefaults::standard();
-    d.setString("NightModelKey", "ThemeName_Normal");
-    d.setString("Corvanthe_Font_Size", "18");
-    d.setDouble("Corvanthe_Font_Spacing", 12);
-    d.setString("Corvanthe_Font_Style", "4");
-    d.setInteger("Corvanthe_readmodeal", 1);
-    d.setInteger("Corvanthe_Read_Animation", animation);
-}
+using reader_support::readingDefaults;
 
 std::shared_ptr<LookChapterViewController> openBook(UiDriver& ui, int chapters = 3, int paragraphs = 30) {
     FolderBook book;
