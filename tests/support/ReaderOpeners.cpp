@@ -63,11 +63,22 @@ void registerReaderScreenScenes() {
     registerScreenScenes(mainStoryboard());
 }
 
-std::shared_ptr<LookChapterViewController> folderReader(const FolderBook& book,
-                                                        const std::string& relativePath) {
+std::shared_ptr<LookChapterViewController> shelfReader(const std::shared_ptr<BookModel>& row, bool builtIn) {
     registerReaderScreenScenes();
     auto screen = std::dynamic_pointer_cast<LookChapterViewController>(
         mainStoryboard().instantiate(LookChapterViewController::kSceneIdentifier));
+    screen->contentType = 0;
+    screen->isLocalBookReading = true;
+    screen->bookPath = row->bookDownloadLocalPath;
+    screen->localBookModel = row;
+    screen->isNeiZhiLocalBook = builtIn;
+    screen->bookName = row->bookName;
+    screen->bookAuthor = row->BookAuthor;
+    return screen;
+}
+
+std::shared_ptr<LookChapterViewController> folderReader(const FolderBook& book,
+                                                        const std::string& relativePath) {
     auto row = std::make_shared<BookModel>();
     row->bookName = book.name;
     row->BookAuthor = book.author;
@@ -75,14 +86,7 @@ std::shared_ptr<LookChapterViewController> folderReader(const FolderBook& book,
     row->bookSubCount = book.subCount < 0 ? static_cast<std::int64_t>(book.chapters.size()) : book.subCount;
     row->bookDownloadWebPath = book.builtIn ? "neizhiBooks" : book.webPath;
     row->bookDownloadLocalPath = relativePath;
-    screen->contentType = 0;
-    screen->isLocalBookReading = true;
-    screen->bookPath = relativePath;
-    screen->localBookModel = row;
-    screen->isNeiZhiLocalBook = book.builtIn;
-    screen->bookName = book.name;
-    screen->bookAuthor = book.author;
-    return screen;
+    return shelfReader(row, book.builtIn);
 }
 
 std::shared_ptr<LookChapterViewController> onlineReader(const services::SampleLibrary& library,

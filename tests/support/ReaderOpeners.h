@@ -42,7 +42,11 @@ std::string writeFolder(const FolderBook& book);
 // The scenes the reading screen needs: the page and the screen itself.
 void registerReaderScreenScenes();
 
-// The reading screen for a shelf book, its fields set as the shelf sets them; the view not loaded.
+// The reading screen for a shelf row, its fields set as the shelf sets them when it opens a book;
+// the view not loaded.
+std::shared_ptr<LookChapterViewController> shelfReader(const std::shared_ptr<BookModel>& row,
+                                                       bool builtIn = false);
+// The same for a folder written by writeFolder.
 std::shared_ptr<LookChapterViewController> folderReader(const FolderBook& book,
                                                         const std::string& relativePath);
 

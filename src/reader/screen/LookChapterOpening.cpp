@@ -536,6 +536,8 @@ void LookChapterViewController::onBookDownloadFinished(const ns::Notification& n
         DataController::BookRef row = DataController::getABookDataFromDL(
             onLineBookModel->bookName, onLineBookModel->BookAuthor, onLineBookModel->bookSource);
         if (row && row->bookPK != 0) {
+            // That lookup leaves the source out of the record it gives.
+            row->bookSource = onLineBookModel->bookSource;
             localBookModel = row;
         }
     }
