@@ -4,14 +4,21 @@
 #include <gtest/gtest.h>
 
 #include "core/Common.h"
+#include "core/DataController.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/HUD.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/SystemSound.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
+#include "reader/PageReadingViewController.h"
 #include "sources/download/DownloadNotifications.h"
+#include "support/DownloadBooks.h"
 #include "support/ReaderOpeners.h"
 #include "support/UiDriver.h"
 
@@ -136,4 +143,95 @@ TEST(ScreenLife, ObserversEndWithLeavingAndAScreenIsFreedWithStepsPending) {
     other.reset();
     EXPECT_TRUE(weak.expired());
     ui.wait(1.0);
+}
+
+TEST(ScreenSettings, ANewFontSizeKeepsThePageIndexInsideTheNewCount) {
+    UiDriver ui("phone");
+    reader_support::readingDefaults();
+    auto screen = openBook(ui, 1);
+    while (screen->currentPage() + 1 < screen->totalPages()) {
+        ui.wait(0.35);
+        screen->gotoNextPage();
+    }
+    const std::int64_t last = screen->currentPage();
+    ns::UserDefaults::standard().setString("Corvanthe_Font_Size", "12");
+    screen->preferredContentSizeChanged();
+    ui.wait(0.2);
+    ASSERT_LT(screen->totalPages(), last + 1);
+    EXPECT_EQ(screen->currentPage(), screen->totalPages() - 1) << "the last page of the new count";
+    EXPECT_EQ(
+        reader_support::pageText(*screen),
+        ns::toUtf16(screen->paginater()->stringOfPage(static_cast<std::uint64_t>(screen->currentPage()))));
+
+    ui.wait(0.35);
+    screen->gotoLastPage();
+    const std::int64_t page = screen->currentPage();
+    screen->preferredContentSizeChanged();
+    ui.wait(0.2);
+    EXPECT_EQ(screen->currentPage(), page) << "the same count keeps the index";
+}
+
+TEST(ScreenShake, RecoloursTheLastStyleOnlyWhenTheSettingIsOnByDay) {
+    struct Case {
+        const char* what;
+        bool wave;
+        const char* night;
+        ui::EventSubtype motion;
+        bool sound;
+        bool recoloured;
+    };
+    const Case cases[] = {
+        {"off", false, "ThemeName_Normal", ui::EventSubtype::MotionShake, false, false},
+        {"on by day", true, "ThemeName_Normal", ui::EventSubtype::MotionShake, true, true},
+        {"on at night", true, "ThemeName_Night", ui::EventSubtype::MotionShake, false, false},
+        {"another motion", false, "ThemeName_Normal", ui::EventSubtype::None, true, false},
+    };
+    UiDriver ui("phone");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reader_support::readingDefaults();
+        auto screen = openBook(ui, 1);
+        ns::UserDefaults::standard().setBool("Corvanthe_Wave_Switch", c.wave);
+        ns::UserDefaults::standard().setString("NightModelKey", c.night);
+        ui::SystemSound::clearPlayed();
+        screen->motionEnded(c.motion, ui::Event{});
+        EXPECT_EQ(!ui::SystemSound::played().empty(), c.sound);
+        if (c.sound) {
+            EXPECT_EQ(ui::SystemSound::played().back(), ui::SystemSound::kVibrate);
+        }
+        EXPECT_EQ(ns::UserDefaults::standard().integerForKey("Corvanthe_readmodeal") == 8, c.recoloured);
+    }
+}
+
+TEST(ScreenBookmark, APageHoldingABookmarkShowsTheBadge) {
+    download_support::prepareDatabase();
+    UiDriver ui("phone");
+    reader_support::readingDefaults();
+    reader_support::FolderBook book;
+    book.name = "书签书";
+    book.chapters = reader_support::webSearchChapters(1, 40);
+    auto screen = reader_support::folderReader(book, reader_support::writeFolder(book));
+    screen->localBookModel->bookPK = 77;
+    ui.show(screen);
+    ui.pump();
+    ASSERT_GT(screen->totalPages(), 3);
+    BookModel mark;
+    mark.bookPK = 77;
+    mark.bookName = book.name;
+    mark.BookAuthor = book.author;
+    mark.bookDownloadFirstAddress = LookChapterViewController::interceptionLink(book.webPath);
+    mark.markChapter = 0;
+    mark.rScheduleStoring = 1;
+    mark.markWordNumber = screen->chaptersTotalNumberWords(2) + 1;
+    const std::int64_t id = DataController::addBookMark(mark);
+    ASSERT_GT(id, 0);
+    for (std::int64_t page = 1; page <= 3; ++page) {
+        ui.wait(0.35);
+        screen->gotoNextPage();
+        ASSERT_EQ(screen->currentPage(), page);
+        auto badge = screen->pageOnScreen()->bookMarkImageView();
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(!badge->isHidden(), page == 2) << page;
+    }
+    EXPECT_EQ(screen->currentBookMarksID(), id);
 }

@@ -13,10 +13,13 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "reader/PageReadingViewController.h"
+#include "sources/requests/BookDetailModel.h"
 #include "sources/requests/ChapterModel.h"
 #include "sources/requests/ChapterRequests.h"
 #include "sources/requests/LeiDianChapterModel.h"
+#include "sources/requests/LeiDianDetailModel.h"
 #include "sources/requests/SourceTable.h"
+#include "sources/requests/YiSouBookDetailModel.h"
 #include "support/DownloadBooks.h"
 #include "support/ReaderOpeners.h"
 #include "support/RunLoopWait.h"
@@ -48,6 +51,34 @@ ServiceRole chapterRole(int source) {
 // A failed chapter change names the network when there is none, else an unknown fault.
 std::string kTransportMessage() {
     return Common::checkNetworkType() ? "发生未知错误请重试!" : "请检查您的网络";
+}
+
+// What the service should have received for chapter `index` of the screen's catalogue: the path
+// and query the chapter request builder makes from the record and the book's ids. (ZhuiShu's key and
+// time stamp are left out: the key is drawn and the time is the second of sending.)
+std::string expectedTarget(const LookChapterViewController& screen, int source, std::size_t index) {
+    net::HttpRequest request;
+    if (source == 1) {
+        request = ChapterRequests::webSearchRequest(std::get<ns::Value>(screen.bookDetailSubDict[index]));
+    } else {
+        const auto& entry = std::get<std::shared_ptr<ChapterEntry>>(screen.bookDetailSubDict[index]);
+        std::string first, second;
+        if (source == 3) {
+            first = screen.bookDetailModel->bookID;
+            second = screen.bookDetailModel->bookMD;
+        } else if (source == 4) {
+            first = screen.yiSouBookDetailModel->bookGID.value_or("");
+            second = screen.yiSouBookDetailModel->bookNID.value_or("");
+        } else if (source == 6) {
+            first = screen.leiDianBookDetailModel->bookLeiDianID;
+        }
+        request = sourceInfo(source)->chapterRequest(entry.get(), first, second);
+    }
+    std::string target = request.url() ? request.url()->pathAndQuery() : "";
+    if (source == 5) {
+        target = target.substr(0, target.find("?k="));
+    }
+    return target;
 }
 
 class OnlineBook : public ServicesFixture {
@@ -103,6 +134,8 @@ TEST_F(OnlineBook, EachSourceOpensAndChangesChapterAsTheServiceReceivedIt) {
 
         auto first = stub().requests().last(chapterRole(source));
         ASSERT_TRUE(first);
+        EXPECT_EQ(source == 5 ? first->target.substr(0, first->target.find("?k=")) : first->target,
+                  expectedTarget(*screen, source, 2));
         if (source == 6) {
             // The first load sends the book-level header set, the change the lower-case one.
             EXPECT_EQ(first->header("Connection").value_or(""), "Keep-Alive");
@@ -114,6 +147,8 @@ TEST_F(OnlineBook, EachSourceOpensAndChangesChapterAsTheServiceReceivedIt) {
         EXPECT_EQ(screen->currentPage(), 0);
         auto change = stub().requests().last(chapterRole(source));
         ASSERT_TRUE(change);
+        EXPECT_EQ(source == 5 ? change->target.substr(0, change->target.find("?k=")) : change->target,
+                  expectedTarget(*screen, source, 3));
         EXPECT_NE(change->target, first->target);
         if (source == 6) {
             EXPECT_EQ(change->header("Connection").value_or(""), "keep-alive");
