@@ -167,6 +167,9 @@ void readingDefaults(std::int64_t animation) {
     d.setString("Corvanthe_Font_Style", "4");
     d.setInteger("Corvanthe_readmodeal", 1);
     d.setInteger("Corvanthe_Read_Animation", animation);
+    d.setDouble("Corvanthe_Transoarency", 0);
+    d.setInteger("Corvanthe_TS", 0);
+    d.setBool("Corvanthe_Wave_Switch", false);
 }
 
 std::u16string pageText(const LookChapterViewController& screen) {

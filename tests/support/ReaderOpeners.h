@@ -58,7 +58,7 @@ std::shared_ptr<LookChapterViewController> onlineReader(const services::SampleLi
                                                         std::int64_t index);
 
 // The reading settings the screen tests start from: day mode, size 18, spacing 12, font style 4,
-// colour style 1 and the page-turn style given.
+// colour style 1, no dimming, simplified script, no shake colours and the page-turn style given.
 void readingDefaults(std::int64_t animation = 0);
 
 // The text on the page on screen.
