@@ -6,9 +6,11 @@
 
 #include "core/DataController.h"
 #include "platform/foundation/Strings.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/kit/HUD.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/SystemSound.h"
 #include "platform/ui/Window.h"
 #include "reader/PageReadingViewController.h"
 #include "sources/download/EngineFixture.h"
@@ -139,4 +141,52 @@ TEST_F(ReadingEndToEnd, AnOnlineBookOfEachSourceOpensAndTurnsIntoItsNextChapter)
         EXPECT_EQ(screen->onLineLookChapter(), 1);
         EXPECT_TRUE(showsPaginatedText(*screen));
     }
+}
+
+TEST_F(ReadingEndToEnd, AScriptSwitchesTheNetworkStepsThroughAHookAndShakes) {
+    const services::SampleBook& sampleBook = sample(3, services::FixedBook::Small);
+    auto catalogue = download_support::fetchCatalogue(sampleBook);
+    ASSERT_TRUE(catalogue);
+    UiDriver ui("phone");
+    reader_support::readingDefaults();
+    kit::HUD::reset();
+    auto screen = reader_support::onlineReader(stub().library(), sampleBook, *catalogue, 0);
+    auto navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    ui.show(navigation);
+    navigation->pushViewController(screen, false);
+    ASSERT_TRUE(download_support::runUntil([&] { return screen->pageOnScreen() != nullptr; }));
+    ui.pump();
+    // The next chapter, until it is shown or its failure is told.
+    shell::HeadlessDriver::registerHook("next-chapter", [&] {
+        const std::int64_t shown = screen->onLineLookChapter();
+        const std::size_t told = kit::HUD::history().size();
+        screen->gotoNextChapter();
+        return download_support::runUntil(
+            [&] {
+                const auto history = kit::HUD::history();
+                return screen->onLineLookChapter() != shown ||
+                       (history.size() > told + 1 && history.back().kind == kit::HUDKind::Error);
+            },
+            5);
+    });
+
+    stub().faults().failNext(1, {services::FaultKind::Truncate, std::nullopt, 0, std::size_t{10}},
+                             services::ServiceRole::SouGou);
+    auto result = ui.runScript("reachability none\ncall next-chapter\n", "");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(lastHudSays("请检查您的网络"));
+    EXPECT_EQ(screen->currentChapter, 0);
+
+    // Two steps: the HTTP client may meet the connection the cut answer left behind on the first.
+    result = ui.runScript("reachability wifi\ncall next-chapter\ncall next-chapter\n", "");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_GE(screen->currentChapter, 1);
+    EXPECT_EQ(screen->currentChapter, screen->onLineLookChapter()) << "the index names the chapter shown";
+
+    ns::UserDefaults::standard().setBool("Corvanthe_Wave_Switch", true);
+    ui::SystemSound::clearPlayed();
+    result = ui.runScript("shake\n", "");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(ui::SystemSound::played(), std::vector<std::uint32_t>{ui::SystemSound::kVibrate});
+    shell::HeadlessDriver::registerHook("next-chapter", {});
 }
