@@ -208,35 +208,27 @@ void BM_FirstPageDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstPageDraw)->Unit(benchmark::kMillisecond);
 
-void BM_PageTurnToFirstTransitionFrame(benchmark::State& state) {
+// A page turn: the turn's handler (the page built, copied into the page on display, the transition
+// added), then, with argument 1, the first frame of the transition at scale 2.
+void BM_PageTurn(benchmark::State& state) {
+    const bool draw = state.range(0) != 0;
     ScreenBench& b = bench();
     auto screen = b.open(1);
     ui::Renderer::renderScreen(2);
     bool forward = true;
     for (auto _ : state) {
         turnOnce(*screen, forward);
-        auto image = ui::Renderer::renderScreen(2);
-        benchmark::DoNotOptimize(image);
+        if (draw) {
+            auto image = ui::Renderer::renderScreen(2);
+            benchmark::DoNotOptimize(image);
+        }
     }
-    state.SetLabel("the turn's handler, then the first frame of the reveal at 2x");
+    state.SetLabel(draw ? "the handler, then the first frame of the reveal at 2x" : "the handler alone");
 }
-BENCHMARK(BM_PageTurnToFirstTransitionFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-namespace {
-// The turn's handler alone: the page built, copied into the page on display, the transition added.
-void BM_PageTurnHandlerOnly(benchmark::State& state) {
-    ScreenBench& b = bench();
-    auto screen = b.open(1);
-    ui::Renderer::renderScreen(2);
-    bool forward = true;
-    for (auto _ : state) {
-        turnOnce(*screen, forward);
-    }
-}
-BENCHMARK(BM_PageTurnHandlerOnly)->Unit(benchmark::kMillisecond);
-}  // namespace
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -40,7 +40,6 @@ SourceInfo folderRow(std::int64_t code, bool builtIn) {
 void LookChapterViewController::getChapterNameList() {
     BookFolder folder(Common::saveBookPath(bookPath));
     if (!folder.readIndexText()) {
-        std::weak_ptr<LookChapterViewController> weak = self();
         performLater(1.0, [] { kit::HUD::dismiss(); });
         return;
     }

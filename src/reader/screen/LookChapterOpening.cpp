@@ -128,7 +128,6 @@ void LookChapterViewController::viewDidLoad() {
     }
 
     auto& center = ns::NotificationCenter::defaultCenter();
-    std::weak_ptr<LookChapterViewController> weak = self();
     // The position and reading-time saves of these two belong to the leaving code.
     center.addObserver(self(), ui::ApplicationDidBecomeActiveNotification, [](const ns::Notification&) {});
     center.addObserver(self(), ui::ApplicationDidEnterBackgroundNotification, [](const ns::Notification&) {});

@@ -29,6 +29,25 @@ protected:
         ui.wait(0.6);
     }
 
+    // The small book of `source` pushed over a catalogue screen in the driver's window, opened at
+    // its first chapter and waited for; nullptr when its catalogue cannot be had.
+    std::shared_ptr<LookChapterViewController> openOnline(UiDriver& ui, int source) {
+        const services::SampleBook& sampleBook = sample(source, services::FixedBook::Small);
+        auto catalogue = download_support::fetchCatalogue(sampleBook);
+        if (!catalogue) {
+            return nullptr;
+        }
+        reader_support::readingDefaults();
+        kit::HUD::reset();
+        auto screen = reader_support::onlineReader(stub().library(), sampleBook, *catalogue, 0);
+        m_navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+        ui.show(m_navigation);
+        m_navigation->pushViewController(screen, false);
+        download_support::runUntil([&] { return screen->pageOnScreen() != nullptr; });
+        ui.pump();
+        return screen;
+    }
+
     static bool showsPaginatedText(const LookChapterViewController& screen) {
         return reader_support::pageText(screen) == ns::toUtf16(screen.paginater()->stringOfPage(
                                                        static_cast<std::uint64_t>(screen.currentPage())));
@@ -38,6 +57,8 @@ protected:
         auto history = kit::HUD::history();
         return !history.empty() && history.back().text == text;
     }
+
+    std::shared_ptr<ui::NavigationController> m_navigation;
 };
 
 }  // namespace
@@ -119,18 +140,9 @@ TEST_F(ReadingEndToEnd, ADownloadedBookOfEachSourceTurnsAcrossChaptersToBothEnds
 TEST_F(ReadingEndToEnd, AnOnlineBookOfEachSourceOpensAndTurnsIntoItsNextChapter) {
     for (int source : services::kSources) {
         SCOPED_TRACE(source);
-        const services::SampleBook& sampleBook = sample(source, services::FixedBook::Small);
-        auto catalogue = download_support::fetchCatalogue(sampleBook);
-        ASSERT_TRUE(catalogue);
         UiDriver ui("phone");
-        reader_support::readingDefaults();
-        kit::HUD::reset();
-        auto screen = reader_support::onlineReader(stub().library(), sampleBook, *catalogue, 0);
-        auto navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-        ui.show(navigation);
-        navigation->pushViewController(screen, false);
-        ASSERT_TRUE(download_support::runUntil([&] { return screen->pageOnScreen() != nullptr; }));
-        ui.pump();
+        auto screen = openOnline(ui, source);
+        ASSERT_TRUE(screen && screen->pageOnScreen());
         EXPECT_TRUE(showsPaginatedText(*screen));
         int taps = 0;
         while (screen->currentChapter == 0 && ++taps < 400) {
@@ -144,18 +156,9 @@ TEST_F(ReadingEndToEnd, AnOnlineBookOfEachSourceOpensAndTurnsIntoItsNextChapter)
 }
 
 TEST_F(ReadingEndToEnd, AScriptSwitchesTheNetworkStepsThroughAHookAndShakes) {
-    const services::SampleBook& sampleBook = sample(3, services::FixedBook::Small);
-    auto catalogue = download_support::fetchCatalogue(sampleBook);
-    ASSERT_TRUE(catalogue);
     UiDriver ui("phone");
-    reader_support::readingDefaults();
-    kit::HUD::reset();
-    auto screen = reader_support::onlineReader(stub().library(), sampleBook, *catalogue, 0);
-    auto navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-    ui.show(navigation);
-    navigation->pushViewController(screen, false);
-    ASSERT_TRUE(download_support::runUntil([&] { return screen->pageOnScreen() != nullptr; }));
-    ui.pump();
+    auto screen = openOnline(ui, 3);
+    ASSERT_TRUE(screen && screen->pageOnScreen());
     // The next chapter, until it is shown or its failure is told.
     shell::HeadlessDriver::registerHook("next-chapter", [&] {
         const std::int64_t shown = screen->onLineLookChapter();
