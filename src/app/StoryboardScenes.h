@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
 #include "reader/ReaderScenes.h"
+#include "reader/screen/ScreenScenes.h"
 #include "settings/SettingsScenes.h"
 
 namespace ui {
@@ -30,6 +31,7 @@ inline void loadMainInterface() {
     ui::Storyboard& storyboard = mainStoryboard();
     registerAppScenes(storyboard);
     registerReaderScenes(storyboard);
+    registerScreenScenes(storyboard);
     registerSettingsScenes(storyboard);
     registerDiscoveryScenes(storyboard);
     registerDetailScenes(storyboard);

@@ -2,49 +2,24 @@
 
 #include "reader/ReaderSettings.h"
 
-#include <cmath>
-#include <numeric>
-
-#include "core/Common.h"
 #include "core/MainStoryboard.h"
-#include "core/OBCConvertor.h"
-#include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
 #include "reader/AdsViewController.h"
 #include "reader/DAMarksHelper.h"
 #include "reader/PageReadingViewController.h"
 #include "reader/ReaderScenes.h"
-#include "reader/SearchReaderStyle.h"
-
-namespace {
-
-bool dayMode() {
-    return ns::UserDefaults::standard().stringForKey("NightModelKey").value_or("") == "ThemeName_Normal";
-}
-
-}  // namespace
 
 ReaderHost::ReaderHost() {
     registerReaderScenes(mainStoryboard());
+    // Opened for no book: the screen loads nothing and shows what the host hands it.
+    contentType = -1;
+    isLocalBookReading = true;
 }
 
 ReaderHost::~ReaderHost() = default;
-
-gfx::Size ReaderHost::textArea() {
-    const ns::DeviceProfile device = ns::DeviceProfile::current();
-    gfx::Rect screen = ui::Screen::main().bounds();
-    double band = device.isPad() ? 90 : 50;
-    double gap = device.isPad() ? 20 : 15;
-    double w = screen.width(), h = screen.height() - band - 20 - 35;
-    if (device.isPad() && device.systemVersionFloat() < 8.0f && Common::getDeviceDirection()) {
-        w = screen.height();
-        h = screen.width() - band - 20 - 35;
-    }
-    return {std::trunc(w) - 10, std::trunc(h - gap)};
-}
 
 std::unique_ptr<E_Paging> ReaderHost::paginate(const std::string& chapter, gfx::Size area) {
     auto paginater = std::make_unique<E_Paging>();
@@ -62,98 +37,28 @@ text::Attributes ReaderHost::pageAttributes(const E_Paging& paginater) {
 }
 
 void ReaderHost::setChapter(const std::string& title, const std::string& text) {
-    m_chapterTitle = title;
-    m_paginater = paginate(text);
-    m_bookEachTextCount = m_paginater->pageCountNumber();
-    m_currentPage = 0;
-    m_pageStartNumber = 0;
-    m_totalPages = m_bookEachTextCount.size();
+    readSettings();
+    setChapterList({title});
+    currentChapter = 0;
+    paginateChapter(ns::toUtf16(text));
 }
 
 std::shared_ptr<PageReadingViewController> ReaderHost::viewControllerAtIndex(uint64_t i) {
-    if (!m_paginater || m_bookEachTextCount.empty() || i >= m_bookEachTextCount.size()) {
-        return nullptr;
+    auto page = LookChapterViewController::viewControllerAtIndex(i);
+    if (page) {
+        reports.push_back("page: " + std::to_string(i));
     }
-    m_currentPage = i;
-    auto page = std::dynamic_pointer_cast<PageReadingViewController>(
-        mainStoryboard().instantiate("PageReadingController"));
-    if (!page) {
-        return nullptr;
-    }
-    if (page->bookMarkImageView()) {
-        page->bookMarkImageView()->removeFromSuperview();
-        page->setBookMarkImageView(nullptr);
-    }
-    const ui::ViewPtr& pageView = page->view();
-    pageView->insertSubview(page->pageview(), 0);
-    m_pageStartNumber = static_cast<uint64_t>(
-        std::accumulate(m_bookEachTextCount.begin(),
-                        m_bookEachTextCount.begin() + static_cast<std::ptrdiff_t>(i), int64_t{0}));
-
-    // The page's text in the reader font, in the script the settings ask for.
-    const text::Attributes attributes = pageAttributes(*m_paginater);
-    const std::string pageText = m_paginater->stringOfPage(i);
-    const OBCConvertor& convertor = OBCConvertor::getInstance();
-    const std::string shown = ns::UserDefaults::standard().boolForKey("Corvanthe_TS")
-                                  ? convertor.s2t(pageText)
-                                  : convertor.t2s(pageText);
-    ui::TextView& textView = *page->pageview()->textView();
-    textView.textStorage()->setAttributedString(text::AttributedString(shown, attributes));
-    if (attributes.font && !(textView.font() == *attributes.font)) {
-        textView.setFont(*attributes.font);
-    }
-    // A page that ends inside a paragraph is justified to its last line.
-    textView.setTextContinues(i + 1 < m_bookEachTextCount.size() && !pageText.empty() &&
-                              pageText.back() != '\n');
-
-    gfx::Font labelFont = attributes.font ? attributes.font->withSize(15) : gfx::Font::systemFont(15);
-    page->chapterNameLabel()->setText(m_chapterTitle);
-    page->chapterNameLabel()->setFont(labelFont);
-    char number[64];
-    std::snprintf(number, sizeof number, " %llu / %llu ", static_cast<unsigned long long>(i + 1),
-                  static_cast<unsigned long long>(m_totalPages));
-    page->pageNumLabel()->setText(number);
-    page->pageNumLabel()->setFont(labelFont);
-    page->setPageNum(static_cast<int32_t>(i));
-
-    if (dayMode()) {
-        auto style = SearchReaderStyle::styleAtIndex(
-            ns::UserDefaults::standard().integerForKey("Corvanthe_readmodeal"));
-        bool padLandscape = ns::DeviceProfile::current().isPad() && Common::getDeviceDirection();
-        const gfx::Color& background = padLandscape ? style->bottomColorL() : style->bottomColorV();
-        textView.setTextColor(style->textColor());
-        page->chapterNameLabel()->setTextColor(style->textColor());
-        page->pageNumLabel()->setTextColor(style->textColor());
-        textView.setBackgroundColor(background);
-        pageView->setBackgroundColor(background);
-        view()->setBackgroundColor(background);
-    } else {
-        gfx::Color text = Common::getColor("969696"), background = Common::getColor("292929");
-        textView.setTextColor(text);
-        textView.setBackgroundColor(background);
-        page->chapterNameLabel()->setTextColor(text);
-        page->pageNumLabel()->setTextColor(text);
-        pageView->setBackgroundColor(background);
-        view()->setBackgroundColor(background);
-    }
-    reports.push_back("page: " + std::to_string(i));
     return page;
 }
 
 void ReaderHost::showFirstPage(uint64_t page) {
-    m_pageViewController = std::make_shared<ui::PageViewController>(
-        ui::PageViewControllerTransitionStyle::PageCurl,
-        ui::PageViewControllerNavigationOrientation::Horizontal, ui::PageViewControllerSpineLocation::Min);
+    makePageViewController();
     auto controller = viewControllerAtIndex(page);
     if (!controller) {
         return;
     }
-    m_pageViewController->view()->setFrame(controller->view()->frame());
-    m_pageViewController->setViewControllers({controller}, ui::PageViewControllerNavigationDirection::Forward,
-                                             false);
-    addChildViewController(m_pageViewController);
-    view()->addSubview(m_pageViewController->view());
-    m_pageViewController->didMoveToParentViewController(this);
+    installPage(controller);
+    addPageViewToView();
 }
 
 void ReaderHost::showFirstChapter(const std::string& title, const std::string& text, int contentType) {
@@ -166,32 +71,13 @@ void ReaderHost::showFirstChapter(const std::string& title, const std::string& t
 }
 
 void ReaderHost::addFunctionView() {
-    const ns::DeviceProfile device = ns::DeviceProfile::current();
-    gfx::Rect s = ui::Screen::main().bounds();
-    gfx::Rect band{0, s.height() - 50, s.width(), 50};
-    if (device.idiom == ns::Idiom::Pad) {
-        bool oldLandscape = device.systemVersionFloat() < 8.0f && device.isLandscape();
-        band = oldLandscape ? gfx::Rect{(s.height() - s.width()) / 2, s.width() - 90, s.width(), 90}
-                            : gfx::Rect{0, s.height() - 90, s.width(), 90};
-    }
-    m_adsViewController = std::make_shared<AdsViewController>();
-    m_adsViewController->view()->setFrame(band);
-    m_adsViewController->setAdRootController(sharedFromThis());
-    m_adsViewController->view()->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
-                                                     ui::FlexibleTopMargin);
-    view()->addSubview(m_adsViewController->view());
-    m_adsViewController->setIsShown(true);
+    LookChapterViewController::addFunctionView();
     reports.push_back("ads: placed");
 }
 
 void ReaderHost::helpOverlayCheck() {
-    ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    if (!defaults.objectForKey("needTxtHelp")) {
-        defaults.setBool("needTxtHelp", false);
-    }
-    if (defaults.boolForKey("needTxtHelp")) {
-        menuViewShow();
-        DAMarksHelper::showHomeMarksInViewController(*this);
+    LookChapterViewController::helpOverlayCheck();
+    if (ns::UserDefaults::standard().boolForKey("needTxtHelp")) {
         reports.push_back("help: shown");
     }
 }
@@ -201,12 +87,10 @@ void ReaderHost::menuViewShow() {
 }
 
 void ReaderHost::leave() {
-    if (!m_adsViewController) {
+    if (!adsViewController()) {
         return;
     }
-    m_adsViewController->stopAds();
-    m_adsViewController->setAdRootController(nullptr);
-    m_adsViewController.reset();
+    stopFunctionView();
     reports.push_back("ads: stopped");
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-// A stand-in for the reading screen: what it does with the reader's pages and panels, step for
-// step, so that their tests run before the screen exists (and later against it). It paginates a
-// chapter, fills page controllers as the screen does for a page index and shows them in a page
-// view controller, and records every report it gets.
+// The reading screen as the reader's pages and panels tests drive it: the real screen, opened for
+// no book, taking a chapter's text directly instead of loading one, with the hand-overs of the
+// chapter list (not yet the screen's) recorded. It paginates a chapter, fills page controllers for
+// a page index and shows them in a page view controller, and records every report it gets.
 //
-// Pagination is reached only through paginate() and pageAttributes(): the one place that knows how
-// the paginator takes its font, size and spacing.
+// Pagination for comparison is reached only through paginate() and pageAttributes(): the one place
+// that knows how the paginator takes its font, size and spacing.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,11 +21,12 @@
 #include "reader/ChapterListViewController.h"
 #include "reader/E_Paging.h"
 #include "reader/ReaderMenuDelegates.h"
+#include "reader/screen/LookChapterViewController.h"
 
 class AdsViewController;
 class PageReadingViewController;
 
-class ReaderHost : public ui::ViewController,
+class ReaderHost : public LookChapterViewController,
                    public ChapterListDelegate,
                    public E_SettingTopBarDelegate,
                    public E_SettingBottomBarDelegate,
@@ -40,18 +41,17 @@ public:
     // The text area pages are cut for: (screen width − 10) × (screen height − band − 20 − 35 − gap),
     // with the band 50 and the gap 15 on a phone, 90 and 20 on a pad (an old pad in landscape takes
     // the screen's height as its width).
-    static gfx::Size textArea();
+    static gfx::Size textArea() { return LookChapterViewController::textArea(); }
     // The paginator for a chapter, cut for the text area and the current settings.
     static std::unique_ptr<E_Paging> paginate(const std::string& chapter, gfx::Size area = textArea());
     // The attributes of a page's text: the reader font, size and line spacing of the settings.
     static text::Attributes pageAttributes(const E_Paging& paginater);
 
-    // Takes a chapter: paginates it and keeps its page lengths (bookEachTextCount).
+    // Takes a chapter: the settings read again, the text paginated and its page lengths kept.
     void setChapter(const std::string& title, const std::string& text);
-    // viewControllerAtIndex: a page controller from the scene, filled with page i, or nullptr when
-    // there are no pages or i is past the last.
+    // The screen's viewControllerAtIndex:, recorded ("page: i") when it makes a page.
     std::shared_ptr<PageReadingViewController> viewControllerAtIndex(uint64_t i);
-    // The first display: the page view controller showing page `currentPage`, its view taking that
+    // The first display: the page view controller showing page `page`, its view taking that
     // page's frame, added to the host's view.
     void showFirstPage(uint64_t page = 0);
 
@@ -59,16 +59,14 @@ public:
     // placed, and, for a book read from its folder (source 0) or of the first service (1), the
     // help-overlay check.
     void showFirstChapter(const std::string& title, const std::string& text, int contentType);
-    // addFunctionView: the banner slot made, framed as the band at the foot of the screen and added
-    // on top.
+    // The screen's addFunctionView, recorded.
     void addFunctionView();
-    // "needTxtHelp": stored NO when absent; when it reads YES the reading menu opens and the help
-    // overlay is laid over the host.
+    // The screen's help check, recorded when the overlay is laid.
     void helpOverlayCheck();
     // Leaving the reader: the slot stopped, its root controller cleared and the slot dropped.
     void leave();
-    // The reading menu's toggle; the stand-in only records it.
-    void menuViewShow();
+    // The reading menu's toggle; recorded.
+    void menuViewShow() override;
 
     // The book the chapter list is opened for: the catalogue (the folder's titles for a shelf
     // book), the chapter read, the source number (0 a shelf book) and the shelf record.
@@ -89,14 +87,6 @@ public:
     // The list's hand-overs, recorded ("section: n local|online", "bookmark: id").
     void readingSpecifiedSection(std::int64_t chapter, bool isLocalBook) override;
     void readingBookMark(const DataController::BookRef& bookmark) override;
-
-    const std::shared_ptr<AdsViewController>& adsViewController() const { return m_adsViewController; }
-    const E_Paging* paginater() const { return m_paginater.get(); }
-    const std::vector<int64_t>& bookEachTextCount() const { return m_bookEachTextCount; }
-    uint64_t currentPage() const { return m_currentPage; }
-    uint64_t pageStartNumber() const { return m_pageStartNumber; }
-    uint64_t totalPages() const { return m_totalPages; }
-    const std::shared_ptr<ui::PageViewController>& pageViewController() const { return m_pageViewController; }
 
     // The reading menu's reports, recorded by name ("sliderToChapterPage: 3"). An operation named
     // in `unanswered` is one the host does not respond to (it still records a report sent to it
@@ -135,14 +125,4 @@ public:
 
     // Every report the host received, in order ("name: detail").
     std::vector<std::string> reports;
-
-private:
-    std::unique_ptr<E_Paging> m_paginater;
-    std::vector<int64_t> m_bookEachTextCount;
-    std::string m_chapterTitle;
-    uint64_t m_currentPage = 0;
-    uint64_t m_pageStartNumber = 0;
-    uint64_t m_totalPages = 0;
-    std::shared_ptr<ui::PageViewController> m_pageViewController;
-    std::shared_ptr<AdsViewController> m_adsViewController;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "platform/foundation/Clock.h"
@@ -321,6 +323,35 @@ void HeadlessDriver::spotlight(const std::string& keyword) {
     pump();
 }
 
+namespace {
+
+std::mutex& hooksMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, std::function<bool()>>& callHooks() {
+    static std::map<std::string, std::function<bool()>> table;
+    return table;
+}
+
+}  // namespace
+
+void HeadlessDriver::registerHook(const std::string& name, std::function<bool()> hook) {
+    std::lock_guard lock(hooksMutex());
+    if (hook) {
+        callHooks()[name] = std::move(hook);
+    } else {
+        callHooks().erase(name);
+    }
+}
+
+void HeadlessDriver::setReachability(ns::ReachabilityKind kind) {
+    ns::DeviceProfile profile = ns::DeviceProfile::current();
+    profile.reachability = kind;
+    ns::DeviceProfile::setCurrent(profile);
+}
+
 HeadlessDriver::ScriptResult HeadlessDriver::runScript(const std::string& script,
                                                        const std::string& screenshotDir) {
     ScriptResult result;
@@ -419,6 +450,39 @@ HeadlessDriver::ScriptResult HeadlessDriver::runScript(const std::string& script
             fetch();
         } else if (command == "spotlight") {
             spotlight(restOfLine(in));
+        } else if (command == "shake") {
+            if (!key("shake")) {
+                return fail("the shake went nowhere");
+            }
+        } else if (command == "reachability") {
+            std::string name;
+            in >> name;
+            if (name == "wifi") {
+                setReachability(ns::ReachabilityKind::WiFi);
+            } else if (name == "wwan") {
+                setReachability(ns::ReachabilityKind::WWAN);
+            } else if (name == "none") {
+                setReachability(ns::ReachabilityKind::None);
+            } else {
+                return fail("unknown reachability " + name);
+            }
+        } else if (command == "call") {
+            const std::string name = restOfLine(in);
+            std::function<bool()> hook;
+            {
+                std::lock_guard lock(hooksMutex());
+                auto found = callHooks().find(name);
+                if (found != callHooks().end()) {
+                    hook = found->second;
+                }
+            }
+            if (!hook) {
+                return fail("no hook " + name);
+            }
+            if (!hook()) {
+                return fail("hook " + name + " failed");
+            }
+            pump();
         } else {
             return fail("unknown command " + command);
         }

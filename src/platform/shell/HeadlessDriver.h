@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/DeviceProfile.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/Touch.h"
@@ -80,7 +81,8 @@ public:
 
     // Runs a script, one command a line (see README of the shell): tap X Y, tap-text TEXT,
     // swipe X1 Y1 X2 Y2 [SECONDS], long-press X Y [SECONDS], type TEXT, key NAME, wait SECONDS,
-    // screenshot NAME, rotate ORIENTATION, background, foreground, fetch, spotlight KEYWORD.
+    // screenshot NAME, rotate ORIENTATION, background, foreground, fetch, spotlight KEYWORD,
+    // shake, reachability wifi|wwan|none, call NAME (a hook registered with registerHook).
     // Blank lines and lines starting with '#' are skipped.
     struct ScriptResult {
         bool ok = true;
@@ -90,6 +92,12 @@ public:
     };
     ScriptResult runScript(const std::string& script, const std::string& screenshotDir);
     ScriptResult runScriptFile(const std::string& path, const std::string& screenshotDir);
+
+    // A named step a script reaches with "call NAME" (replacing one of the same name); an empty
+    // function removes it. A hook answers false when it could not do its step.
+    static void registerHook(const std::string& name, std::function<bool()> hook);
+    // How the simulated device reaches the network from now on.
+    static void setReachability(ns::ReachabilityKind kind);
 
 private:
     void send(ui::TouchPhase phase, gfx::Point point);

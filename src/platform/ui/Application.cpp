@@ -242,6 +242,11 @@ void Application::beginReceivingRemoteControlEvents() {
     m_receivingRemoteControlEvents = true;
 }
 
+void Application::endReceivingRemoteControlEvents() {
+    std::lock_guard lock(m_mutex);
+    m_receivingRemoteControlEvents = false;
+}
+
 bool Application::isReceivingRemoteControlEvents() const {
     std::lock_guard lock(m_mutex);
     return m_receivingRemoteControlEvents;

@@ -147,6 +147,7 @@ public:
     bool isRegisteredForRemoteNotifications() const;
     unsigned registeredRemoteNotificationTypes() const;
     void beginReceivingRemoteControlEvents();
+    void endReceivingRemoteControlEvents();
     bool isReceivingRemoteControlEvents() const;
 
     // Local notifications. Scheduled ones fire at their date while the run loop runs: each is

@@ -32,6 +32,12 @@ enum class CleaningChain {
     WebSearch,  // break list, cleaner, HTML, "\n\r    " paragraphs
     YiSou,      // break list and line feeds, cleaner, HTML, "\n  " paragraphs after "\n    "
     ZhuiShu,    // line feeds, cleaner, HTML, "\n  " paragraphs after "\n    "
+    // The chains a stored chapter file is read with by the reading screen. A book opened without a
+    // saved position shows its first chapter through the "open" chains, every later chapter (and
+    // the first when a position is kept) through the folder chains.
+    FolderYiSou,      // break list and line feeds, HTML, "\n  " paragraphs after "\n    " (no cleaner)
+    FolderOpenYiSou,  // break list, HTML, "\n\r    " paragraphs (no cleaner)
+    FolderZhuiShu,    // line feeds become "\n  " paragraphs after "\n    "; tags stay
 };
 
 // The header fields a catalogue request carries (the shelf's check for new chapters).
@@ -72,6 +78,11 @@ struct SourceInfo {
     net::HttpRequest (*chapterRequest)(const ChapterEntry* entry,
                                        const std::string& bookId,
                                        const std::string& bookSecondId);
+
+    // How the reading screen cleans a chapter file of a shelf book of this source: on a later load
+    // and at opening without a saved position.
+    CleaningChain folderCleaning;
+    CleaningChain folderOpenCleaning;
 };
 
 const SourceInfo& sourceInfo(BookSource source);

@@ -164,6 +164,25 @@ constexpr CleaningStep kZhuiShuChain[] = {
     {Step::Replace, "@@@", "\n  "},
     {Step::Prefix, {}, "\n    "},
 };
+// A stored chapter file: the reading screen's own chains, which leave out the cleaner (and, for
+// ZhuiShu, the HTML step).
+constexpr CleaningStep kFolderYiSouChain[] = {
+    {Step::BreakMarks},
+    {Step::Replace, "\n", "@@@"},
+    {Step::Html},
+    {Step::Replace, "@@@", "\n  "},
+    {Step::Prefix, {}, "\n    "},
+};
+constexpr CleaningStep kFolderOpenYiSouChain[] = {
+    {Step::BreakMarks},
+    {Step::Html},
+    {Step::Replace, "@@@", "\n\r    "},
+};
+constexpr CleaningStep kFolderZhuiShuChain[] = {
+    {Step::Replace, "\n", "@@@"},
+    {Step::Replace, "@@@", "\n  "},
+    {Step::Prefix, {}, "\n    "},
+};
 // clang-format on
 
 std::span<const CleaningStep> stepsOf(CleaningChain chain) {
@@ -176,6 +195,12 @@ std::span<const CleaningStep> stepsOf(CleaningChain chain) {
             return kYiSouChain;
         case CleaningChain::ZhuiShu:
             return kZhuiShuChain;
+        case CleaningChain::FolderYiSou:
+            return kFolderYiSouChain;
+        case CleaningChain::FolderOpenYiSou:
+            return kFolderOpenYiSouChain;
+        case CleaningChain::FolderZhuiShu:
+            return kFolderZhuiShuChain;
     }
     return {};
 }

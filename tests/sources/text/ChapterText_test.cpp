@@ -118,6 +118,16 @@ TEST(ChapterText, CleaningChainsRunTheirStepsInOrder) {
         {"YiSou: advertising", CleaningChain::YiSou, "甲\n" + ad + "乙", u"\n    甲\n  乙"},
         {"ZhuiShu: empty", CleaningChain::ZhuiShu, "", u"\n    "},
         {"first service: outside the BMP", CleaningChain::WebSearch, "𠮷<br>😀", u"𠮷\n\r    😀"},
+
+        // A shelf book's stored files: the reader's own chains leave the cleaner out.
+        {"folder YiSou: line feeds and breaks", CleaningChain::FolderYiSou, "甲\n乙<br>丙",
+         u"\n    甲\n  乙\n  丙"},
+        {"folder YiSou: advertising stays", CleaningChain::FolderYiSou, "甲" + ad,
+         u"\n    甲" + ns::toUtf16(ad)},
+        {"folder YiSou at opening: line feeds collapse", CleaningChain::FolderOpenYiSou, "甲<br>乙\n丙",
+         u"甲\n\r    乙 丙"},
+        {"folder ZhuiShu: tags and references stay", CleaningChain::FolderZhuiShu, "<b>甲</b>&amp;\n乙",
+         u"\n    <b>甲</b>&amp;\n  乙"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ChapterText::clean(c.text, c.chain), c.page) << c.name;

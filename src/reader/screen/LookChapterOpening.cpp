@@ -1,0 +1,585 @@
+// The reading screen's spine: opening a book, the observers, the first display, the brightness
+// overlay and the life cycle.
+#include <algorithm>
+
+#include "core/AppSession.h"
+#include "core/Common.h"
+#include "core/DataController.h"
+#include "core/MainStoryboard.h"
+#include "core/ThemeColor.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Strings.h"
+#include "platform/foundation/Timer.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kit/HUD.h"
+#include "platform/kit/StatusBarMessage.h"
+#include "platform/net/DataTask.h"
+#include "platform/net/RequestOperation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "reader/AdsViewController.h"
+#include "reader/DAMarksHelper.h"
+#include "reader/PageReadingViewController.h"
+#include "reader/screen/LookChapterViewController.h"
+#include "sources/download/BookFolder.h"
+#include "sources/download/DownloadNotifications.h"
+#include "sources/requests/BookDetailModel.h"
+#include "sources/requests/ChapterModel.h"
+#include "sources/requests/LeiDianChapterModel.h"
+#include "sources/requests/LeiDianDetailModel.h"
+#include "sources/requests/YiSouBookDetailModel.h"
+#include "sources/requests/YiSouChapterModel.h"
+#include "sources/requests/ZhuiShuChapterModel.h"
+#include "sources/requests/ZhuiShuDetailModel.h"
+
+namespace {
+
+AppSession* session() {
+    AppState* state = AppState::current();
+    return state ? &state->session() : nullptr;
+}
+
+// The screen's bounds; an old system on a landscape status bar reports them upright.
+gfx::Rect screenFrame() {
+    gfx::Rect bounds = ui::Screen::main().bounds();
+    if (ns::DeviceProfile::current().systemVersionFloat() < 8.0f && Common::getDeviceDirection()) {
+        return {0, 0, bounds.height(), bounds.width()};
+    }
+    return bounds;
+}
+
+}  // namespace
+
+LookChapterViewController::LookChapterViewController() = default;
+
+LookChapterViewController::~LookChapterViewController() {
+    cancelPendingWork();
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    for (const ns::ObserverToken& token : m_observerTokens) {
+        ns::NotificationCenter::defaultCenter().removeObserver(token);
+    }
+}
+
+std::shared_ptr<LookChapterViewController> LookChapterViewController::self() {
+    return std::static_pointer_cast<LookChapterViewController>(sharedFromThis());
+}
+
+void LookChapterViewController::performLater(double seconds, std::function<void()> fn) {
+    std::weak_ptr<LookChapterViewController> weak = self();
+    // The timers are kept so that leaving the screen ends them; the run loop would otherwise keep
+    // a step that works on a screen nobody shows.
+    std::erase_if(m_pending, [](const std::shared_ptr<ns::Timer>& timer) { return !timer->isValid(); });
+    m_pending.push_back(ns::performAfterDelay(seconds, [weak, fn = std::move(fn)] {
+        auto screen = weak.lock();
+        if (screen && !screen->m_hasLeft) {
+            fn();
+        }
+    }));
+}
+
+void LookChapterViewController::cancelPendingWork() {
+    for (const auto& timer : m_pending) {
+        timer->invalidate();
+    }
+    m_pending.clear();
+    ++m_requestGeneration;
+    cancelChapterRequest();
+}
+
+void LookChapterViewController::cancelChapterRequest() {
+    if (m_getBookChapterTask) {
+        m_getBookChapterTask->cancel();
+        m_getBookChapterTask.reset();
+    }
+    if (m_firstLoadOperation) {
+        m_firstLoadOperation->cancel();
+        m_firstLoadOperation.reset();
+    }
+}
+
+void LookChapterViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    // A screen left open by an earlier reader must not keep this one in auto-read.
+    if (AppSession* s = session()) {
+        s->setIsAutoRead(false);
+    }
+    m_autoReadAlert = false;
+    m_isYuyinModel = false;
+    m_isYunyinSpeedShow = false;
+    m_isbackgroundPausedComeBack = false;
+    m_textviewScrollY = 0;
+    m_menumIsHidden = true;
+
+    readSettings();
+    ns::UserDefaults& defaults = ns::UserDefaults::standard();
+
+    view()->setFrame(screenFrame());
+    m_startReadTime = ns::Clock::wall();
+    m_colorPickerIsPop = false;
+    if (!m_bookModel) {
+        m_bookModel = std::make_shared<BookModel>();
+    }
+
+    auto& center = ns::NotificationCenter::defaultCenter();
+    // The position and reading-time saves of these two belong to the leaving code.
+    center.addObserver(self(), ui::ApplicationDidBecomeActiveNotification, [](const ns::Notification&) {});
+    center.addObserver(self(), ui::ApplicationDidEnterBackgroundNotification, [](const ns::Notification&) {});
+
+    ui::Application::shared().setStatusBarStyle(
+        defaults.integerForKey("1") != 0 ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::Default);
+    m_currentPage = 1;
+
+    bool registerRest = true;
+    switch (contentType) {
+        case 0:
+            registerRest = false;
+            folderFirstLoad();
+            registerRest = m_pageViewController != nullptr;
+            break;
+        case 1:
+        case 2:
+        case 4:
+        case 6:
+        case 7:
+            onlineFirstLoad();
+            break;
+        default:
+            break;
+    }
+    if (registerRest) {
+        registerObservers();
+    }
+}
+
+void LookChapterViewController::readSettings() {
+    ns::UserDefaults& defaults = ns::UserDefaults::standard();
+    m_currentFontStyleNum = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_Font_Style"));
+    m_lineSpacing = defaults.floatForKey("Corvanthe_Font_Spacing");
+    m_currentTsWord = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_TS"));
+    m_currentReadBgNum = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_readmodeal"));
+    m_readBookFontSize = defaults.floatForKey("Corvanthe_Font_Size");
+}
+
+void LookChapterViewController::registerObservers() {
+    if (m_observersRegistered) {
+        return;
+    }
+    m_observersRegistered = true;
+    auto& center = ns::NotificationCenter::defaultCenter();
+    auto owner = self();
+    std::weak_ptr<LookChapterViewController> weak = owner;
+    auto onMain = [&](const char* name,
+                      std::function<void(LookChapterViewController&, const ns::Notification&)> fn) {
+        m_observerTokens.push_back(center.addObserverForName(
+            name, ns::NotificationCenter::Queue::Main,
+            [weak, fn = std::move(fn)](const ns::Notification& notification) {
+                if (auto screen = weak.lock(); screen && !screen->m_hasLeft) {
+                    fn(*screen, notification);
+                }
+            },
+            owner));
+    };
+    center.addObserver(owner, "Corvanthe_Font_Size_Change", [weak](const ns::Notification&) {
+        if (auto screen = weak.lock()) {
+            screen->preferredContentSizeChanged();
+        }
+    });
+    center.addObserver(owner, "Corvanthe_Background_Change", [weak](const ns::Notification&) {
+        if (auto screen = weak.lock()) {
+            screen->preferredContentBackgroundChanged();
+        }
+    });
+    onMain(ThemeColor::kThemeChangedNotification,
+           [](LookChapterViewController& screen, const ns::Notification&) {
+               screen.preferredContentBackgroundChanged();
+           });
+    onMain(DownloadNotifications::kBookDownloadFinishedNotification,
+           [](LookChapterViewController& screen, const ns::Notification& n) {
+               screen.onBookDownloadFinished(n);
+           });
+    onMain(
+        DownloadNotifications::kBookUpdateFinishedNotification,
+        [](LookChapterViewController& screen, const ns::Notification& n) { screen.onBookUpdateFinished(n); });
+    // Nothing posts these three; they are kept so that a poster added later finds the reader.
+    center.addObserver(owner, "stopAnimation", [](const ns::Notification&) {});
+    center.addObserver(owner, "ChapterListClickUpdate", [](const ns::Notification&) {});
+    center.addObserver(owner, "ActivityStart", [](const ns::Notification&) {});
+    onMain(ui::ApplicationDidChangeStatusBarOrientationNotification,
+           [](LookChapterViewController& screen, const ns::Notification&) { screen.onOrientationChange(); });
+}
+
+void LookChapterViewController::folderFirstLoad() {
+    kit::HUD::dismiss();
+    getChapterNameList();
+    if (m_chapters.empty()) {
+        performLater(1.0, [this] { comeBackBeforeviewController(); });
+        // Posted after leaving; the screen may be gone by then, the post is not.
+        std::string name = bookName, author = bookAuthor;
+        // Not one of the screen's own steps: leaving does not cancel it.
+        ns::performAfterDelay(1.0, [name, author] {
+            ns::Value info = ns::Value::dictionary();
+            info.set("bookName", name);
+            info.set("bookAuthor", author);
+            ns::NotificationCenter::defaultCenter().post("BookError", info);
+        });
+        return;
+    }
+    const BookModel book = localBookModel ? *localBookModel : BookModel{};
+    DataController::BookRef row = DataController::queryReadSchedule(
+        book.bookName, book.BookAuthor, interceptionLink(book.bookDownloadWebPath));
+    m_currentRscheduleID = row ? row->RScheduleID : 0;
+    if (bookPath.empty()) {
+        return;
+    }
+    // No row reads as a record of zeros.
+    const std::int64_t savedChapter = row ? row->rScheduleChapter : 0;
+    const bool saved = savedChapter < book.bookSubCount;
+    currentChapter = saved ? savedChapter : book.bookSubCount - 1;
+    // A shelf row that counts no chapter, or fewer titles than it counts, must not send the index
+    // outside the list.
+    currentChapter =
+        std::clamp<std::int64_t>(currentChapter, 0, static_cast<std::int64_t>(m_chapters.size()) - 1);
+
+    std::int64_t rawLength = 0;
+    std::u16string text = folderChapterText(currentChapter, true, true, &rawLength);
+    const std::int64_t markWord = saved ? (row ? row->rScheduleWordNumber : 0) : rawLength;
+
+    m_contentText = text;
+    m_hasContentText = true;
+    ns::UserDefaults& defaults = ns::UserDefaults::standard();
+    m_lineSpacing = defaults.floatForKey("Corvanthe_Font_Spacing");
+    m_animType = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_Read_Animation"));
+    makePageViewController();
+    m_currentPage = 0;
+    m_pageStartNumber = 0;
+    if (m_currentRscheduleID != 0) {
+        loadLocalBookChapter(currentChapter, 2, markWord, 2, true);
+    } else {
+        showTextOnFirstPage(text, true);
+    }
+    finishFirstDisplay(false, true, true);
+}
+
+void LookChapterViewController::makePageViewController() {
+    if (m_pageViewController) {
+        m_pageViewController->willMoveToParentViewController(nullptr);
+        m_pageViewController->view()->removeFromSuperview();
+        m_pageViewController->removeFromParentViewController();
+    }
+    m_pageViewController = std::make_shared<ui::PageViewController>(
+        ui::PageViewControllerTransitionStyle::PageCurl,
+        ui::PageViewControllerNavigationOrientation::Horizontal, ui::PageViewControllerSpineLocation::Min);
+    m_pageViewController->dataSource = std::static_pointer_cast<ui::PageViewControllerDataSource>(self());
+    m_pageViewController->delegate = std::static_pointer_cast<ui::PageViewControllerDelegate>(self());
+}
+
+void LookChapterViewController::paginateChapter(const std::u16string& text) {
+    m_contentText = text;
+    m_hasContentText = true;
+    m_bookEachTextCount = pagingText(text);
+    m_currentPage = 0;
+    m_pageStartNumber = 0;
+    m_totalPages = static_cast<std::int64_t>(m_bookEachTextCount.size());
+}
+
+void LookChapterViewController::showTextOnFirstPage(const std::u16string& text, bool emptyIsOnePage) {
+    paginateChapter(text);
+    if (m_bookEachTextCount.empty() && emptyIsOnePage) {
+        m_bookEachTextCount = {0};
+        m_totalPages = 1;
+    }
+    auto page = viewControllerAtIndex(0);
+    bookMarkStatus();
+    installPage(page);
+}
+
+void LookChapterViewController::installPage(const std::shared_ptr<PageReadingViewController>& page) {
+    if (!page || !m_pageViewController) {
+        return;
+    }
+    m_pageViewController->view()->setFrame(page->view()->frame());
+    m_pageViewController->setViewControllers({page}, ui::PageViewControllerNavigationDirection::Forward,
+                                             false);
+}
+
+void LookChapterViewController::addPageViewToView() {
+    addChildViewController(m_pageViewController);
+    view()->addSubview(m_pageViewController->view());
+    m_pageViewController->didMoveToParentViewController(this);
+}
+
+void LookChapterViewController::finishFirstDisplay(bool online, bool helpCheck, bool colourRefresh) {
+    addPageViewToView();
+
+    for (const auto& gesture : m_pageGestures) {
+        view()->removeGestureRecognizer(gesture.get());
+    }
+    m_pageGestures.clear();
+    auto screen = self();
+    auto delegate = std::static_pointer_cast<ui::GestureRecognizerDelegate>(screen);
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->addTarget(screen, &LookChapterViewController::tappedWithGestureRecognizer);
+    m_pageGestures.push_back(tap);
+    const std::pair<unsigned, void (LookChapterViewController::*)()> swipes[] = {
+        {ui::SwipeDirectionLeft, &LookChapterViewController::leftRightSwipToNextPage},
+        {ui::SwipeDirectionRight, &LookChapterViewController::leftRightSwipToLastPage},
+        {ui::SwipeDirectionUp, &LookChapterViewController::upDownSwipToNextPage},
+        {ui::SwipeDirectionDown, &LookChapterViewController::upDownSwipToLastPage},
+    };
+    std::weak_ptr<LookChapterViewController> weak = screen;
+    for (const auto& [direction, action] : swipes) {
+        auto swipe = std::make_shared<ui::SwipeGestureRecognizer>();
+        swipe->direction = direction;
+        swipe->addAction(
+            [weak, action](ui::GestureRecognizer&) {
+                if (auto s = weak.lock()) {
+                    ((*s).*action)();
+                }
+            },
+            screen);
+        m_pageGestures.push_back(swipe);
+    }
+    for (const auto& gesture : m_pageGestures) {
+        gesture->delegate = delegate;
+        view()->addGestureRecognizer(gesture);
+    }
+
+    addFunctionView();
+    if (colourRefresh) {
+        preferredContentBackgroundChanged();
+    }
+    if (online) {
+        kit::HUD::dismiss();
+    }
+    // The overlay goes on after the current pass, above the page view added just now.
+    ns::dispatchMain([weak] {
+        if (auto s = weak.lock(); s && !s->m_hasLeft) {
+            s->installBrightnessWindow();
+        }
+    });
+    if (helpCheck) {
+        helpOverlayCheck();
+    }
+    m_lastClickTime.reset();
+}
+
+void LookChapterViewController::helpOverlayCheck() {
+    ns::UserDefaults& defaults = ns::UserDefaults::standard();
+    if (!defaults.objectForKey("needTxtHelp")) {
+        defaults.setBool("needTxtHelp", false);
+    }
+    if (defaults.boolForKey("needTxtHelp")) {
+        menuViewShow();
+        DAMarksHelper::showHomeMarksInViewController(*this);
+    }
+}
+
+void LookChapterViewController::installBrightnessWindow() {
+    if (m_brightnessWindow) {
+        m_brightnessWindow->removeFromSuperview();
+    }
+    m_brightnessWindow = std::make_shared<ui::View>();
+    m_brightnessWindow->setBackgroundColor(gfx::Color::black());
+    m_brightnessWindow->setAlpha(ns::UserDefaults::standard().floatForKey("Corvanthe_Transoarency"));
+    m_brightnessWindow->setUserInteractionEnabled(false);
+    m_brightnessWindow->setFrame(screenFrame());
+    view()->addSubview(m_brightnessWindow);
+}
+
+void LookChapterViewController::addFunctionView() {
+    const ns::DeviceProfile device = ns::DeviceProfile::current();
+    gfx::Rect s = ui::Screen::main().bounds();
+    gfx::Rect band{0, s.height() - 50, s.width(), 50};
+    if (device.isPad()) {
+        bool oldLandscape = device.systemVersionFloat() < 8.0f && device.isLandscape();
+        band = oldLandscape ? gfx::Rect{(s.height() - s.width()) / 2, s.width() - 90, s.width(), 90}
+                            : gfx::Rect{0, s.height() - 90, s.width(), 90};
+    }
+    if (m_adsViewController) {
+        m_adsViewController->stopAds();
+    }
+    m_adsViewController = std::make_shared<AdsViewController>();
+    m_adsViewController->view()->setFrame(band);
+    m_adsViewController->setAdRootController(sharedFromThis());
+    m_adsViewController->view()->setAutoresizingMask(ui::FlexibleLeftMargin | ui::FlexibleRightMargin |
+                                                     ui::FlexibleTopMargin);
+    view()->addSubview(m_adsViewController->view());
+    m_adsViewController->setIsShown(true);
+}
+
+void LookChapterViewController::stopFunctionView() {
+    if (!m_adsViewController) {
+        return;
+    }
+    m_adsViewController->stopAds();
+    m_adsViewController->setAdRootController(nullptr);
+    m_adsViewController.reset();
+}
+
+void LookChapterViewController::menuViewShow() {}
+
+void LookChapterViewController::menuViewHidden() {
+    m_menumIsHidden = true;
+}
+
+void LookChapterViewController::sendNotification() {
+    ns::Value info = ns::Value::dictionary();
+    info.set("bookName", bookName);
+    info.set("bookAuthor", bookAuthor);
+    ns::NotificationCenter::defaultCenter().post("BookError", info);
+}
+
+void LookChapterViewController::comeBackBeforeviewController() {
+    if (m_hasLeft) {
+        return;
+    }
+    cancelPendingWork();
+    m_hasLeft = true;
+    stopFunctionView();
+    auto& center = ns::NotificationCenter::defaultCenter();
+    center.removeObserver(this);
+    for (const ns::ObserverToken& token : m_observerTokens) {
+        center.removeObserver(token);
+    }
+    m_observerTokens.clear();
+    if (AppSession* s = session()) {
+        s->setCurrentviewType(contentType == 0 ? ViewType::Shelf : ViewType::Detail);
+    }
+    auto keep = self();
+    if (ui::NavigationController* navigation = navigationController();
+        navigation && navigation->viewControllers().size() > 1 && navigation->topViewController() == this) {
+        navigation->popViewController(true);
+    } else if (presentingViewController()) {
+        dismissViewController(true);
+    }
+    if (auto delegate = dlDelegate.lock()) {
+        delegate->comeBackDLViewController();
+    }
+}
+
+void LookChapterViewController::viewWillAppear(bool animated) {
+    ui::ViewController::viewWillAppear(animated);
+    if (ui::NavigationController* navigation = navigationController()) {
+        navigation->setNavigationBarHidden(true, false);
+    }
+    if (AppSession* s = session()) {
+        s->setCurrentviewType(ViewType::Reader);
+    }
+    bookMarkStatus();
+    if (!m_menumIsHidden) {
+        menuViewHidden();
+    }
+}
+
+void LookChapterViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    ui::Application::shared().beginReceivingRemoteControlEvents();
+    becomeFirstResponder();
+}
+
+void LookChapterViewController::viewWillDisappear(bool animated) {
+    ui::ViewController::viewWillDisappear(animated);
+    ui::Application::shared().endReceivingRemoteControlEvents();
+    resignFirstResponder();
+}
+
+void LookChapterViewController::didReceiveMemoryWarning() {
+    ui::ViewController::didReceiveMemoryWarning();
+}
+
+void LookChapterViewController::onBookDownloadFinished(const ns::Notification& notification) {
+    const ns::Value* info = notification.objectAs<ns::Value>();
+    if (!info) {
+        return;
+    }
+    const std::string name = (*info)[0].stringValue();
+    const std::string author = (*info)[1].stringValue();
+    AppSession* s = session();
+    if (s && s->currentviewType() == ViewType::Reader) {
+        kit::StatusBarMessage::show(name + "下载完成", 1.0, kit::StatusBarMessage::kStyleSuccess);
+    }
+    // Another author's book of the same name is not this one.
+    if (name != bookName || author != bookAuthor) {
+        return;
+    }
+    // The list is read off the main thread into fresh containers and handed over on it, so no
+    // reader of the list ever sees it half filled.
+    const std::string folder = Common::saveBookPath(bookPath);
+    std::weak_ptr<LookChapterViewController> weak = self();
+    ns::dispatchGlobal([weak, folder] {
+        std::vector<std::string> titles;
+        std::map<std::string, std::string> files;
+        BookFolder shelfFolder(folder);
+        if (!shelfFolder.readIndexText()) {
+            return;
+        }
+        for (const BookIndexRecord& record : shelfFolder.readIndex()) {
+            titles.push_back(record.title);
+            files[record.title] = record.fileName;
+        }
+        ns::dispatchMain([weak, titles = std::move(titles), files = std::move(files)]() mutable {
+            if (auto screen = weak.lock(); screen && !screen->m_hasLeft) {
+                screen->swapInChapterList(std::move(titles), std::move(files));
+            }
+        });
+    });
+    // An online book that has just reached the shelf takes its new shelf row.
+    if (contentType != 0 && onLineBookModel) {
+        DataController::BookRef row = DataController::getABookDataFromDL(
+            onLineBookModel->bookName, onLineBookModel->BookAuthor, onLineBookModel->bookSource);
+        if (row && row->bookPK != 0) {
+            // That lookup leaves the source out of the record it gives.
+            row->bookSource = onLineBookModel->bookSource;
+            localBookModel = row;
+        }
+    }
+    m_isUpdateButton = true;
+    if (downLoadOrUpdateButton) {
+        downLoadOrUpdateButton->setImage(gfx::Image::named("iPhone_update"));
+        downLoadOrUpdateButton->setHidden(false);
+    }
+}
+
+void LookChapterViewController::swapInChapterList(std::vector<std::string> titles,
+                                                  std::map<std::string, std::string> files) {
+    m_chapters = std::move(titles);
+    for (auto& [title, file] : files) {
+        m_chapterDics[title] = std::move(file);
+    }
+}
+
+void LookChapterViewController::onBookUpdateFinished(const ns::Notification& notification) {
+    const ns::Value* info = notification.objectAs<ns::Value>();
+    const std::string name = info ? info->stringValue() : "";
+    AppSession* s = session();
+    if (s && s->currentviewType() == ViewType::Reader) {
+        kit::StatusBarMessage::show(name + "更新完成", 1.0, kit::StatusBarMessage::kStyleSuccess);
+    }
+    if (name == bookName) {
+        getChapterNameList();
+        if (downLoadOrUpdateButton) {
+            downLoadOrUpdateButton->setImage(gfx::Image::named("iPhone_update"));
+            downLoadOrUpdateButton->setHidden(false);
+        }
+    }
+}
+
+void LookChapterViewController::onOrientationChange() {
+    if (m_settingToolBar) {
+        m_settingToolBar->removeFromSuperview();
+        m_settingToolBar.reset();
+    }
+    if (m_settingBottomBar) {
+        m_settingBottomBar->removeFromSuperview();
+        m_settingBottomBar.reset();
+    }
+    hideFontPanel();
+    padChangeStatusBarOrientation();
+}

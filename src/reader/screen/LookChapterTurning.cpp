@@ -1,0 +1,263 @@
+// Turning pages: tap zones, swipes, the turn guard, stepping into the neighbouring chapter at a
+// chapter's edge, the transitions, and the shake handler.
+#include <cstdlib>
+
+#include "core/AppSession.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/Random.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kit/HUD.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/SystemSound.h"
+#include "reader/PageReadingViewController.h"
+#include "reader/SearchReaderStyle.h"
+#include "reader/screen/LookChapterViewController.h"
+
+namespace {
+
+bool autoReading() {
+    AppState* state = AppState::current();
+    return state && state->session().isAutoRead();
+}
+
+}  // namespace
+
+std::int64_t LookChapterViewController::chaptersTotalNumberWords(std::int64_t n) const {
+    if (n <= 0) {
+        return 0;
+    }
+    std::int32_t sum = 0;
+    const auto end = std::min<std::int64_t>(n, static_cast<std::int64_t>(m_bookEachTextCount.size()));
+    for (std::int64_t i = 0; i < end; ++i) {
+        sum += static_cast<std::int32_t>(m_bookEachTextCount[static_cast<std::size_t>(i)]);
+    }
+    return sum;
+}
+
+std::string LookChapterViewController::interceptionLink(const std::string& address) {
+    return ChapterListViewController::interceptionLink(address);
+}
+
+void LookChapterViewController::tappedWithGestureRecognizer(ui::GestureRecognizer& recognizer) {
+    const gfx::Point at = recognizer.locationInView(view().get());
+    gfx::Size size = view()->frame().size;
+    const ns::DeviceProfile device = ns::DeviceProfile::current();
+    if (device.isPad()) {
+        const gfx::Rect bounds = ui::Screen::main().bounds();
+        size = device.systemVersionFloat() < 8.0f && device.isLandscape()
+                   ? gfx::Size{bounds.height(), bounds.width()}
+                   : bounds.size;
+    }
+    const auto width = static_cast<float>(size.width);
+    const auto height = static_cast<float>(size.height);
+    const float third = (m_animType == 2 ? height : width) / 3.0f;
+    const auto position = static_cast<float>(m_animType == 2 ? at.y : at.x);
+    const bool previous = position <= third;
+    const bool next = position >= 2 * third;
+    if ((!previous && !next) || m_settingToolBar) {
+        menuViewShow();
+        return;
+    }
+    if (previous) {
+        gotoLastPage();
+    } else {
+        gotoNextPage();
+    }
+}
+
+void LookChapterViewController::leftRightSwipToNextPage() {
+    if (m_animType != 2) {
+        gotoNextPage();
+    }
+}
+
+void LookChapterViewController::leftRightSwipToLastPage() {
+    if (m_animType != 2) {
+        gotoLastPage();
+    }
+}
+
+void LookChapterViewController::upDownSwipToNextPage() {
+    if (m_animType == 2) {
+        gotoNextPage();
+    }
+}
+
+void LookChapterViewController::upDownSwipToLastPage() {
+    if (m_animType == 2) {
+        gotoLastPage();
+    }
+}
+
+bool LookChapterViewController::turnGuardDrops() {
+    const double now = ns::Clock::monotonic();
+    if (m_lastClickTime) {
+        const auto since = static_cast<float>(now - *m_lastClickTime);
+        if (since >= kTurnGuardFrom && since <= kTurnGuardTo) {
+            return true;
+        }
+    }
+    m_lastClickTime = now;
+    return false;
+}
+
+void LookChapterViewController::hideFontPanel() {
+    if (m_fontSettingView) {
+        m_fontSettingView->removeFromSuperview();
+        m_fontSettingView.reset();
+    }
+}
+
+void LookChapterViewController::shakeAtEnd() {
+    ui::shakeView(*view(), m_animType == 2);
+}
+
+void LookChapterViewController::gotoNextPage() {
+    if (autoReading() || turnGuardDrops()) {
+        return;
+    }
+    hideFontPanel();
+    const auto chapterCount =
+        static_cast<std::int64_t>(contentType == 0 ? m_chapters.size() : bookDetailSubDict.size());
+    const bool lastPage = m_currentPage + 1 >= static_cast<std::int64_t>(m_bookEachTextCount.size());
+    if (currentChapter + 1 >= chapterCount && lastPage) {
+        kit::HUD::showInfo("已到本书最终页", 1.0);
+        shakeAtEnd();
+        return;
+    }
+    if (m_currentPage >= m_totalPages - 1) {
+        kit::HUD::show(kLoadingText, kit::HUDMask::Clear);
+        performLater(0.5, [this] { readNextChapter(); });
+        return;
+    }
+    turnTo(m_currentPage + 1, true);
+}
+
+void LookChapterViewController::gotoLastPage() {
+    if (autoReading()) {
+        return;
+    }
+    hideFontPanel();
+    if (turnGuardDrops()) {
+        return;
+    }
+    if (m_currentPage <= 0 && currentChapter != 0) {
+        kit::HUD::show(kLoadingText, kit::HUDMask::Clear);
+        performLater(0.5, [this] { readLastChapter(); });
+        return;
+    }
+    if (m_currentPage <= 0) {
+        shakeAtEnd();
+        kit::HUD::showInfo("已到本书第一页", 1.0);
+        return;
+    }
+    turnTo(m_currentPage - 1, false);
+}
+
+void LookChapterViewController::turnTo(std::int64_t page, bool next) {
+    // The page on screen keeps its fonts, colours and badge; only its texts change.
+    auto built = viewControllerAtIndex(static_cast<std::uint64_t>(page));
+    if (!built) {
+        return;
+    }
+    bookMarkStatus();
+    copyIntoPageOnScreen(*built);
+    if (chapterSlider) {
+        chapterSlider->setValue(static_cast<float>(m_currentPage + 1));
+    }
+    addTransition(next, false);
+}
+
+void LookChapterViewController::readNextChapter() {
+    readingAbookChapters(1, false, 1);
+}
+
+void LookChapterViewController::readLastChapter() {
+    readingAbookChapters(0, false, 0);
+}
+
+void LookChapterViewController::gotoNextChapter() {
+    readNextChapter();
+}
+
+void LookChapterViewController::gotoLastChapter() {
+    readingAbookChapters(0, true, 0);
+}
+
+void LookChapterViewController::addTransition(bool next, bool directionless) {
+    if (m_animType == 1 || !m_pageViewController) {
+        return;
+    }
+    using ui::TransitionSubtype;
+    using ui::TransitionType;
+    TransitionType type = TransitionType::Fade;
+    TransitionSubtype subtype = TransitionSubtype::None;
+    double duration = 0;  // the layer's 0.25 s: the fade of a style outside the list
+    switch (m_animType) {
+        case 0:
+            type = directionless ? TransitionType::Fade
+                                 : (next ? TransitionType::Reveal : TransitionType::MoveIn);
+            subtype = next ? TransitionSubtype::FromRight : TransitionSubtype::FromLeft;
+            duration = 0.5;
+            break;
+        case 2:
+            type = TransitionType::Push;
+            subtype = next ? TransitionSubtype::FromTop : TransitionSubtype::FromBottom;
+            duration = 0.5;
+            break;
+        case 3:
+            type = TransitionType::Push;
+            subtype = next ? TransitionSubtype::FromRight : TransitionSubtype::FromLeft;
+            duration = static_cast<double>(0.3f);
+            break;
+        default:
+            break;
+    }
+    if (directionless) {
+        subtype = TransitionSubtype::None;
+    }
+    auto transition = ui::Transition::make(type, subtype);
+    transition->duration = duration;
+    transition->timingFunction = ui::MediaTimingFunction::named(ui::MediaTimingFunction::Name::EaseInEaseOut);
+    transition->fillMode = ui::FillMode::Both;
+    m_pageViewController->view()->layer().addAnimation(transition, kTransitionKey);
+}
+
+void LookChapterViewController::motionEnded(ui::EventSubtype motion, const ui::Event&) {
+    ns::UserDefaults& defaults = ns::UserDefaults::standard();
+    if (motion == ui::EventSubtype::MotionShake) {
+        if (defaults.boolForKey("Corvanthe_Wave_Switch") &&
+            defaults.stringForKey("NightModelKey").value_or("") != "ThemeName_Night") {
+            randomAlgorithm();
+            ui::SystemSound::play(ui::SystemSound::kVibrate);
+        }
+        return;
+    }
+    ui::SystemSound::play(ui::SystemSound::kVibrate);
+}
+
+void LookChapterViewController::randomAlgorithm() {
+    ns::UserDefaults& defaults = ns::UserDefaults::standard();
+    if (!defaults.boolForKey("Corvanthe_Wave_Switch")) {
+        return;
+    }
+    float c[6];
+    for (float& v : c) {
+        v = static_cast<float>(static_cast<std::uint32_t>(std::rand()) & 0xFFu) / 255.0f;
+    }
+    const auto& styles = SearchReaderStyle::allStyles();
+    const auto& last = styles.back();
+    const gfx::Color background(c[0], c[1], c[2], 1);
+    last->setTextColor(gfx::Color(c[3], c[4], c[5], 1));
+    last->setBackgroundColor(background);
+    last->setStatusColorL(background);
+    last->setStatusColorV(background);
+    last->setBottomColorL(background);
+    last->setBottomColorV(background);
+    defaults.setInteger("Corvanthe_readmodeal", static_cast<std::int64_t>(styles.size()) - 1);
+    preferredContentBackgroundChanged();
+}

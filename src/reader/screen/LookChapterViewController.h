@@ -1,0 +1,421 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/BookModel.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Value.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/gfx/Image.h"
+#include "platform/text/AttributedString.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/PageViewController.h"
+#include "platform/ui/ViewController.h"
+#include "reader/ChapterListViewController.h"
+#include "reader/E_Paging.h"
+
+namespace ns {
+class Timer;
+}
+namespace ui {
+class AlertView;
+class Animation;
+class Button;
+class ImageView;
+class Slider;
+class View;
+}  // namespace ui
+namespace net {
+class DataTask;
+class RequestOperation;
+}  // namespace net
+class AdsViewController;
+class BookDetailModel;
+class ChapterModel;
+class LeiDianChapterModel;
+class LeiDianDetailModel;
+class PageReadingViewController;
+class YiSouBookDetailModel;
+class YiSouChapterModel;
+class ZhuiShuChapterModel;
+class ZhuiShuDetailModel;
+struct SourceInfo;
+
+// Told when a shelf book's reading screen is closed (the shelf refreshes its row).
+class ComebackDLDelegate {
+public:
+    virtual ~ComebackDLDelegate() = default;
+    virtual void comeBackDLViewController() = 0;
+};
+
+// The reading screen (scene "lookChapterViewController"). It shows one book: a shelf book from its
+// book folder (contentType 0) or an online book from its source (1, 2, 4, 6, 7). It reads and
+// cleans a chapter, cuts it into pages for the text area, shows one page at a time in a page view
+// controller whose container never turns pages itself, and turns pages and steps across chapters
+// on taps and swipes with the page-turn style of the settings.
+//
+// Everything runs on the main thread. Observers and completions hold the screen weakly. At most one
+// chapter request is in flight: a newer request, leaving the screen or destroying it turns an older
+// completion into nothing, and a failed or unreadable chapter change puts back the exact chapter
+// index and record it started from.
+//
+// Opener-filled properties are plain public members; the screen's working state is private with
+// read access for tests. Views that only a storyboard scene could supply (an earlier tool bar) are
+// kept as nullable members and touched only when present.
+class LookChapterViewController : public ui::ViewController,
+                                  public ui::GestureRecognizerDelegate,
+                                  public ui::PageViewControllerDataSource,
+                                  public ui::PageViewControllerDelegate {
+public:
+    static constexpr const char* kSceneIdentifier = "lookChapterViewController";
+    // The missing-chapter texts and the text of a chapter whose cleaning left nothing.
+    static constexpr const char* kLongMissingText =
+        "此章缺失\n原因可能是:\n1、来源站删除了这一章\n2、来源站不可访问\n3.已下载的章节被删除\n\n您可以尝试"
+        "重新下载本书，解决该问题。";
+    static constexpr const char* kShortMissingText =
+        "此章缺失\n原因可能是:\n1、来源站删除了这一章\n2、来源站不可访问";
+    static constexpr const char* kParseErrorText = "章节解析错误";
+    static constexpr const char* kLoadingText = "玩命加载中...";
+    // The time-out of a first load and of its retry; a later chapter change waits the client's
+    // default (net::HttpRequest::kDefaultTimeoutInterval).
+    static constexpr double kFirstLoadTimeout = 10.0;
+    // A turn request this soon after the previous accepted one is dropped (seconds, inclusive).
+    static constexpr float kTurnGuardFrom = 0.1f;
+    static constexpr float kTurnGuardTo = 0.3f;
+    // The key every page-turn and chapter transition runs under on the page view's layer.
+    static constexpr const char* kTransitionKey = "animation";
+
+    LookChapterViewController();
+    ~LookChapterViewController() override;
+
+    // ---- Filled by the opener ----
+    std::int32_t contentType = 0;
+    std::string bookName;
+    std::string bookAuthor;
+    bool isLocalBookReading = false;
+    // The book folder relative to the library folder.
+    std::string bookPath;
+    std::shared_ptr<BookModel> localBookModel;
+    bool isNeiZhiLocalBook = false;
+    // The shelf cell that was tapped; not read here.
+    std::optional<ui::IndexPath> DLViewCellNo;
+    std::weak_ptr<ComebackDLDelegate> dlDelegate;
+    std::shared_ptr<BookModel> onLineBookModel;
+    std::int64_t currentChapter = 0;
+    // The online book's whole catalogue: the source's chapter entries, or the first service's
+    // chapter dictionaries.
+    std::vector<ChapterListItem> bookDetailSubDict;
+    // The first service's current chapter: "text", "href", "cid", "index".
+    ns::Value chapter;
+    std::shared_ptr<ChapterModel> chapterModel;
+    std::shared_ptr<BookDetailModel> bookDetailModel;
+    std::shared_ptr<YiSouChapterModel> yiSouChapterModel;
+    std::shared_ptr<YiSouBookDetailModel> yiSouBookDetailModel;
+    std::shared_ptr<ZhuiShuChapterModel> zhuiShuBookChapterModel;
+    std::shared_ptr<ZhuiShuDetailModel> zhuiShuBookDetailModel;
+    std::shared_ptr<LeiDianChapterModel> leiDianBookChapterModel;
+    std::shared_ptr<LeiDianDetailModel> leiDianBookDetailModel;
+    gfx::ImagePtr shareImage;
+    std::int32_t storing = 0;
+
+    // ---- Views a scene may supply (none is made here) ----
+    std::shared_ptr<ui::ImageView> firstHelpImageView;
+    std::shared_ptr<ui::View> popView;
+    std::shared_ptr<ui::View> topToolbar;
+    std::shared_ptr<ui::Button> dismissButton;
+    std::shared_ptr<ui::Button> downLoadOrUpdateButton;
+    std::shared_ptr<ui::Button> listenButton;
+    std::shared_ptr<ui::Button> booMarksButton;
+    std::shared_ptr<ui::View> bottomToolView;
+    std::shared_ptr<ui::View> bottomFunctionView;
+    std::shared_ptr<ui::Button> lastChapterButton;
+    std::shared_ptr<ui::Button> nextChapterButton;
+    std::shared_ptr<ui::View> rightVericalView;
+    std::shared_ptr<ui::View> leftVericalView;
+    std::shared_ptr<ui::View> statusView;
+    std::shared_ptr<ui::Slider> chapterSlider;
+
+    // ---- Life cycle (opening, observers, first display) ----
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void didReceiveMemoryWarning() override;
+    bool canBecomeFirstResponder() const override { return true; }
+    void motionEnded(ui::EventSubtype motion, const ui::Event& event) override;
+    ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
+
+    // The brightness overlay: black at the opacity "Corvanthe_Transoarency", over the whole screen,
+    // letting touches through.
+    void installBrightnessWindow();
+    // The banner slot at the foot of the screen.
+    void addFunctionView();
+    // The reading menu; built by the menus.
+    virtual void menuViewShow();
+    void menuViewHidden();
+    // Leaving: requests and delayed steps end, the observers go, and the screen is popped or
+    // dismissed. The position is not saved here.
+    void comeBackBeforeviewController();
+    // "BookError" with {"bookName", "bookAuthor"} as its object.
+    void sendNotification();
+    bool hasLeft() const { return m_hasLeft; }
+
+    // ---- Online chapters ----
+    // Loads the chapter the source's chapter field names (for the first service the `chapterDict`
+    // given) and swaps it into the page on display. chapterType: 1 first page, 0 last page, 2 the
+    // page holding `markWord`; animation: 0 a step back, 1 forward or a list jump, 2 auto-read,
+    // 3 a change of source (no transition).
+    void readingAbookFixedChapters(const ns::Value& chapterDict,
+                                   std::int32_t chapterType,
+                                   std::int64_t markWord,
+                                   std::int32_t animation);
+    // The retry alert's "刷新": the first-load request again.
+    void againRequestOnlineChapter();
+    // Dismisses the HUD and leaves the screen.
+    void backBookDetail();
+    void comeBackBookDetailView();
+    void hudDismiss();
+    // The retry alert on screen, if any.
+    const std::shared_ptr<ui::AlertView>& retryAlert() const { return m_errorAlert; }
+
+    // ---- Pages ----
+    // The rectangle pages are cut for: (screen width − 10) × (screen height − band − 20 − 35 − gap).
+    static gfx::Size textArea();
+    // Cuts the text into pages for the current font and text area; the page lengths.
+    std::vector<std::int64_t> pagingText(const std::u16string& text);
+    // A page controller filled with page i (sets currentPage and pageStartNumber); nullptr when
+    // there are no pages or i is past the last.
+    std::shared_ptr<PageReadingViewController> viewControllerAtIndex(std::uint64_t i);
+    void bookMarkStatus();
+    void preferredContentSizeChanged();
+    void delaypreferredContentSizeChanged();
+    void preferredContentBackgroundChanged();
+    void padChangeStatusBarOrientation();
+    bool gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) override;
+    void fontStyleChange();
+    void jianJuChange();
+    void dongHuaChange();
+
+    // ---- Turning pages ----
+    void tappedWithGestureRecognizer(ui::GestureRecognizer& recognizer);
+    void leftRightSwipToNextPage();
+    void leftRightSwipToLastPage();
+    void upDownSwipToNextPage();
+    void upDownSwipToLastPage();
+    void gotoNextPage();
+    void gotoLastPage();
+    void readNextChapter();
+    void readLastChapter();
+    void gotoNextChapter();
+    void gotoLastChapter();
+    // Where page n starts: the sum of the first n page lengths; 0 for n ≤ 0.
+    std::int64_t chaptersTotalNumberWords(std::int64_t n) const;
+    // The address key of a catalogue address (the shelf uses the same rule).
+    static std::string interceptionLink(const std::string& address);
+    void randomAlgorithm();
+
+    // ---- Book-folder chapters ----
+    void getChapterNameList();
+    void loadLocalBookChapter(std::int64_t n,
+                              std::int32_t chapterType,
+                              std::int64_t markWord,
+                              std::int32_t animation,
+                              bool firstIn);
+    // Steps one chapter: next 1 or 0, fromBegin opens a previous chapter on its first page.
+    void readingAbookChapters(std::int32_t next, bool fromBegin, std::int32_t animation);
+    bool isBookMarkPage();
+    bool isHavedLocalChapter();
+    // The count whose value minus 1 is the page holding stored position w.
+    std::int64_t inThepage(std::int64_t w) const;
+
+    // ---- State, for the menus and tests ----
+    const std::vector<std::string>& chapters() const { return m_chapters; }
+    const std::map<std::string, std::string>& chapterDics() const { return m_chapterDics; }
+    const std::u16string& contentText() const { return m_contentText; }
+    const std::vector<std::int64_t>& bookEachTextCount() const { return m_bookEachTextCount; }
+    std::int64_t totalPages() const { return m_totalPages; }
+    std::int64_t currentPage() const { return m_currentPage; }
+    std::int64_t pageStartNumber() const { return m_pageStartNumber; }
+    const E_Paging* paginater() const { return m_paginater.get(); }
+    const std::optional<gfx::Font>& preferredFont() const { return m_preferredFont; }
+    const std::shared_ptr<ui::PageViewController>& pageViewController() const { return m_pageViewController; }
+    // The page on screen (the last controller of the page view controller), or nullptr.
+    std::shared_ptr<PageReadingViewController> pageOnScreen() const;
+    const std::shared_ptr<ui::View>& brightnessWindow() const { return m_brightnessWindow; }
+    const std::shared_ptr<AdsViewController>& adsViewController() const { return m_adsViewController; }
+    std::int32_t animType() const { return m_animType; }
+    std::int32_t currentReadBgNum() const { return m_currentReadBgNum; }
+    std::int32_t currentFontStyleNum() const { return m_currentFontStyleNum; }
+    float lineSpacing() const { return m_lineSpacing; }
+    float readBookFontSize() const { return m_readBookFontSize; }
+    std::int64_t currentRscheduleID() const { return m_currentRscheduleID; }
+    std::int64_t currentBookMarksID() const { return m_currentBookMarksID; }
+    std::int64_t onLineLookChapter() const { return m_onLineLookChapter; }
+    bool menumIsHidden() const { return m_menumIsHidden; }
+    bool isUpdateButton() const { return m_isUpdateButton; }
+    std::optional<double> lastClickTime() const { return m_lastClickTime; }
+    // The tap and the four swipes of the first display.
+    const std::vector<std::shared_ptr<ui::GestureRecognizer>>& pageGestures() const { return m_pageGestures; }
+    // The bars and the font panel the menus lay over the page; the screen only asks whether they
+    // are shown and how high they are.
+    void setSettingToolBar(std::shared_ptr<ui::View> bar) { m_settingToolBar = std::move(bar); }
+    void setSettingBottomBar(std::shared_ptr<ui::View> bar) { m_settingBottomBar = std::move(bar); }
+    void setFontSettingView(std::shared_ptr<ui::View> panel) { m_fontSettingView = std::move(panel); }
+    const std::shared_ptr<ui::View>& fontSettingView() const { return m_fontSettingView; }
+    void setAutoReadAlert(bool on) { m_autoReadAlert = on; }
+
+protected:
+    // The reading settings copied into the screen (font style, spacing, script, colour style, size).
+    void readSettings();
+    // A folder book's chapter titles, as the index lists them.
+    void setChapterList(std::vector<std::string> titles) { m_chapters = std::move(titles); }
+    // Takes the chapter text and cuts it into pages (the page table, page count, page 0).
+    void paginateChapter(const std::u16string& text);
+    // A new page view controller (the screen its data source and delegate), not yet shown.
+    void makePageViewController();
+    // The page as the page view controller's only page, its view taking the page's frame.
+    void installPage(const std::shared_ptr<PageReadingViewController>& page);
+    // The page view controller's view added to the screen's.
+    void addPageViewToView();
+    // "needTxtHelp": stored NO when absent; when YES the menu opens and the help overlay is laid.
+    void helpOverlayCheck();
+    // The banner slot stopped and dropped.
+    void stopFunctionView();
+
+private:
+    // How a chapter text goes on screen.
+    enum class RequestKind { FirstLoad, Retry, Change };
+    struct ChapterStart;
+
+    std::shared_ptr<LookChapterViewController> self();
+    // Runs `fn` on the main run loop after `seconds` unless the screen has been left or destroyed.
+    void performLater(double seconds, std::function<void()> fn);
+    void cancelPendingWork();
+    void registerObservers();
+
+    // Opening.
+    void folderFirstLoad();
+    void onlineFirstLoad();
+    // The first display: the text's pages and page 0 in the page view controller; then the
+    // gestures, the banner slot, the colours, the overlay and the help check.
+    void showTextOnFirstPage(const std::u16string& text, bool emptyIsOnePage);
+    void finishFirstDisplay(bool online, bool helpCheck, bool colourRefresh);
+    void onBookDownloadFinished(const ns::Notification& notification);
+    void onBookUpdateFinished(const ns::Notification& notification);
+    void onOrientationChange();
+    void swapInChapterList(std::vector<std::string> titles, std::map<std::string, std::string> files);
+    // A folder chapter file's text at opening, or in the loader.
+    std::u16string folderChapterText(std::int64_t n,
+                                     bool opening,
+                                     bool firstIn,
+                                     std::int64_t* rawLength) const;
+
+    // Online chapters.
+    const SourceInfo* onlineSource() const;
+    void recordBrowse();
+    void lookUpOnlinePosition();
+    void sendChapterRequest(RequestKind kind,
+                            const ns::Value& chapterDict,
+                            std::int32_t chapterType,
+                            std::int64_t markWord,
+                            std::int32_t animation);
+    void chapterAnswered(RequestKind kind,
+                         std::uint64_t generation,
+                         const std::string& body,
+                         std::int32_t chapterType,
+                         std::int64_t markWord,
+                         std::int32_t animation,
+                         bool missingChapter);
+    void chapterFailed(RequestKind kind, std::uint64_t generation, int errorCode, std::int32_t animation);
+    void firstShow(const std::u16string& text, RequestKind kind);
+    void chapterSwap(const std::u16string& text,
+                     std::int32_t chapterType,
+                     std::int64_t markWord,
+                     std::int32_t animation);
+    void showRetryAlert();
+    // The current chapter entry of the online book and its catalogue entry at `index`.
+    const ChapterEntry* currentEntry() const;
+    void setCurrentRecordFromCatalogue(std::int64_t index);
+    std::shared_ptr<ChapterStart> rememberChapter() const;
+    void restoreChapter(const ChapterStart& start);
+    std::pair<std::string, std::string> bookIds() const;
+
+    // Pages.
+    std::u16string styledChapter(const std::u16string& text);
+    gfx::Font readingFont(double size) const;
+    std::string chapterTitle() const;
+    void copyIntoPageOnScreen(const PageReadingViewController& page);
+    void applyColours(PageReadingViewController& page, bool onScreen);
+    void clampPage();
+
+    // Turning.
+    bool turnGuardDrops();
+    void hideFontPanel();
+    void shakeAtEnd();
+    // Page `page` of the chapter on screen, copied into the page on display, with the turn's
+    // transition.
+    void turnTo(std::int64_t page, bool next);
+    // The running chapter request ends; its completion will find itself outdated.
+    void cancelChapterRequest();
+    void addTransition(bool next, bool directionless);
+
+    // ---- Working state ----
+    std::shared_ptr<BookModel> m_bookModel;
+    std::int32_t m_currentFontStyleNum = 0;
+    float m_lineSpacing = 0;
+    std::int32_t m_currentTsWord = 0;
+    std::int32_t m_currentReadBgNum = 0;
+    float m_readBookFontSize = 0;
+    std::int32_t m_animType = 0;
+    std::vector<std::string> m_chapters;
+    std::map<std::string, std::string> m_chapterDics;
+    std::u16string m_contentText;
+    bool m_hasContentText = false;
+    std::vector<std::int64_t> m_bookEachTextCount;
+    std::int64_t m_totalPages = 0;
+    std::int64_t m_currentPage = 0;
+    std::int64_t m_pageStartNumber = 0;
+    std::optional<gfx::Font> m_preferredFont;
+    std::unique_ptr<E_Paging> m_paginater;
+    std::shared_ptr<ui::PageViewController> m_pageViewController;
+    std::optional<double> m_lastClickTime;
+    std::vector<std::string> m_bookPageArry;
+    std::shared_ptr<ui::View> m_brightnessWindow;
+    std::int64_t m_currentRscheduleID = 0;
+    std::int64_t m_currentBookMarksID = 0;
+    std::int64_t m_onLineLookChapter = 0;
+    std::shared_ptr<ui::View> m_settingToolBar;
+    std::shared_ptr<ui::View> m_settingBottomBar;
+    std::shared_ptr<ui::View> m_fontSettingView;
+    std::shared_ptr<AdsViewController> m_adsViewController;
+    bool m_menumIsHidden = true;
+    bool m_isUpdateButton = false;
+    bool m_isYuyinModel = false;
+    bool m_isYunyinSpeedShow = false;
+    bool m_autoReadAlert = false;
+    bool m_colorPickerIsPop = false;
+    bool m_isbackgroundPausedComeBack = false;
+    double m_textviewScrollY = 0;
+    double m_startReadTime = 0;
+    std::vector<std::shared_ptr<ui::GestureRecognizer>> m_pageGestures;
+    std::shared_ptr<ui::AlertView> m_errorAlert;
+    // The online chapter on display, put back when a change fails.
+    std::shared_ptr<ChapterStart> m_shownChapter;
+
+    // Requests and delayed steps. A completion acts only while its generation is the newest and
+    // the screen has not been left.
+    std::uint64_t m_requestGeneration = 0;
+    std::shared_ptr<net::DataTask> m_getBookChapterTask;
+    std::shared_ptr<net::RequestOperation> m_firstLoadOperation;
+    std::vector<std::shared_ptr<ns::Timer>> m_pending;
+    std::vector<ns::ObserverToken> m_observerTokens;
+    bool m_hasLeft = false;
+    bool m_observersRegistered = false;
+};
