@@ -407,9 +407,11 @@ void Transport::State::complete(std::unique_ptr<Transfer> transfer, std::optiona
     result.error = std::move(error);
     auto onComplete = std::move(transfer->handlers.onComplete);
     auto outsideWork = std::move(transfer->outsideWork);
-    if (transfer->easy != nullptr) {
+    if (transfer->easy != nullptr && !result.error) {
         // Out of the multi handle by now; a reset handle keeps no option, header list or callback
-        // pointing into this transfer.
+        // pointing into this transfer. A handle whose transfer failed is not kept: curl_easy_reset
+        // clears its options, not all of what a broken exchange leaves in it, and the next
+        // request must not start with any of that.
         curl_easy_reset(transfer->easy);
         std::lock_guard lock(spareMutex);
         if (spareHandles.size() < kSpareHandleLimit) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "platform/net/RequestOperationManager.h"
 #include "platform/net/RequestSerializer.h"
 #include "platform/net/SynchronousRequest.h"
+#include "platform/net/Transport.h"
 
 namespace {
 
@@ -183,6 +185,98 @@ TEST_F(IncompleteAnswerTest, AnswersThatStopShortFailForEveryCaller) {
                 EXPECT_EQ(seen.data, "old");
             }
         }
+    }
+}
+
+// A connection the server closed in the middle of an answer is of no use afterwards: the next
+// request to the same host goes out on a new one and is answered, however many answers were cut
+// before it and however the cut answer was framed.
+TEST_F(IncompleteAnswerTest, TheRequestAfterACutAnswerReachesTheServer) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+        text += "　　第" + std::to_string(i) + "段，墨页试读。\n";
+    }
+    const std::string gzip = test::compress(text, 31);
+    startServer([&](const LoopbackServer::Request& request) {
+        const std::string& path = request.target;
+        LoopbackServer::Response response{
+            .body = text, .truncate = path.starts_with("/cut"), .chunked = path.ends_with("chunked")};
+        if (path.ends_with("gzip")) {
+            response.headers = {{"Content-Encoding", "gzip"}};
+            response.body = gzip;
+        }
+        return response;
+    });
+
+    struct Caller {
+        const char* name;
+        std::function<Seen(const std::string&)> call;
+    };
+    const Caller callers[] = {
+        {"request operation", [this](const std::string& path) { return byOperation(path); }},
+        {"data task", [this](const std::string& path) { return byDataTask(path); }},
+        {"synchronous request", [this](const std::string& path) { return bySynchronousRequest(path); }},
+    };
+    for (const char* framing : {"length", "gzip", "chunked"}) {
+        for (const Caller& caller : callers) {
+            for (const int cuts : {1, 3}) {
+                SCOPED_TRACE(std::string(framing) + " by " + caller.name + ", " + std::to_string(cuts) +
+                             " cuts");
+                // A whole answer first, so that a kept connection is there to be reused.
+                EXPECT_EQ(caller.call(std::string("/whole-") + framing).error, std::nullopt);
+                for (int i = 0; i < cuts; ++i) {
+                    EXPECT_EQ(caller.call(std::string("/cut-") + framing).error,
+                              net::ErrorCode::NetworkConnectionLost);
+                }
+                const std::size_t before = server->requestCount();
+                const Seen next = caller.call(std::string("/whole-") + framing);
+                EXPECT_EQ(next.error, std::nullopt);
+                EXPECT_EQ(next.data, text);
+                ASSERT_EQ(server->requestCount(), before + 1);
+                EXPECT_EQ(server->requests().back().target, std::string("/whole-") + framing);
+            }
+        }
+    }
+}
+
+// The same when the next request is started by the cut one's completion, on the network thread
+// that has just let the cut connection go.
+TEST_F(IncompleteAnswerTest, ARequestStartedAsACutAnswerCompletesReachesTheServer) {
+    const std::string text(5000, 'x');
+    startServer([&](const LoopbackServer::Request& request) {
+        return LoopbackServer::Response{.body = text,
+                                        .truncate = request.target.starts_with("/cut"),
+                                        .chunked = request.target.ends_with("chunked")};
+    });
+    for (const char* framing : {"length", "chunked"}) {
+        SCOPED_TRACE(framing);
+        std::mutex mutex;
+        std::optional<net::TransferResult> cut;
+        std::optional<net::TransferResult> next;
+        net::Transport::Handlers handlers;
+        handlers.onComplete = [&, framing](net::TransferResult result) {
+            {
+                std::lock_guard lock(mutex);
+                cut = std::move(result);
+            }
+            net::Transport::Handlers after;
+            after.onComplete = [&](net::TransferResult result) {
+                std::lock_guard lock(mutex);
+                next = std::move(result);
+            };
+            net::Transport::shared().start(request(std::string("/whole-") + framing), std::move(after));
+        };
+        net::Transport::shared().start(request(std::string("/cut-") + framing), std::move(handlers));
+        ASSERT_TRUE(test::runUntil([&] {
+            std::lock_guard lock(mutex);
+            return next.has_value();
+        }));
+        std::lock_guard lock(mutex);
+        ASSERT_TRUE(cut->error);
+        EXPECT_EQ(cut->error->code, net::ErrorCode::NetworkConnectionLost);
+        EXPECT_FALSE(next->error) << next->error->description;
+        EXPECT_EQ(next->body, text);
+        EXPECT_EQ(server->requests().back().target, std::string("/whole-") + framing);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -60,6 +61,9 @@ public:
         bool drop = false;
         // Announce the whole body but send only its first half, then close.
         bool truncate = false;
+        // Send the body in chunks (Transfer-Encoding: chunked) instead of with a Content-Length; with
+        // `truncate`, the connection closes after the chunks of the first half, before the last chunk.
+        bool chunked = false;
     };
 
     using Handler = std::function<Response(const Request&)>;
@@ -195,15 +199,40 @@ private:
             for (const auto& [name, value] : response.headers) {
                 head += name + ": " + value + "\r\n";
             }
-            head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n\r\n";
-            const std::string_view body =
-                response.truncate ? std::string_view(response.body).substr(0, response.body.size() / 2)
-                                  : std::string_view(response.body);
+            std::string wire;
+            if (response.chunked) {
+                head += "Transfer-Encoding: chunked\r\n\r\n";
+                wire = chunked(response.body, response.truncate);
+            } else {
+                head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n\r\n";
+                wire = response.truncate ? response.body.substr(0, response.body.size() / 2) : response.body;
+            }
+            const std::string_view body = wire;
             if (!sendAll(fd, head) || !sendAll(fd, body) || response.truncate) {
                 finishConnection(fd);
                 return;
             }
         }
+    }
+
+    // The body as chunks of at most 1000 bytes and the last, empty chunk; `cut` keeps only the
+    // chunks of the first half and no last chunk.
+    static std::string chunked(std::string_view body, bool cut) {
+        constexpr std::size_t kChunk = 1000;
+        const std::size_t end = cut ? body.size() / 2 : body.size();
+        std::string wire;
+        char size[32];
+        for (std::size_t at = 0; at < end; at += kChunk) {
+            const std::string_view piece = body.substr(at, std::min(kChunk, end - at));
+            std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+            wire += size;
+            wire.append(piece);
+            wire += "\r\n";
+        }
+        if (!cut) {
+            wire += "0\r\n\r\n";
+        }
+        return wire;
     }
 
     void finishConnection(int fd) {
