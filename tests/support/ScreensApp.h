@@ -34,6 +34,10 @@ struct ScreensAppOptions {
     // Scenes registered before the window is made, unregistered at the end.
     std::vector<std::pair<std::string, ui::Storyboard::Factory>> scenes;
     std::string profile = "phone";
+    // The rank pager's lists ask their services as soon as the pager shows (it is the first tab
+    // when the shelf is empty); without the stand-in services their error message would block
+    // touches for a second. Tests of other screens run with the pager's empty pages instead.
+    bool rankLists = false;
 };
 
 class ScreensApp {
@@ -56,6 +60,12 @@ public:
         m_window = startApplication([&] {
             if (options.beforeWindow) {
                 options.beforeWindow();
+            }
+            if (!options.rankLists) {
+                for (const char* identifier : {"manRankTableViewController", "woManRanlTableViewController",
+                                               "rankTableViewController", "hotSearchTableViewController"}) {
+                    mainStoryboard().unregisterScene(identifier);
+                }
             }
             for (auto& [identifier, factory] : options.scenes) {
                 mainStoryboard().registerScene(identifier, factory);
