@@ -1,6 +1,7 @@
 #include "discovery/DiscoveryScenes.h"
 
 #include "discovery/BrowseLists.h"
+#include "discovery/CategoryGrids.h"
 
 #include "discovery/SearchResultTableViewController.h"
 #include "discovery/SearchViewController.h"
@@ -27,4 +28,7 @@ void registerDiscoveryScenes(ui::Storyboard& storyboard) {
     registerScene<ZhuiShuCateListTableViewController>(storyboard);
     registerScene<SouGouCateListTableViewController>(storyboard);
     registerScene<BookInfoTableViewController>(storyboard);
+    registerScene<CateMainViewController>(storyboard);
+    registerScene<ZhuiShuCateCollectionViewController>(storyboard);
+    registerScene<CateCollectionViewController>(storyboard);
 }

@@ -34,10 +34,11 @@ struct ScreensAppOptions {
     // Scenes registered before the window is made, unregistered at the end.
     std::vector<std::pair<std::string, ui::Storyboard::Factory>> scenes;
     std::string profile = "phone";
-    // The rank pager's lists ask their services as soon as the pager shows (it is the first tab
-    // when the shelf is empty); without the stand-in services their error message would block
-    // touches for a second. Tests of other screens run with the pager's empty pages instead.
-    bool rankLists = false;
+    // The rank pager's lists and the category index ask their services as soon as they show (the
+    // rank pager is the first tab when the shelf is empty); without the stand-in services their
+    // error messages would block touches for a second. Tests of other screens run with empty rank
+    // pages and the category pager's fixed grids instead.
+    bool browseLists = false;
 };
 
 class ScreensApp {
@@ -61,9 +62,10 @@ public:
             if (options.beforeWindow) {
                 options.beforeWindow();
             }
-            if (!options.rankLists) {
-                for (const char* identifier : {"manRankTableViewController", "woManRanlTableViewController",
-                                               "rankTableViewController", "hotSearchTableViewController"}) {
+            if (!options.browseLists) {
+                for (const char* identifier :
+                     {"manRankTableViewController", "woManRanlTableViewController", "rankTableViewController",
+                      "hotSearchTableViewController", "zhuiShuCateCollectionViewController"}) {
                     mainStoryboard().unregisterScene(identifier);
                 }
             }
