@@ -121,11 +121,13 @@ public:
 protected:
     // Another kind, before the view loads.
     void configure(BrowseListKind kind);
+    PagedBookList& pagedList() { return m_list; }
+    // Takes the parsed answer of a ticket's request: rows, notices, a further page, the table.
+    void answered(const PagedBookList::Ticket& ticket, const std::optional<ns::Value>& answer);
 
 private:
     void send(const PagedBookList::Ticket& ticket);
     void askRankingIndex();
-    void answered(const PagedBookList::Ticket& ticket, const std::optional<ns::Value>& answer);
     void failedWith(const PagedBookList::Ticket& ticket, const std::optional<int>& errorCode);
     void endControls(bool header, bool footer);
     void openDetail(const ns::Value& row);
