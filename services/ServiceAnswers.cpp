@@ -210,6 +210,18 @@ Json leiDianListEntry(const SampleLibrary& library, const SampleBook& b) {
     };
 }
 
+// A book of a source-4 list (search or category).
+Json yiSouListEntry(const SampleLibrary& library, const SampleBook& b) {
+    return Json{{"gid", b.id},
+                {"nid", b.secondId},
+                {"name", b.title},
+                {"author", b.author},
+                {"imgUrl", library.coverAddress(b)},
+                {"desc", b.intro},
+                {"status", b.finished ? "完本" : "连载"},
+                {"category", b.category}};
+}
+
 // Genre words the search services understand beside the categories they name.
 const std::vector<std::pair<std::string, std::string>>& genreWords() {
     static const std::vector<std::pair<std::string, std::string>> words = {
@@ -655,14 +667,7 @@ Answer ServiceAnswers::yiSou(const RecordedRequest& request) const {
         size_t total = hits.size();
         Json items = Json::array();
         for (const SampleBook& b : searchPage(std::move(hits), (page - 1) * count, count)) {
-            items.push_back(Json{{"gid", b.id},
-                                 {"nid", b.secondId},
-                                 {"name", b.title},
-                                 {"author", b.author},
-                                 {"imgUrl", m_library.coverAddress(b)},
-                                 {"desc", b.intro},
-                                 {"status", b.finished ? "完本" : "连载"},
-                                 {"category", b.category}});
+            items.push_back(yiSouListEntry(m_library, b));
         }
         return jsonAnswer(Json{{"success", 1}, {"total", total}, {"all_book_items", items}});
     }
@@ -673,16 +678,8 @@ Answer ServiceAnswers::yiSou(const RecordedRequest& request) const {
         size_t page = static_cast<size_t>(std::max(1, chapterNumber(t.valueOr("page_id", "1")).value_or(1)));
         size_t count = static_cast<size_t>(std::max(1, chapterNumber(t.valueOr("count", "20")).value_or(20)));
         std::vector<const SampleBook*> books = browseBooks(m_library, 4, word);
-        Json items = browsePage(books, (page - 1) * count, count, "name", [&](const SampleBook& b, size_t) {
-            return Json{{"gid", b.id},
-                        {"nid", b.secondId},
-                        {"name", b.title},
-                        {"author", b.author},
-                        {"imgUrl", m_library.coverAddress(b)},
-                        {"desc", b.intro},
-                        {"status", b.finished ? "完本" : "连载"},
-                        {"category", b.category}};
-        });
+        Json items = browsePage(books, (page - 1) * count, count, "name",
+                                [&](const SampleBook& b, size_t) { return yiSouListEntry(m_library, b); });
         return jsonAnswer(Json{{"success", page * count < books.size() ? 1 : 0},
                                {"total", books.size()},
                                {"all_book_items", items}});

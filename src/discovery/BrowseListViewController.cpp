@@ -5,6 +5,7 @@
 #include "core/ThemeColor.h"
 #include "discovery/BookInfoTableViewCell.h"
 #include "discovery/DiscoveryStyle.h"
+#include "discovery/RowText.h"
 #include "discovery/SearchRequests.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
@@ -12,7 +13,6 @@
 #include "platform/foundation/Strings.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/HUD.h"
-#include "platform/kit/ImageLoader.h"
 #include "platform/net/Error.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Application.h"
@@ -27,32 +27,9 @@ namespace {
 using Host = ServiceHosts::Host;
 using HeaderSet = ServiceHosts::HeaderSet;
 using Notice = PagedListRules::Notice;
-
-// The text form ("%@") of a value a row shows: strings as they are, numbers by their description;
-// nothing for a missing value, JSON null, a list or a dictionary, which show the fallback.
-std::optional<std::string> textOf(const ns::Value& value) {
-    if (value.isString()) {
-        return *value.asString();
-    }
-    if (value.isNumber()) {
-        return value.description();
-    }
-    return std::nullopt;
-}
-
-std::string textOr(const ns::Value& value, const char* fallback) {
-    return textOf(value).value_or(fallback);
-}
-
-void showCover(ui::ImageView& view, const std::optional<std::string>& address) {
-    gfx::ImagePtr placeholder = gfx::Image::named("book_Cover");
-    if (!address || address->empty()) {
-        kit::ImageLoader::shared().cancel(view);
-        view.setImage(placeholder);
-        return;
-    }
-    kit::ImageLoader::shared().setImage(view, *address, placeholder);
-}
+using row_text::showCover;
+using row_text::textOf;
+using row_text::textOr;
 
 // The template filled in, escaped whole; an address that cannot be formed fails without going out.
 net::HttpRequest escapedRequest(const std::string& filled, HeaderSet headers) {
@@ -336,11 +313,7 @@ std::optional<double> BrowseListViewController::heightForRow(ui::TableView&, con
 
 ui::TableViewCellPtr BrowseListViewController::cellForRow(ui::TableView& table,
                                                           const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<BookInfoTableViewCell>(
-        table.dequeueReusableCell(BookInfoTableViewCell::kReuseIdentifier, indexPath));
-    if (!cell) {
-        cell = BookInfoTableViewCell::make();
-    }
+    std::shared_ptr<BookInfoTableViewCell> cell = BookInfoTableViewCell::dequeue(table, indexPath);
     if (indexPath.row >= 0 && indexPath.row < static_cast<int>(m_list.rows().size())) {
         fillCell(*cell, m_list.rows()[static_cast<size_t>(indexPath.row)]);
     }
@@ -437,14 +410,5 @@ void BrowseListViewController::didSelectRow(ui::TableView& table, const ui::Inde
 
 void BrowseListViewController::openDetail(const ns::Value& row) {
     auto [identifier, opening] = detailFor(row);
-    std::shared_ptr<ui::ViewController> detail = mainStoryboard().instantiate(identifier);
-    if (!detail) {
-        return;
-    }
-    if (auto* screen = dynamic_cast<BookDetailScreen*>(detail.get())) {
-        screen->setOpening(opening);
-    }
-    if (ui::NavigationController* nav = navigationController()) {
-        nav->pushViewController(detail, true);
-    }
+    row_text::pushDetail(*this, identifier, opening);
 }

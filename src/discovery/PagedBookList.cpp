@@ -3,20 +3,9 @@
 #include <functional>
 
 #include "core/Common.h"
+#include "discovery/RowText.h"
 
 namespace {
-
-// The text a row's title is judged by: a text as it is, a number by its description; nothing for
-// a missing title, JSON null, or a list or dictionary.
-std::optional<std::string> titleText(const ns::Value& value) {
-    if (value.isString()) {
-        return *value.asString();
-    }
-    if (value.isNumber()) {
-        return value.description();
-    }
-    return std::nullopt;
-}
 
 std::uint64_t mix(std::uint64_t seed, std::uint64_t value) {
     return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
@@ -125,7 +114,7 @@ void PagedBookList::append(const ns::Value& row) {
         return;
     }
     if (!m_rules.titleKey.empty()) {
-        std::optional<std::string> title = titleText(row[m_rules.titleKey]);
+        std::optional<std::string> title = row_text::textOf(row[m_rules.titleKey]);
         if (!title || Common::isFilterWord(*title)) {
             return;
         }

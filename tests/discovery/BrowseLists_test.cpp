@@ -9,6 +9,7 @@
 #include "core/MainStoryboard.h"
 #include "discovery/BookInfoTableViewCell.h"
 #include "discovery/BrowseLists.h"
+#include "discovery/DiscoveryListFixture.h"
 #include "discovery/DiscoveryScenes.h"
 #include "platform/foundation/Json.h"
 #include "platform/kit/HUD.h"
@@ -21,51 +22,8 @@
 using services::FaultKind;
 using services::ServiceRole;
 
-namespace {
-
-const char* const kDetailScenes[] = {
-    "zhuiShuDetailCollectionViewController", "leiDianDetailCollectionViewController",
-    "yiSouDetailCollectionViewController", "souGouDetailCollectionViewController"};
-
-// Stands in for a detail screen: records the scene it was made for and what it was given.
-class DetailStandIn : public ui::ViewController, public BookDetailScreen {
-public:
-    explicit DetailStandIn(std::string scene) : scene(std::move(scene)) {}
-    void setOpening(const BookDetailOpening& given) override { opening = given; }
-    std::string scene;
-    BookDetailOpening opening;
-};
-
-}  // namespace
-
-class BrowseListsTest : public ServicesFixture {
+class BrowseListsTest : public DiscoveryListFixture {
 protected:
-    void SetUp() override {
-        ServicesFixture::SetUp();
-        registerDiscoveryScenes(mainStoryboard());
-        for (const char* scene : kDetailScenes) {
-            if (!mainStoryboard().hasScene(scene)) {
-                mainStoryboard().registerScene(scene, [this, scene] {
-                    auto detail = std::make_shared<DetailStandIn>(scene);
-                    m_opened.push_back(detail);
-                    return detail;
-                });
-                m_standInScenes.push_back(scene);
-            }
-        }
-        kit::HUD::reset();
-        kit::HUD::clearHistory();
-    }
-    void TearDown() override {
-        if (m_nav) {
-            m_ui.window().setRootViewController(nullptr);
-        }
-        for (const std::string& scene : m_standInScenes) {
-            mainStoryboard().unregisterScene(scene);
-        }
-        ServicesFixture::TearDown();
-    }
-
     template <class Screen>
     std::shared_ptr<Screen> make(const char* identifier) {
         auto screen = std::dynamic_pointer_cast<Screen>(mainStoryboard().instantiate(identifier));
@@ -108,11 +66,7 @@ protected:
         return out;
     }
 
-    UiDriver m_ui;
     std::shared_ptr<BrowseListViewController> m_screen;
-    std::shared_ptr<ui::NavigationController> m_nav;
-    std::vector<std::shared_ptr<DetailStandIn>> m_opened;
-    std::vector<std::string> m_standInScenes;
 };
 
 // The hot-search chart pages through the whole chart 20 at a time; after its empty page load-more
@@ -267,9 +221,9 @@ TEST_F(BrowseListsTest, ASourceSixCategoryPagesToTheMarkedEnd) {
     const ns::Value row = list->booksList()[0];
     list->didSelectRow(list->tableView(), {0, 0});
     m_ui.pump();
-    ASSERT_EQ(m_opened.size(), 1u);
-    EXPECT_EQ(m_opened[0]->scene, "leiDianDetailCollectionViewController");
-    EXPECT_EQ(m_opened[0]->opening.bookLeiDianID, row["id"].stringValue());
+    ASSERT_EQ(m_details->opened.size(), 1u);
+    EXPECT_EQ(m_details->opened[0]->scene, "leiDianDetailCollectionViewController");
+    EXPECT_EQ(m_details->opened[0]->opening.bookLeiDianID, row["id"].stringValue());
 }
 
 // What a row shows, per list.

@@ -9,20 +9,14 @@
 #include <vector>
 
 #include "app/MainViewController.h"
-#include "core/BookDetailOpening.h"
 #include "discovery/BrowseLists.h"
 #include "discovery/CategoryGrids.h"
+#include "support/DetailStandIns.h"
 #include "support/RunLoopWait.h"
 #include "support/ScreensApp.h"
 #include "support/ServicesFixture.h"
 
 namespace {
-
-class DetailStandIn : public ui::ViewController, public BookDetailScreen {
-public:
-    void setOpening(const BookDetailOpening& given) override { opening = given; }
-    BookDetailOpening opening;
-};
 
 class BrowseRoad : public ::testing::Test {
 protected:
