@@ -279,3 +279,49 @@ TEST_F(BrowseListsTest, CellsShowEachListsFields) {
         }
     }
 }
+
+// Overlaps with slow answers: a load-more while the automatic second page is on its way asks
+// nothing; a pull while a load-more is on its way drops that page; the list is pages 1 and 2 in
+// order each time, none skipped or doubled.
+TEST_F(BrowseListsTest, OverlappingLoadsKeepThePagesInOrder) {
+    auto page = [](int first, int count) {
+        std::string data;
+        for (int i = first; i < first + count; ++i) {
+            data += (data.empty() ? "" : ",") + std::string(R"({"id":")") + std::to_string(i) +
+                    R"(","name":"书)" + std::to_string(i) + R"("})";
+        }
+        return R"({"errno":0,"data":[)" + data + "]}";
+    };
+    // Page 1 is short, page 2 slow; both come twice.
+    stub().faults().add({{FaultKind::Body, 200, 0, {}, page(900, 5)}, ServiceRole::LeiDian, "&s=0&", 2});
+    stub().faults().add({{FaultKind::Body, 200, 0.4, {}, page(1000, 20)}, ServiceRole::LeiDian, "&s=20&", 2});
+    stub().faults().add({{FaultKind::Delay, 200, 0.4}, ServiceRole::LeiDian, "&s=40&", 1});
+    auto list = make<BookInfoTableViewController>("bookInfoTableViewController");
+    list->setCateWord("玄幻");
+    list->setIsLeiDianSource(true);
+    show(list, false);
+    ASSERT_TRUE(testsupport::runUntil([&] {
+        m_ui.pump();
+        return targets(ServiceRole::LeiDian, "&s=20&").size() == 1;
+    }));
+    list->footerRereshing();
+    EXPECT_FALSE(list->refreshFooter->isRefreshing());
+    settle();
+    EXPECT_EQ(targets(ServiceRole::LeiDian, "from=list_kehuan").size(), 2u);
+    const std::vector<ns::Value> firstTwo = list->booksList();
+    ASSERT_EQ(firstTwo.size(), 25u);
+    EXPECT_EQ(firstTwo[0]["id"].stringValue(), "900");
+    EXPECT_EQ(firstTwo[5]["id"].stringValue(), "1000");
+
+    list->footerRereshing();
+    ASSERT_TRUE(testsupport::runUntil([&] {
+        m_ui.pump();
+        return targets(ServiceRole::LeiDian, "&s=40&").size() == 1;
+    }));
+    list->refreshHeader->beginRefreshing();
+    settle();
+    testsupport::runUntil([] { return false; }, 0.5);
+    m_ui.pump();
+    EXPECT_EQ(list->booksList(), firstTwo);
+    EXPECT_EQ(list->list().counter(), 3);
+}
