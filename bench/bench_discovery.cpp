@@ -15,8 +15,10 @@
 
 #include "StandInServices.h"
 #include "core/MainStoryboard.h"
+#include "discovery/BrowseLists.h"
 #include "discovery/DiscoveryScenes.h"
 #include "discovery/SearchResultTableViewController.h"
+#include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kit/ImageLoader.h"
 #include "platform/net/HostTable.h"
@@ -122,6 +124,77 @@ void BM_SearchRestartToDrawnRows(benchmark::State& state) {
         "小说, three first pages (20, 20 and 10 entries), visible rows drawn at 2x, covers cached");
 }
 BENCHMARK(BM_SearchRestartToDrawnRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A chart whose answers the benchmark hands in itself.
+class FedChart : public RankTableViewController {
+public:
+    using BrowseListViewController::answered;
+    using BrowseListViewController::pagedList;
+};
+
+// `count` chart entries from `from` on, as the service writes them; every fifth title holds a word
+// of the title filter.
+std::string chartPage(int from, int count) {
+    std::string data;
+    for (int i = from; i < from + count; ++i) {
+        data +=
+            (data.empty() ? "" : ",") + std::string(R"({"id":)") + std::to_string(600000 + i) +
+            R"(,"name":")" + (i % 5 == 4 ? "艳史" : "书名") + std::to_string(i) +
+            R"(","cover":"","author":"作者","desc":"一本书的简介，写得不长也不短。","classify":"玄幻","status":)" +
+            std::to_string(i % 2) + "}";
+    }
+    return R"({"errno":0,"data":[)" + data + "]}";
+}
+
+// One category page of 20 books appended to a list of 100 or 2,000 rows: the answer parsed, the
+// titles filtered, each row tested against the listed ones (a hash of the row, not a comparison with
+// every row), the table reloaded and the visible rows drawn at 2x (target 5 ms at 2,000 rows).
+void BM_CategoryPageAppended(benchmark::State& state) {
+    const int listed = static_cast<int>(state.range(0));
+    fs::path home = fs::temp_directory_path() / ("moye-bench-browse-" + std::to_string(::getpid()));
+    fs::create_directories(home);
+    setenv("MOYE_HOME", home.c_str(), 1);
+    auto window = std::make_shared<ui::Window>();
+    auto chart = std::make_shared<FedChart>();
+    window->setRootViewController(std::make_shared<ui::NavigationController>(chart));
+    window->makeKeyAndVisible();
+    ui::Display::commit();
+    // The chart's own first request goes nowhere: let it fail before measuring.
+    ns::RunLoop::main().runUntil([&] { return !chart->list().isFetching(); }, 30);
+    ns::RunLoop::main().runUntil([] { return false; }, 0.1);
+    // Pages of 20 until `listed` rows are listed (filtered titles leave 16 of every 20).
+    PagedBookList& list = chart->pagedList();
+    chart->answered(list.refresh(), ns::parseJson(chartPage(0, 20)));
+    int next = 20;
+    while (static_cast<int>(list.rows().size()) < listed) {
+        if (auto ticket = list.loadMore()) {
+            chart->answered(*ticket, ns::parseJson(chartPage(next, 20)));
+        }
+        next += 20;
+    }
+    const PagedBookList filled = list;
+    const std::string page = chartPage(next, 20);
+    // The fonts and the cell images are loaded once before measuring.
+    ui::Display::commit();
+    ui::Renderer::renderScreen(2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        list = filled;
+        std::optional<PagedBookList::Ticket> ticket = list.loadMore();
+        state.ResumeTiming();
+        chart->answered(*ticket, ns::parseJson(page));
+        ui::Display::commit();
+        auto image = ui::Renderer::renderScreen(2);
+        benchmark::DoNotOptimize(image);
+    }
+    state.counters["rows"] = static_cast<double>(list.rows().size());
+    state.SetLabel("20 chart entries (4 filtered) appended, reloaded, visible rows drawn at 2x");
+    window->setRootViewController(nullptr);
+    window->setHidden(true);
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+}
+BENCHMARK(BM_CategoryPageAppended)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 
 namespace services {
 
@@ -209,6 +210,18 @@ Json leiDianListEntry(const SampleLibrary& library, const SampleBook& b) {
     };
 }
 
+// A book of a source-4 list (search or category).
+Json yiSouListEntry(const SampleLibrary& library, const SampleBook& b) {
+    return Json{{"gid", b.id},
+                {"nid", b.secondId},
+                {"name", b.title},
+                {"author", b.author},
+                {"imgUrl", library.coverAddress(b)},
+                {"desc", b.intro},
+                {"status", b.finished ? "完本" : "连载"},
+                {"category", b.category}};
+}
+
 // Genre words the search services understand beside the categories they name.
 const std::vector<std::pair<std::string, std::string>>& genreWords() {
     static const std::vector<std::pair<std::string, std::string>> words = {
@@ -340,6 +353,72 @@ bool bookBesideMixToc(const SampleBook& b) {
         return true;
     }
     return !SampleLibrary::isFixed(b) && hashOf(b.id, 2) % 2 == 1;
+}
+
+// A browsing list of one source: the books of `category` first (all of the source's books when it is
+// empty), then the source's other books, as the services fill a thin category with related titles.
+std::vector<const SampleBook*> browseBooks(const SampleLibrary& library,
+                                           int source,
+                                           const std::string& category,
+                                           bool onlyFinished = false) {
+    std::vector<const SampleBook*> first;
+    std::vector<const SampleBook*> rest;
+    for (const SampleBook* b : library.booksOfSource(source)) {
+        if (onlyFinished && !b->finished) {
+            continue;
+        }
+        (category.empty() || b->category == category ? first : rest).push_back(b);
+    }
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
+}
+
+// What a list service really sends besides its books, at fixed places of every list: the entry
+// before it again, key for key; a title the title filter rejects; an entry without its title.
+enum class Oddity { None, Repeat, Filtered, Untitled };
+Oddity oddityAt(size_t index) {
+    switch (index % 16) {
+        case 5:
+            return Oddity::Repeat;
+        case 9:
+            return Oddity::Filtered;
+        case 13:
+            return Oddity::Untitled;
+        default:
+            return Oddity::None;
+    }
+}
+
+// The entries of a browsing list from `from` on, at most `count`, each made by `entry`, with the
+// oddities in their places; `titleKey` is the key the filter reads.
+Json browsePage(const std::vector<const SampleBook*>& books,
+                size_t from,
+                size_t count,
+                const char* titleKey,
+                const std::function<Json(const SampleBook&, size_t)>& entry) {
+    Json list = Json::array();
+    for (size_t i = from; i < books.size() && i < from + count; ++i) {
+        Oddity odd = oddityAt(i);
+        if (odd == Oddity::Repeat && i > 0) {
+            list.push_back(entry(*books[i - 1], i - 1));
+            continue;
+        }
+        Json e = entry(*books[i], i);
+        if (odd == Oddity::Filtered) {
+            e[titleKey] = books[i]->title + "艳史";
+        } else if (odd == Oddity::Untitled) {
+            e.erase(titleKey);
+        }
+        list.push_back(e);
+    }
+    return list;
+}
+
+// The id of a ranking of the index: "54d4", "2f" (male) or "3a" (female), its number.
+std::string rankingId(bool female, int number) {
+    char id[32];
+    std::snprintf(id, sizeof id, "54d4%s%016d", female ? "3a" : "2f", number);
+    return id;
 }
 
 }  // namespace
@@ -632,16 +711,22 @@ Answer ServiceAnswers::yiSou(const RecordedRequest& request) const {
         size_t total = hits.size();
         Json items = Json::array();
         for (const SampleBook& b : searchPage(std::move(hits), (page - 1) * count, count)) {
-            items.push_back(Json{{"gid", b.id},
-                                 {"nid", b.secondId},
-                                 {"name", b.title},
-                                 {"author", b.author},
-                                 {"imgUrl", m_library.coverAddress(b)},
-                                 {"desc", b.intro},
-                                 {"status", b.finished ? "完本" : "连载"},
-                                 {"category", b.category}});
+            items.push_back(yiSouListEntry(m_library, b));
         }
         return jsonAnswer(Json{{"success", 1}, {"total", total}, {"all_book_items", items}});
+    }
+
+    // The category lists: "success" 1 until the last page.
+    if (t.path == "/api/bookapp/search.m" && t.valueOr("type", "") == "2") {
+        std::string word = decodedText(t.valueOr("word", ""));
+        size_t page = static_cast<size_t>(std::max(1, chapterNumber(t.valueOr("page_id", "1")).value_or(1)));
+        size_t count = static_cast<size_t>(std::max(1, chapterNumber(t.valueOr("count", "20")).value_or(20)));
+        std::vector<const SampleBook*> books = browseBooks(m_library, 4, word);
+        Json items = browsePage(books, (page - 1) * count, count, "name",
+                                [&](const SampleBook& b, size_t) { return yiSouListEntry(m_library, b); });
+        return jsonAnswer(Json{{"success", page * count < books.size() ? 1 : 0},
+                               {"total", books.size()},
+                               {"all_book_items", items}});
     }
 
     if (t.path == "/api/bookapp/chapter_list.m") {
@@ -685,11 +770,10 @@ Answer ServiceAnswers::zhuiShu(const RecordedRequest& request) const {
             Json list = Json::array();
             int i = 0;
             for (const char* title : titles) {
-                char id[32];
-                std::snprintf(id, sizeof id, "54d4%s%016d", gender[0] == 'm' ? "2f" : "3a", ++i);
+                const std::string id = rankingId(gender[0] != 'm', ++i);
                 list.push_back(Json{{"_id", id},
                                     {"title", title},
-                                    {"cover", "/ranking-cover/" + std::string(id)},
+                                    {"cover", "/ranking-cover/" + id},
                                     {"collapse", false},
                                     {"shortTitle", std::string(title).substr(0, 6)}});
             }
@@ -761,6 +845,37 @@ Answer ServiceAnswers::zhuiShu(const RecordedRequest& request) const {
     }
 
     auto parts = segments(path);
+    // A ranking of the index: the books of its readers' side, covers mostly behind "/agent/".
+    if (parts.size() == 2 && parts[0] == "ranking") {
+        std::optional<bool> female;
+        for (int n = 1; n <= 4 && !female; ++n) {
+            for (bool side : {false, true}) {
+                if (parts[1] == rankingId(side, n)) {
+                    female = side;
+                }
+            }
+        }
+        if (!female) {
+            return notFound("ranking");
+        }
+        std::vector<const SampleBook*> side;
+        for (const SampleBook* b : m_library.booksOfSource(5)) {
+            if (b->female == *female) {
+                side.push_back(b);
+            }
+        }
+        Json books = browsePage(side, 0, side.size(), "title", [&](const SampleBook& b, size_t i) {
+            Json e = zhuiShuBook(m_library, b);
+            if (i % 4 == 3) {
+                e["cover"] = m_library.coverAddress(b);
+            }
+            e.erase("longIntro");
+            e["shortIntro"] = b.intro;
+            return e;
+        });
+        return jsonAnswer(
+            Json{{"ranking", Json{{"_id", std::string(parts[1])}, {"books", books}}}, {"ok", true}});
+    }
     if (parts.size() == 2 && parts[0] == "mix-toc" && isIdText(parts[1])) {
         const SampleBook* book = m_library.find(5, parts[1]);
         if (!book) {
@@ -894,43 +1009,61 @@ Answer ServiceAnswers::leiDian(const RecordedRequest& request) const {
         return jsonAnswer(Json{{"errno", 0}, {"msg", ""}, {"data", data}});
     }
 
+    // The category lists: the category's books, then the others; "errno" 1 marks the last page.
     if (t.path == "/api/search/appNovelList") {
         std::string q = decodedText(t.valueOr("q", ""));
-        int from = chapterNumber(t.valueOr("s", "0")).value_or(0);
-        int n = chapterNumber(t.valueOr("n", "20")).value_or(20);
-        std::vector<const SampleBook*> matching;
-        for (const SampleBook* b : m_library.booksOfSource(6)) {
-            if (b->category == q) {
-                matching.push_back(b);
-            }
-        }
-        Json data = Json::array();
-        for (int i = from; i < static_cast<int>(matching.size()) && i < from + n; ++i) {
-            data.push_back(leiDianListEntry(m_library, *matching[static_cast<size_t>(i)]));
-        }
+        size_t from = static_cast<size_t>(chapterNumber(t.valueOr("s", "0")).value_or(0));
+        size_t n = static_cast<size_t>(chapterNumber(t.valueOr("n", "20")).value_or(20));
+        std::vector<const SampleBook*> books = browseBooks(m_library, 6, q);
         if (t.valueOr("from", "") == "list_kehuan") {
             // The recommendations of the detail screen: always the whole page, filled up with books
             // of other categories, and some entries lack their id, name or cover.
-            for (const SampleBook* b : m_library.booksOfSource(6)) {
-                if (static_cast<int>(data.size()) >= n) {
-                    break;
+            Json data = Json::array();
+            for (size_t i = from; i < books.size() && data.size() < n; ++i) {
+                Json e = leiDianListEntry(m_library, *books[i]);
+                const size_t k = data.size();
+                if (k % 7 == 3) {
+                    e.erase("id");
                 }
-                if (b->category != q) {
-                    data.push_back(leiDianListEntry(m_library, *b));
+                if (k % 7 == 4) {
+                    e.erase("name");
                 }
+                if (k % 7 == 5) {
+                    e.erase("cover");
+                }
+                data.push_back(std::move(e));
             }
-            for (size_t i = 0; i < data.size(); ++i) {
-                if (i % 7 == 3) {
-                    data[i].erase("id");
-                }
-                if (i % 7 == 4) {
-                    data[i].erase("name");
-                }
-                if (i % 7 == 5) {
-                    data[i].erase("cover");
-                }
-            }
+            return jsonAnswer(Json{{"errno", 0}, {"msg", ""}, {"data", data}});
         }
+        Json data = browsePage(books, from, n, "name", [&](const SampleBook& b, size_t i) {
+            Json e = leiDianListEntry(m_library, b);
+            if (i % 2 != 0) {
+                e["status"] = b.finished ? "1" : "0";
+            }
+            return e;
+        });
+        return jsonAnswer(Json{{"errno", from + n >= books.size() ? 1 : 0}, {"msg", ""}, {"data", data}});
+    }
+
+    // The charts: "rsb" every book, "rsqb" the finished ones; past the end an empty "data".
+    if (t.path == "/api/search/appNovelBangdan") {
+        std::string type = t.valueOr("type", "");
+        if (type != "rsb" && type != "rsqb") {
+            return jsonAnswer(Json{{"errno", 1}, {"msg", "no such chart"}});
+        }
+        size_t from = static_cast<size_t>(chapterNumber(t.valueOr("s", "0")).value_or(0));
+        size_t n = static_cast<size_t>(chapterNumber(t.valueOr("n", "20")).value_or(20));
+        std::vector<const SampleBook*> books = browseBooks(m_library, 6, "", type == "rsqb");
+        Json data = browsePage(books, from, n, "name", [&](const SampleBook& b, size_t i) {
+            Json e = leiDianListEntry(m_library, b);
+            if (i % 2 != 0) {
+                e["status"] = b.finished ? "1" : "0";
+            }
+            if (i % 7 == 6) {
+                e["cover"] = "";
+            }
+            return e;
+        });
         return jsonAnswer(Json{{"errno", 0}, {"msg", ""}, {"data", data}});
     }
 

@@ -37,6 +37,13 @@ BookInfoTableViewCell::BookInfoTableViewCell()
     bookhotImageView = mark.get();
 }
 
+std::shared_ptr<BookInfoTableViewCell> BookInfoTableViewCell::dequeue(ui::TableView& table,
+                                                                      const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<BookInfoTableViewCell>(
+        table.dequeueReusableCell(kReuseIdentifier, indexPath));
+    return cell ? cell : make();
+}
+
 std::shared_ptr<BookInfoTableViewCell> BookInfoTableViewCell::make() {
     std::shared_ptr<BookInfoTableViewCell> cell(new BookInfoTableViewCell());
     cell->awakeFromNib();

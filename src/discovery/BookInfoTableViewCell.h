@@ -4,6 +4,7 @@
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
 // The one row of every book list of the discovery screens ("bookinfo", 100 points high): cover,
@@ -17,6 +18,9 @@ public:
 
     // A cell as the prototype builds it, styled (awakeFromNib) and following the theme.
     static std::shared_ptr<BookInfoTableViewCell> make();
+    // A reused cell of the table, or a new one when none is left.
+    static std::shared_ptr<BookInfoTableViewCell> dequeue(ui::TableView& table,
+                                                          const ui::IndexPath& indexPath);
 
     ui::ImageView* bookCover = nullptr;
     ui::Label* bookNameLable = nullptr;

@@ -1,12 +1,34 @@
 #include "discovery/DiscoveryScenes.h"
 
+#include "discovery/BrowseLists.h"
+#include "discovery/CategoryGrids.h"
+
 #include "discovery/SearchResultTableViewController.h"
 #include "discovery/SearchViewController.h"
 #include "platform/ui/Storyboard.h"
+
+namespace {
+
+template <class Screen>
+void registerScene(ui::Storyboard& storyboard) {
+    storyboard.registerScene(Screen::kSceneIdentifier, [] { return std::make_shared<Screen>(); });
+}
+
+}  // namespace
 
 void registerDiscoveryScenes(ui::Storyboard& storyboard) {
     storyboard.registerScene(SearchResultTableViewController::kSceneIdentifier,
                              [] { return std::make_shared<SearchResultTableViewController>(); });
     storyboard.registerScene(SearchViewController::kSceneIdentifier,
                              [] { return std::make_shared<SearchViewController>(); });
+    registerScene<RankTableViewController>(storyboard);
+    registerScene<HotSearchTableViewController>(storyboard);
+    registerScene<ManRankTableViewController>(storyboard);
+    registerScene<WoManRanlTableViewController>(storyboard);
+    registerScene<ZhuiShuCateListTableViewController>(storyboard);
+    registerScene<SouGouCateListTableViewController>(storyboard);
+    registerScene<BookInfoTableViewController>(storyboard);
+    registerScene<CateMainViewController>(storyboard);
+    registerScene<ZhuiShuCateCollectionViewController>(storyboard);
+    registerScene<CateCollectionViewController>(storyboard);
 }

@@ -5,6 +5,7 @@
 #include "core/ThemeColor.h"
 #include "discovery/BookInfoTableViewCell.h"
 #include "discovery/DiscoveryStyle.h"
+#include "discovery/RowText.h"
 #include "discovery/SearchRequests.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
@@ -13,7 +14,6 @@
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/HUD.h"
-#include "platform/kit/ImageLoader.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
@@ -22,23 +22,9 @@
 
 namespace {
 
-// The text form ("%@") of a value the row shows: strings as they are, numbers by their description.
-// A missing value, JSON null, or a list or dictionary where text belongs has none, so the row shows
-// its fallback.
-std::optional<std::string> textOf(const ns::Value& value) {
-    if (value.isString()) {
-        return *value.asString();
-    }
-    if (value.isNumber()) {
-        return value.description();
-    }
-    return std::nullopt;
-}
-
-std::string textOr(const ns::Value& value, const char* fallback) {
-    std::optional<std::string> text = textOf(value);
-    return text ? *text : fallback;
-}
+using row_text::showCover;
+using row_text::textOf;
+using row_text::textOr;
 
 // The category shown in the line: its text, or "未知" when missing or empty.
 std::string categoryOf(const ns::Value& value) {
@@ -66,19 +52,6 @@ bool acceptable(const ns::Value& entry, const char* key, bool fromHtml = false) 
     }
     // Marked-up names are judged by the text the row shows, so markup cannot split a filter word.
     return !Common::isFilterWord(fromHtml ? HtmlText::plainText(*title) : *title);
-}
-
-gfx::ImagePtr placeholderCover() {
-    return gfx::Image::named("book_Cover");
-}
-
-void showCover(ui::ImageView& view, const std::optional<std::string>& address) {
-    if (!address || address->empty()) {
-        kit::ImageLoader::shared().cancel(view);
-        view.setImage(placeholderCover());
-        return;
-    }
-    kit::ImageLoader::shared().setImage(view, *address, placeholderCover());
 }
 
 }  // namespace
@@ -295,11 +268,7 @@ std::optional<double> SearchResultTableViewController::heightForRow(ui::TableVie
 
 ui::TableViewCellPtr SearchResultTableViewController::cellForRow(ui::TableView& table,
                                                                  const ui::IndexPath& indexPath) {
-    auto cell = std::dynamic_pointer_cast<BookInfoTableViewCell>(
-        table.dequeueReusableCell(BookInfoTableViewCell::kReuseIdentifier, indexPath));
-    if (!cell) {
-        cell = BookInfoTableViewCell::make();
-    }
+    std::shared_ptr<BookInfoTableViewCell> cell = BookInfoTableViewCell::dequeue(table, indexPath);
     if (indexPath.row >= 0 && indexPath.row < static_cast<int>(booksList.size())) {
         fillCell(*cell, booksList[static_cast<size_t>(indexPath.row)]);
     }
@@ -413,14 +382,5 @@ void SearchResultTableViewController::didSelectRow(ui::TableView& table, const u
 
 void SearchResultTableViewController::openDetail(const Row& row) {
     auto [identifier, opening] = detailFor(row);
-    std::shared_ptr<ui::ViewController> detail = mainStoryboard().instantiate(identifier);
-    if (!detail) {
-        return;
-    }
-    if (auto* screen = dynamic_cast<BookDetailScreen*>(detail.get())) {
-        screen->setOpening(opening);
-    }
-    if (ui::NavigationController* nav = navigationController()) {
-        nav->pushViewController(detail, true);
-    }
+    row_text::pushDetail(*this, identifier, opening);
 }

@@ -9,6 +9,7 @@
 #include "core/MainStoryboard.h"
 #include "core/ThemeColor.h"
 #include "discovery/BookInfoTableViewCell.h"
+#include "discovery/DiscoveryListFixture.h"
 #include "discovery/DiscoveryScenes.h"
 #include "discovery/SearchResultTableViewController.h"
 #include "platform/foundation/Json.h"
@@ -30,53 +31,14 @@ using Row = SearchResultTableViewController::Row;
 
 namespace {
 
-const char* const kDetailScenes[] = {
-    "zhuiShuDetailCollectionViewController", "leiDianDetailCollectionViewController",
-    "yiSouDetailCollectionViewController", "souGouDetailCollectionViewController"};
-
-// Stands in for a detail screen: records the scene it was made for and what it was given.
-class DetailStandIn : public ui::ViewController, public BookDetailScreen {
-public:
-    explicit DetailStandIn(std::string scene) : scene(std::move(scene)) {}
-    void setOpening(const BookDetailOpening& given) override { opening = given; }
-    std::string scene;
-    BookDetailOpening opening;
-};
-
 ns::Value parse(const std::string& json) {
     return ns::parseJson(json).value_or(ns::Value());
 }
 
 }  // namespace
 
-class SearchResultsTest : public ServicesFixture {
+class SearchResultsTest : public DiscoveryListFixture {
 protected:
-    void SetUp() override {
-        ServicesFixture::SetUp();
-        registerDiscoveryScenes(mainStoryboard());
-        for (const char* scene : kDetailScenes) {
-            if (!mainStoryboard().hasScene(scene)) {
-                mainStoryboard().registerScene(scene, [this, scene] {
-                    auto detail = std::make_shared<DetailStandIn>(scene);
-                    m_opened.push_back(detail);
-                    return detail;
-                });
-                m_standInScenes.push_back(scene);
-            }
-        }
-        kit::HUD::reset();
-        kit::HUD::clearHistory();
-    }
-    void TearDown() override {
-        if (m_nav) {
-            m_ui.window().setRootViewController(nullptr);
-        }
-        for (const std::string& scene : m_standInScenes) {
-            mainStoryboard().unregisterScene(scene);
-        }
-        ServicesFixture::TearDown();
-    }
-
     // Opens the results for `keyword` and waits for the three first answers.
     SearchResultTableViewController& open(const std::string& keyword, bool waitForAnswers = true) {
         m_screen = std::dynamic_pointer_cast<SearchResultTableViewController>(
@@ -114,11 +76,7 @@ protected:
                                                  [source](const Row& row) { return row.source == source; }));
     }
 
-    UiDriver m_ui;
     std::shared_ptr<SearchResultTableViewController> m_screen;
-    std::shared_ptr<ui::NavigationController> m_nav;
-    std::vector<std::shared_ptr<DetailStandIn>> m_opened;
-    std::vector<std::string> m_standInScenes;
 };
 
 // The address each service is asked for, per counter: source 5 by offsets of 20, source 4 by page
@@ -414,14 +372,14 @@ TEST_F(SearchResultsTest, ATapFollowedByARestartOpensTheTappedBook) {
     screen.headerRereshing();
     EXPECT_TRUE(screen.booksList.empty());
     m_ui.pump();
-    ASSERT_EQ(m_opened.size(), 1u);
-    EXPECT_EQ(m_opened[0]->scene, SearchResultTableViewController::detailFor(tapped).first);
-    EXPECT_EQ(m_opened[0]->opening.bookName,
+    ASSERT_EQ(m_details->opened.size(), 1u);
+    EXPECT_EQ(m_details->opened[0]->scene, SearchResultTableViewController::detailFor(tapped).first);
+    EXPECT_EQ(m_details->opened[0]->opening.bookName,
               SearchResultTableViewController::detailFor(tapped).second.bookName);
     // A row that is no longer there opens nothing.
     screen.didSelectRow(screen.tableView(), last);
     m_ui.pump();
-    EXPECT_EQ(m_opened.size(), 1u);
+    EXPECT_EQ(m_details->opened.size(), 1u);
     settle();
 }
 

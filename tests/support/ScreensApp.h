@@ -34,6 +34,11 @@ struct ScreensAppOptions {
     // Scenes registered before the window is made, unregistered at the end.
     std::vector<std::pair<std::string, ui::Storyboard::Factory>> scenes;
     std::string profile = "phone";
+    // The rank pager's lists and the category index ask their services as soon as they show (the
+    // rank pager is the first tab when the shelf is empty); without the stand-in services their
+    // error messages would block touches for a second. Tests of other screens run with empty rank
+    // pages and the category pager's fixed grids instead.
+    bool browseLists = false;
 };
 
 class ScreensApp {
@@ -56,6 +61,13 @@ public:
         m_window = startApplication([&] {
             if (options.beforeWindow) {
                 options.beforeWindow();
+            }
+            if (!options.browseLists) {
+                for (const char* identifier :
+                     {"manRankTableViewController", "woManRanlTableViewController", "rankTableViewController",
+                      "hotSearchTableViewController", "zhuiShuCateCollectionViewController"}) {
+                    mainStoryboard().unregisterScene(identifier);
+                }
             }
             for (auto& [identifier, factory] : options.scenes) {
                 mainStoryboard().registerScene(identifier, factory);

@@ -115,7 +115,7 @@ TEST(TabShell, EmptyTabsTitleWhiteOnTheThemesBar) {
     const struct Tab {
         size_t index;
         const char* title;
-    } empty[] = {{kShelfTab, "书架"}, {1, "分类"}, {kSearchTab, "搜索"}};
+    } empty[] = {{kShelfTab, "书架"}, {kSearchTab, "搜索"}};
     for (const Tab& tab : empty) {
         SCOPED_TRACE(tab.title);
         app.selectTab(tab.title);

@@ -1,0 +1,47 @@
+#include "discovery/RowText.h"
+
+#include "core/MainStoryboard.h"
+#include "platform/gfx/Image.h"
+#include "platform/kit/ImageLoader.h"
+#include "platform/ui/NavigationController.h"
+
+namespace row_text {
+
+std::optional<std::string> textOf(const ns::Value& value) {
+    if (value.isString()) {
+        return *value.asString();
+    }
+    if (value.isNumber()) {
+        return value.description();
+    }
+    return std::nullopt;
+}
+
+std::string textOr(const ns::Value& value, const char* fallback) {
+    return textOf(value).value_or(fallback);
+}
+
+void showCover(ui::ImageView& view, const std::optional<std::string>& address) {
+    gfx::ImagePtr placeholder = gfx::Image::named("book_Cover");
+    if (!address || address->empty()) {
+        kit::ImageLoader::shared().cancel(view);
+        view.setImage(placeholder);
+        return;
+    }
+    kit::ImageLoader::shared().setImage(view, *address, placeholder);
+}
+
+void pushDetail(ui::ViewController& from, const std::string& scene, const BookDetailOpening& opening) {
+    std::shared_ptr<ui::ViewController> detail = mainStoryboard().instantiate(scene);
+    if (!detail) {
+        return;
+    }
+    if (auto* screen = dynamic_cast<BookDetailScreen*>(detail.get())) {
+        screen->setOpening(opening);
+    }
+    if (ui::NavigationController* nav = from.navigationController()) {
+        nav->pushViewController(detail, true);
+    }
+}
+
+}  // namespace row_text

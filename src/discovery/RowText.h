@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/BookDetailOpening.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ViewController.h"
+
+// How the book lists show a row and open its book.
+namespace row_text {
+
+// The text form ("%@") of a value a row shows: strings as they are, numbers by their description.
+// A missing value, JSON null, or a list or dictionary where text belongs has none, so the row shows
+// its fallback.
+std::optional<std::string> textOf(const ns::Value& value);
+std::string textOr(const ns::Value& value, const char* fallback);
+
+// The cover at an address, "book_Cover" until it arrives; "book_Cover" alone, with no request,
+// when there is no address or it is empty.
+void showCover(ui::ImageView& view, const std::optional<std::string>& address);
+
+// Opens a book's detail screen: the scene made from the main storyboard, given the opening
+// properties and pushed, animated, on the navigation stack of `from`.
+void pushDetail(ui::ViewController& from, const std::string& scene, const BookDetailOpening& opening);
+
+}  // namespace row_text
