@@ -303,6 +303,8 @@ std::string markedName(const std::string& title, const std::string& keyword) {
         at = hit + keyword.size();
     }
     return out + htmlEscape(title.substr(at));
+}
+
 // The detail answers of sources 3 to 6 vary what a detail screen must cope with: the one-chapter
 // book has no summary and the long book a summary of many lines; the growing book and about one
 // generated book in eight come without a cover.
