@@ -241,6 +241,15 @@ TEST_F(DetailActions, WithoutChaptersReadAsksToWaitAndLatestChapterDoesNothing) 
     ASSERT_FALSE(kit::HUD::history().empty());
     EXPECT_EQ(kit::HUD::history().back().text, BookCaching::kWaitForChapters);
     EXPECT_EQ(reader().count(), 0u);
+    // A cache tap before the catalogue (or the record) came asks the same and writes nothing.
+    kit::HUD::clearHistory();
+    screen->downLoadBtnAction(nullptr);
+    ASSERT_FALSE(kit::HUD::history().empty());
+    EXPECT_EQ(kit::HUD::history().back().text, BookCaching::kWaitForChapters);
+    EXPECT_FALSE(screen->haveDL);
+    EXPECT_TRUE(queue().empty());
+    EXPECT_TRUE(kit::Toast::history().empty());
+    EXPECT_EQ(foldersIn(BookFolder::downloadsDirectory()), 0u);
 }
 
 class CatalogueScreen : public DetailActions {
@@ -632,4 +641,73 @@ TEST(DetailToast, OptionsOfTheCacheToast) {
     EXPECT_EQ(options.outDirection, kit::ToastDirection::Right);
     EXPECT_EQ(options.animationInType, kit::ToastAnimationType::Linear);
     EXPECT_EQ(options.textAlignment, ui::TextAlignment::Left);
+}
+
+// The whole way from a detail page to a shelf book against the stand-in: read, back, cache; the
+// engine fetches every chapter, the screen notes the end and offers the update; a grown catalogue
+// queues an update, an unchanged one says there is none. The reading screen's request caches a book
+// read online.
+TEST_F(DetailActions, EndToEndFromTheDetailPageToTheShelf) {
+    const DetailCase& zhuiShu = detailCases()[2];
+    auto ids = idsOf(zhuiShu.code, services::FixedBook::Growing);
+    kit::HUD::clearHistory();
+    auto screen = make(zhuiShu.source, ids, "连载不停");
+    open(screen, [&] { return !screen->bookChapterListArry().empty(); });
+    const std::size_t n = screen->bookChapterListArry().size();
+    ASSERT_GT(n, 0u);
+
+    head(*screen)->btnReadBook().sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ui().pump();
+    auto read = reader().last();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->received.currentChapter, 0);
+    navigation().popViewController(false);
+    ui().pump();
+    EXPECT_EQ(navigation().topViewController(), screen.get());
+
+    kit::HUD::clearHistory();
+    head(*screen)->btnHuanCunload().sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(head(*screen)->btnHuanCunload().currentTitle(), "缓存中");
+    ASSERT_EQ(kit::Toast::history().size(), 1u);
+    const std::string name = recordName(screen->bookModel());
+    const std::string writer = author(screen->bookModel());
+    const std::string key = NetWork::downloadKey(name, writer, zhuiShu.code);
+    ASSERT_TRUE(testsupport::runUntil([&] { return !queue().containsKey(key); }, 30));
+    ui().pump();
+    ASSERT_TRUE(testsupport::runUntil([&] { return head(*screen)->btnHuanCunload().currentTitle() == "更新章节"; }, 5));
+    bool noted = false;
+    for (const auto& shown : kit::HUD::history()) {
+        noted = noted || shown.text == "下载完成";
+    }
+    EXPECT_TRUE(noted);
+    const std::int64_t pk = DataController::haveDL(name, writer, zhuiShu.code);
+    ASSERT_GT(pk, 0);
+    EXPECT_EQ(DataController::getBookDownloadStatus(pk), static_cast<std::int64_t>(n));
+    BookFolder folder = BookFolder::atRelativePath(*DataController::getBookDownloadLocalPath(pk));
+    EXPECT_EQ(folder.readIndex().size(), n);
+    EXPECT_TRUE(folder.readChapter(0, zhuiShu.code).has_value());
+
+    // Unchanged: no update.
+    kit::HUD::clearHistory();
+    screen->downLoadBtnAction(nullptr);
+    EXPECT_EQ(screen->lastCacheResult.outcome, CacheOutcome::NoUpdate);
+
+    // The service adds chapters; a new visit reads the longer catalogue and queues the update.
+    const services::SampleBook* book = stub().library().find(zhuiShu.code, ids[0]);
+    ASSERT_TRUE(book);
+    stub().library().grow(*book, 3);
+    leave();
+    auto again = make(zhuiShu.source, ids, "连载不停");
+    open(again, [&] { return again->bookChapterListArry().size() == n + 3; });
+    holdQueue();
+    // The reading screen asks for the book it shows.
+    ns::NotificationCenter::defaultCenter().post("ZhuiShuBookDetailDownLoad", ns::Value::array({"连载不停", writer}));
+    ui().pump();
+    EXPECT_EQ(again->lastCacheResult.outcome, CacheOutcome::Queued);
+    ASSERT_EQ(queue().size(), 2u);
+    EXPECT_EQ(queue().tasks()[1]->downLoadType, 1);
+    EXPECT_EQ(queue().tasks()[1]->arrayOfChapterDetail.size(), n + 3);
+    queue().setTasks({});
+    queue().setKeys({});
+    stub().library().resetGrowth();
 }
