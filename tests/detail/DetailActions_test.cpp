@@ -711,3 +711,32 @@ TEST_F(DetailActions, EndToEndFromTheDetailPageToTheShelf) {
     queue().setKeys({});
     stub().library().resetGrowth();
 }
+
+// The cache toast as drawn: a bar of the navigation bar's height below the status bar, the white
+// check mark at its left and the message beside it, inside the bar.
+TEST_F(DetailActions, TheCacheToastShowsTheCheckMarkAndTheMessageInsideTheBar) {
+    ASSERT_TRUE(gfx::Image::named("white_checkmark"));
+    kit::Toast::show(BookCaching::options(BookCaching::kStarted));
+    ui().wait(0.45);
+    auto shot = ui().screenshot();
+    const double top = 20;
+    const double bottom = top + 44;
+    auto text = ui().findText(BookCaching::kStarted);
+    ASSERT_TRUE(text);
+    EXPECT_GT(text->y, top);
+    EXPECT_LT(text->y, bottom);
+    // Some white of the check mark in the bar's left part, left of the message.
+    bool white = false;
+    for (double x = 2; x < text->x && !white; x += 1) {
+        for (double y = top + 4; y < bottom - 4 && !white; y += 1) {
+            white = UiDriver::near(UiDriver::pixelAt(shot, {x, y}), gfx::Color::white(), 0.05);
+        }
+    }
+    EXPECT_TRUE(white);
+    // Nothing of the bar above it: the status bar strip keeps its colour.
+    auto background = kit::Toast::history().back().backgroundColor;
+    ASSERT_TRUE(background);
+    EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(shot, {200, top + 22}), *background, 0.05) ||
+                UiDriver::near(UiDriver::pixelAt(shot, {300, top + 22}), *background, 0.05));
+    EXPECT_FALSE(UiDriver::near(UiDriver::pixelAt(shot, {300, top - 5}), *background, 0.02));
+}
