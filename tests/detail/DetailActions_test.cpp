@@ -353,6 +353,18 @@ TEST_F(CatalogueScreen, JumpTitlesAndScrollDirections) {
     ui().wait(0.5);
     EXPECT_LE(screen->tableView().contentOffset().y, MuLuTableViewController::kHeaderHeight);
 
+    // A quick swipe up decelerates further down the list; one down comes to rest higher.
+    ui().swipe({200, 500}, {200, 200}, 0.1);
+    ui().wait(1.0);
+    EXPECT_EQ(item.title(), MuLuTableViewController::kToBottom);
+    const double rested = screen->oldOffset;
+    EXPECT_GT(rested, 0);
+    ui().swipe({200, 200}, {200, 350}, 0.1);
+    ui().wait(1.0);
+    EXPECT_EQ(item.title(), MuLuTableViewController::kToTop);
+    EXPECT_LT(screen->oldOffset, rested);
+    screen->oldOffset = 0;
+
     struct Case {
         double restsAt;
         const char* title;
