@@ -44,24 +44,12 @@ std::string DetailCollectionViewController::catalogueUrl() const {
 void DetailCollectionViewController::openReader(std::int64_t chapter,
                                                 const gfx::ImagePtr& image,
                                                 const std::string& webPath) {
-    const std::string author = authorOf(m_bookModel);
-    ReaderOpening opening;
+    ReaderOpening opening = onlineReaderOpening(m_member.source, bookName, authorOf(m_bookModel), webPath);
     opening.chapter = m_chapters[static_cast<std::size_t>(chapter)];
     opening.detailRecord = m_bookModel;
     opening.bookDetailSubDict = m_chapters;
     opening.currentChapter = chapter;
     opening.shareImage = image;
-    auto book = std::make_shared<BookModel>();
-    book->bookName = bookName;
-    book->BookAuthor = author;
-    book->bookSource = sourceCode(m_member.source);
-    book->bookDownloadWebPath = webPath;
-    opening.onLineBookModel = book;
-    opening.contentType = sourceInfo(m_member.source).contentType;
-    opening.storing = catalogueSortOrder();
-    opening.bookName = bookName;
-    opening.bookAuthor = author;
-    opening.isNeiZhiLocalBook = false;
     hiddenTabBar();
     pushReader(navigationController(), opening);
 }

@@ -13,8 +13,6 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/TabBar.h"
-#include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace {
@@ -178,9 +176,8 @@ void MuLuTableViewController::didSelectRow(ui::TableView&, const ui::IndexPath& 
     }
     const auto r = static_cast<std::size_t>(ip.row);
     const auto text = detailRecordText(detailRecord);
-    const std::string author = text ? text->author : "";
-
-    ReaderOpening opening;
+    ReaderOpening opening =
+        onlineReaderOpening(m_source, bookName, text ? text->author : "", onLineWebPath());
     opening.chapter = bookDetailChapterArry[r];
     if (catalogueSortOrder() != 0) {
         opening.bookDetailSubDict = bookDetailChapterArry;
@@ -190,30 +187,7 @@ void MuLuTableViewController::didSelectRow(ui::TableView&, const ui::IndexPath& 
         opening.currentChapter = static_cast<std::int64_t>(n - 1 - r);
     }
     opening.detailRecord = detailRecord;
-    auto book = std::make_shared<BookModel>();
-    book->bookName = bookName;
-    book->bookSource = sourceCode(m_source);
-    book->BookAuthor = author;
-    book->bookDownloadWebPath = onLineWebPath();
     opening.shareImage = bookShareImage;
-    opening.onLineBookModel = book;
-    opening.contentType = sourceInfo(m_source).contentType;
-    opening.storing = catalogueSortOrder();
-    opening.bookName = bookName;
-    opening.bookAuthor = author;
-    opening.isNeiZhiLocalBook = false;
-    hiddenTabBar();
+    setTabBarsHidden(tabBarController(), true);
     pushReader(navigationController(), opening);
-}
-
-void MuLuTableViewController::hiddenTabBar() {
-    ui::TabBarController* tabs = tabBarController();
-    if (!tabs || !tabs->isViewLoaded()) {
-        return;
-    }
-    for (const auto& subview : tabs->view()->subviews()) {
-        if (dynamic_cast<ui::TabBar*>(subview.get())) {
-            subview->setHidden(true);
-        }
-    }
 }

@@ -69,7 +69,6 @@ public:
     void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
 
 private:
-    void hiddenTabBar();
     // Moves the header's sort button to the top edge, 100 points in from the right of the screen.
     void placeSortButtonAfterRotation();
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/BookModel.h"
+#include "core/BookSource.h"
 #include "detail/DetailRecords.h"
 #include "platform/gfx/Image.h"
 #include "sources/requests/SourceTable.h"
@@ -12,6 +13,7 @@
 namespace ui {
 class ViewController;
 class NavigationController;
+class TabBarController;
 }  // namespace ui
 
 // What the detail and catalogue screens hand the reading screen ("lookChapterViewController") when
@@ -44,6 +46,17 @@ public:
 
 // The catalogue order the user chose last: 0 newest first, 1 ascending.
 std::int32_t catalogueSortOrder();
+
+// An opening of an online book with the fields every opener fills alike: the record of the book read
+// online (title, author, source and web path), the source's content type, the current catalogue
+// order, the title and author. The opener adds the chapter, the list and the images.
+ReaderOpening onlineReaderOpening(BookSource source,
+                                  const std::string& bookName,
+                                  const std::string& bookAuthor,
+                                  const std::string& webPath);
+
+// Hides (or shows) every tab bar among the direct subviews of the tab bar controller's view.
+void setTabBarsHidden(ui::TabBarController* tabs, bool hidden);
 
 // Makes the reading screen from the main storyboard, hands it the opening and pushes it, animated,
 // on `navigation`. False (nothing pushed) when the scene is missing or cannot take an opening.

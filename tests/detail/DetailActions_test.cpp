@@ -138,13 +138,6 @@ protected:
         return screen;
     }
 
-    void leave() {
-        navigation().popToRootViewController(false);
-        ui().pump();
-        ui().wait(0.6);
-        kit::HUD::reset();
-    }
-
     // A task in front of the queue, so that the actions queue behind it and start no engine.
     void holdQueue() {
         auto front = std::make_shared<BookModel>();
@@ -600,6 +593,22 @@ TEST_F(DetailActions, ShelfBookBranches) {
         EXPECT_EQ(noUpdateShown, c.outcome == CacheOutcome::NoUpdate);
         DataController::delDL(pk);
     }
+
+    // A shelf row without a folder is a database fault: an error, nothing queued.
+    auto broken = std::make_shared<BookModel>();
+    broken->bookName = name;
+    broken->BookAuthor = writer;
+    broken->bookSource = leiDian.code;
+    const std::int64_t pk = DataController::addDL(*broken);
+    ASSERT_GT(pk, 0);
+    holdQueue();
+    kit::HUD::clearHistory();
+    screen->downLoadBtnAction(nullptr);
+    EXPECT_EQ(screen->lastCacheResult.outcome, CacheOutcome::DatabaseError);
+    EXPECT_EQ(queue().size(), 1u);
+    ASSERT_FALSE(kit::HUD::history().empty());
+    EXPECT_EQ(kit::HUD::history().back().kind, kit::HUDKind::Error);
+    DataController::delDL(pk);
 }
 
 TEST_F(DetailActions, DownloadRequestsActOnlyOnTheirOwnBookAndWellFormedObjects) {
@@ -686,12 +695,18 @@ TEST_F(DetailActions, EndToEndFromTheDetailPageToTheShelf) {
     const std::string key = NetWork::downloadKey(name, writer, zhuiShu.code);
     ASSERT_TRUE(testsupport::runUntil([&] { return !queue().containsKey(key); }, 30));
     ui().pump();
-    ASSERT_TRUE(testsupport::runUntil([&] { return head(*screen)->btnHuanCunload().currentTitle() == "更新章节"; }, 5));
-    bool noted = false;
-    for (const auto& shown : kit::HUD::history()) {
-        noted = noted || shown.text == "下载完成";
-    }
-    EXPECT_TRUE(noted);
+    // The engine's notice comes on the main queue: the note, then the button from the new state.
+    auto noted = [] {
+        for (const auto& shown : kit::HUD::history()) {
+            if (shown.text == "下载完成") {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(testsupport::runUntil(noted, 5));
+    ui().pump();
+    EXPECT_EQ(head(*screen)->btnHuanCunload().currentTitle(), "更新章节");
     const std::int64_t pk = DataController::haveDL(name, writer, zhuiShu.code);
     ASSERT_GT(pk, 0);
     EXPECT_EQ(DataController::getBookDownloadStatus(pk), static_cast<std::int64_t>(n));
