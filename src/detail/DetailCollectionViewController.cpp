@@ -8,6 +8,7 @@
 #include "core/DataController.h"
 #include "core/ThemeColor.h"
 #include "detail/DetailMember.h"
+#include "detail/ReaderOpening.h"
 #include "platform/foundation/Format.h"
 #include "platform/kit/HUD.h"
 #include "platform/ui/NavigationController.h"
@@ -345,15 +346,7 @@ void DetailCollectionViewController::showTabBar() {
 }
 
 void DetailCollectionViewController::setTabBarsHidden(bool hidden) {
-    ui::TabBarController* tabs = tabBarController();
-    if (!tabs || !tabs->isViewLoaded()) {
-        return;
-    }
-    for (const auto& subview : tabs->view()->subviews()) {
-        if (dynamic_cast<ui::TabBar*>(subview.get())) {
-            subview->setHidden(hidden);
-        }
-    }
+    ::setTabBarsHidden(tabBarController(), hidden);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -120,6 +120,14 @@ public:
         return list;
     }
 
+    // Back to the list, and the requests still running ended before the next case.
+    void leave() {
+        navigation().popToRootViewController(false);
+        ui().pump();
+        ui().wait(0.6);
+        kit::HUD::reset();
+    }
+
     static DetailFirstCollectionViewCell* head(DetailCollectionViewController& screen) {
         return dynamic_cast<DetailFirstCollectionViewCell*>(screen.collectionView().cellForItem({0, 0}));
     }

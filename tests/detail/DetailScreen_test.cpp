@@ -95,14 +95,6 @@ protected:
         open(screen, also);
         return screen;
     }
-
-    void leave() {
-        navigation().popToRootViewController(false);
-        ui().pump();
-        // Let requests still running end before the next case.
-        ui().wait(0.6);
-        kit::HUD::reset();
-    }
 };
 
 // The lists (search, ranks, categories, history) hand a book over through BookDetailScreen: each
