@@ -11,6 +11,7 @@
 #include "platform/ui/Storyboard.h"
 #include "reader/ReaderScenes.h"
 #include "settings/SettingsScenes.h"
+#include "shelf/ShelfScenes.h"
 
 namespace ui {
 class Window;
@@ -33,6 +34,7 @@ inline void loadMainInterface() {
     registerSettingsScenes(storyboard);
     registerDiscoveryScenes(storyboard);
     registerDetailScenes(storyboard);
+    registerShelfScenes(storyboard);
     adjustInterfaceComponents();
 }
 

@@ -72,6 +72,9 @@ struct SourceInfo {
     net::HttpRequest (*chapterRequest)(const ChapterEntry* entry,
                                        const std::string& bookId,
                                        const std::string& bookSecondId);
+    // Whether a shelf book of the source whose download never fetched a chapter can be resumed
+    // from the shelf: its catalogue read with a plain GET of the catalogue address.
+    bool shelfResumesDownload;
 };
 
 const SourceInfo& sourceInfo(BookSource source);
