@@ -109,12 +109,12 @@ public:
     int numberOfItems(ui::CollectionView&, int) override { return static_cast<int>(booksList.size()); }
     ui::CollectionViewCellPtr cellForItem(ui::CollectionView& collection,
                                           const ui::IndexPath& indexPath) override;
-    ui::CollectionReusableViewPtr viewForSupplementaryElement(ui::CollectionView& collection,
-                                                              const std::string& kind,
-                                                              const ui::IndexPath& indexPath) override;
     std::optional<gfx::Size> sizeForItem(ui::CollectionView&,
                                          ui::CollectionViewFlowLayout&,
                                          const ui::IndexPath& indexPath) override;
+    ui::CollectionReusableViewPtr viewForSupplementaryElement(ui::CollectionView& collection,
+                                                              const std::string& kind,
+                                                              const ui::IndexPath& indexPath) override;
     void didSelectItem(ui::CollectionView&, const ui::IndexPath& indexPath) override;
 
     void onSegSwitchClick(ui::SegmentedControl& segment);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/AppSession.h"
+#include "core/ImageSet.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -29,6 +30,20 @@ gfx::Font cellFont(double size) {
 bool shelfInFront() {
     AppState* state = AppState::current();
     return state && state->session().currentviewType() == ViewType::Shelf;
+}
+
+// Runs `handler` with the view on the main queue while the view lives; the observation ends with it.
+template <class View, class Handler>
+void observeWhileAlive(const std::shared_ptr<View>& view, const char* name, Handler handler) {
+    std::weak_ptr<View> weak = view;
+    ns::NotificationCenter::defaultCenter().addObserverForName(
+        name, ns::NotificationCenter::Queue::Main,
+        [weak, handler](const ns::Notification& notification) {
+            if (auto alive = weak.lock()) {
+                handler(*alive, notification);
+            }
+        },
+        view);
 }
 
 std::shared_ptr<ui::Label> addLabel(ui::View& parent) {
@@ -78,7 +93,9 @@ ShelfBookCell::ShelfBookCell(const gfx::Rect& frame) : ui::CollectionViewCell(fr
     progressView->setHidden(true);
     content.addSubview(progressView);
     haveNewSubTag = std::make_shared<ui::ImageView>();
-    haveNewSubTag->setImage(gfx::Image::named("book_new"));
+    // A red ribbon at the cover's top right corner.
+    haveNewSubTag->setImage(
+        ImageSet::colorizeImage(gfx::Image::named("haveNewSub"), gfx::Color(0.9, 0.2, 0.15)));
     haveNewSubTag->setHidden(true);
     content.addSubview(haveNewSubTag);
     lblBookName = addLabel(content);
@@ -102,7 +119,7 @@ ShelfBookCell::~ShelfBookCell() {
 void ShelfBookCell::placeCover(const gfx::Rect& cover) {
     bookImage->setFrame(cover);
     progressView->setFrame(cover);
-    haveNewSubTag->setFrame({cover.maxX() - 24, cover.y(), 24, 24});
+    haveNewSubTag->setFrame({cover.maxX() - 18, cover.y(), 12, 18});
     editorView->setFrame(bounds());
     deleteImage->setFrame({bounds().width() - 26, 4, 22, 22});
 }
@@ -118,50 +135,36 @@ void ShelfBookCell::showProgress(float quotient) {
 
 void ShelfBookCell::subscribe() {
     applyTheme();
-    auto& center = ns::NotificationCenter::defaultCenter();
     auto self = std::static_pointer_cast<ShelfBookCell>(sharedFromThis());
-    std::weak_ptr<ShelfBookCell> weak = self;
-    center.addObserverForName(
-        ThemeColor::kThemeChangedNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
-            if (auto cell = weak.lock()) {
-                cell->applyTheme();
-            }
-        },
-        self);
-    center.addObserverForName(
-        DownloadNotifications::kBookDownloadFinishedNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification& notification) {
-            auto cell = weak.lock();
-            const auto* object = std::any_cast<ns::Value>(&notification.object);
-            if (!cell || !cell->oneBook || !object || !object->isArray() || object->empty()) {
-                return;
-            }
-            const std::string* name = (*object)[0].asString();
-            if (name && *name == cell->oneBook->bookName) {
-                cell->progressView->setProgress(1.0);
-                cell->progressView->setHidden(true);
-            }
-        },
-        self);
-    center.addObserverForName(
-        DownloadNotifications::kDownloadProgressNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification& notification) {
-            auto cell = weak.lock();
-            const auto* object = std::any_cast<ns::Value>(&notification.object);
-            if (!cell || !cell->oneBook || !object || !shelfInFront()) {
-                return;
-            }
-            const std::optional<float> quotient = shelfProgressQuotient(*object, *cell->oneBook);
-            if (!quotient) {
-                return;
-            }
-            if (*quotient == 1.0F) {
-                cell->haveNewSubTag->setHidden(false);
-            }
-            cell->showProgress(*quotient);
-        },
-        self);
+    observeWhileAlive(self, ThemeColor::kThemeChangedNotification,
+                      [](ShelfBookCell& cell, const ns::Notification&) { cell.applyTheme(); });
+    observeWhileAlive(self, DownloadNotifications::kBookDownloadFinishedNotification,
+                      [](ShelfBookCell& cell, const ns::Notification& notification) {
+                          const auto* object = std::any_cast<ns::Value>(&notification.object);
+                          if (!cell.oneBook || !object || !object->isArray() || object->empty()) {
+                              return;
+                          }
+                          const std::string* name = (*object)[0].asString();
+                          if (name && *name == cell.oneBook->bookName) {
+                              cell.progressView->setProgress(1.0);
+                              cell.progressView->setHidden(true);
+                          }
+                      });
+    observeWhileAlive(self, DownloadNotifications::kDownloadProgressNotification,
+                      [](ShelfBookCell& cell, const ns::Notification& notification) {
+                          const auto* object = std::any_cast<ns::Value>(&notification.object);
+                          if (!cell.oneBook || !object || !shelfInFront()) {
+                              return;
+                          }
+                          const std::optional<float> quotient = shelfProgressQuotient(*object, *cell.oneBook);
+                          if (!quotient) {
+                              return;
+                          }
+                          if (*quotient == 1.0F) {
+                              cell.haveNewSubTag->setHidden(false);
+                          }
+                          cell.showProgress(*quotient);
+                      });
 }
 
 // ----- ABookCollectionViewCell --------------------------------------------------------------------
@@ -264,24 +267,10 @@ CollectionReusableView::~CollectionReusableView() {
 
 std::shared_ptr<CollectionReusableView> CollectionReusableView::make(const gfx::Rect& frame) {
     auto header = std::make_shared<CollectionReusableView>(frame);
-    std::weak_ptr<CollectionReusableView> weak = header;
-    auto& center = ns::NotificationCenter::defaultCenter();
-    center.addObserverForName(
-        kOrientationNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
-            if (auto view = weak.lock()) {
-                view->placeSegment();
-            }
-        },
-        header);
-    center.addObserverForName(
-        ThemeColor::kThemeChangedNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
-            if (auto view = weak.lock()) {
-                view->applyTheme();
-            }
-        },
-        header);
+    observeWhileAlive(header, kOrientationNotification,
+                      [](CollectionReusableView& view, const ns::Notification&) { view.placeSegment(); });
+    observeWhileAlive(header, ThemeColor::kThemeChangedNotification,
+                      [](CollectionReusableView& view, const ns::Notification&) { view.applyTheme(); });
     return header;
 }
 

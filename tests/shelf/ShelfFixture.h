@@ -78,6 +78,9 @@ public:
         stub().requests().clear();
     }
 
+    // Stops the stand-in services, the interface staying up.
+    void stopServices() { m_services.reset(); }
+
     services::StandInServices& stub() { return m_services->services(); }
     ScreensApp& app() { return *m_app; }
     DLViewController& shelf() { return dynamic_cast<DLViewController&>(*m_app->top(0)); }
