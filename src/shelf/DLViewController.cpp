@@ -113,7 +113,10 @@ ShelfPositionText shelfPositionText(const BookModel* position,
     return {unread ? "本书尚未阅读" : "本书尚未下载完成", true, " 0％"};
 }
 
-DLViewController::DLViewController() = default;
+DLViewController::DLViewController() {
+    // The scene's title, shown in the navigation bar above the shelf.
+    setTitle("书架");
+}
 
 DLViewController::~DLViewController() {
     ns::NotificationCenter::defaultCenter().removeObserver(this);
