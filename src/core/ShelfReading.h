@@ -7,9 +7,9 @@
 #include "core/BookModel.h"
 
 // What the reading screen tells the shelf that opened it when it closes.
-class ComebackDLDelegate {
+class ShelfComebackDelegate {
 public:
-    virtual ~ComebackDLDelegate() = default;
+    virtual ~ShelfComebackDelegate() = default;
     virtual void comeBackDlViewController(const std::string& bookName,
                                           const std::string& author,
                                           const std::string& bookPk,
@@ -33,5 +33,5 @@ class ShelfReaderScreen {
 public:
     virtual ~ShelfReaderScreen() = default;
     virtual void openShelfBook(const ShelfBookOpening& opening) = 0;
-    virtual void setDlDelegate(std::weak_ptr<ComebackDLDelegate> delegate) = 0;
+    virtual void setDlDelegate(std::weak_ptr<ShelfComebackDelegate> delegate) = 0;
 };

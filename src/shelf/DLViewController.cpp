@@ -599,7 +599,7 @@ void DLViewController::jump() {
                     navigationController->setNavigationBarHidden(true, false);
                 }
                 if (auto* reader = dynamic_cast<ShelfReaderScreen*>(shelf->lookChapterViewController.get())) {
-                    reader->setDlDelegate(std::weak_ptr<ComebackDLDelegate>(shelf));
+                    reader->setDlDelegate(std::weak_ptr<ShelfComebackDelegate>(shelf));
                 }
                 shelf->presentViewController(shelf->lookChapterViewController, false);
                 shelf->animationComplete = true;

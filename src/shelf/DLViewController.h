@@ -56,7 +56,7 @@ ShelfPositionText shelfPositionText(const BookModel* position,
 //
 // Notification handlers hold the screen weakly; everything runs on the main thread.
 class DLViewController : public ui::CollectionViewController,
-                         public ComebackDLDelegate,
+                         public ShelfComebackDelegate,
                          public ShelfFetchResponder {
 public:
     static constexpr const char* kHintText = "长按书籍出现更多功能";

@@ -31,10 +31,10 @@ public:
         return reader;
     }
     std::vector<ShelfBookOpening> openings;
-    std::weak_ptr<ComebackDLDelegate> delegate;
+    std::weak_ptr<ShelfComebackDelegate> delegate;
 
     void openShelfBook(const ShelfBookOpening& opening) override { openings.push_back(opening); }
-    void setDlDelegate(std::weak_ptr<ComebackDLDelegate> shelf) override { delegate = std::move(shelf); }
+    void setDlDelegate(std::weak_ptr<ShelfComebackDelegate> shelf) override { delegate = std::move(shelf); }
     void viewDidLoad() override {
         view()->setBackgroundColor(gfx::Color(0.9, 0.2, 0.2));
         auto label = std::make_shared<ui::Label>(gfx::Rect{20, 100, 300, 30});
