@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "settings/SettingsStyle.h"
+#include "shelf/DLViewController.h"
 
 namespace {
 
@@ -26,6 +27,14 @@ public:
         }
         settings_style::followThemeOnNavigationBar(sharedFromThis());
     }
+};
+
+// The bookshelf as the tab shell knows it: the shell closes the reader through it and shows the tab
+// bars again.
+class TabShelf : public DLViewController, public MainTabViewController::BookshelfScreen {
+public:
+    void backFromTxtViewController() override { DLViewController::backFromTxtViewController(); }
+    void showTabBar() override { DLViewController::showTabBar(); }
 };
 
 struct TabLayout {
@@ -78,6 +87,8 @@ std::shared_ptr<ui::ViewController> makeMainTabViewController() {
 
 void registerAppScenes(ui::Storyboard& storyboard) {
     storyboard.registerScene(kMainTabSceneIdentifier, makeMainTabViewController);
+    // Also what the background fetch makes to run the shelf's check.
+    storyboard.registerScene("DLViewControllerNav", [] { return std::make_shared<TabShelf>(); });
     storyboard.registerScene("mainViewController", [] { return std::make_shared<MainViewController>(); });
     storyboard.setInitialIdentifier(kMainTabSceneIdentifier);
 }

@@ -12,6 +12,7 @@
 #include "reader/ReaderScenes.h"
 #include "reader/screen/ScreenScenes.h"
 #include "settings/SettingsScenes.h"
+#include "shelf/ShelfScenes.h"
 
 namespace ui {
 class Window;
@@ -35,6 +36,7 @@ inline void loadMainInterface() {
     registerSettingsScenes(storyboard);
     registerDiscoveryScenes(storyboard);
     registerDetailScenes(storyboard);
+    registerShelfScenes(storyboard);
     adjustInterfaceComponents();
 }
 

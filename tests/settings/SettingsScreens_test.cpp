@@ -12,6 +12,7 @@
 #include "settings/MoreSettingTableViewController.h"
 #include "settings/ThemeSettingTableViewController.h"
 #include "settings/UpdateBackTableViewController.h"
+#include "shelf/DLShowSettingTableViewController.h"
 #include "support/FoundationPostCounter.h"
 #include "support/ScreensApp.h"
 
@@ -70,8 +71,8 @@ TEST(SettingsMenu, RowsOpenTheirScreensOnTheMenusOwnStack) {
         {"免责声明", is(static_cast<ABoutViewController*>(nullptr))},
         {"意见反馈", is(static_cast<kit::FeedbackViewController*>(nullptr))},
         {"浏览历史", is(static_cast<StandInScreen*>(nullptr))},
-        // Scenes nobody has registered yet: the row only deselects.
-        {"书架排序", nullptr},
+        {"书架排序", is(static_cast<DLShowSettingTableViewController*>(nullptr))},
+        // A scene nobody has registered yet: the row only deselects.
         {"书荒诊所", nullptr},
         // The switch's row opens nothing.
         {"后台自动追更", nullptr},

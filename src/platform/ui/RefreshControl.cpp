@@ -16,6 +16,13 @@ RefreshControl::RefreshControl(Handler handler, bool header)
     m_spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::Gray);
 }
 
+void RefreshControl::setTitle(const std::string& text, RefreshState state) {
+    m_titles[state] = text;
+    if (state == m_state) {
+        m_statusLabel->setText(text);
+    }
+}
+
 ScrollView* RefreshControl::scrollView() const {
     return dynamic_cast<ScrollView*>(superview());
 }
@@ -26,7 +33,8 @@ void RefreshControl::setState(RefreshState state) {
         addSubview(m_spinner);
     }
     m_state = state;
-    m_statusLabel->setText(textFor(state));
+    auto title = m_titles.find(state);
+    m_statusLabel->setText(title != m_titles.end() ? title->second : textFor(state));
     if (state == RefreshState::Refreshing) {
         m_spinner->startAnimating();
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,8 @@ public:
     bool isRefreshing() const { return m_state == RefreshState::Refreshing; }
     const std::string& statusText() const { return m_statusLabel->text(); }
     Label& statusLabel() { return *m_statusLabel; }
+    // Replaces the status text of a state (the control's own text when none is set).
+    void setTitle(const std::string& text, RefreshState state);
 
     // Shows the refreshing state and runs the handler (at once, on the caller's turn); nothing
     // while already refreshing.
@@ -75,6 +78,7 @@ private:
     bool m_header;
     bool m_roomReserved = false;
     RefreshState m_state = RefreshState::Idle;
+    std::map<RefreshState, std::string> m_titles;
     LabelPtr m_statusLabel;
     std::shared_ptr<ActivityIndicatorView> m_spinner;
 };

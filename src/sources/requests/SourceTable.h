@@ -83,6 +83,9 @@ struct SourceInfo {
     // and at opening without a saved position.
     CleaningChain folderCleaning;
     CleaningChain folderOpenCleaning;
+    // Whether a shelf book of the source whose download never fetched a chapter can be resumed
+    // from the shelf: its catalogue read with a plain GET of the catalogue address.
+    bool shelfResumesDownload;
 };
 
 const SourceInfo& sourceInfo(BookSource source);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/ui/TableViewController.h"
+
+// The shelf order: by the time each book was last opened (row 0) or by its update time (row 1),
+// stored as "DLBook_SORT"; choosing a row stores it at once and tells the shelf.
+class DLShowSettingTableViewController : public ui::TableViewController {
+public:
+    static constexpr const char* kSortChanged = "DLBook_SORT_CHANGE";
+
+    void viewDidLoad() override;
+    void didReceiveMemoryWarning() override;
+
+    int numberOfSections(ui::TableView&) override { return 1; }
+    int numberOfRows(ui::TableView&, int) override { return 2; }
+    ui::TableViewCellPtr cellForRow(ui::TableView& table, const ui::IndexPath& indexPath) override;
+    void didSelectRow(ui::TableView& table, const ui::IndexPath& indexPath) override;
+};

@@ -1,0 +1,97 @@
+// The shelf against the stand-in services: two books whose download never ran (as a cache action
+// leaves them) are resumed by a tap and downloaded while their overlays follow; then, with the
+// services gone and no network, a tap flies a cover into the reading screen and the return lands it
+// on the first cell. And the background fetch's shelf scene runs the shelf's check.
+#include "ShelfFixture.h"
+
+#include "core/MainStoryboard.h"
+#include "platform/foundation/DeviceProfile.h"
+#include "sources/NetWork.h"
+
+namespace {
+
+using services::FixedBook;
+
+class ShelfEndToEndTest : public ShelfFixture {};
+
+TEST_F(ShelfEndToEndTest, ResumeBothThenReadOffline) {
+    std::shared_ptr<BookModel> souGou;
+    std::shared_ptr<BookModel> yiSou;
+    start([&] {
+        souGou = shelve(3, FixedBook::Small, 0, 0, stub());
+        yiSou = shelve(4, FixedBook::Standard, 0, 0, stub());
+    });
+    ASSERT_EQ(collection().numberOfItemsInSection(0), 2);
+    auto rowOf = [&](const std::shared_ptr<BookModel>& book) {
+        for (int i = 0; i < 2; ++i) {
+            if (cell(i)->oneBook->bookPK == book->bookPK) {
+                return i;
+            }
+        }
+        return -1;
+    };
+
+    // Every progress report the cells take, seen by an observer registered after them.
+    std::vector<double> seen;
+    auto observer = std::make_shared<int>(0);
+    ns::NotificationCenter::defaultCenter().addObserverForName(
+        NetWork::kDownloadProgressNotification, ns::NotificationCenter::Queue::Main,
+        [&](const ns::Notification&) {
+            const int row = rowOf(yiSou);
+            if (row >= 0 && !cell(row)->progressView->isHidden()) {
+                seen.push_back(cell(row)->progressView->progress());
+            }
+        },
+        observer);
+
+    tap(rowOf(souGou));
+    app().ui().advance(0.6);
+    tap(rowOf(yiSou));
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] {
+            return DataController::getBookDownloadStatus(souGou->bookPK) == 3 &&
+                   DataController::getBookDownloadStatus(yiSou->bookPK) == 20;
+        },
+        30));
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] { return hudCount("下载完成") == 2 && download_support::engineIdle(); }, 10));
+    ns::NotificationCenter::defaultCenter().removeObserver(observer);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double p) { return p > 0.01 && p < 1; }));
+    EXPECT_TRUE(cell(rowOf(yiSou))->progressView->isHidden());
+
+    // Offline from here.
+    stopServices();
+    ns::DeviceProfile profile = ns::DeviceProfile::current();
+    profile.reachability = ns::ReachabilityKind::None;
+    ns::DeviceProfile::setCurrent(profile);
+
+    app().ui().advance(0.6);
+    const int row = rowOf(yiSou);
+    tap(row);
+    auto reader = RecordingReader::last().lock();
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->openings.at(0).bookName, yiSou->bookName);
+    app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.1);
+    EXPECT_EQ(shelf().presentedViewController(), reader.get());
+
+    // The return: the book read last is first in the order by last opening.
+    shelf().comeBackDlViewController(yiSou->bookName, yiSou->BookAuthor, "", 4);
+    app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.1);
+    EXPECT_EQ(shelf().flipImageView()->superview(), nullptr);
+    EXPECT_EQ(cell(0)->oneBook->bookPK, yiSou->bookPK);
+    EXPECT_EQ(session().currentviewType(), ViewType::Shelf);
+}
+
+TEST_F(ShelfEndToEndTest, TheFetchSceneRunsTheShelfCheck) {
+    std::shared_ptr<BookModel> book;
+    start([&] { book = shelve(3, FixedBook::Small, 1, 1, stub()); });
+    auto controller = mainStoryboard().instantiate("DLViewControllerNav");
+    auto* shelfScene = dynamic_cast<ShelfFetchResponder*>(controller.get());
+    ASSERT_NE(shelfScene, nullptr);
+    std::optional<ui::BackgroundFetchResult> result;
+    shelfScene->updateVantrelForFetchWithCompletionHandler([&](ui::BackgroundFetchResult r) { result = r; });
+    ASSERT_TRUE(testsupport::runUntil([&] { return result.has_value(); }, 10));
+    EXPECT_EQ(*result, ui::BackgroundFetchResult::NewData);
+}
+
+}  // namespace

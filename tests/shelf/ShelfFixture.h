@@ -1,0 +1,135 @@
+#pragma once
+
+// The running interface with the stand-in services answering, shelf books put on the shelf before
+// the window is made, and a reading screen that only records what the shelf hands it (registered
+// for these tests only).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SampleLibrary.h"
+#include "core/AppSession.h"
+#include "core/DataController.h"
+#include "core/ShelfReading.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kit/HUD.h"
+#include "platform/ui/Label.h"
+#include "shelf/DLViewController.h"
+#include "support/DownloadBooks.h"
+#include "support/RunLoopWait.h"
+#include "support/ScreensApp.h"
+#include "support/ServicesFixture.h"
+
+// A reading screen that shows its book's name on a plain page and keeps what it was given.
+class RecordingReader : public ui::ViewController, public ShelfReaderScreen {
+public:
+    static std::weak_ptr<RecordingReader>& last() {
+        static std::weak_ptr<RecordingReader> reader;
+        return reader;
+    }
+    std::vector<ShelfBookOpening> openings;
+    std::weak_ptr<ShelfComebackDelegate> delegate;
+
+    void openShelfBook(const ShelfBookOpening& opening) override { openings.push_back(opening); }
+    void setDlDelegate(std::weak_ptr<ShelfComebackDelegate> shelf) override { delegate = std::move(shelf); }
+    void viewDidLoad() override {
+        view()->setBackgroundColor(gfx::Color(0.9, 0.2, 0.2));
+        auto label = std::make_shared<ui::Label>(gfx::Rect{20, 100, 300, 30});
+        label->setText(openings.empty() ? "" : openings.back().bookName);
+        view()->addSubview(label);
+    }
+};
+
+class ShelfFixture : public ::testing::Test {
+public:
+    using Shelving = std::function<void()>;
+
+    void TearDown() override {
+        kit::HUD::reset();
+        m_app.reset();
+        m_services.reset();
+    }
+
+    // Starts the interface; `shelving` runs once the database is ready, before the shelf loads.
+    void start(const Shelving& shelving, std::vector<std::pair<std::string, ns::Value>> settings = {}) {
+        m_services = std::make_unique<ScopedStandInServices>();
+        ASSERT_TRUE(m_services->started());
+        ScreensApp::Options options = ScreensApp::withSettings(std::move(settings));
+        auto earlier = options.beforeLaunch;
+        options.beforeLaunch = [earlier] {
+            // The first-use hint is looked at on its own.
+            ns::UserDefaults::standard().setBool("DLViewneedHelp", false);
+            if (earlier) {
+                earlier();
+            }
+        };
+        options.beforeWindow = shelving;
+        options.scenes.push_back({"lookChapterViewController", [] {
+                                      auto reader = std::make_shared<RecordingReader>();
+                                      RecordingReader::last() = reader;
+                                      return reader;
+                                  }});
+        m_app = std::make_unique<ScreensApp>(options);
+        kit::HUD::reset();
+        kit::HUD::clearHistory();
+        stub().requests().clear();
+    }
+
+    // Stops the stand-in services, the interface staying up.
+    void stopServices() { m_services.reset(); }
+
+    services::StandInServices& stub() { return m_services->services(); }
+    ScreensApp& app() { return *m_app; }
+    DLViewController& shelf() { return dynamic_cast<DLViewController&>(*m_app->top(0)); }
+    ui::CollectionView& collection() { return shelf().collectionView(); }
+
+    // A book of the stand-in on the shelf with `fetched` of `count` chapters stored as fetched.
+    static std::shared_ptr<BookModel> shelve(int source,
+                                             services::FixedBook which,
+                                             std::int64_t fetched,
+                                             std::int64_t count,
+                                             services::StandInServices& services) {
+        auto row = download_support::shelve(services.library().fixed(source, which));
+        EXPECT_TRUE(row);
+        if (row) {
+            EXPECT_TRUE(DataController::updateDownloadCounts(row->bookPK, row->bookName, row->BookAuthor,
+                                                             row->bookSource, fetched, count, 0));
+            DataController::updateBookIsNew(row->bookName, row->BookAuthor, 0, row->bookSource);
+        }
+        return row;
+    }
+
+    // The shelf reads its books again (as after an order change).
+    void reload() {
+        ns::NotificationCenter::defaultCenter().post("DLBook_SORT_CHANGE");
+        app().ui().pump();
+        collection().layoutIfNeeded();
+    }
+
+    ShelfBookCell* cell(int row) {
+        collection().layoutIfNeeded();
+        return dynamic_cast<ShelfBookCell*>(collection().cellForItem(ui::IndexPath{0, row}));
+    }
+
+    void tap(int row) {
+        collection().layoutIfNeeded();
+        shelf().didSelectItem(collection(), ui::IndexPath{0, row});
+    }
+
+    std::size_t hudCount(const std::string& text) {
+        std::size_t count = 0;
+        for (const auto& record : kit::HUD::history()) {
+            count += record.text == text ? 1 : 0;
+        }
+        return count;
+    }
+
+    static AppSession& session() { return AppState::current()->session(); }
+
+private:
+    std::unique_ptr<ScopedStandInServices> m_services;
+    std::unique_ptr<ScreensApp> m_app;
+};
