@@ -4,6 +4,7 @@
 
 #include "core/Common.h"
 #include "core/ThemeColor.h"
+#include "discovery/HuangTableViewController.h"
 #include "platform/foundation/Plist.h"
 #include "platform/kit/FeedbackViewController.h"
 #include "platform/ui/AlertView.h"
@@ -70,9 +71,9 @@ TEST(SettingsMenu, RowsOpenTheirScreensOnTheMenusOwnStack) {
         {"免责声明", is(static_cast<ABoutViewController*>(nullptr))},
         {"意见反馈", is(static_cast<kit::FeedbackViewController*>(nullptr))},
         {"浏览历史", is(static_cast<StandInScreen*>(nullptr))},
+        {"书荒诊所", is(static_cast<HuangTableViewController*>(nullptr))},
         // Scenes nobody has registered yet: the row only deselects.
         {"书架排序", nullptr},
-        {"书荒诊所", nullptr},
         // The switch's row opens nothing.
         {"后台自动追更", nullptr},
     };
