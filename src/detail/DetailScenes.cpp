@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "detail/ChangeBookSourceTableViewController.h"
 #include "detail/DetailCollectionViewController.h"
 #include "platform/ui/Storyboard.h"
 #include "sources/requests/SourceTable.h"
@@ -21,4 +22,6 @@ void registerDetailScenes(ui::Storyboard& storyboard) {
     registerMember<YiSouDetailCollectionViewController>(storyboard, BookSource::YiSou);
     registerMember<ZhuiShuDetailCollectionViewController>(storyboard, BookSource::ZhuiShu);
     registerMember<LeiDianDetailCollectionViewController>(storyboard, BookSource::LeiDian);
+    storyboard.registerScene(ChangeBookSourceTableViewController::kSceneIdentifier,
+                             [] { return std::make_shared<ChangeBookSourceTableViewController>(); });
 }
