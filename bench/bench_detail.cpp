@@ -9,6 +9,8 @@
 #include "core/MainStoryboard.h"
 #include "detail/DetailCollectionViewController.h"
 #include "detail/DetailScenes.h"
+#include "detail/MuLuTableViewController.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/RunLoop.h"
@@ -138,6 +140,72 @@ void BM_DetailBytesToFirstFrame(benchmark::State& state) {
     state.SetLabel("the catalogue's bytes parsed, then as above: the target is 80 ms");
 }
 BENCHMARK(BM_DetailBytesToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The catalogue screen of the same 20,000 chapters, newest first ("subSort" 0): from the push to
+// its first frame (the reversal, the table's reload and layout, the frame at 2x), and one order
+// switch to its frame. The target is 16 ms each.
+struct CatalogueScene {
+    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>();
+    std::shared_ptr<ui::NavigationController> navigation;
+    std::shared_ptr<MuLuTableViewController> screen;
+
+    explicit CatalogueScene(const ChapterList& chapters) {
+        ns::UserDefaults::standard().setInteger("subSort", 0);
+        navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        ui::Display::commit();
+        ui::Renderer::renderScreen(2);
+        screen = std::dynamic_pointer_cast<MuLuTableViewController>(
+            mainStoryboard().instantiate("yiSouMuLuTableViewController"));
+        screen->bookDetailChapterArry = chapters;
+        screen->bookName = "三千章长篇";
+    }
+    void push() {
+        navigation->pushViewController(screen, false);
+        ui::Display::commit();
+        benchmark::DoNotOptimize(ui::Renderer::renderScreen(2));
+    }
+    ~CatalogueScene() {
+        window->setRootViewController(nullptr);
+        window->setHidden(true);
+        ns::RunLoop::main().runUntilIdle();
+    }
+};
+
+const ChapterList& catalogueChapters() {
+    static const ChapterList chapters = catalogueEntries(sourceInfo(BookSource::YiSou), *ns::parseJson(body()));
+    return chapters;
+}
+
+void BM_CatalogueNewestFirstToFrame(benchmark::State& state) {
+    setUp();
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            CatalogueScene scene(catalogueChapters());
+            state.ResumeTiming();
+            scene.push();
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.SetLabel("20,000 chapters, newest first: push to the first frame at 2x (target 16 ms)");
+}
+BENCHMARK(BM_CatalogueNewestFirstToFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CatalogueOrderSwitchToFrame(benchmark::State& state) {
+    setUp();
+    CatalogueScene scene(catalogueChapters());
+    scene.push();
+    for (auto _ : state) {
+        scene.screen->sortButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        ui::Display::commit();
+        benchmark::DoNotOptimize(ui::Renderer::renderScreen(2));
+    }
+    state.SetLabel("20,000 chapters: one order switch to its frame at 2x (target 16 ms)");
+}
+BENCHMARK(BM_CatalogueOrderSwitchToFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include "core/BookDetailOpening.h"
 #include "core/BookModel.h"
 #include "core/BookSource.h"
+#include "core/DataController.h"
+#include "detail/BookCaching.h"
 #include "detail/DetailCells.h"
 #include "detail/DetailMember.h"
 #include "detail/DetailRecords.h"
@@ -109,16 +111,27 @@ public:
                                                     int) override;
     void didSelectItem(ui::CollectionView&, const ui::IndexPath& indexPath) override;
 
-    // ----- The actions of the head and summary cells and the reading screen's download request
-    // (built with the next step; they do nothing yet) -----
+    // ----- The actions of the head and summary cells and the reading screen's download request -----
     bool answersTo(DetailFirstFuncActionDelegate::Action) const override { return true; }
-    void readBookAction(const gfx::ImagePtr&) override {}
-    void shareBtnAction(const gfx::ImagePtr&) override {}
-    void downLoadBtnAction(const gfx::ImagePtr&) override {}
-    void lookMuLuBtnAction(const gfx::ImagePtr&) override {}
+    // Opens the reading screen at the saved position (chapter 0 without one).
+    void readBookAction(const gfx::ImagePtr& cover) override;
+    void shareBtnAction(const gfx::ImagePtr& cover) override;
+    // Puts the book on the shelf and queues it, or queues its re-download or its new chapters.
+    void downLoadBtnAction(const gfx::ImagePtr& cover) override;
+    void lookMuLuBtnAction(const gfx::ImagePtr& cover) override;
     bool answersToJumpToFixedChapter() const override { return true; }
-    void jumpToFixedChapter() override {}
-    void souGoudownloadOrUpdate(const ns::Notification&) {}
+    // Opens the reading screen at the last chapter.
+    void jumpToFixedChapter() override;
+    // The reading screen's request to keep the book it shows: [name, author]; acted on only by the
+    // screen of that very book.
+    void souGoudownloadOrUpdate(const ns::Notification& notification);
+    // The start chapter of the read action: the saved chapter, within the list.
+    static std::int64_t startChapter(const BookModel* saved, std::size_t chapterCount);
+    // The catalogue address, the read action's web path and the task ids of this book.
+    std::string catalogueUrl() const;
+    // What the cache action stores and queues for this book.
+    CacheBook cacheBook(const gfx::ImagePtr& cover) const;
+    CacheResult lastCacheResult;
 
     // The failure report of a request: the HUD closes and the error shows the message, or the
     // network's absence.
@@ -147,6 +160,8 @@ private:
     void afterFinishNotice(const std::string& note, const std::optional<std::string>& finishedName);
     void configureHeadCell(DetailFirstCollectionViewCell& cell);
     void reload();
+    // The reading screen's opening at a chapter of the list.
+    void openReader(std::int64_t chapter, const gfx::ImagePtr& image, const std::string& webPath);
 
     const DetailMember& m_member;
     DetailRecord m_bookModel;

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "detail/ChangeBookSourceTableViewController.h"
+#include "detail/DetailAddresses.h"
 #include "detail/DetailCollectionViewController.h"
+#include "detail/MuLuTableViewController.h"
 #include "platform/ui/Storyboard.h"
 #include "sources/requests/SourceTable.h"
 
@@ -13,6 +15,8 @@ template <class Screen>
 void registerMember(ui::Storyboard& storyboard, BookSource source) {
     storyboard.registerScene(std::string(sourceInfo(source).detailScene),
                              [] { return std::make_shared<Screen>(); });
+    storyboard.registerScene(detailAddresses(source).catalogueScene,
+                             [source] { return std::make_shared<MuLuTableViewController>(source); });
 }
 
 }  // namespace

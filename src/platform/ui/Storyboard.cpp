@@ -26,6 +26,11 @@ bool Storyboard::hasScene(const std::string& identifier) const {
     return m_scenes.count(identifier) > 0;
 }
 
+Storyboard::Factory Storyboard::factory(const std::string& identifier) const {
+    auto found = m_scenes.find(identifier);
+    return found == m_scenes.end() ? Factory() : found->second;
+}
+
 std::vector<std::string> Storyboard::sceneIdentifiers() const {
     std::vector<std::string> ids;
     for (auto& [id, f] : m_scenes) {

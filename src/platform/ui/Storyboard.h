@@ -25,6 +25,9 @@ public:
     void registerScene(const std::string& identifier, Factory factory);
     void unregisterScene(const std::string& identifier);
     bool hasScene(const std::string& identifier) const;
+    // The factory registered for the identifier (empty when none is), so that a caller that stands
+    // in for a scene for a while can put the owner's back.
+    Factory factory(const std::string& identifier) const;
     std::vector<std::string> sceneIdentifiers() const;
 
     // instantiateViewControllerWithIdentifier: a new controller, or nullptr for an unknown

@@ -1,0 +1,219 @@
+#include "detail/MuLuTableViewController.h"
+
+#include <algorithm>
+
+#include "core/DebugLog.h"
+#include "core/ThemeColor.h"
+#include "detail/DetailAddresses.h"
+#include "detail/ReaderOpening.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kit/ButtonStyle.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TableViewCell.h"
+
+namespace {
+
+constexpr const char* kFont = "FZZhunYuan-M02S";
+
+gfx::Color theme(const char* position) {
+    return ThemeColor::colorNamed(std::nullopt, position);
+}
+
+ChapterList reversed(const ChapterList& list) {
+    return ChapterList(list.rbegin(), list.rend());
+}
+
+}  // namespace
+
+MuLuTableViewController::MuLuTableViewController(BookSource source) : m_source(source) {}
+
+MuLuTableViewController::~MuLuTableViewController() {
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void MuLuTableViewController::loadView() {
+    TableViewController::loadView();
+    // The storyboard's jump button; its first title makes the first press jump to the bottom.
+    m_scrollBarItem = ui::BarButtonItem::withTitle(kToBottom);
+    std::weak_ptr<MuLuTableViewController> weak =
+        std::static_pointer_cast<MuLuTableViewController>(sharedFromThis());
+    m_scrollBarItem->setAction([weak](ui::BarButtonItem& item) {
+        if (auto screen = weak.lock()) {
+            screen->resfershMuLuList(item);
+        }
+    });
+    navigationItem().setRightBarButtonItem(m_scrollBarItem);
+}
+
+void MuLuTableViewController::viewDidLoad() {
+    oldOffset = 0;
+    if (catalogueSortOrder() == 0) {
+        bookDetailChapterArry = reversed(bookDetailChapterArry);
+    }
+    // One observer for the screen's life, moving whichever header is current.
+    std::weak_ptr<MuLuTableViewController> weak =
+        std::static_pointer_cast<MuLuTableViewController>(sharedFromThis());
+    ns::NotificationCenter::defaultCenter().addObserverForName(
+        ui::ApplicationDidChangeStatusBarOrientationNotification, ns::NotificationCenter::Queue::Main,
+        [weak](const ns::Notification&) {
+            if (auto screen = weak.lock()) {
+                screen->placeSortButtonAfterRotation();
+            }
+        },
+        sharedFromThis());
+}
+
+void MuLuTableViewController::viewWillAppear(bool animated) {
+    TableViewController::viewWillAppear(animated);
+    if (ui::NavigationController* navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, animated);
+        navigation->navigationBar().setBarTintColor(theme("Title"));
+        navigation->navigationBar().setTintColor(gfx::Color::white());
+    }
+    setTitle(ns::format("书籍目录 共%zd个章节", static_cast<std::int64_t>(bookDetailChapterArry.size())));
+}
+
+void MuLuTableViewController::placeSortButtonAfterRotation() {
+    if (m_sortButton) {
+        m_sortButton->setFrame({ui::Screen::main().bounds().width() - 100, 0, 70, 30});
+    }
+}
+
+int MuLuTableViewController::numberOfRows(ui::TableView&, int) {
+    return static_cast<int>(bookDetailChapterArry.size());
+}
+
+ui::TableViewCellPtr MuLuTableViewController::cellForRow(ui::TableView& table, const ui::IndexPath& ip) {
+    table.registerCell(kCellIdentifier, [] { return std::make_shared<ui::TableViewCell>(); });
+    auto cell = table.dequeueReusableCell(kCellIdentifier, ip);
+    const auto row = static_cast<std::size_t>(std::max(0, ip.row));
+    const auto& entry = row < bookDetailChapterArry.size() ? bookDetailChapterArry[row] : nullptr;
+    ui::Label& label = cell->textLabel();
+    label.setText(entry ? entry->chapterName : "");
+    label.setTextColor(theme("Title"));
+    label.setFont(gfx::Font::named(kFont, 12).value_or(gfx::Font::systemFont(12)));
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
+    cell->contentView().setBackgroundColor(theme("comicCellBG"));
+    cell->setTintColor(theme("comicCellBG"));
+    return cell;
+}
+
+ui::ViewPtr MuLuTableViewController::viewForHeader(ui::TableView& table, int) {
+    auto header = std::make_shared<ui::View>(gfx::Rect{0, 0, table.bounds().width(), kHeaderHeight});
+    header->setBackgroundColor(gfx::Color::clear());
+    auto button = std::make_shared<ui::Button>();
+    button->setFrame({table.bounds().width() - 100, 15, 70, 30});
+    kit::customStyle(*button, gfx::Color::white(), theme("Title"), gfx::Color::white(), theme("Title"));
+    button->titleLabel().setFont(gfx::Font::named(kFont, 14).value_or(gfx::Font::systemFont(14)));
+    const bool ascending = catalogueSortOrder() != 0;
+    button->setTitle(ascending ? "目录正序" : "目录倒序");
+    button->setTag(ascending ? 1 : 0);
+    button->addTarget(std::static_pointer_cast<MuLuTableViewController>(sharedFromThis()),
+                      &MuLuTableViewController::btnSortClick, ui::ControlEventTouchUpInside);
+    header->addSubview(button);
+    m_sortButton = button;
+    m_header = header;
+    return header;
+}
+
+void MuLuTableViewController::btnSortClick(ui::Button& button) {
+    const bool ascendingShown = button.tag() != 0;
+    button.setTitle(ascendingShown ? "目录倒序" : "目录正序");
+    button.setTag(ascendingShown ? 0 : 1);
+    ns::UserDefaults::standard().setInteger("subSort", ascendingShown ? 0 : 1);
+    bookDetailChapterArry = reversed(bookDetailChapterArry);
+    tableView().reloadData();
+}
+
+void MuLuTableViewController::resfershMuLuList(ui::BarButtonItem& item) {
+    if (bookDetailChapterArry.empty()) {
+        return;
+    }
+    if (item.title() == kToTop) {
+        tableView().scrollToRow({0, 0}, ui::TableViewScrollPosition::Top, true);
+        item.setTitle(kToBottom);
+    } else {
+        const int last = static_cast<int>(bookDetailChapterArry.size()) - 1;
+        tableView().scrollToRow({0, last}, ui::TableViewScrollPosition::Bottom, true);
+        item.setTitle(kToTop);
+    }
+}
+
+void MuLuTableViewController::scrollViewWillBeginDragging(ui::ScrollView& scrollView) {
+    DebugLog("catalogue drag from %f", scrollView.contentOffset().y);
+}
+
+void MuLuTableViewController::scrollViewDidEndDecelerating(ui::ScrollView& scrollView) {
+    const double y = scrollView.contentOffset().y;
+    if (y > oldOffset) {
+        DebugLog("catalogue scrolled down to %f", y);
+        m_scrollBarItem->setTitle(kToBottom);
+    } else {
+        DebugLog("catalogue scrolled up to %f", y);
+        m_scrollBarItem->setTitle(kToTop);
+    }
+    oldOffset = y;
+}
+
+std::string MuLuTableViewController::onLineWebPath() const {
+    if (m_source == BookSource::SouGou) {
+        const auto* record = std::get_if<std::shared_ptr<BookDetailModel>>(&detailRecord);
+        if (record && *record) {
+            return souGouCatalogueUrl((*record)->bookID, (*record)->bookMD);
+        }
+    }
+    return detailListUrl;
+}
+
+void MuLuTableViewController::didSelectRow(ui::TableView&, const ui::IndexPath& ip) {
+    const std::size_t n = bookDetailChapterArry.size();
+    if (ip.row < 0 || static_cast<std::size_t>(ip.row) >= n) {
+        return;
+    }
+    const auto r = static_cast<std::size_t>(ip.row);
+    const auto text = detailRecordText(detailRecord);
+    const std::string author = text ? text->author : "";
+
+    ReaderOpening opening;
+    opening.chapter = bookDetailChapterArry[r];
+    if (catalogueSortOrder() != 0) {
+        opening.bookDetailSubDict = bookDetailChapterArry;
+        opening.currentChapter = static_cast<std::int64_t>(r);
+    } else {
+        opening.bookDetailSubDict = reversed(bookDetailChapterArry);
+        opening.currentChapter = static_cast<std::int64_t>(n - 1 - r);
+    }
+    opening.detailRecord = detailRecord;
+    auto book = std::make_shared<BookModel>();
+    book->bookName = bookName;
+    book->bookSource = sourceCode(m_source);
+    book->BookAuthor = author;
+    book->bookDownloadWebPath = onLineWebPath();
+    opening.shareImage = bookShareImage;
+    opening.onLineBookModel = book;
+    opening.contentType = sourceInfo(m_source).contentType;
+    opening.storing = catalogueSortOrder();
+    opening.bookName = bookName;
+    opening.bookAuthor = author;
+    opening.isNeiZhiLocalBook = false;
+    hiddenTabBar();
+    pushReader(navigationController(), opening);
+}
+
+void MuLuTableViewController::hiddenTabBar() {
+    ui::TabBarController* tabs = tabBarController();
+    if (!tabs || !tabs->isViewLoaded()) {
+        return;
+    }
+    for (const auto& subview : tabs->view()->subviews()) {
+        if (dynamic_cast<ui::TabBar*>(subview.get())) {
+            subview->setHidden(true);
+        }
+    }
+}

@@ -1,0 +1,713 @@
+// The detail screens' actions against the stand-in services: what the reading screen receives from
+// the read, latest-chapter and catalogue actions, the catalogue screen's order, jump and scroll
+// state, the cache action's branches and its clean-up, and the reading screen's download request.
+#include <gtest/gtest.h>
+
+#include <any>
+#include <filesystem>
+
+#include "DetailFixture.h"
+#include "core/DataController.h"
+#include "detail/BookCaching.h"
+#include "detail/MuLuTableViewController.h"
+#include "detail/ReaderOpening.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kit/Toast.h"
+#include "platform/sdk/SocialShare.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Screen.h"
+#include "sources/NetWork.h"
+#include "sources/download/BookFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Stands in for the reading screen: it keeps what it was handed.
+class RecordingReader : public ui::ViewController, public ReaderOpeningTarget {
+public:
+    void takeReaderOpening(const ReaderOpening& opening) override { received = opening; }
+    ReaderOpening received;
+};
+
+// Registers the recording reader under the reading screen's scene for the life of a test and puts
+// back whatever was registered before.
+class RecordingReaderScene {
+public:
+    RecordingReaderScene() : m_saved(mainStoryboard().factory(kScene)) {
+        mainStoryboard().registerScene(kScene, [this] {
+            auto reader = std::make_shared<RecordingReader>();
+            m_made.push_back(reader);
+            return reader;
+        });
+    }
+    ~RecordingReaderScene() {
+        if (m_saved) {
+            mainStoryboard().registerScene(kScene, m_saved);
+        } else {
+            mainStoryboard().unregisterScene(kScene);
+        }
+    }
+    std::shared_ptr<RecordingReader> last() const { return m_made.empty() ? nullptr : m_made.back().lock(); }
+    std::size_t count() const { return m_made.size(); }
+
+private:
+    static constexpr const char* kScene = "lookChapterViewController";
+    ui::Storyboard::Factory m_saved;
+    std::vector<std::weak_ptr<RecordingReader>> m_made;
+};
+
+class NamedEntry : public ChapterEntry {};
+
+ChapterList chapters(int count) {
+    ChapterList list;
+    for (int i = 0; i < count; ++i) {
+        auto entry = std::make_shared<NamedEntry>();
+        entry->chapterName = "第" + std::to_string(i + 1) + "章";
+        list.push_back(entry);
+    }
+    return list;
+}
+
+std::shared_ptr<BookModel> position(std::int64_t id,
+                                    std::int64_t chapter,
+                                    std::string name,
+                                    std::string percent) {
+    auto saved = std::make_shared<BookModel>();
+    saved->RScheduleID = id;
+    saved->rScheduleChapter = chapter;
+    saved->rScheduleChapterName = std::move(name);
+    saved->rSchedulePercentage = std::move(percent);
+    return saved;
+}
+
+std::string author(const DetailRecord& record) {
+    auto text = detailRecordText(record);
+    return text ? text->author : "";
+}
+
+std::string recordName(const DetailRecord& record) {
+    auto text = detailRecordText(record);
+    return text ? text->name : "";
+}
+
+}  // namespace
+
+TEST(DetailReadAction, TheStartChapterComesFromACompleteSavedPositionWithinTheList) {
+    struct Case {
+        const char* what;
+        std::shared_ptr<BookModel> saved;
+        std::int64_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"no database answer", nullptr, 0},
+        {"no saved position", position(0, 7, "第8章", "0.5"), 0},
+        {"no chapter name", position(3, 7, "", "0.5"), 0},
+        {"no percentage", position(3, 7, "第8章", ""), 0},
+        {"within the list", position(3, 7, "第8章", "0.5"), 7},
+        {"the last chapter", position(3, 9, "第10章", "0.5"), 9},
+        {"beyond the list", position(3, 40, "第41章", "0.5"), 9},
+        {"negative", position(3, -2, "第1章", "0.5"), 9},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DetailCollectionViewController::startChapter(c.saved.get(), 10), c.expected) << c.what;
+    }
+}
+
+class DetailActions : public DetailFixture {
+protected:
+    void SetUp() override {
+        DetailFixture::SetUp();
+        kit::Toast::reset();
+        m_reader = std::make_unique<RecordingReaderScene>();
+    }
+    void TearDown() override {
+        m_reader.reset();
+        kit::Toast::reset();
+        DetailFixture::TearDown();
+    }
+
+    std::shared_ptr<DetailCollectionViewController> openStandard(const DetailCase& c,
+                                                                 const std::string& name = "墨页试读") {
+        kit::HUD::clearHistory();
+        auto screen = make(c.source, idsOf(c.code), name);
+        open(screen, [&] { return !screen->bookChapterListArry().empty(); });
+        return screen;
+    }
+
+    void leave() {
+        navigation().popToRootViewController(false);
+        ui().pump();
+        ui().wait(0.6);
+        kit::HUD::reset();
+    }
+
+    // A task in front of the queue, so that the actions queue behind it and start no engine.
+    void holdQueue() {
+        auto front = std::make_shared<BookModel>();
+        front->bookName = "排队中";
+        front->BookAuthor = "某人";
+        queue().setTasks({front});
+        queue().setKeys({"排队中_某人_5"});
+    }
+
+    DownloadQueue& queue() { return app().delegate().appState().downloads(); }
+    RecordingReaderScene& reader() { return *m_reader; }
+
+    static std::size_t foldersIn(const std::string& directory) {
+        std::error_code error;
+        std::size_t count = 0;
+        for (auto it = fs::directory_iterator(directory, error); !error && it != fs::directory_iterator();
+             ++it) {
+            ++count;
+        }
+        return count;
+    }
+
+private:
+    std::unique_ptr<RecordingReaderScene> m_reader;
+};
+
+// Per source, what the read and latest-chapter actions hand the reading screen.
+TEST_F(DetailActions, ReadAndLatestChapterHandTheReaderTheSourcesValues) {
+    struct Expected {
+        std::int32_t contentType;
+        const char* readPath;    // part of the read action's web path
+        const char* latestPath;  // part of the catalogue address
+    };
+    const std::vector<Expected> expected = {
+        {2, "/api/app/menu?id=", "/api/app/menu?id="},
+        {4, "/api/bookapp/cover.m?gid=", "/api/bookapp/chapter_list.m?gid="},
+        {6, "/mix-toc/", "/mix-toc/"},
+        {7, "/api/search/appNovelChapter?bid=", "/api/search/appNovelChapter?bid="},
+    };
+    ns::UserDefaults::standard().setInteger("subSort", 0);
+    for (std::size_t i = 0; i < detailCases().size(); ++i) {
+        const DetailCase& member = detailCases()[i];
+        SCOPED_TRACE(member.code);
+        auto screen = openStandard(member, "书单里的名字");
+        const std::size_t n = screen->bookChapterListArry().size();
+        ASSERT_GT(n, 1u);
+        auto cover = gfx::Image::blank(4, 4);
+
+        screen->readBookAction(cover);
+        ui().pump();
+        auto read = reader().last();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->received.currentChapter, 0);
+        EXPECT_EQ(read->received.chapter, screen->bookChapterListArry()[0]);
+        EXPECT_EQ(read->received.bookDetailSubDict, screen->bookChapterListArry());
+        EXPECT_EQ(read->received.contentType, expected[i].contentType);
+        EXPECT_EQ(read->received.storing, 0);
+        EXPECT_EQ(read->received.shareImage, cover);
+        EXPECT_EQ(read->received.bookName, "书单里的名字");
+        EXPECT_EQ(read->received.bookAuthor, author(screen->bookModel()));
+        EXPECT_FALSE(read->received.isNeiZhiLocalBook);
+        ASSERT_TRUE(read->received.onLineBookModel);
+        EXPECT_EQ(read->received.onLineBookModel->bookSource, member.code);
+        EXPECT_EQ(read->received.onLineBookModel->bookName, "书单里的名字");
+        EXPECT_NE(read->received.onLineBookModel->bookDownloadWebPath.find(expected[i].readPath),
+                  std::string::npos)
+            << read->received.onLineBookModel->bookDownloadWebPath;
+        EXPECT_EQ(navigation().topViewController(), read.get());
+        navigation().popViewController(false);
+        ui().pump();
+
+        screen->jumpToFixedChapter();
+        ui().pump();
+        auto latest = reader().last();
+        ASSERT_NE(latest, read);
+        EXPECT_EQ(latest->received.currentChapter, static_cast<std::int64_t>(n - 1));
+        EXPECT_EQ(latest->received.chapter, screen->bookChapterListArry().back());
+        EXPECT_NE(latest->received.shareImage, cover);
+        EXPECT_NE(latest->received.onLineBookModel->bookDownloadWebPath.find(expected[i].latestPath),
+                  std::string::npos);
+        leave();
+    }
+}
+
+TEST_F(DetailActions, WithoutChaptersReadAsksToWaitAndLatestChapterDoesNothing) {
+    auto screen = make(BookSource::ZhuiShu, {"unknown-book", ""});
+    navigation().pushViewController(screen, false);
+    ui().wait(1.0);
+    ASSERT_TRUE(screen->bookChapterListArry().empty());
+    kit::HUD::clearHistory();
+    screen->jumpToFixedChapter();
+    EXPECT_TRUE(kit::HUD::history().empty());
+    screen->readBookAction(nullptr);
+    ASSERT_FALSE(kit::HUD::history().empty());
+    EXPECT_EQ(kit::HUD::history().back().text, BookCaching::kWaitForChapters);
+    EXPECT_EQ(reader().count(), 0u);
+    // A cache tap before the catalogue (or the record) came asks the same and writes nothing.
+    kit::HUD::clearHistory();
+    screen->downLoadBtnAction(nullptr);
+    ASSERT_FALSE(kit::HUD::history().empty());
+    EXPECT_EQ(kit::HUD::history().back().text, BookCaching::kWaitForChapters);
+    EXPECT_FALSE(screen->haveDL);
+    EXPECT_TRUE(queue().empty());
+    EXPECT_TRUE(kit::Toast::history().empty());
+    EXPECT_EQ(foldersIn(BookFolder::downloadsDirectory()), 0u);
+}
+
+class CatalogueScreen : public DetailActions {
+protected:
+    std::shared_ptr<MuLuTableViewController> openCatalogue(const ChapterList& list, std::int64_t subSort) {
+        ns::UserDefaults::standard().setInteger("subSort", subSort);
+        auto screen = std::dynamic_pointer_cast<MuLuTableViewController>(
+            mainStoryboard().instantiate("zhuiShuMuLuTableViewController"));
+        EXPECT_TRUE(screen);
+        screen->bookDetailChapterArry = list;
+        screen->bookName = "目录书";
+        navigation().pushViewController(screen, false);
+        ui().pump();
+        return screen;
+    }
+    static std::string row(MuLuTableViewController& screen, int r) {
+        return screen.cellForRow(screen.tableView(), {0, r})->textLabel().text();
+    }
+};
+
+TEST_F(CatalogueScreen, SortOrderAndTappedRowGiveTheReaderTheAscendingListAndTheChapter) {
+    const ChapterList list = chapters(120);
+    struct Case {
+        std::int64_t subSort;
+        int row;
+        std::int64_t chapter;
+        const char* firstRow;
+        const char* button;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, 0, "第1章", "目录正序"},      {1, 119, 119, "第1章", "目录正序"},
+        {0, 0, 119, "第120章", "目录倒序"},  {0, 119, 0, "第120章", "目录倒序"},
+        {0, 10, 109, "第120章", "目录倒序"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.subSort) + " row " + std::to_string(c.row));
+        auto screen = openCatalogue(list, c.subSort);
+        EXPECT_EQ(screen->title(), "书籍目录 共120个章节");
+        EXPECT_EQ(row(*screen, 0), c.firstRow);
+        screen->tableView().reloadData();
+        auto header = screen->viewForHeader(screen->tableView(), 0);
+        ASSERT_TRUE(screen->sortButton());
+        EXPECT_EQ(screen->sortButton()->currentTitle(), c.button);
+        screen->didSelectRow(screen->tableView(), {0, c.row});
+        ui().pump();
+        auto read = reader().last();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->received.currentChapter, c.chapter);
+        EXPECT_EQ(read->received.bookDetailSubDict, list);
+        EXPECT_EQ(read->received.chapter, list[static_cast<std::size_t>(c.chapter)]);
+        EXPECT_EQ(read->received.storing, c.subSort);
+        EXPECT_EQ(read->received.contentType, 6);
+        EXPECT_EQ(read->received.onLineBookModel->bookSource, 5);
+        navigation().popToRootViewController(false);
+        ui().pump();
+    }
+}
+
+TEST_F(CatalogueScreen, TwoSwitchesRestoreRowsAndOrderAndTheOpenersListKeepsItsOrder) {
+    const ChapterList list = chapters(5);
+    const ChapterList opener = list;
+    auto screen = openCatalogue(list, 1);
+    screen->viewForHeader(screen->tableView(), 0);
+    auto button = screen->sortButton();
+    ASSERT_TRUE(button);
+    button->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(ns::UserDefaults::standard().integerForKey("subSort"), 0);
+    EXPECT_EQ(row(*screen, 0), "第5章");
+    // The reload built a new header from the new order.
+    screen->viewForHeader(screen->tableView(), 0);
+    EXPECT_EQ(screen->sortButton()->currentTitle(), "目录倒序");
+    screen->sortButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(ns::UserDefaults::standard().integerForKey("subSort"), 1);
+    EXPECT_EQ(row(*screen, 0), "第1章");
+    EXPECT_EQ(list, opener);
+
+    // An empty catalogue still switches and its jump button does nothing.
+    navigation().popToRootViewController(false);
+    auto empty = openCatalogue({}, 1);
+    EXPECT_EQ(empty->title(), "书籍目录 共0个章节");
+    empty->viewForHeader(empty->tableView(), 0);
+    empty->sortButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(ns::UserDefaults::standard().integerForKey("subSort"), 0);
+    const std::string before = empty->scrollBarItem()->title();
+    empty->scrollBarItem()->performAction();
+    EXPECT_EQ(empty->scrollBarItem()->title(), before);
+}
+
+TEST_F(CatalogueScreen, JumpTitlesAndScrollDirections) {
+    auto screen = openCatalogue(chapters(200), 1);
+    auto& item = *screen->scrollBarItem();
+    // The first press goes to the bottom, also from a title it does not know.
+    EXPECT_EQ(item.title(), MuLuTableViewController::kToBottom);
+    item.setTitle("跳转");
+    item.performAction();
+    EXPECT_EQ(item.title(), MuLuTableViewController::kToTop);
+    ui().wait(0.5);
+    EXPECT_GT(screen->tableView().contentOffset().y, 100 * MuLuTableViewController::kRowHeight);
+    item.performAction();
+    EXPECT_EQ(item.title(), MuLuTableViewController::kToBottom);
+    ui().wait(0.5);
+    EXPECT_LE(screen->tableView().contentOffset().y, MuLuTableViewController::kHeaderHeight);
+
+    struct Case {
+        double restsAt;
+        const char* title;
+    };
+    const std::vector<Case> cases = {{300, "到底部"}, {300, "到顶部"}, {120, "到顶部"}, {500, "到底部"}};
+    for (const auto& c : cases) {
+        screen->tableView().setContentOffset({0, c.restsAt});
+        screen->scrollViewDidEndDecelerating(screen->tableView());
+        EXPECT_EQ(item.title(), c.title) << c.restsAt;
+        EXPECT_EQ(screen->oldOffset, c.restsAt);
+    }
+}
+
+TEST_F(CatalogueScreen, OneOrientationObserverMovesTheCurrentSortButton) {
+    auto screen = openCatalogue(chapters(3), 1);
+    for (int i = 0; i < 3; ++i) {
+        screen->viewForHeader(screen->tableView(), 0);
+    }
+    ns::NotificationCenter::defaultCenter().post(
+        std::string(ui::ApplicationDidChangeStatusBarOrientationNotification));
+    ui().pump();
+    auto button = screen->sortButton();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->frame().y(), 0);
+    EXPECT_EQ(button->frame().x(), ui::Screen::main().bounds().width() - 100);
+    std::weak_ptr<MuLuTableViewController> weak = screen;
+    navigation().popToRootViewController(false);
+    screen.reset();
+    ui().pump();
+    EXPECT_TRUE(weak.expired());
+}
+
+// The catalogue action hands the catalogue screen the detail screen's list and values.
+TEST_F(DetailActions, TheCatalogueButtonOpensTheSourcesCatalogue) {
+    for (const auto& member : detailCases()) {
+        SCOPED_TRACE(member.code);
+        auto screen = openStandard(member);
+        screen->lookMuLuBtnAction(nullptr);
+        ui().pump();
+        auto* catalogue = dynamic_cast<MuLuTableViewController*>(navigation().topViewController());
+        ASSERT_TRUE(catalogue);
+        EXPECT_EQ(catalogue->source(), member.source);
+        EXPECT_EQ(catalogue->bookName, "墨页试读");
+        EXPECT_EQ(catalogue->bookAuthor, author(screen->bookModel()));
+        EXPECT_EQ(catalogue->detailListUrl, screen->catalogueUrl());
+        leave();
+    }
+}
+
+// A new cache puts the book on the shelf once: row, folder with its empty index, cover, key and
+// task, the toast after the start; a second tap and a second screen of the same book add nothing.
+TEST_F(DetailActions, ANewCacheShelvesTheBookOnceAcrossTapsAndScreens) {
+    for (const auto& member : detailCases()) {
+        SCOPED_TRACE(member.code);
+        holdQueue();
+        kit::Toast::reset();
+        auto first = openStandard(member);
+        auto second = openStandard(member);
+        const std::string name = recordName(first->bookModel());
+        const std::string writer = author(first->bookModel());
+        const std::string key = NetWork::downloadKey(name, writer, member.code);
+
+        first->downLoadBtnAction(nullptr);
+        EXPECT_EQ(first->lastCacheResult.outcome, CacheOutcome::Queued);
+        EXPECT_TRUE(first->haveDL);
+        const std::int64_t pk = DataController::haveDL(name, writer, member.code);
+        EXPECT_EQ(first->PK, pk);
+        EXPECT_EQ(head(*first)->btnHuanCunload().currentTitle(), "缓存中");
+        ASSERT_EQ(kit::Toast::history().size(), 1u);
+        EXPECT_EQ(kit::Toast::history()[0].text, BookCaching::kStarted);
+
+        first->downLoadBtnAction(nullptr);
+        second->downLoadBtnAction(nullptr);
+        EXPECT_EQ(second->lastCacheResult.outcome, CacheOutcome::AlreadyQueued);
+        ns::NotificationCenter::defaultCenter().post({member.role == services::ServiceRole::SouGou
+                                                          ? "SouGouBookDetailDownLoad"
+                                                      : member.code == 4 ? "YiSouBookDetailDownLoad"
+                                                      : member.code == 5 ? "ZhuiShuBookDetailDownLoad"
+                                                                         : "leiDianBookDetailDownLoad",
+                                                      ns::Value::array({"墨页试读", writer})});
+        ui().pump();
+        EXPECT_EQ(kit::Toast::history().size(), 1u);
+
+        std::size_t keys = 0;
+        for (const auto& queued : queue().keys()) {
+            keys += queued == key ? 1 : 0;
+        }
+        EXPECT_EQ(keys, 1u);
+        ASSERT_EQ(queue().size(), 2u);
+        auto task = queue().tasks()[1];
+        EXPECT_EQ(task->bookPK, pk);
+        EXPECT_EQ(task->downLoadType, 0);
+        EXPECT_EQ(task->bookSource, member.code);
+        EXPECT_EQ(task->arrayOfChapterDetail, first->bookChapterListArry());
+        auto row = DataController::getBookDownloadLocalPath(pk);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(*row, task->bookDownloadLocalPath);
+        BookFolder folder = BookFolder::atRelativePath(*row);
+        EXPECT_TRUE(folder.isInsideDownloads());
+        EXPECT_TRUE(fs::is_regular_file(folder.indexPath()));
+        EXPECT_TRUE(folder.hasCover());
+        EXPECT_EQ(DataController::getBookSubCount(pk),
+                  static_cast<std::int64_t>(first->bookChapterListArry().size()));
+
+        queue().setTasks({});
+        queue().setKeys({});
+        DataController::delDL(pk);
+        folder.remove();
+        leave();
+    }
+}
+
+// When the empty index cannot be written, or the title is hostile, nothing is left outside the
+// book's place and a failed cache leaves no row, no key and the button as it was.
+TEST_F(DetailActions, AFailedCacheRemovesWhatItWroteAndHostileTitlesStayInTheirFolder) {
+    const DetailCase& zhuiShu = detailCases()[2];
+    holdQueue();
+    auto screen = openStandard(zhuiShu);
+    const std::string name = recordName(screen->bookModel());
+    const std::string writer = author(screen->bookModel());
+    const std::string downloads = BookFolder::downloadsDirectory();
+    fs::create_directories(downloads);
+    // An index path taken by a folder, for the seconds the action may stamp.
+    const double now = ns::Date::now();
+    std::vector<std::string> blocked;
+    for (int s = -1; s <= 3; ++s) {
+        std::string folder = ns::appendingPathComponent(downloads, BookFolder::folderName(name, now + s));
+        fs::create_directories(fs::path(folder) / "index.txt");
+        blocked.push_back(folder);
+    }
+    const std::size_t before = foldersIn(downloads);
+    screen->downLoadBtnAction(nullptr);
+    EXPECT_EQ(screen->lastCacheResult.outcome, CacheOutcome::Failed);
+    EXPECT_FALSE(screen->haveDL);
+    EXPECT_EQ(DataController::haveDL(name, writer, zhuiShu.code), 0);
+    EXPECT_FALSE(queue().containsKey(NetWork::downloadKey(name, writer, zhuiShu.code)));
+    EXPECT_EQ(head(*screen)->btnHuanCunload().currentTitle(), "缓存全本");
+    EXPECT_EQ(kit::HUD::history().back().text, BookCaching::kFailed);
+    EXPECT_TRUE(kit::Toast::history().empty());
+    EXPECT_LE(foldersIn(downloads), before);
+    for (const auto& folder : blocked) {
+        fs::remove_all(folder);
+    }
+
+    // Titles that would leave the folder: the names written are those of the rows.
+    for (std::string hostile :
+         {std::string("../x"), std::string("a/b"), std::string("nul\0in", 6), std::string(300, 'z')}) {
+        SCOPED_TRACE(hostile);
+        CacheBook book = screen->cacheBook(gfx::Image::blank(4, 4));
+        book.bookName = hostile;
+        BookCaching::Hooks hooks;
+        CacheResult result = BookCaching::cache(book, hooks);
+        ASSERT_EQ(result.outcome, CacheOutcome::Queued);
+        auto row = DataController::getBookDownloadLocalPath(result.bookPK);
+        ASSERT_TRUE(row);
+        BookFolder folder = BookFolder::atRelativePath(*row);
+        EXPECT_TRUE(folder.isInsideDownloads());
+        EXPECT_EQ(fs::path(folder.path()).parent_path(), fs::path(downloads));
+        EXPECT_TRUE(fs::is_regular_file(folder.indexPath()));
+        EXPECT_LE(folder.name().size(), 255u);
+        auto task = queue().tasks().back();
+        EXPECT_EQ(task->bookName, hostile);
+        DataController::delDL(result.bookPK);
+        folder.remove();
+    }
+    EXPECT_FALSE(fs::exists(fs::path(downloads).parent_path() / "x"));
+}
+
+// A shelf book: nothing fetched → a whole download again (toast only with the reader in front);
+// a longer catalogue → an update; the same count → "暂无更新"; its key queued → nothing.
+TEST_F(DetailActions, ShelfBookBranches) {
+    const DetailCase& leiDian = detailCases()[3];
+    auto screen = openStandard(leiDian);
+    const std::string name = recordName(screen->bookModel());
+    const std::string writer = author(screen->bookModel());
+    const std::int64_t n = static_cast<std::int64_t>(screen->bookChapterListArry().size());
+    const std::string key = NetWork::downloadKey(name, writer, leiDian.code);
+    struct Case {
+        const char* what;
+        std::int64_t fetched;
+        std::int64_t storedCount;
+        bool keyQueued;
+        bool readerInFront;
+        CacheOutcome outcome;
+        std::optional<std::int64_t> downLoadType;
+        bool toast;
+    };
+    const std::vector<Case> cases = {
+        {"nothing fetched", 0, n, false, false, CacheOutcome::Queued, 0, false},
+        {"nothing fetched, reader in front", 0, n, false, true, CacheOutcome::Queued, 0, true},
+        {"nothing fetched, queued", 0, n, true, true, CacheOutcome::AlreadyQueued, std::nullopt, true},
+        {"catalogue grew", 3, n - 1, false, false, CacheOutcome::Queued, 1, false},
+        {"catalogue grew, queued", 3, n - 1, true, false, CacheOutcome::AlreadyQueued, std::nullopt, false},
+        {"no change", 3, n, false, false, CacheOutcome::NoUpdate, std::nullopt, false},
+        {"stopped part-way, no change", 1, n, false, true, CacheOutcome::NoUpdate, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto shelf = std::make_shared<BookModel>();
+        shelf->bookName = name;
+        shelf->BookAuthor = writer;
+        shelf->bookSource = leiDian.code;
+        shelf->bookDownloadLocalPath = "BooksDownloads/shelf20160101000000";
+        shelf->bookSubCount = c.storedCount;
+        const std::int64_t pk = DataController::addDL(*shelf);
+        ASSERT_GT(pk, 0);
+        DataController::updateBookDownloadStatus(pk, c.fetched, 0);
+        holdQueue();
+        if (c.keyQueued) {
+            queue().setKeys({"排队中_某人_5", key});
+        }
+        app().delegate().appState().session().setCurrentviewType(c.readerInFront ? ViewType::Reader
+                                                                                 : ViewType::Detail);
+        kit::Toast::reset();
+        kit::HUD::clearHistory();
+
+        screen->downLoadBtnAction(nullptr);
+        EXPECT_EQ(screen->lastCacheResult.outcome, c.outcome);
+        EXPECT_EQ(screen->PK, pk);
+        EXPECT_EQ(kit::Toast::history().size(), c.toast ? 1u : 0u);
+        if (c.toast) {
+            EXPECT_EQ(kit::Toast::history()[0].text, "墨页试读开始下载");
+        }
+        EXPECT_EQ(queue().size(), c.downLoadType ? 2u : 1u);
+        if (c.downLoadType) {
+            auto task = queue().tasks().back();
+            EXPECT_EQ(task->downLoadType, *c.downLoadType);
+            EXPECT_EQ(task->bookPK, pk);
+            EXPECT_EQ(task->bookDownloadLocalPath, shelf->bookDownloadLocalPath);
+        }
+        const bool noUpdateShown =
+            !kit::HUD::history().empty() && kit::HUD::history().back().text == "暂无更新";
+        EXPECT_EQ(noUpdateShown, c.outcome == CacheOutcome::NoUpdate);
+        DataController::delDL(pk);
+    }
+}
+
+TEST_F(DetailActions, DownloadRequestsActOnlyOnTheirOwnBookAndWellFormedObjects) {
+    const DetailCase& souGou = detailCases()[0];
+    holdQueue();
+    auto screen = openStandard(souGou, "甲书");
+    const std::string writer = author(screen->bookModel());
+    const std::vector<std::any> objects = {
+        std::any(),
+        std::any(std::string("甲书")),
+        std::any(ns::Value("甲书")),
+        std::any(ns::Value::array({"甲书"})),
+        std::any(ns::Value::array({ns::Value(1), ns::Value(2)})),
+        std::any(ns::Value::array({"乙书", writer})),
+        std::any(ns::Value::array({"甲书", "别人"})),
+    };
+    for (const auto& object : objects) {
+        ns::Notification notification{"SouGouBookDetailDownLoad"};
+        notification.object = object;
+        ns::NotificationCenter::defaultCenter().post(notification);
+        ui().pump();
+    }
+    EXPECT_EQ(queue().size(), 1u);
+    EXPECT_FALSE(screen->haveDL);
+    ns::Notification notification{"SouGouBookDetailDownLoad"};
+    notification.object = ns::Value::array({"甲书", writer});
+    ns::NotificationCenter::defaultCenter().post(notification);
+    ui().pump();
+    EXPECT_EQ(queue().size(), 2u);
+    EXPECT_TRUE(screen->haveDL);
+}
+
+TEST_F(DetailActions, ShareUsesTheOpenersTitleAndThePlaceholderCover) {
+    sdk::SocialShare::shared().resetForTesting();
+    auto screen = openStandard(detailCases()[1], "开书名");
+    screen->shareBtnAction(nullptr);
+    auto requests = sdk::SocialShare::shared().shareRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].text.rfind("《 开书名 》不错，和我一块看看吧 http://", 0), 0u) << requests[0].text;
+    EXPECT_TRUE(requests[0].image);
+}
+
+TEST(DetailToast, OptionsOfTheCacheToast) {
+    kit::ToastOptions options = BookCaching::options("开始下载，可以继续阅读");
+    EXPECT_EQ(options.text, "开始下载，可以继续阅读");
+    EXPECT_EQ(options.notificationType, kit::ToastType::NavigationBar);
+    EXPECT_EQ(options.presentationType, kit::ToastPresentationType::Push);
+    EXPECT_EQ(options.underStatusBar, false);
+    EXPECT_EQ(options.timeInterval, 0.5);
+    EXPECT_EQ(options.inDirection, kit::ToastDirection::Left);
+    EXPECT_EQ(options.outDirection, kit::ToastDirection::Right);
+    EXPECT_EQ(options.animationInType, kit::ToastAnimationType::Linear);
+    EXPECT_EQ(options.textAlignment, ui::TextAlignment::Left);
+}
+
+// The whole way from a detail page to a shelf book against the stand-in: read, back, cache; the
+// engine fetches every chapter, the screen notes the end and offers the update; a grown catalogue
+// queues an update, an unchanged one says there is none. The reading screen's request caches a book
+// read online.
+TEST_F(DetailActions, EndToEndFromTheDetailPageToTheShelf) {
+    const DetailCase& zhuiShu = detailCases()[2];
+    auto ids = idsOf(zhuiShu.code, services::FixedBook::Growing);
+    kit::HUD::clearHistory();
+    auto screen = make(zhuiShu.source, ids, "连载不停");
+    open(screen, [&] { return !screen->bookChapterListArry().empty(); });
+    const std::size_t n = screen->bookChapterListArry().size();
+    ASSERT_GT(n, 0u);
+
+    head(*screen)->btnReadBook().sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ui().pump();
+    auto read = reader().last();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->received.currentChapter, 0);
+    navigation().popViewController(false);
+    ui().pump();
+    EXPECT_EQ(navigation().topViewController(), screen.get());
+
+    kit::HUD::clearHistory();
+    head(*screen)->btnHuanCunload().sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(head(*screen)->btnHuanCunload().currentTitle(), "缓存中");
+    ASSERT_EQ(kit::Toast::history().size(), 1u);
+    const std::string name = recordName(screen->bookModel());
+    const std::string writer = author(screen->bookModel());
+    const std::string key = NetWork::downloadKey(name, writer, zhuiShu.code);
+    ASSERT_TRUE(testsupport::runUntil([&] { return !queue().containsKey(key); }, 30));
+    ui().pump();
+    ASSERT_TRUE(testsupport::runUntil([&] { return head(*screen)->btnHuanCunload().currentTitle() == "更新章节"; }, 5));
+    bool noted = false;
+    for (const auto& shown : kit::HUD::history()) {
+        noted = noted || shown.text == "下载完成";
+    }
+    EXPECT_TRUE(noted);
+    const std::int64_t pk = DataController::haveDL(name, writer, zhuiShu.code);
+    ASSERT_GT(pk, 0);
+    EXPECT_EQ(DataController::getBookDownloadStatus(pk), static_cast<std::int64_t>(n));
+    BookFolder folder = BookFolder::atRelativePath(*DataController::getBookDownloadLocalPath(pk));
+    EXPECT_EQ(folder.readIndex().size(), n);
+    EXPECT_TRUE(folder.readChapter(0, zhuiShu.code).has_value());
+
+    // Unchanged: no update.
+    kit::HUD::clearHistory();
+    screen->downLoadBtnAction(nullptr);
+    EXPECT_EQ(screen->lastCacheResult.outcome, CacheOutcome::NoUpdate);
+
+    // The service adds chapters; a new visit reads the longer catalogue and queues the update.
+    const services::SampleBook* book = stub().library().find(zhuiShu.code, ids[0]);
+    ASSERT_TRUE(book);
+    stub().library().grow(*book, 3);
+    leave();
+    auto again = make(zhuiShu.source, ids, "连载不停");
+    open(again, [&] { return again->bookChapterListArry().size() == n + 3; });
+    holdQueue();
+    // The reading screen asks for the book it shows.
+    ns::NotificationCenter::defaultCenter().post("ZhuiShuBookDetailDownLoad", ns::Value::array({"连载不停", writer}));
+    ui().pump();
+    EXPECT_EQ(again->lastCacheResult.outcome, CacheOutcome::Queued);
+    ASSERT_EQ(queue().size(), 2u);
+    EXPECT_EQ(queue().tasks()[1]->downLoadType, 1);
+    EXPECT_EQ(queue().tasks()[1]->arrayOfChapterDetail.size(), n + 3);
+    queue().setTasks({});
+    queue().setKeys({});
+    stub().library().resetGrowth();
+}
