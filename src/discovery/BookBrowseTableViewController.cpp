@@ -2,14 +2,12 @@
 
 #include "core/AppSession.h"
 #include "core/Common.h"
-#include "core/MainStoryboard.h"
 #include "core/ThemeColor.h"
 #include "discovery/DiscoveryStyle.h"
 #include "platform/foundation/Format.h"
 #include "platform/kit/HUD.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 
@@ -147,16 +145,7 @@ void BookBrowseTableViewController::didSelectRow(ui::TableView& table, const ui:
     if (identifier.empty()) {
         return;
     }
-    std::shared_ptr<ui::ViewController> detail = mainStoryboard().instantiate(identifier);
-    if (!detail) {
-        return;
-    }
-    if (auto* screen = dynamic_cast<BookDetailScreen*>(detail.get())) {
-        screen->setOpening(opening);
-    }
-    if (ui::NavigationController* nav = navigationController()) {
-        nav->pushViewController(detail, true);
-    }
+    pushBookDetail(navigationController(), identifier, opening);
 }
 
 void BookBrowseTableViewController::commitEditingStyle(ui::TableView& table,

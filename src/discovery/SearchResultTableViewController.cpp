@@ -1,7 +1,6 @@
 #include "discovery/SearchResultTableViewController.h"
 
 #include "core/Common.h"
-#include "core/MainStoryboard.h"
 #include "core/ThemeColor.h"
 #include "discovery/BookInfoTableViewCell.h"
 #include "discovery/DiscoveryStyle.h"
@@ -413,14 +412,5 @@ void SearchResultTableViewController::didSelectRow(ui::TableView& table, const u
 
 void SearchResultTableViewController::openDetail(const Row& row) {
     auto [identifier, opening] = detailFor(row);
-    std::shared_ptr<ui::ViewController> detail = mainStoryboard().instantiate(identifier);
-    if (!detail) {
-        return;
-    }
-    if (auto* screen = dynamic_cast<BookDetailScreen*>(detail.get())) {
-        screen->setOpening(opening);
-    }
-    if (ui::NavigationController* nav = navigationController()) {
-        nav->pushViewController(detail, true);
-    }
+    pushBookDetail(navigationController(), identifier, opening);
 }

@@ -7,6 +7,7 @@
 
 #include "core/DataController.h"
 #include "discovery/BookBrowseTableViewController.h"
+#include "discovery/DetailStandIn.h"
 #include "discovery/HuangTableViewController.h"
 #include "platform/foundation/Sqlite.h"
 #include "platform/gfx/Image.h"
@@ -21,19 +22,12 @@ namespace {
 
 constexpr size_t kSettingsTab = 4;
 
-// Stands in for a detail screen: records the scene it was made for and what it was given.
-class DetailStandIn : public ui::ViewController, public BookDetailScreen {
-public:
-    explicit DetailStandIn(std::string scene) : scene(std::move(scene)) {}
-    void setOpening(const BookDetailOpening& given) override { opening = given; }
-    std::string scene;
-    BookDetailOpening opening;
-};
-
 const char* const kDetailScenes[] = {
     "souGouDetailCollectionViewController", "yiSouDetailCollectionViewController",
     "zhuiShuDetailCollectionViewController", "leiDianDetailCollectionViewController"};
 
+// The stand-ins also keep the real detail scenes out of the storyboard once the app is gone, as the
+// other tests of this program expect.
 ScreensApp::Options withDetailStandIns() {
     ScreensApp::Options options;
     for (const char* scene : kDetailScenes) {
@@ -142,7 +136,7 @@ TEST(BrowseHistory, ARowOpensTheDetailScreenOfItsSource) {
 }
 
 TEST(BrowseHistory, DeletingRemovesExactlyThatEntryAndClearingAnnouncesItself) {
-    ScreensApp app;
+    ScreensApp app(withDetailStandIns());
     record("同名书", "甲", 5, "a");
     record("同名书", "甲", 6, "b");
     record("同名书", "乙", 5, "c");
@@ -184,7 +178,7 @@ TEST(BrowseHistory, DeletingRemovesExactlyThatEntryAndClearingAnnouncesItself) {
 }
 
 TEST(BrowseHistory, WithoutItsTableTheListIsEmptyAndNothingIsAnnounced) {
-    ScreensApp app;
+    ScreensApp app(withDetailStandIns());
     record("一本书", "甲", 5, "a");
     {
         auto db = ns::SqliteDatabase::openExisting(DataController::getDBPath());
@@ -218,7 +212,7 @@ TEST(BrowseHistory, ABookOpenedAgainMovesToTheTopWhenTheScreenReappears) {
 class ForumList : public ServicesFixture {};
 
 TEST_F(ForumList, TenBoardsOpenTheirPagesWithTheNameEscapedAsUtf8) {
-    ScreensApp app;
+    ScreensApp app(withDetailStandIns());
     app.selectTab("设置");
     app.tapAndSettle("书荒诊所");
     auto* forum = dynamic_cast<HuangTableViewController*>(app.top(kSettingsTab));

@@ -9,6 +9,7 @@
 #include "core/MainStoryboard.h"
 #include "core/ThemeColor.h"
 #include "discovery/BookInfoTableViewCell.h"
+#include "discovery/DetailStandIn.h"
 #include "discovery/DiscoveryScenes.h"
 #include "discovery/SearchResultTableViewController.h"
 #include "platform/foundation/Json.h"
@@ -33,15 +34,6 @@ namespace {
 const char* const kDetailScenes[] = {
     "zhuiShuDetailCollectionViewController", "leiDianDetailCollectionViewController",
     "yiSouDetailCollectionViewController", "souGouDetailCollectionViewController"};
-
-// Stands in for a detail screen: records the scene it was made for and what it was given.
-class DetailStandIn : public ui::ViewController, public BookDetailScreen {
-public:
-    explicit DetailStandIn(std::string scene) : scene(std::move(scene)) {}
-    void setOpening(const BookDetailOpening& given) override { opening = given; }
-    std::string scene;
-    BookDetailOpening opening;
-};
 
 ns::Value parse(const std::string& json) {
     return ns::parseJson(json).value_or(ns::Value());
