@@ -5,6 +5,10 @@
 
 #include "platform/foundation/Value.h"
 
+namespace ui {
+class NavigationController;
+}
+
 // The opening properties of the per-source detail screens: every list that opens a book's detail
 // screen sets those its source uses before it pushes the screen. The scenes are
 // "souGouDetailCollectionViewController" (bookId, bookMd, bookName, bookInfoDic),
@@ -29,3 +33,9 @@ public:
     // Sets the opening properties that are present; called before the view loads.
     virtual void setOpening(const BookDetailOpening& opening) = 0;
 };
+
+// Makes the detail screen of `scene` from the main storyboard, hands it the opening and pushes it,
+// animated, on `navigation`. False (nothing pushed) when the scene or the navigation is missing.
+bool pushBookDetail(ui::NavigationController* navigation,
+                    const std::string& scene,
+                    const BookDetailOpening& opening);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "detail/BookDetailViewController.h"
+#include "detail/ChangeBookSourceTableViewController.h"
 #include "detail/DetailAddresses.h"
 #include "detail/DetailCollectionViewController.h"
 #include "detail/MuLuTableViewController.h"
@@ -25,4 +27,8 @@ void registerDetailScenes(ui::Storyboard& storyboard) {
     registerMember<YiSouDetailCollectionViewController>(storyboard, BookSource::YiSou);
     registerMember<ZhuiShuDetailCollectionViewController>(storyboard, BookSource::ZhuiShu);
     registerMember<LeiDianDetailCollectionViewController>(storyboard, BookSource::LeiDian);
+    storyboard.registerScene(BookDetailViewController::kSceneIdentifier,
+                             [] { return std::make_shared<BookDetailViewController>(); });
+    storyboard.registerScene(ChangeBookSourceTableViewController::kSceneIdentifier,
+                             [] { return std::make_shared<ChangeBookSourceTableViewController>(); });
 }

@@ -410,5 +410,5 @@ void BrowseListViewController::didSelectRow(ui::TableView& table, const ui::Inde
 
 void BrowseListViewController::openDetail(const ns::Value& row) {
     auto [identifier, opening] = detailFor(row);
-    row_text::pushDetail(*this, identifier, opening);
+    pushBookDetail(navigationController(), identifier, opening);
 }

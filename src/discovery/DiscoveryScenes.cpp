@@ -1,8 +1,9 @@
 #include "discovery/DiscoveryScenes.h"
 
+#include "discovery/BookBrowseTableViewController.h"
 #include "discovery/BrowseLists.h"
 #include "discovery/CategoryGrids.h"
-
+#include "discovery/HuangTableViewController.h"
 #include "discovery/SearchResultTableViewController.h"
 #include "discovery/SearchViewController.h"
 #include "platform/ui/Storyboard.h"
@@ -31,4 +32,8 @@ void registerDiscoveryScenes(ui::Storyboard& storyboard) {
     registerScene<CateMainViewController>(storyboard);
     registerScene<ZhuiShuCateCollectionViewController>(storyboard);
     registerScene<CateCollectionViewController>(storyboard);
+    storyboard.registerScene(BookBrowseTableViewController::kSceneIdentifier,
+                             [] { return std::make_shared<BookBrowseTableViewController>(); });
+    storyboard.registerScene(HuangTableViewController::kSceneIdentifier,
+                             [] { return std::make_shared<HuangTableViewController>(); });
 }

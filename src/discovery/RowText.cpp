@@ -31,17 +31,4 @@ void showCover(ui::ImageView& view, const std::optional<std::string>& address) {
     kit::ImageLoader::shared().setImage(view, *address, placeholder);
 }
 
-void pushDetail(ui::ViewController& from, const std::string& scene, const BookDetailOpening& opening) {
-    std::shared_ptr<ui::ViewController> detail = mainStoryboard().instantiate(scene);
-    if (!detail) {
-        return;
-    }
-    if (auto* screen = dynamic_cast<BookDetailScreen*>(detail.get())) {
-        screen->setOpening(opening);
-    }
-    if (ui::NavigationController* nav = from.navigationController()) {
-        nav->pushViewController(detail, true);
-    }
-}
-
 }  // namespace row_text

@@ -21,8 +21,4 @@ std::string textOr(const ns::Value& value, const char* fallback);
 // when there is no address or it is empty.
 void showCover(ui::ImageView& view, const std::optional<std::string>& address);
 
-// Opens a book's detail screen: the scene made from the main storyboard, given the opening
-// properties and pushed, animated, on the navigation stack of `from`.
-void pushDetail(ui::ViewController& from, const std::string& scene, const BookDetailOpening& opening);
-
 }  // namespace row_text

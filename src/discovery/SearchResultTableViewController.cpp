@@ -1,7 +1,6 @@
 #include "discovery/SearchResultTableViewController.h"
 
 #include "core/Common.h"
-#include "core/MainStoryboard.h"
 #include "core/ThemeColor.h"
 #include "discovery/BookInfoTableViewCell.h"
 #include "discovery/DiscoveryStyle.h"
@@ -382,5 +381,5 @@ void SearchResultTableViewController::didSelectRow(ui::TableView& table, const u
 
 void SearchResultTableViewController::openDetail(const Row& row) {
     auto [identifier, opening] = detailFor(row);
-    row_text::pushDetail(*this, identifier, opening);
+    pushBookDetail(navigationController(), identifier, opening);
 }

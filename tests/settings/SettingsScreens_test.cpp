@@ -4,6 +4,7 @@
 
 #include "core/Common.h"
 #include "core/ThemeColor.h"
+#include "discovery/HuangTableViewController.h"
 #include "platform/foundation/Plist.h"
 #include "platform/kit/FeedbackViewController.h"
 #include "platform/ui/AlertView.h"
@@ -72,8 +73,7 @@ TEST(SettingsMenu, RowsOpenTheirScreensOnTheMenusOwnStack) {
         {"意见反馈", is(static_cast<kit::FeedbackViewController*>(nullptr))},
         {"浏览历史", is(static_cast<StandInScreen*>(nullptr))},
         {"书架排序", is(static_cast<DLShowSettingTableViewController*>(nullptr))},
-        // A scene nobody has registered yet: the row only deselects.
-        {"书荒诊所", nullptr},
+        {"书荒诊所", is(static_cast<HuangTableViewController*>(nullptr))},
         // The switch's row opens nothing.
         {"后台自动追更", nullptr},
     };

@@ -5,6 +5,7 @@
 // the opening properties it was given.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/BookDetailOpening.h"
@@ -19,26 +20,32 @@ public:
     BookDetailOpening opening;
 };
 
-// Registers a stand-in under each detail scene that is not registered, and takes them away again.
+// The four detail scenes the lists open.
+inline constexpr const char* kDetailScenes[] = {
+    "zhuiShuDetailCollectionViewController", "leiDianDetailCollectionViewController",
+    "yiSouDetailCollectionViewController", "souGouDetailCollectionViewController"};
+
+// Registers a stand-in under each detail scene, in place of whatever was registered (a test that
+// launched the whole application leaves the real screens behind), and puts that back again.
 class DetailStandIns {
 public:
     DetailStandIns() {
-        for (const char* scene :
-             {"zhuiShuDetailCollectionViewController", "leiDianDetailCollectionViewController",
-              "yiSouDetailCollectionViewController", "souGouDetailCollectionViewController"}) {
-            if (!mainStoryboard().hasScene(scene)) {
-                mainStoryboard().registerScene(scene, [this, scene] {
-                    auto detail = std::make_shared<DetailStandIn>(scene);
-                    opened.push_back(detail);
-                    return detail;
-                });
-                m_registered.push_back(scene);
-            }
+        for (const char* scene : kDetailScenes) {
+            m_previous.emplace_back(scene, mainStoryboard().factory(scene));
+            mainStoryboard().registerScene(scene, [this, scene] {
+                auto detail = std::make_shared<DetailStandIn>(scene);
+                opened.push_back(detail);
+                return detail;
+            });
         }
     }
     ~DetailStandIns() {
-        for (const std::string& scene : m_registered) {
-            mainStoryboard().unregisterScene(scene);
+        for (auto& [scene, factory] : m_previous) {
+            if (factory) {
+                mainStoryboard().registerScene(scene, std::move(factory));
+            } else {
+                mainStoryboard().unregisterScene(scene);
+            }
         }
     }
     DetailStandIns(const DetailStandIns&) = delete;
@@ -48,5 +55,5 @@ public:
     std::vector<std::shared_ptr<DetailStandIn>> opened;
 
 private:
-    std::vector<std::string> m_registered;
+    std::vector<std::pair<std::string, ui::Storyboard::Factory>> m_previous;
 };
