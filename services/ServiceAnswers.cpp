@@ -1015,26 +1015,6 @@ Answer ServiceAnswers::leiDian(const RecordedRequest& request) const {
         size_t from = static_cast<size_t>(chapterNumber(t.valueOr("s", "0")).value_or(0));
         size_t n = static_cast<size_t>(chapterNumber(t.valueOr("n", "20")).value_or(20));
         std::vector<const SampleBook*> books = browseBooks(m_library, 6, q);
-        if (t.valueOr("from", "") == "list_kehuan") {
-            // The recommendations of the detail screen: always the whole page, filled up with books
-            // of other categories, and some entries lack their id, name or cover.
-            Json data = Json::array();
-            for (size_t i = from; i < books.size() && data.size() < n; ++i) {
-                Json e = leiDianListEntry(m_library, *books[i]);
-                const size_t k = data.size();
-                if (k % 7 == 3) {
-                    e.erase("id");
-                }
-                if (k % 7 == 4) {
-                    e.erase("name");
-                }
-                if (k % 7 == 5) {
-                    e.erase("cover");
-                }
-                data.push_back(std::move(e));
-            }
-            return jsonAnswer(Json{{"errno", 0}, {"msg", ""}, {"data", data}});
-        }
         Json data = browsePage(books, from, n, "name", [&](const SampleBook& b, size_t i) {
             Json e = leiDianListEntry(m_library, b);
             if (i % 2 != 0) {

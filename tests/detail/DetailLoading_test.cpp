@@ -177,13 +177,10 @@ TEST_F(DetailLoading, TheSampleLibrarysHarderBooks) {
                        1);
              EXPECT_EQ(screen.commicSumHeight, 0);
              EXPECT_EQ(screen.collectionView().frameForItem({1, 0})->height(), 60);
-             // Twenty entries, some without id, name or cover: twelve shown.
+             // A whole page of twenty entries (entries without an id, a name or a cover are the
+             // canned answer's case in the screen tests): twelve shown.
              EXPECT_EQ(screen.tuiJianBookArry().size(), 20u);
              EXPECT_EQ(screen.collectionView().numberOfItemsInSection(2), 12);
-             auto* nameless =
-                 dynamic_cast<RecommendBookCollectionViewCell*>(screen.collectionView().cellForItem({2, 4}));
-             ASSERT_NE(nameless, nullptr);
-             EXPECT_EQ(nameless->recommendBookName().text(), "暂无");
          }},
         {"a YiSou book with a long summary", BookSource::YiSou, FixedBook::Large,
          [](DetailLoading&, DetailCollectionViewController& screen) {
