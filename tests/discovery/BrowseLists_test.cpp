@@ -12,7 +12,9 @@
 #include "discovery/DiscoveryListFixture.h"
 #include "discovery/DiscoveryScenes.h"
 #include "platform/foundation/Json.h"
+#include "platform/gfx/Image.h"
 #include "platform/kit/HUD.h"
+#include "platform/kit/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "support/RunLoopWait.h"
@@ -278,6 +280,46 @@ TEST_F(BrowseListsTest, CellsShowEachListsFields) {
             EXPECT_EQ(cell->bookSeverLabel->text(), *c.server);
         }
     }
+}
+
+// Covers: the source-5 lists take the address after a single "/agent/"; anything else there, and an
+// empty or missing cover anywhere, shows the placeholder without asking for an image.
+TEST_F(BrowseListsTest, CoversTakeTheAgentAddressOrThePlaceholder) {
+    const std::string address = "http://img.browse.test/x.png";
+    const gfx::ImagePtr loaded = gfx::Image::blank(4, 4);
+    kit::ImageLoader::shared().storeImage(loaded, address);
+    const gfx::ImagePtr placeholder = gfx::Image::named("book_Cover");
+    struct Case {
+        const char* name;
+        BrowseListKind kind;
+        std::string cover;  // empty: no "cover" key
+        bool shown;
+    };
+    using namespace browse_lists;
+    const Case cases[] = {
+        {"ranking, one /agent/", maleRanking(), "/agent/" + address, true},
+        {"ranking, bare address", maleRanking(), address, false},
+        {"ranking, two /agent/", maleRanking(), "/agent/a/agent/" + address, false},
+        {"ranking, empty", maleRanking(), "", false},
+        {"source 5 category, one /agent/", zhuiShuCategory(), "/agent/" + address, true},
+        {"hot chart, bare address", hotSearchChart(), address, true},
+        {"hot chart, empty", hotSearchChart(), "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BrowseListViewController list(c.kind);
+        auto cell = BookInfoTableViewCell::make();
+        ns::Value row = ns::Value::dictionary({{c.kind.titleKey, "甲"}});
+        if (!c.cover.empty()) {
+            row = ns::Value::dictionary({{c.kind.titleKey, "甲"}, {c.kind.coverKey, c.cover}});
+        }
+        const size_t asked = kit::ImageLoader::shared().requestCount();
+        list.fillCell(*cell, row);
+        m_ui.pump();
+        EXPECT_EQ(cell->bookCover->image(), c.shown ? loaded : placeholder);
+        EXPECT_EQ(kit::ImageLoader::shared().requestCount(), asked);
+    }
+    kit::ImageLoader::shared().clearMemory();
 }
 
 // Overlaps with slow answers: a load-more while the automatic second page is on its way asks
