@@ -37,45 +37,89 @@ cairo_operator_t cairoOperator(BlendMode mode) {
     return CAIRO_OPERATOR_OVER;
 }
 
-// One horizontal or vertical box-blur pass over premultiplied ARGB32 words (all four channels).
-void boxPass(uint32_t* data,
-             int length,
-             int count,
-             int step,
-             int lineStep,
-             int radius,
-             std::vector<uint32_t>& tmp) {
-    if (radius <= 0) {
-        return;
+// The box blur keeps the four 8-bit channels of a pixel in the four 16-bit lanes of one 64-bit word,
+// so a window's sums move with one addition and one subtraction a step. A lane holds at most
+// 255 × window, which fits while the window is at most 257 pixels wide.
+constexpr int kMaxPackedWindow = 257;
+
+inline uint64_t spread(uint32_t p) {
+    uint64_t v = p;
+    v = (v | (v << 16)) & 0x0000FFFF0000FFFFull;
+    v = (v | (v << 8)) & 0x00FF00FF00FF00FFull;
+    return v;
+}
+
+// The window's average per channel, rounded, from a table of sum → value.
+inline uint32_t average(uint64_t sums, const std::vector<uint8_t>& divide) {
+    return static_cast<uint32_t>(divide[sums & 0xFFFF]) |
+           (static_cast<uint32_t>(divide[(sums >> 16) & 0xFFFF]) << 8) |
+           (static_cast<uint32_t>(divide[(sums >> 32) & 0xFFFF]) << 16) |
+           (static_cast<uint32_t>(divide[(sums >> 48) & 0xFFFF]) << 24);
+}
+
+// One box pass along each row: every pixel becomes the average of the 2 × radius + 1 pixels around
+// it, those outside the row counting as transparent black.
+void boxPassRows(uint32_t* data,
+                 int w,
+                 int h,
+                 int stride,
+                 int radius,
+                 const std::vector<uint8_t>& divide,
+                 std::vector<uint32_t>& tmp) {
+    tmp.resize(static_cast<size_t>(w));
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = data + static_cast<ptrdiff_t>(y) * stride;
+        std::memcpy(tmp.data(), row, static_cast<size_t>(w) * sizeof(uint32_t));
+        uint64_t sums = 0;
+        for (int i = 0; i <= radius && i < w; ++i) {
+            sums += spread(tmp[static_cast<size_t>(i)]);
+        }
+        for (int x = 0; x < w; ++x) {
+            row[x] = average(sums, divide);
+            if (x - radius >= 0) {
+                sums -= spread(tmp[static_cast<size_t>(x - radius)]);
+            }
+            if (x + radius + 1 < w) {
+                sums += spread(tmp[static_cast<size_t>(x + radius + 1)]);
+            }
+        }
     }
-    tmp.resize(static_cast<size_t>(length));
-    int window = 2 * radius + 1;
-    for (int line = 0; line < count; ++line) {
-        uint32_t* base = data + static_cast<ptrdiff_t>(line) * lineStep;
-        for (int i = 0; i < length; ++i) {
-            tmp[i] = base[static_cast<ptrdiff_t>(i) * step];
+}
+
+// The same along each column, all columns at once so that memory is read row after row.
+void boxPassColumns(uint32_t* data,
+                    int w,
+                    int h,
+                    int stride,
+                    int radius,
+                    const std::vector<uint8_t>& divide,
+                    std::vector<uint32_t>& source,
+                    std::vector<uint64_t>& sums) {
+    source.assign(data, data + static_cast<ptrdiff_t>(h) * stride);
+    sums.assign(static_cast<size_t>(w), 0);
+    auto addRow = [&](int y, bool subtract) {
+        const uint32_t* row = source.data() + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = 0; x < w; ++x) {
+            if (subtract) {
+                sums[static_cast<size_t>(x)] -= spread(row[x]);
+            } else {
+                sums[static_cast<size_t>(x)] += spread(row[x]);
+            }
         }
-        uint32_t sum[4] = {0, 0, 0, 0};
-        auto add = [&](int i, int sign) {
-            if (i < 0 || i >= length) {
-                return;
-            }
-            uint32_t p = tmp[i];
-            for (int c = 0; c < 4; ++c) {
-                sum[c] += sign * static_cast<int>((p >> (c * 8)) & 0xFF);
-            }
-        };
-        for (int i = -radius; i <= radius; ++i) {
-            add(i, 1);
+    };
+    for (int i = 0; i <= radius && i < h; ++i) {
+        addRow(i, false);
+    }
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = data + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = 0; x < w; ++x) {
+            row[x] = average(sums[static_cast<size_t>(x)], divide);
         }
-        for (int i = 0; i < length; ++i) {
-            uint32_t out = 0;
-            for (int c = 0; c < 4; ++c) {
-                out |= (std::min<uint32_t>(255, (sum[c] + window / 2) / window)) << (c * 8);
-            }
-            base[static_cast<ptrdiff_t>(i) * step] = out;
-            add(i - radius, -1);
-            add(i + radius + 1, 1);
+        if (y - radius >= 0) {
+            addRow(y - radius, true);
+        }
+        if (y + radius + 1 < h) {
+            addRow(y + radius + 1, false);
         }
     }
 }
@@ -91,11 +135,18 @@ void gaussianApprox(cairo_surface_t* surface, double sigmaPixels) {
     auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
     // The box size that three passes need for this sigma (as the W3C filter effects describe).
     int d = static_cast<int>(std::floor(sigmaPixels * 3 * std::sqrt(2 * M_PI) / 4 + 0.5));
-    int radius = std::max(1, d / 2);
-    std::vector<uint32_t> tmp;
+    const int window = 2 * std::min(std::max(1, d / 2), (kMaxPackedWindow - 1) / 2) + 1;
+    const int radius = window / 2;
+    std::vector<uint8_t> divide(static_cast<size_t>(255 * window + 1));
+    for (size_t sum = 0; sum < divide.size(); ++sum) {
+        divide[sum] = static_cast<uint8_t>(std::min<size_t>(255, (sum + window / 2) / window));
+    }
+    // Kept from one blur to the next: fresh megabytes each time would cost a page fault per page.
+    thread_local std::vector<uint32_t> tmp;
+    thread_local std::vector<uint64_t> sums;
     for (int pass = 0; pass < 3; ++pass) {
-        boxPass(data, w, h, 1, stride, radius, tmp);
-        boxPass(data, h, w, stride, 1, radius, tmp);
+        boxPassRows(data, w, h, stride, radius, divide, tmp);
+        boxPassColumns(data, w, h, stride, radius, divide, tmp, sums);
     }
     cairo_surface_mark_dirty(surface);
 }
@@ -603,19 +654,28 @@ ImagePtr blurImage(const ImagePtr& image, double radius, const Color& tint, doub
         double m[3][3] = {{0.0722 + 0.9278 * s_, 0.0722 - 0.0722 * s_, 0.0722 - 0.0722 * s_},
                           {0.7152 - 0.7152 * s_, 0.7152 + 0.2848 * s_, 0.7152 - 0.7152 * s_},
                           {0.2126 - 0.2126 * s_, 0.2126 - 0.2126 * s_, 0.2126 + 0.7873 * s_}};
+        // The products in 16.16 fixed point, one table per input channel and output channel.
+        int32_t product[3][3][256];
+        for (int in = 0; in < 3; ++in) {
+            for (int out = 0; out < 3; ++out) {
+                for (int v = 0; v < 256; ++v) {
+                    product[in][out][v] = static_cast<int32_t>(std::lround(v * m[in][out] * 65536));
+                }
+            }
+        }
         for (int y = 0; y < h; ++y) {
             auto* px = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
             for (int x = 0; x < w; ++x) {
-                uint32_t p = px[x];
-                double a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                const uint32_t p = px[x];
+                const int32_t a = static_cast<int32_t>(p >> 24);
+                const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
                 // Rows of m give the contribution of b, g, r to (b', g', r').
-                double nb = b * m[0][0] + g * m[1][0] + r * m[2][0];
-                double ng = b * m[0][1] + g * m[1][1] + r * m[2][1];
-                double nr = b * m[0][2] + g * m[1][2] + r * m[2][2];
-                auto c = [a](double v) {
-                    return static_cast<uint32_t>(std::clamp(std::lround(v), 0L, static_cast<long>(a)));
+                auto channel = [&](int out) {
+                    const int32_t v = product[0][out][b] + product[1][out][g] + product[2][out][r];
+                    return static_cast<uint32_t>(std::clamp((v + 32768) >> 16, 0, a));
                 };
-                px[x] = (static_cast<uint32_t>(a) << 24) | (c(nr) << 16) | (c(ng) << 8) | c(nb);
+                px[x] =
+                    (static_cast<uint32_t>(a) << 24) | (channel(2) << 16) | (channel(1) << 8) | channel(0);
             }
         }
         cairo_surface_mark_dirty(s);
