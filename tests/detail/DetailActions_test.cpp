@@ -23,6 +23,9 @@
 #include "reader/screen/LookChapterViewController.h"
 #include "sources/NetWork.h"
 #include "sources/download/BookFolder.h"
+#include "sources/requests/ChapterModel.h"
+#include "sources/requests/LeiDianChapterModel.h"
+#include "sources/requests/YiSouChapterModel.h"
 #include "sources/requests/ZhuiShuChapterModel.h"
 #include "support/ReaderOpeners.h"
 
@@ -118,6 +121,69 @@ TEST(DetailReadAction, TheStartChapterComesFromACompleteSavedPositionWithinTheLi
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DetailCollectionViewController::startChapter(c.saved.get(), 10), c.expected) << c.what;
+    }
+}
+
+// The opening reaches the reading screen's fields: the chapter and the record of each source's kind
+// go to that kind's fields and leave the others empty; the catalogue becomes the screen's entries in
+// its order.
+TEST(DetailReaderOpening, TheOpeningFillsTheReadingScreensFieldsOfTheSourcesKind) {
+    struct Case {
+        const char* what;
+        std::shared_ptr<ChapterEntry> chapter;
+        DetailRecord record;
+        std::int32_t contentType;
+    };
+    const std::vector<Case> cases = {
+        {"SouGou", std::make_shared<ChapterModel>(), std::make_shared<BookDetailModel>(), 2},
+        {"YiSou", std::make_shared<YiSouChapterModel>(), std::make_shared<YiSouBookDetailModel>(), 4},
+        {"ZhuiShu", std::make_shared<ZhuiShuChapterModel>(), std::make_shared<ZhuiShuDetailModel>(), 6},
+        {"LeiDian", std::make_shared<LeiDianChapterModel>(), std::make_shared<LeiDianDetailModel>(), 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReaderOpening opening;
+        opening.chapter = c.chapter;
+        opening.detailRecord = c.record;
+        opening.bookDetailSubDict = chapters(3);
+        opening.bookDetailSubDict[1] = c.chapter;
+        opening.currentChapter = 1;
+        opening.contentType = c.contentType;
+        opening.storing = 1;
+        opening.shareImage = gfx::Image::blank(2, 2);
+        opening.onLineBookModel = std::make_shared<BookModel>();
+        opening.bookName = "书名";
+        opening.bookAuthor = "作者";
+        LookChapterViewController screen;
+        screen.isLocalBookReading = true;
+        applyReaderOpening(screen, opening);
+
+        EXPECT_EQ(screen.contentType, c.contentType);
+        EXPECT_FALSE(screen.isLocalBookReading);
+        EXPECT_FALSE(screen.isNeiZhiLocalBook);
+        EXPECT_EQ(screen.currentChapter, 1);
+        EXPECT_EQ(screen.storing, 1);
+        EXPECT_EQ(screen.shareImage, opening.shareImage);
+        EXPECT_EQ(screen.onLineBookModel, opening.onLineBookModel);
+        EXPECT_EQ(screen.bookName, "书名");
+        EXPECT_EQ(screen.bookAuthor, "作者");
+        ASSERT_EQ(screen.bookDetailSubDict.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto* entry = std::get_if<std::shared_ptr<ChapterEntry>>(&screen.bookDetailSubDict[i]);
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(*entry, opening.bookDetailSubDict[i]);
+        }
+        const std::vector<std::shared_ptr<ChapterEntry>> chapterFields = {
+            screen.chapterModel, screen.yiSouChapterModel, screen.zhuiShuBookChapterModel,
+            screen.leiDianBookChapterModel};
+        const std::vector<bool> recordFields = {
+            screen.bookDetailModel != nullptr, screen.yiSouBookDetailModel != nullptr,
+            screen.zhuiShuBookDetailModel != nullptr, screen.leiDianBookDetailModel != nullptr};
+        const std::size_t kind = static_cast<std::size_t>(&c - cases.data());
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(chapterFields[k], k == kind ? c.chapter : nullptr) << k;
+            EXPECT_EQ(recordFields[k], k == kind) << k;
+        }
     }
 }
 
