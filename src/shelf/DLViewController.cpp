@@ -540,14 +540,8 @@ void DLViewController::open(const ui::IndexPath& indexPath, ShelfBookCell& cell)
         kit::HUD::dismiss();
         return;
     }
-    // A shelf book is read from its book folder; the reader finds the position itself.
-    reader->contentType = 0;
-    reader->isLocalBookReading = true;
-    reader->bookPath = book->bookDownloadLocalPath;
-    reader->localBookModel = book;
-    reader->isNeiZhiLocalBook = false;
-    reader->bookName = book->bookName;
-    reader->bookAuthor = book->BookAuthor;
+    // Read from its book folder; the reader finds the position itself.
+    reader->openShelfBook(book, false);
     reader->DLViewCellNo = indexPath;
 
     ui::View* navigation = navigationView();
