@@ -1,10 +1,18 @@
 #include "detail/ReaderOpening.h"
 
+#include <type_traits>
+#include <variant>
+
 #include "core/MainStoryboard.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
+#include "reader/screen/LookChapterViewController.h"
+#include "sources/requests/ChapterModel.h"
+#include "sources/requests/LeiDianChapterModel.h"
+#include "sources/requests/YiSouChapterModel.h"
+#include "sources/requests/ZhuiShuChapterModel.h"
 
 std::int32_t catalogueSortOrder() {
     return static_cast<std::int32_t>(ns::UserDefaults::standard().integerForKey("subSort"));
@@ -40,13 +48,51 @@ void setTabBarsHidden(ui::TabBarController* tabs, bool hidden) {
     }
 }
 
+void applyReaderOpening(LookChapterViewController& screen, const ReaderOpening& opening) {
+    screen.contentType = opening.contentType;
+    screen.bookName = opening.bookName;
+    screen.bookAuthor = opening.bookAuthor;
+    screen.isLocalBookReading = false;
+    screen.isNeiZhiLocalBook = opening.isNeiZhiLocalBook;
+    screen.onLineBookModel = opening.onLineBookModel;
+    screen.currentChapter = opening.currentChapter;
+    screen.shareImage = opening.shareImage;
+    screen.storing = opening.storing;
+    screen.bookDetailSubDict.assign(opening.bookDetailSubDict.begin(), opening.bookDetailSubDict.end());
+    // The screen keeps the chapter and the detail record in the field of their kind; a record of
+    // another kind than the source's leaves the field empty.
+    std::visit(
+        [&screen](const auto& record) {
+            using Record = std::decay_t<decltype(record)>;
+            if constexpr (std::is_same_v<Record, std::shared_ptr<BookDetailModel>>) {
+                screen.bookDetailModel = record;
+            } else if constexpr (std::is_same_v<Record, std::shared_ptr<YiSouBookDetailModel>>) {
+                screen.yiSouBookDetailModel = record;
+            } else if constexpr (std::is_same_v<Record, std::shared_ptr<ZhuiShuDetailModel>>) {
+                screen.zhuiShuBookDetailModel = record;
+            } else if constexpr (std::is_same_v<Record, std::shared_ptr<LeiDianDetailModel>>) {
+                screen.leiDianBookDetailModel = record;
+            }
+        },
+        opening.detailRecord);
+    screen.chapterModel = std::dynamic_pointer_cast<ChapterModel>(opening.chapter);
+    screen.yiSouChapterModel = std::dynamic_pointer_cast<YiSouChapterModel>(opening.chapter);
+    screen.zhuiShuBookChapterModel = std::dynamic_pointer_cast<ZhuiShuChapterModel>(opening.chapter);
+    screen.leiDianBookChapterModel = std::dynamic_pointer_cast<LeiDianChapterModel>(opening.chapter);
+}
+
 bool pushReader(ui::NavigationController* navigation, const ReaderOpening& opening) {
-    auto screen = mainStoryboard().instantiate("lookChapterViewController");
-    auto* target = dynamic_cast<ReaderOpeningTarget*>(screen.get());
-    if (!navigation || !target) {
+    auto screen = mainStoryboard().instantiate(LookChapterViewController::kSceneIdentifier);
+    if (!navigation || !screen) {
         return false;
     }
-    target->takeReaderOpening(opening);
+    if (auto* reader = dynamic_cast<LookChapterViewController*>(screen.get())) {
+        applyReaderOpening(*reader, opening);
+    } else if (auto* target = dynamic_cast<ReaderOpeningTarget*>(screen.get())) {
+        target->takeReaderOpening(opening);
+    } else {
+        return false;
+    }
     navigation->pushViewController(screen, true);
     return true;
 }

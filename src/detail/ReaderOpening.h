@@ -15,6 +15,7 @@ class ViewController;
 class NavigationController;
 class TabBarController;
 }  // namespace ui
+class LookChapterViewController;
 
 // What the detail and catalogue screens hand the reading screen ("lookChapterViewController") when
 // they open an online book: the chapter to show and its place in the whole catalogue (ascending),
@@ -36,8 +37,9 @@ struct ReaderOpening {
     bool isNeiZhiLocalBook = false;
 };
 
-// A reading screen that takes its opening in one call. The reading screen's scene answers to it;
-// so does any stand-in registered under the scene.
+// A screen registered under the reading screen's scene in its place (a stand-in that keeps what it
+// is handed) takes the opening in one call; the reading screen itself is filled by
+// applyReaderOpening.
 class ReaderOpeningTarget {
 public:
     virtual ~ReaderOpeningTarget() = default;
@@ -57,6 +59,10 @@ ReaderOpening onlineReaderOpening(BookSource source,
 
 // Hides (or shows) every tab bar among the direct subviews of the tab bar controller's view.
 void setTabBarsHidden(ui::TabBarController* tabs, bool hidden);
+
+// Fills the reading screen's opener fields from the opening: the chapter and the detail record go
+// to the fields of their source's kind, the catalogue becomes the screen's entries.
+void applyReaderOpening(LookChapterViewController& screen, const ReaderOpening& opening);
 
 // Makes the reading screen from the main storyboard, hands it the opening and pushes it, animated,
 // on `navigation`. False (nothing pushed) when the scene is missing or cannot take an opening.

@@ -25,6 +25,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "reader/ChapterListViewController.h"
+#include "reader/screen/LookChapterViewController.h"
 #include "sources/NetWork.h"
 #include "sources/requests/SourceTable.h"
 
@@ -532,19 +533,16 @@ void DLViewController::open(const ui::IndexPath& indexPath, ShelfBookCell& cell)
     DebugLog("bookDownloadLocalPath is%@==bookpk is %ld", book->bookDownloadLocalPath, book->bookPK);
     willUpdateBook = book;
 
-    lookChapterViewController = mainStoryboard().instantiate("lookChapterViewController");
-    auto* reader = dynamic_cast<ShelfReaderScreen*>(lookChapterViewController.get());
+    lookChapterViewController = std::dynamic_pointer_cast<LookChapterViewController>(
+        mainStoryboard().instantiate(LookChapterViewController::kSceneIdentifier));
+    LookChapterViewController* reader = lookChapterViewController.get();
     if (!reader) {
         kit::HUD::dismiss();
         return;
     }
-    ShelfBookOpening opening;
-    opening.bookPath = book->bookDownloadLocalPath;
-    opening.bookName = book->bookName;
-    opening.bookAuthor = book->BookAuthor;
-    opening.localBookModel = book;
-    opening.DLViewCellNo = indexPath.row;
-    reader->openShelfBook(opening);
+    // Read from its book folder; the reader finds the position itself.
+    reader->openShelfBook(book, false);
+    reader->DLViewCellNo = indexPath;
 
     ui::View* navigation = navigationView();
     const gfx::ImagePtr cover = cell.bookImage->image();
@@ -598,9 +596,7 @@ void DLViewController::jump() {
                 if (ui::NavigationController* navigationController = shelf->navigationController()) {
                     navigationController->setNavigationBarHidden(true, false);
                 }
-                if (auto* reader = dynamic_cast<ShelfReaderScreen*>(shelf->lookChapterViewController.get())) {
-                    reader->setDlDelegate(std::weak_ptr<ShelfComebackDelegate>(shelf));
-                }
+                shelf->lookChapterViewController->dlDelegate = std::weak_ptr<ComebackDLDelegate>(shelf);
                 shelf->presentViewController(shelf->lookChapterViewController, false);
                 shelf->animationComplete = true;
                 shelf->lookChapterViewController->view()->layoutIfNeeded();
@@ -613,6 +609,15 @@ void DLViewController::jump() {
 }
 
 // ----- Closing --------------------------------------------------------------------------------------
+
+void DLViewController::comeBackDLViewController() {
+    const LookChapterViewController* reader = lookChapterViewController.get();
+    if (!reader) {
+        return;
+    }
+    const std::int64_t source = reader->localBookModel ? reader->localBookModel->bookSource : 0;
+    comeBackDlViewController(reader->bookName, reader->bookAuthor, "", source);
+}
 
 void DLViewController::comeBackDlViewController(const std::string& bookName,
                                                 const std::string& author,

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/BookModel.h"
-#include "core/ShelfReading.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/RefreshControl.h"
+#include "reader/screen/LookChapterViewController.h"
 #include "shelf/ShelfCells.h"
 #include "shelf/ShelfCheck.h"
 
@@ -56,7 +56,7 @@ ShelfPositionText shelfPositionText(const BookModel* position,
 //
 // Notification handlers hold the screen weakly; everything runs on the main thread.
 class DLViewController : public ui::CollectionViewController,
-                         public ShelfComebackDelegate,
+                         public ComebackDLDelegate,
                          public ShelfFetchResponder {
 public:
     static constexpr const char* kHintText = "长按书籍出现更多功能";
@@ -90,7 +90,7 @@ public:
     ns::Value chapterDics = ns::Value::dictionary();
     std::int64_t bookNumber = 0;
     ui::CollectionViewFlowLayoutPtr flowLayout;
-    std::shared_ptr<ui::ViewController> lookChapterViewController;
+    std::shared_ptr<LookChapterViewController> lookChapterViewController;
     net::DataTask::Ptr getBookDetailTask;
 
     const std::shared_ptr<CollectionReusableView>& headerView() const { return m_headerView; }
@@ -126,10 +126,12 @@ public:
 
     // ----- Opening and closing a book -----
     void jump();
+    // The reading screen closed: the shelf's return for the book it shows.
+    void comeBackDLViewController() override;
     void comeBackDlViewController(const std::string& bookName,
                                   const std::string& author,
                                   const std::string& bookPk,
-                                  std::int64_t bookSource) override;
+                                  std::int64_t bookSource);
     void backFromTxtViewController();
     void closeBookAnim();
 

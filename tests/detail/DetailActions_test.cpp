@@ -19,8 +19,15 @@
 #include "platform/sdk/SocialShare.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
+#include "reader/PageReadingViewController.h"
+#include "reader/screen/LookChapterViewController.h"
 #include "sources/NetWork.h"
 #include "sources/download/BookFolder.h"
+#include "sources/requests/ChapterModel.h"
+#include "sources/requests/LeiDianChapterModel.h"
+#include "sources/requests/YiSouChapterModel.h"
+#include "sources/requests/ZhuiShuChapterModel.h"
+#include "support/ReaderOpeners.h"
 
 namespace fs = std::filesystem;
 
@@ -117,6 +124,69 @@ TEST(DetailReadAction, TheStartChapterComesFromACompleteSavedPositionWithinTheLi
     }
 }
 
+// The opening reaches the reading screen's fields: the chapter and the record of each source's kind
+// go to that kind's fields and leave the others empty; the catalogue becomes the screen's entries in
+// its order.
+TEST(DetailReaderOpening, TheOpeningFillsTheReadingScreensFieldsOfTheSourcesKind) {
+    struct Case {
+        const char* what;
+        std::shared_ptr<ChapterEntry> chapter;
+        DetailRecord record;
+        std::int32_t contentType;
+    };
+    const std::vector<Case> cases = {
+        {"SouGou", std::make_shared<ChapterModel>(), std::make_shared<BookDetailModel>(), 2},
+        {"YiSou", std::make_shared<YiSouChapterModel>(), std::make_shared<YiSouBookDetailModel>(), 4},
+        {"ZhuiShu", std::make_shared<ZhuiShuChapterModel>(), std::make_shared<ZhuiShuDetailModel>(), 6},
+        {"LeiDian", std::make_shared<LeiDianChapterModel>(), std::make_shared<LeiDianDetailModel>(), 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReaderOpening opening;
+        opening.chapter = c.chapter;
+        opening.detailRecord = c.record;
+        opening.bookDetailSubDict = chapters(3);
+        opening.bookDetailSubDict[1] = c.chapter;
+        opening.currentChapter = 1;
+        opening.contentType = c.contentType;
+        opening.storing = 1;
+        opening.shareImage = gfx::Image::blank(2, 2);
+        opening.onLineBookModel = std::make_shared<BookModel>();
+        opening.bookName = "书名";
+        opening.bookAuthor = "作者";
+        LookChapterViewController screen;
+        screen.isLocalBookReading = true;
+        applyReaderOpening(screen, opening);
+
+        EXPECT_EQ(screen.contentType, c.contentType);
+        EXPECT_FALSE(screen.isLocalBookReading);
+        EXPECT_FALSE(screen.isNeiZhiLocalBook);
+        EXPECT_EQ(screen.currentChapter, 1);
+        EXPECT_EQ(screen.storing, 1);
+        EXPECT_EQ(screen.shareImage, opening.shareImage);
+        EXPECT_EQ(screen.onLineBookModel, opening.onLineBookModel);
+        EXPECT_EQ(screen.bookName, "书名");
+        EXPECT_EQ(screen.bookAuthor, "作者");
+        ASSERT_EQ(screen.bookDetailSubDict.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto* entry = std::get_if<std::shared_ptr<ChapterEntry>>(&screen.bookDetailSubDict[i]);
+            ASSERT_TRUE(entry);
+            EXPECT_EQ(*entry, opening.bookDetailSubDict[i]);
+        }
+        const std::vector<std::shared_ptr<ChapterEntry>> chapterFields = {
+            screen.chapterModel, screen.yiSouChapterModel, screen.zhuiShuBookChapterModel,
+            screen.leiDianBookChapterModel};
+        const std::vector<bool> recordFields = {
+            screen.bookDetailModel != nullptr, screen.yiSouBookDetailModel != nullptr,
+            screen.zhuiShuBookDetailModel != nullptr, screen.leiDianBookDetailModel != nullptr};
+        const std::size_t kind = static_cast<std::size_t>(&c - cases.data());
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(chapterFields[k], k == kind ? c.chapter : nullptr) << k;
+            EXPECT_EQ(recordFields[k], k == kind) << k;
+        }
+    }
+}
+
 class DetailActions : public DetailFixture {
 protected:
     void SetUp() override {
@@ -149,6 +219,8 @@ protected:
 
     DownloadQueue& queue() { return app().delegate().appState().downloads(); }
     RecordingReaderScene& reader() { return *m_reader; }
+    // The application's own reading screen for the rest of the test.
+    void useRealReader() { m_reader.reset(); }
 
     static std::size_t foldersIn(const std::string& directory) {
         std::error_code error;
@@ -664,7 +736,8 @@ TEST(DetailToast, OptionsOfTheCacheToast) {
     EXPECT_EQ(options.textAlignment, ui::TextAlignment::Left);
 }
 
-// The whole way from a detail page to a shelf book against the stand-in: read, back, cache; the
+// The whole way from a detail page to a shelf book against the stand-in: read in the reading screen
+// at the saved chapter, back, cache; the
 // engine fetches every chapter, the screen notes the end and offers the update; a grown catalogue
 // queues an update, an unchanged one says there is none. The reading screen's request caches a book
 // read online.
@@ -677,13 +750,42 @@ TEST_F(DetailActions, EndToEndFromTheDetailPageToTheShelf) {
     const std::size_t n = screen->bookChapterListArry().size();
     ASSERT_GT(n, 0u);
 
+    // A position saved at the third chapter: "read" opens the real reading screen there, filled with
+    // the source's records, and it shows that chapter.
+    const std::string writer = author(screen->bookModel());
+    ASSERT_GT(n, 3u);
+    BookModel saved;
+    saved.bookName = "连载不停";
+    saved.BookAuthor = writer;
+    saved.bookDownloadFirstAddress = std::string(sourceInfo(zhuiShu.source).addressKey);
+    saved.rScheduleChapter = 2;
+    saved.rScheduleChapterName = screen->bookChapterListArry()[2]->chapterName;
+    saved.rSchedulePercentage = "0.1";
+    ASSERT_GT(DataController::addRschedule(saved), 0);
+    useRealReader();
     head(*screen)->btnReadBook().sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     ui().pump();
-    auto read = reader().last();
+    auto read = std::dynamic_pointer_cast<LookChapterViewController>(
+        navigation().topViewController()->sharedFromThis());
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->received.currentChapter, 0);
-    navigation().popViewController(false);
+    EXPECT_EQ(read->contentType, 6);
+    EXPECT_EQ(read->currentChapter, 2);
+    EXPECT_EQ(read->bookName, "连载不停");
+    EXPECT_EQ(read->bookAuthor, writer);
+    EXPECT_EQ(std::shared_ptr<ChapterEntry>(read->zhuiShuBookChapterModel), screen->bookChapterListArry()[2]);
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<ZhuiShuDetailModel>>(screen->bookModel()));
+    EXPECT_EQ(read->zhuiShuBookDetailModel,
+              std::get<std::shared_ptr<ZhuiShuDetailModel>>(screen->bookModel()));
+    EXPECT_EQ(read->bookDetailSubDict.size(), n);
+    ASSERT_TRUE(read->onLineBookModel);
+    EXPECT_EQ(read->onLineBookModel->bookSource, zhuiShu.code);
+    ASSERT_TRUE(testsupport::runUntil([&] { return read->pageOnScreen() != nullptr; }, 10));
     ui().pump();
+    EXPECT_EQ(read->pageOnScreen()->chapterNameLabel()->text(),
+              screen->bookChapterListArry()[2]->chapterName);
+    EXPECT_FALSE(reader_support::pageText(*read).empty());
+    read->comeBackBeforeviewController();
+    ui().wait(0.6);
     EXPECT_EQ(navigation().topViewController(), screen.get());
 
     kit::HUD::clearHistory();
@@ -691,7 +793,6 @@ TEST_F(DetailActions, EndToEndFromTheDetailPageToTheShelf) {
     EXPECT_EQ(head(*screen)->btnHuanCunload().currentTitle(), "缓存中");
     ASSERT_EQ(kit::Toast::history().size(), 1u);
     const std::string name = recordName(screen->bookModel());
-    const std::string writer = author(screen->bookModel());
     const std::string key = NetWork::downloadKey(name, writer, zhuiShu.code);
     ASSERT_TRUE(testsupport::runUntil([&] { return !queue().containsKey(key); }, 30));
     ui().pump();

@@ -1,12 +1,16 @@
 // The shelf against the stand-in services: two books whose download never ran (as a cache action
 // leaves them) are resumed by a tap and downloaded while their overlays follow; then, with the
-// services gone and no network, a tap flies a cover into the reading screen and the return lands it
-// on the first cell. And the background fetch's shelf scene runs the shelf's check.
+// services gone and no network, a tap flies a cover into the reading screen, which shows the
+// book's first chapter and turns into the next, and leaving it lands the cover on the first cell.
+// And the background fetch's shelf scene runs the shelf's check.
 #include "ShelfFixture.h"
 
 #include "core/MainStoryboard.h"
 #include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/Strings.h"
+#include "reader/PageReadingViewController.h"
 #include "sources/NetWork.h"
+#include "support/ReaderOpeners.h"
 
 namespace {
 
@@ -17,6 +21,7 @@ class ShelfEndToEndTest : public ShelfFixture {};
 TEST_F(ShelfEndToEndTest, ResumeBothThenReadOffline) {
     std::shared_ptr<BookModel> souGou;
     std::shared_ptr<BookModel> yiSou;
+    useRealReader();
     start([&] {
         souGou = shelve(3, FixedBook::Small, 0, 0, stub());
         yiSou = shelve(4, FixedBook::Standard, 0, 0, stub());
@@ -67,16 +72,41 @@ TEST_F(ShelfEndToEndTest, ResumeBothThenReadOffline) {
 
     app().ui().advance(0.6);
     const int row = rowOf(yiSou);
+    reader_support::readingDefaults();
     tap(row);
-    auto reader = RecordingReader::last().lock();
+    std::shared_ptr<LookChapterViewController> reader = shelf().lookChapterViewController;
     ASSERT_TRUE(reader);
-    EXPECT_EQ(reader->openings.at(0).bookName, yiSou->bookName);
+    EXPECT_EQ(reader->bookName, yiSou->bookName);
     app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.1);
     EXPECT_EQ(shelf().presentedViewController(), reader.get());
+    EXPECT_FALSE(reader->dlDelegate.expired());
 
-    // The return: the book read last is first in the order by last opening.
-    shelf().comeBackDlViewController(yiSou->bookName, yiSou->BookAuthor, "", 4);
-    app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.1);
+    // The book's first chapter, read from its folder.
+    ASSERT_TRUE(reader->pageOnScreen());
+    EXPECT_EQ(reader->currentChapter, 0);
+    ASSERT_GT(reader->chapters().size(), 1U);
+    EXPECT_NE(reader->contentText(), ns::toUtf16(LookChapterViewController::kLongMissingText));
+    EXPECT_FALSE(reader_support::pageText(*reader).empty());
+
+    // Taps on the page's right third turn its pages into the next chapter.
+    int taps = 0;
+    while (reader->currentChapter == 0 && ++taps < 400) {
+        app().ui().advance(0.35);
+        app().ui().tap({330, 300});
+        app().ui().advance(0.6);
+    }
+    ASSERT_EQ(reader->currentChapter, 1);
+    EXPECT_EQ(reader->currentPage(), 0);
+    EXPECT_EQ(reader->pageOnScreen()->chapterNameLabel()->text(), reader->chapters()[1]);
+
+    // Leaving the reader hands the shelf its return: the book read last is first in the order by
+    // last opening.
+    reader->comeBackBeforeviewController();
+    app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.5);
+    EXPECT_EQ(shelf().presentedViewController(), nullptr);
+    EXPECT_EQ(shelf().combackBookName, yiSou->bookName);
+    EXPECT_EQ(shelf().combackBookAuthor, yiSou->BookAuthor);
+    EXPECT_EQ(shelf().combackBookSource, 4);
     EXPECT_EQ(shelf().flipImageView()->superview(), nullptr);
     EXPECT_EQ(cell(0)->oneBook->bookPK, yiSou->bookPK);
     EXPECT_EQ(session().currentviewType(), ViewType::Shelf);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The running interface with the stand-in services answering, shelf books put on the shelf before
-// the window is made, and a reading screen that only records what the shelf hands it (registered
-// for these tests only).
+// the window is made, and (unless a test asks for the real one) a reading screen that only shows its
+// book's name on a plain page, registered for these tests only.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,34 +13,35 @@
 #include "SampleLibrary.h"
 #include "core/AppSession.h"
 #include "core/DataController.h"
-#include "core/ShelfReading.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/HUD.h"
 #include "platform/ui/Label.h"
+#include "reader/screen/LookChapterViewController.h"
 #include "shelf/DLViewController.h"
 #include "support/DownloadBooks.h"
 #include "support/RunLoopWait.h"
 #include "support/ScreensApp.h"
 #include "support/ServicesFixture.h"
 
-// A reading screen that shows its book's name on a plain page and keeps what it was given.
-class RecordingReader : public ui::ViewController, public ShelfReaderScreen {
+// The reading screen with the fields the shelf sets, showing only its book's name on a plain page:
+// it reads no book.
+class RecordingReader : public LookChapterViewController {
 public:
     static std::weak_ptr<RecordingReader>& last() {
         static std::weak_ptr<RecordingReader> reader;
         return reader;
     }
-    std::vector<ShelfBookOpening> openings;
-    std::weak_ptr<ShelfComebackDelegate> delegate;
 
-    void openShelfBook(const ShelfBookOpening& opening) override { openings.push_back(opening); }
-    void setDlDelegate(std::weak_ptr<ShelfComebackDelegate> shelf) override { delegate = std::move(shelf); }
     void viewDidLoad() override {
+        ui::ViewController::viewDidLoad();
         view()->setBackgroundColor(gfx::Color(0.9, 0.2, 0.2));
         auto label = std::make_shared<ui::Label>(gfx::Rect{20, 100, 300, 30});
-        label->setText(openings.empty() ? "" : openings.back().bookName);
+        label->setText(bookName);
         view()->addSubview(label);
     }
+    void viewWillAppear(bool animated) override { ui::ViewController::viewWillAppear(animated); }
+    void viewDidAppear(bool animated) override { ui::ViewController::viewDidAppear(animated); }
+    void viewWillDisappear(bool animated) override { ui::ViewController::viewWillDisappear(animated); }
 };
 
 class ShelfFixture : public ::testing::Test {
@@ -54,6 +55,9 @@ public:
     }
 
     // Starts the interface; `shelving` runs once the database is ready, before the shelf loads.
+    // The next start() keeps the application's own reading screen.
+    void useRealReader() { m_realReader = true; }
+
     void start(const Shelving& shelving, std::vector<std::pair<std::string, ns::Value>> settings = {}) {
         m_services = std::make_unique<ScopedStandInServices>();
         ASSERT_TRUE(m_services->started());
@@ -67,11 +71,13 @@ public:
             }
         };
         options.beforeWindow = shelving;
-        options.scenes.push_back({"lookChapterViewController", [] {
-                                      auto reader = std::make_shared<RecordingReader>();
-                                      RecordingReader::last() = reader;
-                                      return reader;
-                                  }});
+        if (!m_realReader) {
+            options.scenes.push_back({LookChapterViewController::kSceneIdentifier, [] {
+                                          auto reader = std::make_shared<RecordingReader>();
+                                          RecordingReader::last() = reader;
+                                          return reader;
+                                      }});
+        }
         m_app = std::make_unique<ScreensApp>(options);
         kit::HUD::reset();
         kit::HUD::clearHistory();
@@ -132,4 +138,5 @@ public:
 private:
     std::unique_ptr<ScopedStandInServices> m_services;
     std::unique_ptr<ScreensApp> m_app;
+    bool m_realReader = false;
 };

@@ -190,8 +190,7 @@ TEST_F(ShelfScreenTest, FirstTapShowsTheHintOnly) {
     tap(0);
     auto reader = RecordingReader::last().lock();
     ASSERT_TRUE(reader);
-    ASSERT_EQ(reader->openings.size(), 1U);
-    EXPECT_EQ(reader->openings[0].bookName, book->bookName);
+    EXPECT_EQ(reader->bookName, book->bookName);
 }
 
 TEST_F(ShelfScreenTest, ResumeBySource) {
@@ -265,10 +264,13 @@ TEST_F(ShelfScreenTest, OpenFliesTheCoverAndPresentsTheReader) {
     ASSERT_NE(shelf().flipImageView()->superview(), nullptr);
     auto reader = RecordingReader::last().lock();
     ASSERT_TRUE(reader);
-    ASSERT_EQ(reader->openings.size(), 1U);
-    EXPECT_EQ(reader->openings[0].bookPath, book->bookDownloadLocalPath);
-    EXPECT_EQ(reader->openings[0].bookAuthor, book->BookAuthor);
-    EXPECT_EQ(reader->openings[0].DLViewCellNo, 0);
+    EXPECT_EQ(reader->contentType, 0);
+    EXPECT_TRUE(reader->isLocalBookReading);
+    EXPECT_EQ(reader->bookPath, book->bookDownloadLocalPath);
+    EXPECT_EQ(reader->bookName, book->bookName);
+    EXPECT_EQ(reader->bookAuthor, book->BookAuthor);
+    EXPECT_EQ(reader->localBookModel->bookPK, book->bookPK);
+    EXPECT_EQ(reader->DLViewCellNo, (ui::IndexPath{0, 0}));
 
     // A second open while the cover waits is ignored.
     app().ui().advance(0.05);
@@ -279,8 +281,9 @@ TEST_F(ShelfScreenTest, OpenFliesTheCoverAndPresentsTheReader) {
     EXPECT_TRUE(shelf().animationComplete);
     EXPECT_EQ(shelf().presentedViewController(), reader.get());
     EXPECT_EQ(session().currentviewType(), ViewType::Reader);
-    EXPECT_FALSE(reader->delegate.expired());
-    EXPECT_EQ(reader->openings.size(), 1U);
+    EXPECT_FALSE(reader->dlDelegate.expired());
+    // The open during the wait made no second reader.
+    EXPECT_EQ(RecordingReader::last().lock(), reader);
 }
 
 TEST_F(ShelfScreenTest, CoverLandsByOrder) {
@@ -312,7 +315,7 @@ TEST_F(ShelfScreenTest, CoverLandsByOrder) {
         openAndPresent(*this, c.row);
         auto reader = RecordingReader::last().lock();
         ASSERT_TRUE(reader);
-        shelf().comeBackDlViewController(reader->openings[0].bookName, reader->openings[0].bookAuthor, "", 3);
+        shelf().comeBackDlViewController(reader->bookName, reader->bookAuthor, "", 3);
         EXPECT_EQ(shelf().presentedViewController(), nullptr);
         app().ui().advance(0.1);
         // Half-way the cover is still flying.
@@ -348,7 +351,7 @@ TEST_F(ShelfScreenTest, CoverOffScreenLandsInsideTheShelf) {
     auto reader = RecordingReader::last().lock();
     ASSERT_TRUE(reader);
     // The opening scrolled the shelf to the top: the book's item is off screen.
-    shelf().comeBackDlViewController(reader->openings[0].bookName, reader->openings[0].bookAuthor, "", 3);
+    shelf().comeBackDlViewController(reader->bookName, reader->bookAuthor, "", 3);
     app().ui().advance(0.1);
     ui::View* navigation = shelf().navigationController()->view().get();
     const gfx::Rect shown = collection().convertRectToView(collection().bounds(), navigation);

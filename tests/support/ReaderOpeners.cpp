@@ -67,13 +67,7 @@ std::shared_ptr<LookChapterViewController> shelfReader(const std::shared_ptr<Boo
     registerReaderScreenScenes();
     auto screen = std::dynamic_pointer_cast<LookChapterViewController>(
         mainStoryboard().instantiate(LookChapterViewController::kSceneIdentifier));
-    screen->contentType = 0;
-    screen->isLocalBookReading = true;
-    screen->bookPath = row->bookDownloadLocalPath;
-    screen->localBookModel = row;
-    screen->isNeiZhiLocalBook = builtIn;
-    screen->bookName = row->bookName;
-    screen->bookAuthor = row->BookAuthor;
+    screen->openShelfBook(row, builtIn);
     return screen;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The reading screen opened as its openers open it, until the shelf and the detail screens exist:
-// a shelf book from a book folder written here, and an online book from the stand-in's records.
+// The reading screen opened as its openers open it, without the shelf or a detail screen in front: a
+// shelf book from a book folder written here, and an online book from the stand-in's records.
 
 #include <cstdint>
 #include <memory>

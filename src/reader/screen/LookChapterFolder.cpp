@@ -37,6 +37,16 @@ SourceInfo folderRow(std::int64_t code, bool builtIn) {
 
 }  // namespace
 
+void LookChapterViewController::openShelfBook(const std::shared_ptr<BookModel>& row, bool builtIn) {
+    contentType = 0;
+    isLocalBookReading = true;
+    bookPath = row->bookDownloadLocalPath;
+    localBookModel = row;
+    isNeiZhiLocalBook = builtIn;
+    bookName = row->bookName;
+    bookAuthor = row->BookAuthor;
+}
+
 void LookChapterViewController::getChapterNameList() {
     BookFolder folder(Common::saveBookPath(bookPath));
     if (!folder.readIndexText()) {

@@ -125,6 +125,10 @@ public:
     gfx::ImagePtr shareImage;
     std::int32_t storing = 0;
 
+    // Fills the fields of a shelf book read from its book folder: `row` as the shelf stores it,
+    // `builtIn` for a book that came with the program. Before the view loads.
+    void openShelfBook(const std::shared_ptr<BookModel>& row, bool builtIn);
+
     // ---- Views a scene may supply (none is made here) ----
     std::shared_ptr<ui::ImageView> firstHelpImageView;
     std::shared_ptr<ui::View> popView;
