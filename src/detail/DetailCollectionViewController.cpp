@@ -346,7 +346,9 @@ void DetailCollectionViewController::showTabBar() {
 }
 
 void DetailCollectionViewController::setTabBarsHidden(bool hidden) {
-    ::setTabBarsHidden(tabBarController(), hidden);
+    if (ui::TabBarController* tabs = tabBarController()) {
+        tabs->setTabBarsHidden(hidden);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace {
@@ -188,6 +189,8 @@ void MuLuTableViewController::didSelectRow(ui::TableView&, const ui::IndexPath& 
     }
     opening.detailRecord = detailRecord;
     opening.shareImage = bookShareImage;
-    setTabBarsHidden(tabBarController(), true);
+    if (ui::TabBarController* tabs = tabBarController()) {
+        tabs->setTabBarsHidden(true);
+    }
     pushReader(navigationController(), opening);
 }

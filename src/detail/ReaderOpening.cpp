@@ -6,7 +6,6 @@
 #include "core/MainStoryboard.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "reader/screen/LookChapterViewController.h"
 #include "sources/requests/ChapterModel.h"
@@ -35,17 +34,6 @@ ReaderOpening onlineReaderOpening(BookSource source,
     opening.bookAuthor = bookAuthor;
     opening.isNeiZhiLocalBook = false;
     return opening;
-}
-
-void setTabBarsHidden(ui::TabBarController* tabs, bool hidden) {
-    if (!tabs || !tabs->isViewLoaded()) {
-        return;
-    }
-    for (const auto& subview : tabs->view()->subviews()) {
-        if (dynamic_cast<ui::TabBar*>(subview.get())) {
-            subview->setHidden(hidden);
-        }
-    }
 }
 
 void applyReaderOpening(LookChapterViewController& screen, const ReaderOpening& opening) {

@@ -13,7 +13,6 @@
 namespace ui {
 class ViewController;
 class NavigationController;
-class TabBarController;
 }  // namespace ui
 class LookChapterViewController;
 
@@ -56,9 +55,6 @@ ReaderOpening onlineReaderOpening(BookSource source,
                                   const std::string& bookName,
                                   const std::string& bookAuthor,
                                   const std::string& webPath);
-
-// Hides (or shows) every tab bar among the direct subviews of the tab bar controller's view.
-void setTabBarsHidden(ui::TabBarController* tabs, bool hidden);
 
 // Fills the reading screen's opener fields from the opening: the chapter and the detail record go
 // to the fields of their source's kind, the catalogue becomes the screen's entries.

@@ -22,7 +22,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/TabBar.h"
 #include "platform/ui/TabBarController.h"
 #include "reader/ChapterListViewController.h"
 #include "reader/screen/LookChapterViewController.h"
@@ -260,14 +259,8 @@ void DLViewController::reloadShelf() {
 }
 
 void DLViewController::setTabBarsHidden(bool hidden) {
-    ui::TabBarController* tabs = tabBarController();
-    if (!tabs || !tabs->isViewLoaded()) {
-        return;
-    }
-    for (const auto& subview : tabs->view()->subviews()) {
-        if (dynamic_cast<ui::TabBar*>(subview.get()) != nullptr) {
-            subview->setHidden(hidden);
-        }
+    if (ui::TabBarController* tabs = tabBarController()) {
+        tabs->setTabBarsHidden(hidden);
     }
 }
 

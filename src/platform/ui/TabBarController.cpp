@@ -2,6 +2,7 @@
 
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TabBar.h"
 
 namespace ui {
 
@@ -193,6 +194,17 @@ void TabBarController::layoutContainer() {
     for (auto& c : childViewControllers()) {
         if (c->viewIfLoaded()) {
             c->viewIfLoaded()->setNeedsLayout();
+        }
+    }
+}
+
+void TabBarController::setTabBarsHidden(bool hidden) {
+    if (!isViewLoaded()) {
+        return;
+    }
+    for (const auto& subview : view()->subviews()) {
+        if (dynamic_cast<TabBar*>(subview.get()) != nullptr) {
+            subview->setHidden(hidden);
         }
     }
 }

@@ -36,6 +36,9 @@ public:
     void setSelectedViewController(ViewController* controller);
 
     TabBar& tabBar() { return *m_tabBar; }
+    // Hides (or shows) every tab bar among the direct subviews of the view, as screens that want the
+    // whole height do (they may have moved the bar or added one). Nothing before the view loads.
+    void setTabBarsHidden(bool hidden);
     std::weak_ptr<TabBarControllerDelegate> delegate;
 
     void loadView() override;
