@@ -1,6 +1,5 @@
 #include "detail/ChangeBookSourceTableViewController.h"
 
-#include <regex>
 
 #include "core/AppSession.h"
 #include "core/Common.h"
@@ -230,12 +229,20 @@ std::optional<std::string> ChangeBookSourceTableViewController::getHostUrl(
     if (!url || url->empty() || url->find("http://") == std::string::npos) {
         return std::nullopt;
     }
-    static const std::regex host("http://(.*?)/");
-    std::smatch match;
-    if (!std::regex_search(*url, match, host)) {
-        return std::nullopt;
+    // The host is what lies between the first "http://" and the next "/" on the same line.
+    const std::string& text = *url;
+    for (size_t start = text.find("http://"); start != std::string::npos;
+         start = text.find("http://", start + 1)) {
+        const size_t from = start + 7;
+        const size_t slash = text.find('/', from);
+        if (slash == std::string::npos) {
+            return std::nullopt;
+        }
+        if (text.find_first_of("\r\n", from) >= slash) {
+            return text.substr(from, slash - from);
+        }
     }
-    return match[1].str();
+    return std::nullopt;
 }
 
 void ChangeBookSourceTableViewController::addLoadingView() {

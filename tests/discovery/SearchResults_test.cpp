@@ -32,7 +32,8 @@ using Row = SearchResultTableViewController::Row;
 namespace {
 
 ns::Value parse(const std::string& json) {
-    return ns::parseJson(json).value_or(ns::Value());
+    auto value = ns::parseJson(json);
+    return value ? std::move(*value) : ns::Value();
 }
 
 }  // namespace

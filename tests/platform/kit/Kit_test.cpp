@@ -93,7 +93,7 @@ TEST_F(KitFixture, HUDMessagesHideThemselvesAndMasksDecideWhetherTouchesPass) {
 
 TEST_F(KitFixture, ToastsTakeTurnsWithMergedOptionsAndSlideAcross) {
     ToastOptions defaults;
-    defaults.backgroundColor = gfx::Color(0, 0.5, 1);
+    defaults.backgroundColor.emplace(0, 0.5, 1);
     defaults.timeInterval = 2.0;
     Toast::setDefaultOptions(defaults);
     ToastOptions first;

@@ -299,7 +299,7 @@ TEST(FontPanelPixels, StylesAndSwitch) {
     const gfx::Color title = ThemeColor::colorNamed(std::nullopt, "Title");
     for (int i = 0; i < 5; ++i) {
         // The fill near the rim of the circle (clear of the "Aa"), and the border of the marked one.
-        const gfx::Point centre{5 + 15 + 65 * i + 25, top + 164 + 10 + 25};
+        const gfx::Point centre{5 + 15 + 65.0 * i + 25, top + 164 + 10 + 25};
         const gfx::Color fill = UiDriver::pixelAt(shot, {centre.x, centre.y + 17});
         if (i == 1) {
             EXPECT_GT(fill.alpha, 0.9) << "the parchment pattern";
@@ -313,7 +313,7 @@ TEST(FontPanelPixels, StylesAndSwitch) {
     p->scrollView()->setContentOffset({250, 0});
     const gfx::ImagePtr scrolled = f.ui.screenshot();
     for (int i = 5; i < 9; ++i) {
-        const gfx::Point centre{5 + 15 + 65 * i + 25 - 250, top + 164 + 10 + 25};
+        const gfx::Point centre{5 + 15 + 65.0 * i + 25 - 250, top + 164 + 10 + 25};
         EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(scrolled, {centre.x, centre.y + 17}),
                                    styles[i]->backgroundColor(), 0.03))
             << i;

@@ -28,12 +28,6 @@ void dayMode(int64_t style = 0) {
                  {"Corvanthe_readmodeal", ns::Value(double(style))}});
 }
 
-void readerFont(const std::string& size, double spacing, int64_t style) {
-    setDefaults({{"Corvanthe_Font_Size", ns::Value(size)},
-                 {"Corvanthe_Font_Spacing", ns::Value(spacing)},
-                 {"Corvanthe_Font_Style", ns::Value(style)}});
-}
-
 std::shared_ptr<PageReadingViewController> makePage() {
     registerReaderScenes(mainStoryboard());
     return std::dynamic_pointer_cast<PageReadingViewController>(

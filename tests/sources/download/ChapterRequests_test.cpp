@@ -2,7 +2,11 @@
 
 #include <memory>
 #include <optional>
+// GCC 12 warns inside its own <regex> (a moved std::function it thinks uninitialised).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <string>
 #include <vector>
 

@@ -27,7 +27,8 @@ Fields fieldsOf(const LeiDianChapterModel& m) {
 }
 
 ns::Value json(const char* text) {
-    return ns::parseJson(text).value_or(ns::Value());
+    auto value = ns::parseJson(text);
+    return value ? std::move(*value) : ns::Value();
 }
 
 TEST(ChapterEntriesTest, DefaultsAndConversions) {

@@ -16,7 +16,7 @@ namespace {
 ns::Value json(const char* text) {
     auto value = ns::parseJson(text);
     EXPECT_TRUE(value) << text;
-    return value.value_or(ns::Value());
+    return value ? std::move(*value) : ns::Value();
 }
 
 // The dates below are read in one fixed zone, so that a day boundary is where the test expects it.
