@@ -1,6 +1,5 @@
 #include "detail/ChangeBookSourceTableViewController.h"
 
-
 #include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
