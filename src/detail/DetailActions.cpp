@@ -25,16 +25,7 @@ std::string authorOf(const DetailRecord& record) {
 }  // namespace
 
 std::int64_t DetailCollectionViewController::startChapter(const BookModel* saved, std::size_t chapterCount) {
-    if (!saved || saved->RScheduleID == 0 || saved->rScheduleChapterName.empty() ||
-        saved->rSchedulePercentage.empty() || chapterCount == 0) {
-        return 0;
-    }
-    // A stored chapter past the list (a shortened catalogue) or below 0 opens the last one.
-    const std::int64_t last = static_cast<std::int64_t>(chapterCount) - 1;
-    if (saved->rScheduleChapter < 0 || saved->rScheduleChapter > last) {
-        return last;
-    }
-    return saved->rScheduleChapter;
+    return savedStartChapter(saved, chapterCount);
 }
 
 std::string DetailCollectionViewController::catalogueUrl() const {
