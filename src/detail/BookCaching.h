@@ -36,6 +36,14 @@ struct CacheBook {
     ns::Value downLoadInfoDic;
     // The cover the screen shows; nullptr to fetch it from coverUrl.
     gfx::ImagePtr cover;
+    // For a shelf book whose catalogue is now shorter than the chapters stored: fetch it whole
+    // again into its folder (the first service renumbers a book it has cut) instead of saying
+    // there is no update.
+    bool wholeAgainWhenShrunk = false;
+
+    // The chapters the catalogue lists: the entries, else the chapter dictionaries of the first
+    // service's answer.
+    std::size_t chapterCount() const;
 };
 
 enum class CacheOutcome {
