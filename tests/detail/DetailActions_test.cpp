@@ -216,29 +216,9 @@ protected:
         return screen;
     }
 
-    // A task in front of the queue, so that the actions queue behind it and start no engine.
-    void holdQueue() {
-        auto front = std::make_shared<BookModel>();
-        front->bookName = "排队中";
-        front->BookAuthor = "某人";
-        queue().setTasks({front});
-        queue().setKeys({"排队中_某人_5"});
-    }
-
-    DownloadQueue& queue() { return app().delegate().appState().downloads(); }
     RecordingReaderScene& reader() { return *m_reader; }
     // The application's own reading screen for the rest of the test.
     void useRealReader() { m_reader.reset(); }
-
-    static std::size_t foldersIn(const std::string& directory) {
-        std::error_code error;
-        std::size_t count = 0;
-        for (auto it = fs::directory_iterator(directory, error); !error && it != fs::directory_iterator();
-             ++it) {
-            ++count;
-        }
-        return count;
-    }
 
 private:
     std::unique_ptr<RecordingReaderScene> m_reader;
