@@ -15,6 +15,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Sqlite.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/Toast.h"
 #include "platform/sdk/SocialShare.h"
@@ -650,6 +651,71 @@ TEST_F(DetailActions, AFailedCacheRemovesWhatItWroteAndHostileTitlesStayInTheirF
         folder.remove();
     }
     EXPECT_FALSE(fs::exists(fs::path(downloads).parent_path() / "x"));
+}
+
+// Without the shelf's table nothing can be stored: neither cache action queues anything, and no
+// folder is left behind.
+TEST_F(DetailActions, WithoutTheShelfTableNothingIsQueuedAndNoFolderStays) {
+    holdQueue();
+    auto screen = openStandard(detailCases()[3]);
+    ns::SqliteDatabase::openExisting(DataController::getDBPath())->execute("DROP TABLE books");
+    const std::string downloads = BookFolder::downloadsDirectory();
+    fs::create_directories(downloads);
+    const std::size_t before = foldersIn(downloads);
+    kit::HUD::clearHistory();
+    screen->downLoadBtnAction(nullptr);
+    EXPECT_NE(screen->lastCacheResult.outcome, CacheOutcome::Queued);
+    EXPECT_FALSE(screen->haveDL);
+    EXPECT_EQ(queue().size(), 1u);
+    EXPECT_EQ(queue().keys().size(), 1u);
+    EXPECT_EQ(foldersIn(downloads), before);
+    EXPECT_TRUE(kit::Toast::history().empty());
+    EXPECT_EQ(head(*screen)->btnHuanCunload().currentTitle(), "缓存全本");
+    ASSERT_FALSE(kit::HUD::history().empty());
+    EXPECT_EQ(kit::HUD::history().back().kind, kit::HUDKind::Error);
+}
+
+// Taps before the catalogue has come: read asks to wait, the catalogue opens empty with a list of
+// its own, and the answer that arrives afterwards fills the detail screen only; the catalogue, the
+// reader and the cache then work with it.
+TEST_F(DetailActions, ACatalogueArrivingAfterEarlyTaps) {
+    const DetailCase& zhuiShu = detailCases()[2];
+    stub().faults().failPath("/mix-toc/", {services::FaultKind::Delay, 200, 1.0}, 1, zhuiShu.role);
+    holdQueue();
+    kit::HUD::clearHistory();
+    auto screen = make(zhuiShu.source, idsOf(zhuiShu.code));
+    navigation().pushViewController(screen, false);
+    ui().pump();
+    ASSERT_TRUE(screen->bookChapterListArry().empty());
+    screen->readBookAction(nullptr);
+    screen->downLoadBtnAction(nullptr);
+    EXPECT_EQ(reader().count(), 0u);
+    EXPECT_EQ(queue().size(), 1u);
+    screen->lookMuLuBtnAction(nullptr);
+    ui().pump();
+    auto early = std::dynamic_pointer_cast<MuLuTableViewController>(
+        navigation().topViewController()->sharedFromThis());
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->tableView().numberOfRowsInSection(0), 0);
+
+    ASSERT_TRUE(testsupport::runUntil([&] { return !screen->bookChapterListArry().empty(); }, 10));
+    ui().pump();
+    EXPECT_EQ(early->tableView().numberOfRowsInSection(0), 0);
+    early->didSelectRow(early->tableView(), {0, 0});
+    EXPECT_EQ(reader().count(), 0u);
+    navigation().popViewController(false);
+    ui().pump();
+    screen->readBookAction(nullptr);
+    ui().pump();
+    ASSERT_EQ(reader().count(), 1u);
+    EXPECT_EQ(reader().last()->received.bookDetailSubDict, screen->bookChapterListArry());
+    navigation().popViewController(false);
+    ui().pump();
+    screen->downLoadBtnAction(nullptr);
+    EXPECT_EQ(screen->lastCacheResult.outcome, CacheOutcome::Queued);
+    EXPECT_EQ(queue().tasks().back()->arrayOfChapterDetail, screen->bookChapterListArry());
+    queue().setTasks({});
+    queue().setKeys({});
 }
 
 // A shelf book: nothing fetched → a whole download again (toast only with the reader in front);
