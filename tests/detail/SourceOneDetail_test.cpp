@@ -389,6 +389,18 @@ TEST_F(SourceOneActionsTest, ANewCacheShelvesTheBookOnceWithTheAnswerAsItsCatalo
     EXPECT_EQ(queue().size(), 2u);
     EXPECT_EQ(kit::Toast::history().size(), 1u);
     EXPECT_EQ(DataController::haveDL(m_book->title, m_book->author, 1), pk);
+
+    // A later action makes a task of its own: the one waiting in the queue keeps what it was given.
+    queue().setKeys({"排队中_某人_5"});
+    DataController::updateBookDownloadStatus(pk, 5, 0);
+    DataController::updateBookSubCount(pk, 10);
+    screen->downBookBtnClick();
+    ASSERT_EQ(screen->lastCacheResult.outcome, CacheOutcome::Queued);
+    ASSERT_EQ(queue().size(), 3u);
+    EXPECT_NE(queue().tasks()[2], task);
+    EXPECT_EQ(queue().tasks()[2]->downLoadType, 1);
+    EXPECT_EQ(task->downLoadType, 0);
+    EXPECT_EQ(task->bookSubCount, 20);
     queue().setTasks({});
     queue().setKeys({});
 }
@@ -600,4 +612,24 @@ TEST_F(SourceOneActionsTest, TheShelfAuthorDropsTheServicesCaption) {
     }
     queue().setTasks({});
     queue().setKeys({});
+}
+
+// Presented in a navigation controller of its own, the close action closes the HUD and the screen.
+TEST_F(SourceOneActionsTest, TheCloseActionDismissesAPresentedScreen) {
+    auto screen = std::dynamic_pointer_cast<BookDetailViewController>(
+        mainStoryboard().instantiate(BookDetailViewController::kSceneIdentifier));
+    ASSERT_TRUE(screen);
+    screen->bookName = "开书名";
+    screen->detailListUrl = stub().library().catalogueAddress(*m_book);
+    auto stack = std::make_shared<ui::NavigationController>(screen);
+    navigation().presentViewController(stack, false);
+    ui().pump();
+    ASSERT_EQ(navigation().presentedViewController(), stack.get());
+    ASSERT_TRUE(kit::HUD::isVisible());
+    screen->onCloseView();
+    ui().wait(0.6);
+    EXPECT_FALSE(kit::HUD::isVisible());
+    EXPECT_EQ(navigation().presentedViewController(), nullptr);
+    // The answer that arrives afterwards finds the screen and shows it, off screen.
+    ASSERT_TRUE(testsupport::runUntil([&] { return screen->isShown() || screen->isFailed(); }, 10));
 }
