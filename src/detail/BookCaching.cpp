@@ -4,6 +4,7 @@
 #include "core/BookModel.h"
 #include "core/Common.h"
 #include "core/DataController.h"
+#include "core/DebugLog.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
@@ -61,6 +62,17 @@ gfx::ImagePtr BookCaching::coverFor(const gfx::ImagePtr& cover, const std::strin
         }
     }
     return gfx::Image::named("book_Cover");
+}
+
+std::optional<BookCaching::RequestedBook> BookCaching::requestedBook(const ns::Notification& notification) {
+    const auto* object = std::any_cast<ns::Value>(&notification.object);
+    if (!object || !object->isArray() || object->count() < 2 || !object->elementAt(0).isString() ||
+        !object->elementAt(1).isString()) {
+        return std::nullopt;
+    }
+    RequestedBook book{object->elementAt(0).stringValue(), object->elementAt(1).stringValue()};
+    DebugLog("%@ === %@", book.name, book.author);
+    return book;
 }
 
 kit::ToastOptions BookCaching::options(const std::string& message) {

@@ -2,7 +2,6 @@
 // reading screen's download request and the engine's finish notices.
 #include "core/AppSession.h"
 #include "core/DataController.h"
-#include "core/DebugLog.h"
 #include "core/MainStoryboard.h"
 #include "detail/BookDetailViewController.h"
 #include "detail/MuLuTableViewController.h"
@@ -228,15 +227,8 @@ void BookDetailViewController::downBookBtnClick() {
 }
 
 void BookDetailViewController::downloadOrUpdate(const ns::Notification& notification) {
-    const auto* object = std::any_cast<ns::Value>(&notification.object);
-    if (!object || !object->isArray() || object->count() < 2 || !object->elementAt(0).isString() ||
-        !object->elementAt(1).isString()) {
-        return;
-    }
-    const std::string name = object->elementAt(0).stringValue();
-    const std::string author = object->elementAt(1).stringValue();
-    DebugLog("%@ === %@", name, author);
-    if (m_shown && name == bookName && author == answerAuthor()) {
+    const auto requested = BookCaching::requestedBook(notification);
+    if (requested && m_shown && requested->name == bookName && requested->author == answerAuthor()) {
         downBookBtnClick();
     }
 }

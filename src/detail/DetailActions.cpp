@@ -3,7 +3,6 @@
 #include <variant>
 
 #include "core/DataController.h"
-#include "core/DebugLog.h"
 #include "core/MainStoryboard.h"
 #include "core/Pigeon.h"
 #include "detail/DetailAddresses.h"
@@ -128,16 +127,9 @@ void DetailCollectionViewController::downLoadBtnAction(const gfx::ImagePtr& cove
 }
 
 void DetailCollectionViewController::souGoudownloadOrUpdate(const ns::Notification& notification) {
-    const auto* object = std::any_cast<ns::Value>(&notification.object);
-    if (!object || !object->isArray() || object->count() < 2 || !object->elementAt(0).isString() ||
-        !object->elementAt(1).isString()) {
-        return;
-    }
-    const std::string name = object->elementAt(0).stringValue();
-    const std::string author = object->elementAt(1).stringValue();
-    DebugLog("%@ === %@", name, author);
+    const auto requested = BookCaching::requestedBook(notification);
     auto text = detailRecordText(m_bookModel);
-    if (text && name == bookName && author == text->author) {
+    if (requested && text && requested->name == bookName && requested->author == text->author) {
         downLoadBtnAction(nullptr);
     }
 }

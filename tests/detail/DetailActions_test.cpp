@@ -196,19 +196,8 @@ TEST(DetailReaderOpening, TheFirstServicesDictionariesBecomeTheChapterAndTheCata
                  screen.leiDianBookDetailModel);
 }
 
-class DetailActions : public DetailFixture {
+class DetailActions : public WithRecordingReader<DetailFixture> {
 protected:
-    void SetUp() override {
-        DetailFixture::SetUp();
-        kit::Toast::reset();
-        m_reader = std::make_unique<RecordingReaderScene>();
-    }
-    void TearDown() override {
-        m_reader.reset();
-        kit::Toast::reset();
-        DetailFixture::TearDown();
-    }
-
     std::shared_ptr<DetailCollectionViewController> openStandard(const DetailCase& c,
                                                                  const std::string& name = "墨页试读") {
         kit::HUD::clearHistory();
@@ -216,13 +205,6 @@ protected:
         open(screen, [&] { return !screen->bookChapterListArry().empty(); });
         return screen;
     }
-
-    RecordingReaderScene& reader() { return *m_reader; }
-    // The application's own reading screen for the rest of the test.
-    void useRealReader() { m_reader.reset(); }
-
-private:
-    std::unique_ptr<RecordingReaderScene> m_reader;
 };
 
 // Per source, what the read and latest-chapter actions hand the reading screen.

@@ -7,6 +7,7 @@
 
 #include "core/MainStoryboard.h"
 #include "detail/ReaderOpening.h"
+#include "platform/kit/Toast.h"
 #include "platform/ui/ViewController.h"
 
 // Stands in for the reading screen: it keeps what it was handed.
@@ -41,4 +42,26 @@ private:
     static constexpr const char* kScene = "lookChapterViewController";
     ui::Storyboard::Factory m_saved;
     std::vector<std::weak_ptr<RecordingReader>> m_made;
+};
+
+// A fixture whose tests find the recording reader registered and the toast history empty.
+template <class Fixture>
+class WithRecordingReader : public Fixture {
+protected:
+    void SetUp() override {
+        Fixture::SetUp();
+        kit::Toast::reset();
+        m_reader = std::make_unique<RecordingReaderScene>();
+    }
+    void TearDown() override {
+        m_reader.reset();
+        kit::Toast::reset();
+        Fixture::TearDown();
+    }
+    RecordingReaderScene& reader() { return *m_reader; }
+    // The application's own reading screen for the rest of the test.
+    void useRealReader() { m_reader.reset(); }
+
+private:
+    std::unique_ptr<RecordingReaderScene> m_reader;
 };

@@ -228,24 +228,9 @@ TEST(SourceOneDetail, LatestChapterAndAddressKey) {
 // ---------------------------------------------------------------------------------------------
 // The actions
 
-class SourceOneActionsTest : public SourceOneDetailTest {
+class SourceOneActionsTest : public WithRecordingReader<SourceOneDetailTest> {
 protected:
-    void SetUp() override {
-        SourceOneDetailTest::SetUp();
-        kit::Toast::reset();
-        m_reader = std::make_unique<RecordingReaderScene>();
-    }
-    void TearDown() override {
-        m_reader.reset();
-        kit::Toast::reset();
-        SourceOneDetailTest::TearDown();
-    }
-    RecordingReaderScene& reader() { return *m_reader; }
-
     std::string key() const { return NetWork::downloadKey(m_book->title, m_book->author, 1); }
-
-private:
-    std::unique_ptr<RecordingReaderScene> m_reader;
 };
 
 // Read, the latest chapter and the catalogue hand on the answer's chapter dictionaries, source 1,
