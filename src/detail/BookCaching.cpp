@@ -4,6 +4,7 @@
 #include "core/BookModel.h"
 #include "core/Common.h"
 #include "core/DataController.h"
+#include "core/DebugLog.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Paths.h"
@@ -41,6 +42,10 @@ bool readerInFront() {
 
 }  // namespace
 
+std::size_t CacheBook::chapterCount() const {
+    return chapters.empty() ? downLoadInfoDic["data"]["group"].count() : chapters.size();
+}
+
 gfx::ImagePtr BookCaching::coverFor(const gfx::ImagePtr& cover, const std::string& coverUrl) {
     if (cover) {
         return cover;
@@ -57,6 +62,17 @@ gfx::ImagePtr BookCaching::coverFor(const gfx::ImagePtr& cover, const std::strin
         }
     }
     return gfx::Image::named("book_Cover");
+}
+
+std::optional<BookCaching::RequestedBook> BookCaching::requestedBook(const ns::Notification& notification) {
+    const auto* object = std::any_cast<ns::Value>(&notification.object);
+    if (!object || !object->isArray() || object->count() < 2 || !object->elementAt(0).isString() ||
+        !object->elementAt(1).isString()) {
+        return std::nullopt;
+    }
+    RequestedBook book{object->elementAt(0).stringValue(), object->elementAt(1).stringValue()};
+    DebugLog("%@ === %@", book.name, book.author);
+    return book;
 }
 
 kit::ToastOptions BookCaching::options(const std::string& message) {
@@ -79,7 +95,7 @@ kit::ToastOptions BookCaching::options(const std::string& message) {
 
 CacheResult BookCaching::cache(const CacheBook& book, const Hooks& hooks) {
     CacheResult result;
-    if (book.chapters.empty()) {
+    if (book.chapterCount() == 0) {
         kit::HUD::showWarning(kWaitForChapters);
         result.outcome = CacheOutcome::NoChapters;
         return result;
@@ -119,7 +135,24 @@ CacheResult BookCaching::cache(const CacheBook& book, const Hooks& hooks) {
             result.outcome = CacheOutcome::DatabaseError;
             return result;
         }
-        if (book.chapters.size() <= static_cast<std::size_t>(storedCount)) {
+        const std::size_t listed = book.chapterCount();
+        const auto stored = static_cast<std::size_t>(storedCount);
+        if (listed < stored && book.wholeAgainWhenShrunk) {
+            task->downLoadType = 0;
+            if (!NetWork::enqueueTask(task, DownloadQueue::KeyRule::RefuseQueued)) {
+                result.outcome = CacheOutcome::AlreadyQueued;
+                return result;
+            }
+            // Told only when the request came from the reading screen; the screen itself says
+            // nothing for a queued re-download.
+            if (readerInFront()) {
+                kit::Toast::show(options(kStarted));
+            }
+            result.outcome = CacheOutcome::Queued;
+            dismissWarning();
+            return result;
+        }
+        if (listed <= stored) {
             kit::HUD::showMessage(kit::HUDKind::Text, kNoUpdate, 1, kit::HUDMask::Clear);
             result.outcome = CacheOutcome::NoUpdate;
             return result;
@@ -172,7 +205,7 @@ CacheResult BookCaching::newCache(const CacheBook& book, const Hooks& hooks) {
     task->bookDownloadLocalPath = BookFolder::relativePath(folder.name());
     task->bookDownloadStatus = 0;
     task->bookDownloadProgress = 0;
-    task->bookSubCount = static_cast<std::int64_t>(book.chapters.size());
+    task->bookSubCount = static_cast<std::int64_t>(book.chapterCount());
     task->bookUpdateTime = static_cast<float>(now);
     task->bookPK = DataController::addDL(*task);
     if (task->bookPK <= 0) {

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/Toast.h"
@@ -36,6 +38,14 @@ struct CacheBook {
     ns::Value downLoadInfoDic;
     // The cover the screen shows; nullptr to fetch it from coverUrl.
     gfx::ImagePtr cover;
+    // For a shelf book whose catalogue is now shorter than the chapters stored: fetch it whole
+    // again into its folder (the first service renumbers a book it has cut) instead of saying
+    // there is no update.
+    bool wholeAgainWhenShrunk = false;
+
+    // The chapters the catalogue lists: the entries, else the chapter dictionaries of the first
+    // service's answer.
+    std::size_t chapterCount() const;
 };
 
 enum class CacheOutcome {
@@ -79,6 +89,14 @@ public:
     // down below the status bar, the message left-aligned beside a white check mark, shown half a
     // second, sliding in from the left and out to the right.
     static kit::ToastOptions options(const std::string& message);
+
+    // The book the reading screen's download request names: its object must be an array whose
+    // first two elements are strings, [name, author] (written to the log); nothing otherwise.
+    struct RequestedBook {
+        std::string name;
+        std::string author;
+    };
+    static std::optional<RequestedBook> requestedBook(const ns::Notification& notification);
 
     // The cover of a new cache: `cover`, else the image at `coverUrl` (fetched within kCoverTimeout),
     // else the placeholder "book_Cover".

@@ -124,6 +124,7 @@ void BookDetailViewController::viewDidLoad() {
     zuiXinhapterLabel->setTextColor(theme("Title"));
     setControlsEnabled(false);
     loadBookDetail();
+    connectActions();
 }
 
 void BookDetailViewController::viewWillAppear(bool animated) {
@@ -140,13 +141,17 @@ void BookDetailViewController::viewWillAppear(bool animated) {
 
 void BookDetailViewController::styleButtons(bool grey) {
     for (ui::Button* button : {btnHuanCunload, btnMuluButton, btnShareButton, btnReadBook}) {
-        if (grey) {
-            const gfx::Color g = gfx::Color::gray(0.5);
-            kit::customStyle(*button, g, g, g, gfx::Color::white());
-        } else {
-            kit::customStyle(*button, theme("Title"), theme("TitleHighlighted"), theme("TitleHighlighted"),
-                             gfx::Color::white());
-        }
+        styleButton(*button, grey);
+    }
+}
+
+void BookDetailViewController::styleButton(ui::Button& button, bool grey) {
+    if (grey) {
+        const gfx::Color g = gfx::Color::gray(0.5);
+        kit::customStyle(button, g, g, g, gfx::Color::white());
+    } else {
+        kit::customStyle(button, theme("Title"), theme("TitleHighlighted"), theme("TitleHighlighted"),
+                         gfx::Color::white());
     }
 }
 
@@ -251,9 +256,7 @@ void BookDetailViewController::showAnswer() {
     }
     zuiXinhapterLabel->setText(latest);
 
-    PK = DataController::haveDL(text("title").value_or(""), text("author").value_or(""), 1);
-    haveDL = PK >= 1;
-    btnHuanCunload->setTitle(haveDL ? "更新章节" : "缓存全本");
+    checkShelfState();
     m_shown = true;
     kit::HUD::showProgress(1, kLoadingText, kit::HUDMask::None);
 }

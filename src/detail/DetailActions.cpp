@@ -3,7 +3,6 @@
 #include <variant>
 
 #include "core/DataController.h"
-#include "core/DebugLog.h"
 #include "core/MainStoryboard.h"
 #include "core/Pigeon.h"
 #include "detail/DetailAddresses.h"
@@ -25,16 +24,7 @@ std::string authorOf(const DetailRecord& record) {
 }  // namespace
 
 std::int64_t DetailCollectionViewController::startChapter(const BookModel* saved, std::size_t chapterCount) {
-    if (!saved || saved->RScheduleID == 0 || saved->rScheduleChapterName.empty() ||
-        saved->rSchedulePercentage.empty() || chapterCount == 0) {
-        return 0;
-    }
-    // A stored chapter past the list (a shortened catalogue) or below 0 opens the last one.
-    const std::int64_t last = static_cast<std::int64_t>(chapterCount) - 1;
-    if (saved->rScheduleChapter < 0 || saved->rScheduleChapter > last) {
-        return last;
-    }
-    return saved->rScheduleChapter;
+    return savedStartChapter(saved, chapterCount);
 }
 
 std::string DetailCollectionViewController::catalogueUrl() const {
@@ -137,16 +127,9 @@ void DetailCollectionViewController::downLoadBtnAction(const gfx::ImagePtr& cove
 }
 
 void DetailCollectionViewController::souGoudownloadOrUpdate(const ns::Notification& notification) {
-    const auto* object = std::any_cast<ns::Value>(&notification.object);
-    if (!object || !object->isArray() || object->count() < 2 || !object->elementAt(0).isString() ||
-        !object->elementAt(1).isString()) {
-        return;
-    }
-    const std::string name = object->elementAt(0).stringValue();
-    const std::string author = object->elementAt(1).stringValue();
-    DebugLog("%@ === %@", name, author);
+    const auto requested = BookCaching::requestedBook(notification);
     auto text = detailRecordText(m_bookModel);
-    if (text && name == bookName && author == text->author) {
+    if (requested && text && requested->name == bookName && requested->author == text->author) {
         downLoadBtnAction(nullptr);
     }
 }

@@ -27,6 +27,8 @@ void registerDetailScenes(ui::Storyboard& storyboard) {
     registerMember<YiSouDetailCollectionViewController>(storyboard, BookSource::YiSou);
     registerMember<ZhuiShuDetailCollectionViewController>(storyboard, BookSource::ZhuiShu);
     registerMember<LeiDianDetailCollectionViewController>(storyboard, BookSource::LeiDian);
+    storyboard.registerScene(MuLuTableViewController::kSourceOneScene,
+                             [] { return std::make_shared<MuLuTableViewController>(BookSource::WebSearch); });
     storyboard.registerScene(BookDetailViewController::kSceneIdentifier,
                              [] { return std::make_shared<BookDetailViewController>(); });
     storyboard.registerScene(ChangeBookSourceTableViewController::kSceneIdentifier,

@@ -28,6 +28,11 @@ ChapterList reversed(const ChapterList& list) {
     return ChapterList(list.rbegin(), list.rend());
 }
 
+ns::Value reversed(const ns::Value& list) {
+    const ns::Value::Array& items = list.elements();
+    return ns::Value::array(ns::Value::Array(items.rbegin(), items.rend()));
+}
+
 }  // namespace
 
 MuLuTableViewController::MuLuTableViewController(BookSource source) : m_source(source) {}
@@ -53,7 +58,7 @@ void MuLuTableViewController::loadView() {
 void MuLuTableViewController::viewDidLoad() {
     oldOffset = 0;
     if (catalogueSortOrder() == 0) {
-        bookDetailChapterArry = reversed(bookDetailChapterArry);
+        reverseList();
     }
     // One observer for the screen's life, moving whichever header is current.
     std::weak_ptr<MuLuTableViewController> weak =
@@ -75,7 +80,7 @@ void MuLuTableViewController::viewWillAppear(bool animated) {
         navigation->navigationBar().setBarTintColor(theme("Title"));
         navigation->navigationBar().setTintColor(gfx::Color::white());
     }
-    setTitle(ns::format("书籍目录 共%zd个章节", static_cast<std::int64_t>(bookDetailChapterArry.size())));
+    setTitle(ns::format("书籍目录 共%zd个章节", static_cast<std::int64_t>(chapterCount())));
 }
 
 void MuLuTableViewController::placeSortButtonAfterRotation() {
@@ -84,17 +89,37 @@ void MuLuTableViewController::placeSortButtonAfterRotation() {
     }
 }
 
+std::size_t MuLuTableViewController::chapterCount() const {
+    return m_source == BookSource::WebSearch ? bookDetailSubDict.count() : bookDetailChapterArry.size();
+}
+
+std::string MuLuTableViewController::rowTitle(std::size_t r) const {
+    if (m_source == BookSource::WebSearch) {
+        const ns::Value& text = bookDetailSubDict.elementAt(r)["text"];
+        return text.isString() || text.isNumber() ? text.stringValue() : "";
+    }
+    return r < bookDetailChapterArry.size() && bookDetailChapterArry[r]
+               ? bookDetailChapterArry[r]->chapterName
+               : "";
+}
+
+void MuLuTableViewController::reverseList() {
+    if (m_source == BookSource::WebSearch) {
+        bookDetailSubDict = reversed(bookDetailSubDict);
+    } else {
+        bookDetailChapterArry = reversed(bookDetailChapterArry);
+    }
+}
+
 int MuLuTableViewController::numberOfRows(ui::TableView&, int) {
-    return static_cast<int>(bookDetailChapterArry.size());
+    return static_cast<int>(chapterCount());
 }
 
 ui::TableViewCellPtr MuLuTableViewController::cellForRow(ui::TableView& table, const ui::IndexPath& ip) {
     table.registerCell(kCellIdentifier, [] { return std::make_shared<ui::TableViewCell>(); });
     auto cell = table.dequeueReusableCell(kCellIdentifier, ip);
-    const auto row = static_cast<std::size_t>(std::max(0, ip.row));
-    const auto& entry = row < bookDetailChapterArry.size() ? bookDetailChapterArry[row] : nullptr;
     ui::Label& label = cell->textLabel();
-    label.setText(entry ? entry->chapterName : "");
+    label.setText(rowTitle(static_cast<std::size_t>(std::max(0, ip.row))));
     label.setTextColor(theme("Title"));
     label.setFont(gfx::Font::named(kFont, 12).value_or(gfx::Font::systemFont(12)));
     cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
@@ -126,19 +151,19 @@ void MuLuTableViewController::btnSortClick(ui::Button& button) {
     button.setTitle(ascendingShown ? "目录倒序" : "目录正序");
     button.setTag(ascendingShown ? 0 : 1);
     ns::UserDefaults::standard().setInteger("subSort", ascendingShown ? 0 : 1);
-    bookDetailChapterArry = reversed(bookDetailChapterArry);
+    reverseList();
     tableView().reloadData();
 }
 
 void MuLuTableViewController::resfershMuLuList(ui::BarButtonItem& item) {
-    if (bookDetailChapterArry.empty()) {
+    if (chapterCount() == 0) {
         return;
     }
     if (item.title() == kToTop) {
         tableView().scrollToRow({0, 0}, ui::TableViewScrollPosition::Top, true);
         item.setTitle(kToBottom);
     } else {
-        const int last = static_cast<int>(bookDetailChapterArry.size()) - 1;
+        const int last = static_cast<int>(chapterCount()) - 1;
         tableView().scrollToRow({0, last}, ui::TableViewScrollPosition::Bottom, true);
         item.setTitle(kToTop);
     }
@@ -171,23 +196,30 @@ std::string MuLuTableViewController::onLineWebPath() const {
 }
 
 void MuLuTableViewController::didSelectRow(ui::TableView&, const ui::IndexPath& ip) {
-    const std::size_t n = bookDetailChapterArry.size();
+    const std::size_t n = chapterCount();
     if (ip.row < 0 || static_cast<std::size_t>(ip.row) >= n) {
         return;
     }
     const auto r = static_cast<std::size_t>(ip.row);
-    const auto text = detailRecordText(detailRecord);
-    ReaderOpening opening =
-        onlineReaderOpening(m_source, bookName, text ? text->author : "", onLineWebPath());
-    opening.chapter = bookDetailChapterArry[r];
-    if (catalogueSortOrder() != 0) {
-        opening.bookDetailSubDict = bookDetailChapterArry;
-        opening.currentChapter = static_cast<std::int64_t>(r);
+    const bool ascending = catalogueSortOrder() != 0;
+    // The reading screen always gets the catalogue first chapter first, and the tapped chapter's
+    // place in it.
+    const std::size_t chapter = ascending ? r : n - 1 - r;
+    ReaderOpening opening;
+    if (m_source == BookSource::WebSearch) {
+        // The first service's screen has no record: the author is the one its opener gave.
+        opening = onlineReaderOpening(m_source, bookName, bookAuthor.empty() ? "未知" : bookAuthor,
+                                      onLineWebPath());
+        opening.chapterDict = bookDetailSubDict.elementAt(r);
+        opening.chapterDicts = ascending ? bookDetailSubDict : reversed(bookDetailSubDict);
     } else {
-        opening.bookDetailSubDict = reversed(bookDetailChapterArry);
-        opening.currentChapter = static_cast<std::int64_t>(n - 1 - r);
+        const auto text = detailRecordText(detailRecord);
+        opening = onlineReaderOpening(m_source, bookName, text ? text->author : "", onLineWebPath());
+        opening.chapter = bookDetailChapterArry[r];
+        opening.bookDetailSubDict = ascending ? bookDetailChapterArry : reversed(bookDetailChapterArry);
+        opening.detailRecord = detailRecord;
     }
-    opening.detailRecord = detailRecord;
+    opening.currentChapter = static_cast<std::int64_t>(chapter);
     opening.shareImage = bookShareImage;
     if (ui::TabBarController* tabs = tabBarController()) {
         tabs->setTabBarsHidden(true);

@@ -6,21 +6,24 @@
 
 #include "core/BookSource.h"
 #include "detail/DetailRecords.h"
+#include "platform/foundation/Value.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TableViewController.h"
 #include "sources/requests/SourceTable.h"
 
-// A book's catalogue, as its detail screen loaded it (scenes "souGouMuLuTableViewController",
-// "yiSouMuLuTableViewController", "zhuiShuMuLuTableViewController",
+// A book's catalogue, as its detail screen loaded it (scenes "booksMuLuTableViewController",
+// "souGouMuLuTableViewController", "yiSouMuLuTableViewController", "zhuiShuMuLuTableViewController",
 // "leiDIanMuLuTableViewController"): the chapters in the order the user chose last ("subSort", one
 // choice for every catalogue), a header button that reverses it, a bar button that jumps to the
 // first or last row, and rows that open their chapter in the reading screen. One class for the
-// four online sources; it sends no request and touches neither the database nor a book folder.
+// five sources; it sends no request and touches neither the database nor a book folder.
 class MuLuTableViewController : public ui::TableViewController {
 public:
     static constexpr const char* kCellIdentifier = "Cell";
+    // The first service's catalogue, opened only by its detail screen.
+    static constexpr const char* kSourceOneScene = "booksMuLuTableViewController";
     static constexpr const char* kToTop = "到顶部";
     static constexpr const char* kToBottom = "到底部";
     static constexpr double kRowHeight = 44;
@@ -35,6 +38,9 @@ public:
     // The chapters, first chapter first. The screen keeps its own list: the opener's is never
     // reordered.
     ChapterList bookDetailChapterArry;
+    // The first service's chapters instead: the array of its detail answer's chapter dictionaries
+    // (a row shows "text"; the reading screen gets the dictionary).
+    ns::Value bookDetailSubDict;
     std::string bookName;
     std::string bookAuthor;
     gfx::ImagePtr bookShareImage;
@@ -53,6 +59,9 @@ public:
     void resfershMuLuList(ui::BarButtonItem& item);
     // The web path of the record of the book read online.
     std::string onLineWebPath() const;
+    // The number of chapters listed and the title of row r.
+    std::size_t chapterCount() const;
+    std::string rowTitle(std::size_t r) const;
 
     // ----- The view -----
     void loadView() override;
@@ -69,6 +78,8 @@ public:
     void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
 
 private:
+    // Replaces the list with a new one in the reverse order.
+    void reverseList();
     // Moves the header's sort button to the top edge, 100 points in from the right of the screen.
     void placeSortButtonAfterRotation();
 

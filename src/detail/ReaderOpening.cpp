@@ -13,6 +13,18 @@
 #include "sources/requests/YiSouChapterModel.h"
 #include "sources/requests/ZhuiShuChapterModel.h"
 
+std::int64_t savedStartChapter(const BookModel* saved, std::size_t chapterCount) {
+    if (!saved || saved->RScheduleID == 0 || saved->rScheduleChapterName.empty() ||
+        saved->rSchedulePercentage.empty() || chapterCount == 0) {
+        return 0;
+    }
+    const std::int64_t last = static_cast<std::int64_t>(chapterCount) - 1;
+    if (saved->rScheduleChapter < 0 || saved->rScheduleChapter > last) {
+        return last;
+    }
+    return saved->rScheduleChapter;
+}
+
 std::int32_t catalogueSortOrder() {
     return static_cast<std::int32_t>(ns::UserDefaults::standard().integerForKey("subSort"));
 }
@@ -47,6 +59,11 @@ void applyReaderOpening(LookChapterViewController& screen, const ReaderOpening& 
     screen.shareImage = opening.shareImage;
     screen.storing = opening.storing;
     screen.bookDetailSubDict.assign(opening.bookDetailSubDict.begin(), opening.bookDetailSubDict.end());
+    screen.bookDetailSubDict.reserve(screen.bookDetailSubDict.size() + opening.chapterDicts.count());
+    for (const ns::Value& dict : opening.chapterDicts.elements()) {
+        screen.bookDetailSubDict.emplace_back(std::in_place_type<ns::Value>, dict);
+    }
+    screen.chapter = opening.chapterDict;
     // The screen keeps the chapter and the detail record in the field of their kind; a record of
     // another kind than the source's leaves the field empty.
     std::visit(

@@ -7,6 +7,7 @@
 #include "core/BookModel.h"
 #include "core/BookSource.h"
 #include "detail/DetailRecords.h"
+#include "platform/foundation/Value.h"
 #include "platform/gfx/Image.h"
 #include "sources/requests/SourceTable.h"
 
@@ -25,6 +26,11 @@ struct ReaderOpening {
     DetailRecord detailRecord;
     // The reading screen's own copy of the catalogue, first chapter first.
     ChapterList bookDetailSubDict;
+    // The first service keeps its chapters as the dictionaries of its detail answer ("text",
+    // "href", "cid", "index") instead of entries: the chapter to open and the whole catalogue
+    // (an array, first chapter first) take the place of `chapter` and `bookDetailSubDict`.
+    ns::Value chapterDict;
+    ns::Value chapterDicts;
     std::int64_t currentChapter = 0;
     gfx::ImagePtr shareImage;
     std::shared_ptr<BookModel> onLineBookModel;
@@ -44,6 +50,11 @@ public:
     virtual ~ReaderOpeningTarget() = default;
     virtual void takeReaderOpening(const ReaderOpening& opening) = 0;
 };
+
+// The chapter a read action opens from the saved position: the saved chapter when the position is
+// complete (an id, a chapter name and a percentage), the last one when the saved chapter lies
+// outside the list (a shortened catalogue, or below 0), else 0.
+std::int64_t savedStartChapter(const BookModel* saved, std::size_t chapterCount);
 
 // The catalogue order the user chose last: 0 newest first, 1 ascending.
 std::int32_t catalogueSortOrder();

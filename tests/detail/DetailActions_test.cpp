@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "DetailFixture.h"
+#include "RecordingReaderScene.h"
 #include "core/DataController.h"
 #include "detail/BookCaching.h"
 #include "detail/MuLuTableViewController.h"
@@ -14,6 +15,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Sqlite.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/Toast.h"
 #include "platform/sdk/SocialShare.h"
@@ -33,40 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Stands in for the reading screen: it keeps what it was handed.
-class RecordingReader : public ui::ViewController, public ReaderOpeningTarget {
-public:
-    void takeReaderOpening(const ReaderOpening& opening) override { received = opening; }
-    ReaderOpening received;
-};
-
-// Registers the recording reader under the reading screen's scene for the life of a test and puts
-// back whatever was registered before.
-class RecordingReaderScene {
-public:
-    RecordingReaderScene() : m_saved(mainStoryboard().factory(kScene)) {
-        mainStoryboard().registerScene(kScene, [this] {
-            auto reader = std::make_shared<RecordingReader>();
-            m_made.push_back(reader);
-            return reader;
-        });
-    }
-    ~RecordingReaderScene() {
-        if (m_saved) {
-            mainStoryboard().registerScene(kScene, m_saved);
-        } else {
-            mainStoryboard().unregisterScene(kScene);
-        }
-    }
-    std::shared_ptr<RecordingReader> last() const { return m_made.empty() ? nullptr : m_made.back().lock(); }
-    std::size_t count() const { return m_made.size(); }
-
-private:
-    static constexpr const char* kScene = "lookChapterViewController";
-    ui::Storyboard::Factory m_saved;
-    std::vector<std::weak_ptr<RecordingReader>> m_made;
-};
-
 class NamedEntry : public ChapterEntry {};
 
 ChapterList chapters(int count) {
@@ -75,6 +43,19 @@ ChapterList chapters(int count) {
         auto entry = std::make_shared<NamedEntry>();
         entry->chapterName = "第" + std::to_string(i + 1) + "章";
         list.push_back(entry);
+    }
+    return list;
+}
+
+// The first service's chapter dictionaries, as its detail answer lists them.
+ns::Value chapterDicts(int count) {
+    ns::Value list = ns::Value::array();
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i + 1);
+        list.append(ns::Value::dictionary({{"text", "第" + n + "章"},
+                                           {"href", "http://www.site.test/" + n + ".html"},
+                                           {"cid", n},
+                                           {"index", n}}));
     }
     return list;
 }
@@ -187,19 +168,36 @@ TEST(DetailReaderOpening, TheOpeningFillsTheReadingScreensFieldsOfTheSourcesKind
     }
 }
 
-class DetailActions : public DetailFixture {
-protected:
-    void SetUp() override {
-        DetailFixture::SetUp();
-        kit::Toast::reset();
-        m_reader = std::make_unique<RecordingReaderScene>();
+// The first service's chapters reach the reading screen as its dictionaries: the chapter to open
+// and the whole catalogue, in order, beside no entry and no record.
+TEST(DetailReaderOpening, TheFirstServicesDictionariesBecomeTheChapterAndTheCatalogue) {
+    ReaderOpening opening =
+        onlineReaderOpening(BookSource::WebSearch, "书名", "作者", "http://m.site.test/b?gid=1");
+    opening.chapterDicts = chapterDicts(3);
+    opening.chapterDict = opening.chapterDicts.elementAt(2);
+    opening.currentChapter = 2;
+    LookChapterViewController screen;
+    applyReaderOpening(screen, opening);
+    EXPECT_EQ(screen.contentType, 1);
+    ASSERT_TRUE(screen.onLineBookModel);
+    EXPECT_EQ(screen.onLineBookModel->bookSource, 1);
+    EXPECT_EQ(screen.onLineBookModel->bookDownloadWebPath, "http://m.site.test/b?gid=1");
+    EXPECT_EQ(screen.chapter["href"].stringValue(), "http://www.site.test/3.html");
+    EXPECT_EQ(screen.currentChapter, 2);
+    ASSERT_EQ(screen.bookDetailSubDict.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto* dict = std::get_if<ns::Value>(&screen.bookDetailSubDict[i]);
+        ASSERT_TRUE(dict);
+        EXPECT_EQ(*dict, opening.chapterDicts.elementAt(i));
     }
-    void TearDown() override {
-        m_reader.reset();
-        kit::Toast::reset();
-        DetailFixture::TearDown();
-    }
+    EXPECT_FALSE(screen.chapterModel || screen.yiSouChapterModel || screen.zhuiShuBookChapterModel ||
+                 screen.leiDianBookChapterModel);
+    EXPECT_FALSE(screen.bookDetailModel || screen.yiSouBookDetailModel || screen.zhuiShuBookDetailModel ||
+                 screen.leiDianBookDetailModel);
+}
 
+class DetailActions : public WithRecordingReader<DetailFixture> {
+protected:
     std::shared_ptr<DetailCollectionViewController> openStandard(const DetailCase& c,
                                                                  const std::string& name = "墨页试读") {
         kit::HUD::clearHistory();
@@ -207,33 +205,6 @@ protected:
         open(screen, [&] { return !screen->bookChapterListArry().empty(); });
         return screen;
     }
-
-    // A task in front of the queue, so that the actions queue behind it and start no engine.
-    void holdQueue() {
-        auto front = std::make_shared<BookModel>();
-        front->bookName = "排队中";
-        front->BookAuthor = "某人";
-        queue().setTasks({front});
-        queue().setKeys({"排队中_某人_5"});
-    }
-
-    DownloadQueue& queue() { return app().delegate().appState().downloads(); }
-    RecordingReaderScene& reader() { return *m_reader; }
-    // The application's own reading screen for the rest of the test.
-    void useRealReader() { m_reader.reset(); }
-
-    static std::size_t foldersIn(const std::string& directory) {
-        std::error_code error;
-        std::size_t count = 0;
-        for (auto it = fs::directory_iterator(directory, error); !error && it != fs::directory_iterator();
-             ++it) {
-            ++count;
-        }
-        return count;
-    }
-
-private:
-    std::unique_ptr<RecordingReaderScene> m_reader;
 };
 
 // Per source, what the read and latest-chapter actions hand the reading screen.
@@ -443,6 +414,72 @@ TEST_F(CatalogueScreen, JumpTitlesAndScrollDirections) {
     }
 }
 
+// The first service's catalogue lists its dictionaries by "text" and hands the reading screen the
+// tapped dictionary, the ascending list, source 1 and the opener's author ("未知" for none).
+TEST_F(CatalogueScreen, TheFirstServicesCatalogueHandsOnItsDictionaries) {
+    const ns::Value list = chapterDicts(120);
+    const ns::Value opener = list;
+    struct Case {
+        std::int64_t subSort;
+        int row;
+        std::int64_t chapter;
+        const char* author;
+        const char* authorHandedOn;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, 0, "甲", "甲"},
+        {1, 57, 57, "", "未知"},
+        {0, 0, 119, "甲", "甲"},
+        {0, 119, 0, "", "未知"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.subSort) + " row " + std::to_string(c.row));
+        ns::UserDefaults::standard().setInteger("subSort", c.subSort);
+        auto screen = std::dynamic_pointer_cast<MuLuTableViewController>(
+            mainStoryboard().instantiate(MuLuTableViewController::kSourceOneScene));
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->source(), BookSource::WebSearch);
+        screen->bookDetailSubDict = list;
+        screen->bookName = "目录书";
+        screen->bookAuthor = c.author;
+        screen->detailListUrl = "http://m.site.test/book?gid=9";
+        navigation().pushViewController(screen, false);
+        ui().pump();
+        EXPECT_EQ(screen->title(), "书籍目录 共120个章节");
+        EXPECT_EQ(row(*screen, 0), c.subSort == 1 ? "第1章" : "第120章");
+        screen->didSelectRow(screen->tableView(), {0, c.row});
+        ui().pump();
+        auto read = reader().last();
+        ASSERT_TRUE(read);
+        const ReaderOpening& got = read->received;
+        EXPECT_EQ(got.currentChapter, c.chapter);
+        EXPECT_EQ(got.chapterDict, list.elementAt(static_cast<std::size_t>(c.chapter)));
+        EXPECT_EQ(got.chapterDicts, list);
+        EXPECT_TRUE(got.bookDetailSubDict.empty());
+        EXPECT_EQ(got.contentType, 1);
+        EXPECT_EQ(got.storing, c.subSort);
+        EXPECT_EQ(got.bookAuthor, c.authorHandedOn);
+        ASSERT_TRUE(got.onLineBookModel);
+        EXPECT_EQ(got.onLineBookModel->bookSource, 1);
+        EXPECT_EQ(got.onLineBookModel->BookAuthor, c.authorHandedOn);
+        EXPECT_EQ(got.onLineBookModel->bookDownloadWebPath, "http://m.site.test/book?gid=9");
+        navigation().popToRootViewController(false);
+        ui().pump();
+    }
+    // Switching the order builds new arrays: the opener's keeps its order.
+    ns::UserDefaults::standard().setInteger("subSort", 1);
+    auto screen = std::dynamic_pointer_cast<MuLuTableViewController>(
+        mainStoryboard().instantiate(MuLuTableViewController::kSourceOneScene));
+    screen->bookDetailSubDict = list;
+    navigation().pushViewController(screen, false);
+    ui().pump();
+    screen->viewForHeader(screen->tableView(), 0);
+    screen->sortButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(row(*screen, 0), "第120章");
+    EXPECT_EQ(list, opener);
+    EXPECT_EQ(list.elementAt(0)["text"].stringValue(), "第1章");
+}
+
 TEST_F(CatalogueScreen, OneOrientationObserverMovesTheCurrentSortButton) {
     auto screen = openCatalogue(chapters(3), 1);
     for (int i = 0; i < 3; ++i) {
@@ -596,6 +633,71 @@ TEST_F(DetailActions, AFailedCacheRemovesWhatItWroteAndHostileTitlesStayInTheirF
         folder.remove();
     }
     EXPECT_FALSE(fs::exists(fs::path(downloads).parent_path() / "x"));
+}
+
+// Without the shelf's table nothing can be stored: neither cache action queues anything, and no
+// folder is left behind.
+TEST_F(DetailActions, WithoutTheShelfTableNothingIsQueuedAndNoFolderStays) {
+    holdQueue();
+    auto screen = openStandard(detailCases()[3]);
+    ns::SqliteDatabase::openExisting(DataController::getDBPath())->execute("DROP TABLE books");
+    const std::string downloads = BookFolder::downloadsDirectory();
+    fs::create_directories(downloads);
+    const std::size_t before = foldersIn(downloads);
+    kit::HUD::clearHistory();
+    screen->downLoadBtnAction(nullptr);
+    EXPECT_NE(screen->lastCacheResult.outcome, CacheOutcome::Queued);
+    EXPECT_FALSE(screen->haveDL);
+    EXPECT_EQ(queue().size(), 1u);
+    EXPECT_EQ(queue().keys().size(), 1u);
+    EXPECT_EQ(foldersIn(downloads), before);
+    EXPECT_TRUE(kit::Toast::history().empty());
+    EXPECT_EQ(head(*screen)->btnHuanCunload().currentTitle(), "缓存全本");
+    ASSERT_FALSE(kit::HUD::history().empty());
+    EXPECT_EQ(kit::HUD::history().back().kind, kit::HUDKind::Error);
+}
+
+// Taps before the catalogue has come: read asks to wait, the catalogue opens empty with a list of
+// its own, and the answer that arrives afterwards fills the detail screen only; the catalogue, the
+// reader and the cache then work with it.
+TEST_F(DetailActions, ACatalogueArrivingAfterEarlyTaps) {
+    const DetailCase& zhuiShu = detailCases()[2];
+    stub().faults().failPath("/mix-toc/", {services::FaultKind::Delay, 200, 1.0}, 1, zhuiShu.role);
+    holdQueue();
+    kit::HUD::clearHistory();
+    auto screen = make(zhuiShu.source, idsOf(zhuiShu.code));
+    navigation().pushViewController(screen, false);
+    ui().pump();
+    ASSERT_TRUE(screen->bookChapterListArry().empty());
+    screen->readBookAction(nullptr);
+    screen->downLoadBtnAction(nullptr);
+    EXPECT_EQ(reader().count(), 0u);
+    EXPECT_EQ(queue().size(), 1u);
+    screen->lookMuLuBtnAction(nullptr);
+    ui().pump();
+    auto early = std::dynamic_pointer_cast<MuLuTableViewController>(
+        navigation().topViewController()->sharedFromThis());
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->tableView().numberOfRowsInSection(0), 0);
+
+    ASSERT_TRUE(testsupport::runUntil([&] { return !screen->bookChapterListArry().empty(); }, 10));
+    ui().pump();
+    EXPECT_EQ(early->tableView().numberOfRowsInSection(0), 0);
+    early->didSelectRow(early->tableView(), {0, 0});
+    EXPECT_EQ(reader().count(), 0u);
+    navigation().popViewController(false);
+    ui().pump();
+    screen->readBookAction(nullptr);
+    ui().pump();
+    ASSERT_EQ(reader().count(), 1u);
+    EXPECT_EQ(reader().last()->received.bookDetailSubDict, screen->bookChapterListArry());
+    navigation().popViewController(false);
+    ui().pump();
+    screen->downLoadBtnAction(nullptr);
+    EXPECT_EQ(screen->lastCacheResult.outcome, CacheOutcome::Queued);
+    EXPECT_EQ(queue().tasks().back()->arrayOfChapterDetail, screen->bookChapterListArry());
+    queue().setTasks({});
+    queue().setKeys({});
 }
 
 // A shelf book: nothing fetched → a whole download again (toast only with the reader in front);

@@ -4,6 +4,7 @@
 // navigation stack as a list opens them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,6 +127,27 @@ public:
         ui().pump();
         ui().wait(0.6);
         kit::HUD::reset();
+    }
+
+    // A task in front of the queue, so that the actions queue behind it and start no engine.
+    void holdQueue() {
+        auto front = std::make_shared<BookModel>();
+        front->bookName = "排队中";
+        front->BookAuthor = "某人";
+        queue().setTasks({front});
+        queue().setKeys({"排队中_某人_5"});
+    }
+
+    DownloadQueue& queue() { return app().delegate().appState().downloads(); }
+
+    static std::size_t foldersIn(const std::string& directory) {
+        std::error_code error;
+        std::size_t count = 0;
+        for (auto it = std::filesystem::directory_iterator(directory, error);
+             !error && it != std::filesystem::directory_iterator(); ++it) {
+            ++count;
+        }
+        return count;
     }
 
     static DetailFirstCollectionViewCell* head(DetailCollectionViewController& screen) {

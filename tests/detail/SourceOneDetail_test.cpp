@@ -1,11 +1,23 @@
-// The first service's detail screen: what one answer shows, the covers, the latest chapter and the
-// failed loads, against the stand-in service.
+// The first service's detail screen against the stand-in service: what one answer shows, the covers,
+// the latest chapter and the failed loads; its actions, the cache branches and the finish notices.
+#include <any>
+#include <filesystem>
+
 #include "CoverImage.h"
 #include "DetailFixture.h"
+#include "RecordingReaderScene.h"
+#include "core/DataController.h"
 #include "core/MainStoryboard.h"
 #include "detail/BookDetailViewController.h"
+#include "detail/MuLuTableViewController.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Paths.h"
 #include "platform/kit/ImageLoader.h"
+#include "platform/kit/Toast.h"
+#include "platform/sdk/SocialShare.h"
+#include "sources/NetWork.h"
+#include "sources/download/BookFolder.h"
 #include "sources/text/HtmlText.h"
 
 using services::Fault;
@@ -211,4 +223,398 @@ TEST(SourceOneDetail, LatestChapterAndAddressKey) {
     for (const auto& [path, key] : keys) {
         EXPECT_EQ(BookDetailViewController::interceptionLink(path), key) << path;
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The actions
+
+class SourceOneActionsTest : public WithRecordingReader<SourceOneDetailTest> {
+protected:
+    std::string key() const { return NetWork::downloadKey(m_book->title, m_book->author, 1); }
+};
+
+// Read, the latest chapter and the catalogue hand on the answer's chapter dictionaries, source 1,
+// the opener's title and the answer's author; the saved position is looked up under the address
+// key of the detail address.
+TEST_F(SourceOneActionsTest, ReadLatestChapterAndCatalogueHandOnTheAnswersChapters) {
+    auto screen = openScreen("开书名");
+    ASSERT_TRUE(screen->isShown());
+    // The cover the actions hand on is the one shown, once it has come.
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] { return screen->bookCoverImageView->image() != gfx::Image::named("book_Cover"); }, 5));
+    const ns::Value group = screen->bookDetailSubDict;
+    ASSERT_EQ(group.count(), 20u);
+    const std::string address = BookDetailViewController::interceptionLink(screen->detailListUrl);
+    struct Position {
+        const char* what;
+        std::string address;
+        std::int64_t chapter;
+        std::int64_t opens;
+    };
+    const std::vector<Position> positions = {
+        {"no position", "", -1, 0},
+        {"under the address key", address, 4, 4},
+        {"under another key", "ZhuiShu", 7, 4},
+        {"beyond the list", address, 40, 19},
+    };
+    for (const Position& p : positions) {
+        SCOPED_TRACE(p.what);
+        if (p.chapter >= 0) {
+            BookModel saved;
+            saved.bookName = "开书名";
+            saved.BookAuthor = m_book->author;
+            saved.bookDownloadFirstAddress = p.address;
+            saved.rScheduleChapter = p.chapter;
+            saved.rScheduleChapterName = "某章";
+            saved.rSchedulePercentage = "0.3";
+            ASSERT_GT(DataController::addRschedule(saved), 0);
+        }
+        screen->btnReadBook->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        ui().pump();
+        auto read = reader().last();
+        ASSERT_TRUE(read);
+        const ReaderOpening& got = read->received;
+        EXPECT_EQ(got.currentChapter, p.opens);
+        EXPECT_EQ(got.chapterDict, group.elementAt(static_cast<std::size_t>(p.opens)));
+        EXPECT_EQ(got.chapterDicts, group);
+        EXPECT_EQ(got.contentType, 1);
+        EXPECT_EQ(got.bookName, "开书名");
+        EXPECT_EQ(got.bookAuthor, m_book->author);
+        EXPECT_EQ(got.shareImage, screen->bookCoverImageView->image());
+        ASSERT_TRUE(got.onLineBookModel);
+        EXPECT_EQ(got.onLineBookModel->bookSource, 1);
+        EXPECT_EQ(got.onLineBookModel->bookDownloadWebPath, screen->detailListUrl);
+        EXPECT_EQ(navigation().topViewController(), read.get());
+        navigation().popViewController(false);
+        ui().pump();
+    }
+
+    // A tap on the latest-chapter line: "last_chapter_index" past the list opens the last one.
+    screen->view()->layoutIfNeeded();
+    ASSERT_TRUE(ui().tapView(*screen->middleView));
+    ui().pump();
+    auto latest = reader().last();
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->received.currentChapter, 19);
+    EXPECT_EQ(latest->received.chapterDict, group.elementAt(19));
+    navigation().popViewController(false);
+    ui().pump();
+
+    screen->btnMuluButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ui().pump();
+    auto* catalogue = dynamic_cast<MuLuTableViewController*>(navigation().topViewController());
+    ASSERT_TRUE(catalogue);
+    EXPECT_EQ(catalogue->source(), BookSource::WebSearch);
+    EXPECT_EQ(catalogue->bookName, "开书名");
+    EXPECT_EQ(catalogue->bookAuthor, m_book->author);
+    EXPECT_EQ(catalogue->detailListUrl, screen->detailListUrl);
+    EXPECT_EQ(catalogue->chapterCount(), 20u);
+    EXPECT_EQ(catalogue->bookShareImage, screen->bookCoverImageView->image());
+
+    // The share button offers nothing here.
+    sdk::SocialShare::shared().resetForTesting();
+    screen->btnShareButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_TRUE(sdk::SocialShare::shared().shareRequests().empty());
+}
+
+// A new cache: the row of source 1 under the answer's title, the folder with its index, one key and
+// one task carrying the answer (no chapter list, no ids); the button "缓存中" in grey. A second
+// tap, a second screen of the book and the reader's request add nothing; the second screen shows
+// the queued task.
+TEST_F(SourceOneActionsTest, ANewCacheShelvesTheBookOnceWithTheAnswerAsItsCatalogue) {
+    holdQueue();
+    auto screen = openScreen("开书名");
+    ASSERT_TRUE(screen->isShown());
+    EXPECT_EQ(screen->btnHuanCunload->currentTitle(), "缓存全本");
+    screen->btnHuanCunload->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_EQ(screen->lastCacheResult.outcome, CacheOutcome::Queued);
+    const std::int64_t pk = DataController::haveDL(m_book->title, m_book->author, 1);
+    ASSERT_GT(pk, 0);
+    EXPECT_TRUE(screen->haveDL);
+    EXPECT_EQ(screen->PK, pk);
+    EXPECT_EQ(screen->btnHuanCunload->currentTitle(), "缓存中");
+    EXPECT_TRUE(screen->btnHuanCunload->isEnabled());
+    ASSERT_EQ(kit::Toast::history().size(), 1u);
+    EXPECT_EQ(kit::Toast::history()[0].text, BookCaching::kStarted);
+
+    ASSERT_EQ(queue().size(), 2u);
+    auto task = queue().tasks()[1];
+    EXPECT_EQ(task->bookPK, pk);
+    EXPECT_EQ(task->bookSource, 1);
+    EXPECT_EQ(task->downLoadType, 0);
+    EXPECT_EQ(task->bookName, m_book->title);
+    EXPECT_EQ(task->DownLoadInfoDic, screen->bookDetailDict);
+    EXPECT_TRUE(task->arrayOfChapterDetail.empty());
+    EXPECT_TRUE(task->souGouBookID.empty());
+    EXPECT_EQ(task->bookSubCount, 20);
+    EXPECT_EQ(task->bookDownloadWebPath, screen->detailListUrl);
+    EXPECT_EQ(task->bookSummary, screen->booksSummary->text());
+    EXPECT_EQ(task->bookStatus, screen->booksStatus->text());
+    auto row = DataController::getBookDownloadLocalPath(pk);
+    ASSERT_TRUE(row);
+    BookFolder folder = BookFolder::atRelativePath(*row);
+    EXPECT_TRUE(folder.isInsideDownloads());
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.indexPath()));
+    EXPECT_EQ(folder.name().rfind(m_book->title, 0), 0u) << folder.name();
+
+    screen->btnHuanCunload->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    EXPECT_EQ(screen->lastCacheResult.outcome, CacheOutcome::AlreadyQueued);
+    auto second = openScreen("开书名");
+    EXPECT_EQ(second->btnHuanCunload->currentTitle(), "缓存中");
+    second->downBookBtnClick();
+    EXPECT_EQ(second->lastCacheResult.outcome, CacheOutcome::AlreadyQueued);
+    ns::NotificationCenter::defaultCenter().post(BookDetailViewController::kDownloadRequestNotification,
+                                                 ns::Value::array({"开书名", m_book->author}));
+    ui().pump();
+    std::size_t keys = 0;
+    for (const auto& queued : queue().keys()) {
+        keys += queued == key() ? 1 : 0;
+    }
+    EXPECT_EQ(keys, 1u);
+    EXPECT_EQ(queue().size(), 2u);
+    EXPECT_EQ(kit::Toast::history().size(), 1u);
+    EXPECT_EQ(DataController::haveDL(m_book->title, m_book->author, 1), pk);
+
+    // A later action makes a task of its own: the one waiting in the queue keeps what it was given.
+    queue().setKeys({"排队中_某人_5"});
+    DataController::updateBookDownloadStatus(pk, 5, 0);
+    DataController::updateBookSubCount(pk, 10);
+    screen->downBookBtnClick();
+    ASSERT_EQ(screen->lastCacheResult.outcome, CacheOutcome::Queued);
+    ASSERT_EQ(queue().size(), 3u);
+    EXPECT_NE(queue().tasks()[2], task);
+    EXPECT_EQ(queue().tasks()[2]->downLoadType, 1);
+    EXPECT_EQ(task->downLoadType, 0);
+    EXPECT_EQ(task->bookSubCount, 20);
+    queue().setTasks({});
+    queue().setKeys({});
+}
+
+// A shelf book: the table of its branches, by chapters fetched, the answer's count against the
+// stored count, a queued key and the reading screen in front.
+TEST_F(SourceOneActionsTest, ShelfBookBranches) {
+    auto screen = openScreen("开书名");
+    ASSERT_TRUE(screen->isShown());
+    const std::int64_t n = 20;
+    struct Case {
+        const char* what;
+        std::int64_t fetched;
+        std::int64_t storedCount;
+        bool keyQueued;
+        bool readerInFront;
+        CacheOutcome outcome;
+        std::optional<std::int64_t> downLoadType;
+        const char* toast;
+    };
+    const std::vector<Case> cases = {
+        {"nothing fetched", 0, n, false, false, CacheOutcome::Queued, 0, nullptr},
+        {"nothing fetched, reader in front", 0, n, false, true, CacheOutcome::Queued, 0, "开书名开始下载"},
+        {"grown", 5, n - 2, false, true, CacheOutcome::Queued, 1, nullptr},
+        {"grown, queued", 5, n - 2, true, false, CacheOutcome::AlreadyQueued, std::nullopt, nullptr},
+        {"unchanged", 5, n, false, true, CacheOutcome::NoUpdate, std::nullopt, nullptr},
+        {"shrunk", 5, n + 5, false, false, CacheOutcome::Queued, 0, nullptr},
+        {"shrunk, reader in front", 5, n + 5, false, true, CacheOutcome::Queued, 0, BookCaching::kStarted},
+        {"shrunk, queued", 5, n + 5, true, true, CacheOutcome::AlreadyQueued, std::nullopt, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BookModel shelf;
+        shelf.bookName = m_book->title;
+        shelf.BookAuthor = m_book->author;
+        shelf.bookSource = 1;
+        shelf.bookDownloadLocalPath = "BooksDownloads/shelf20160101000000";
+        shelf.bookSubCount = c.storedCount;
+        const std::int64_t pk = DataController::addDL(shelf);
+        ASSERT_GT(pk, 0);
+        DataController::updateBookDownloadStatus(pk, c.fetched, 0);
+        holdQueue();
+        if (c.keyQueued) {
+            queue().setKeys({"排队中_某人_5", key()});
+        }
+        app().delegate().appState().session().setCurrentviewType(c.readerInFront ? ViewType::Reader
+                                                                                 : ViewType::Detail);
+        kit::Toast::reset();
+        kit::HUD::clearHistory();
+        const std::string title = screen->btnHuanCunload->currentTitle();
+
+        screen->downBookBtnClick();
+        EXPECT_EQ(screen->lastCacheResult.outcome, c.outcome);
+        EXPECT_EQ(screen->PK, pk);
+        ASSERT_EQ(kit::Toast::history().size(), c.toast ? 1u : 0u);
+        if (c.toast) {
+            EXPECT_EQ(kit::Toast::history()[0].text, c.toast);
+        }
+        ASSERT_EQ(queue().size(), c.downLoadType ? 2u : 1u);
+        if (c.downLoadType) {
+            auto task = queue().tasks().back();
+            EXPECT_EQ(task->downLoadType, *c.downLoadType);
+            EXPECT_EQ(task->bookPK, pk);
+            EXPECT_EQ(task->bookDownloadLocalPath, shelf.bookDownloadLocalPath);
+            EXPECT_EQ(task->DownLoadInfoDic, screen->bookDetailDict);
+            EXPECT_TRUE(queue().containsKey(key()));
+        }
+        const bool noUpdateShown =
+            !kit::HUD::history().empty() && kit::HUD::history().back().text == "暂无更新";
+        EXPECT_EQ(noUpdateShown, c.outcome == CacheOutcome::NoUpdate);
+        // Re-downloads and updates leave the button as it was.
+        EXPECT_EQ(screen->btnHuanCunload->currentTitle(), title);
+        DataController::delDL(pk);
+    }
+    queue().setTasks({});
+    queue().setKeys({});
+}
+
+// The engine's finish notices: a note while a detail screen is in front; only this book's own
+// notice moves its button, which then follows the shelf as it is now.
+TEST_F(SourceOneActionsTest, FinishNoticesMoveOnlyTheirOwnBooksButton) {
+    auto screen = openScreen("开书名");
+    ASSERT_TRUE(screen->isShown());
+    // Another book finishes while a task of it is still queued: this screen's button stays.
+    auto other = std::make_shared<BookModel>();
+    other->bookName = "别的书";
+    other->BookAuthor = "别人";
+    queue().setTasks({other});
+    queue().setKeys({"别的书_别人_1"});
+    kit::HUD::clearHistory();
+    auto& center = ns::NotificationCenter::defaultCenter();
+    center.post(NetWork::kBookDownloadFinishedNotification, ns::Value::array({"别的书", "别人"}));
+    center.post(NetWork::kBookUpdateFinishedNotification, ns::Value("别的书"));
+    ui().pump();
+    EXPECT_EQ(screen->btnHuanCunload->currentTitle(), "缓存全本");
+    EXPECT_TRUE(screen->btnHuanCunload->isEnabled());
+    std::vector<std::string> notes;
+    for (const auto& shown : kit::HUD::history()) {
+        notes.push_back(shown.text);
+    }
+    EXPECT_EQ(notes, (std::vector<std::string>{"下载完成", "更新完成"}));
+    queue().setTasks({});
+    queue().setKeys({});
+
+    // The book was put on the shelf elsewhere (another screen, the reading screen): its own notice
+    // reads the shelf again.
+    BookModel shelf;
+    shelf.bookName = m_book->title;
+    shelf.BookAuthor = m_book->author;
+    shelf.bookSource = 1;
+    shelf.bookDownloadLocalPath = "BooksDownloads/elsewhere20160101000000";
+    const std::int64_t pk = DataController::addDL(shelf);
+    ASSERT_GT(pk, 0);
+    app().delegate().appState().session().setCurrentviewType(ViewType::Reader);
+    kit::HUD::clearHistory();
+    center.post(NetWork::kBookUpdateFinishedNotification, ns::Value(m_book->title));
+    ui().pump();
+    EXPECT_TRUE(kit::HUD::history().empty());
+    EXPECT_EQ(screen->btnHuanCunload->currentTitle(), "更新章节");
+    EXPECT_TRUE(screen->haveDL);
+    EXPECT_EQ(screen->PK, pk);
+    // And when the row is gone, the button offers the cache again.
+    DataController::delDL(pk);
+    center.post(NetWork::kBookDownloadFinishedNotification,
+                ns::Value::array({m_book->title, m_book->author}));
+    ui().pump();
+    EXPECT_EQ(screen->btnHuanCunload->currentTitle(), "缓存全本");
+    EXPECT_FALSE(screen->haveDL);
+}
+
+// Requests of the reading screen act only on this book, and only on well-formed objects; a failed
+// new cache leaves no row and no key and gives the button back.
+TEST_F(SourceOneActionsTest, RequestsAndAFailedNewCache) {
+    holdQueue();
+    auto screen = openScreen("开书名");
+    ASSERT_TRUE(screen->isShown());
+    for (const std::any& object :
+         {std::any(), std::any(ns::Value("开书名")), std::any(ns::Value::array({"开书名"})),
+          std::any(ns::Value::array({ns::Value(1), ns::Value(2)})),
+          std::any(ns::Value::array({"别的书", m_book->author})),
+          std::any(ns::Value::array({m_book->title, m_book->author})),
+          std::any(ns::Value::array({"开书名", "别人"}))}) {
+        ns::Notification notification{BookDetailViewController::kDownloadRequestNotification};
+        notification.object = object;
+        ns::NotificationCenter::defaultCenter().post(notification);
+        ui().pump();
+    }
+    EXPECT_EQ(queue().size(), 1u);
+    EXPECT_FALSE(screen->haveDL);
+
+    // The empty index cannot be written: its path is taken by a folder for every second the action
+    // may stamp.
+    const std::string downloads = BookFolder::downloadsDirectory();
+    std::filesystem::create_directories(downloads);
+    const double now = ns::Date::now();
+    std::vector<std::string> blocked;
+    for (int s = -1; s <= 3; ++s) {
+        std::string folder =
+            ns::appendingPathComponent(downloads, BookFolder::folderName(m_book->title, now + s));
+        std::filesystem::create_directories(std::filesystem::path(folder) / "index.txt");
+        blocked.push_back(folder);
+    }
+    const std::size_t before = foldersIn(downloads);
+    ns::Notification notification{BookDetailViewController::kDownloadRequestNotification};
+    notification.object = ns::Value::array({"开书名", m_book->author});
+    ns::NotificationCenter::defaultCenter().post(notification);
+    ui().pump();
+    EXPECT_EQ(screen->lastCacheResult.outcome, CacheOutcome::Failed);
+    EXPECT_FALSE(screen->haveDL);
+    EXPECT_EQ(DataController::haveDL(m_book->title, m_book->author, 1), 0);
+    EXPECT_FALSE(queue().containsKey(key()));
+    EXPECT_EQ(queue().size(), 1u);
+    EXPECT_EQ(screen->btnHuanCunload->currentTitle(), "缓存全本");
+    EXPECT_EQ(kit::HUD::history().back().text, BookCaching::kFailed);
+    EXPECT_TRUE(kit::Toast::history().empty());
+    EXPECT_LE(foldersIn(downloads), before);
+    for (const auto& folder : blocked) {
+        std::filesystem::remove_all(folder);
+    }
+    queue().setTasks({});
+    queue().setKeys({});
+}
+
+// The author line's caption that the service sometimes sends is not part of the shelf's author.
+TEST_F(SourceOneActionsTest, TheShelfAuthorDropsTheServicesCaption) {
+    holdQueue();
+    const std::string group = R"([{"text":"a","href":"http://x.test/1.html","cid":"1","index":"1"}])";
+    struct Case {
+        const char* author;
+        const char* shelf;
+    };
+    for (const Case& c : {Case{"作者： 甲", "甲"}, Case{"作者： 未知", ""}, Case{"乙", "乙"}}) {
+        SCOPED_TRACE(c.author);
+        answerDetailWith(std::string(R"({"data":{"title":"标题书","author":")") + c.author + R"(","group":)" +
+                         group + "}}");
+        auto screen = openScreen("开书名");
+        ASSERT_TRUE(screen->isShown());
+        EXPECT_EQ(screen->shelfAuthor(), c.shelf);
+        screen->downBookBtnClick();
+        ASSERT_EQ(screen->lastCacheResult.outcome, CacheOutcome::Queued);
+        EXPECT_EQ(DataController::haveDL("标题书", c.shelf, 1), screen->PK);
+        EXPECT_TRUE(queue().containsKey(NetWork::downloadKey("标题书", c.shelf, 1)));
+        EXPECT_EQ(queue().tasks().back()->BookAuthor, c.shelf);
+        // The reading screen's request names the answer's author as it was.
+        EXPECT_EQ(screen->answerAuthor(), c.author);
+        DataController::delDL(screen->PK);
+        navigation().popViewController(false);
+        ui().pump();
+    }
+    queue().setTasks({});
+    queue().setKeys({});
+}
+
+// Presented in a navigation controller of its own, the close action closes the HUD and the screen.
+TEST_F(SourceOneActionsTest, TheCloseActionDismissesAPresentedScreen) {
+    auto screen = std::dynamic_pointer_cast<BookDetailViewController>(
+        mainStoryboard().instantiate(BookDetailViewController::kSceneIdentifier));
+    ASSERT_TRUE(screen);
+    screen->bookName = "开书名";
+    screen->detailListUrl = stub().library().catalogueAddress(*m_book);
+    auto stack = std::make_shared<ui::NavigationController>(screen);
+    navigation().presentViewController(stack, false);
+    ui().pump();
+    ASSERT_EQ(navigation().presentedViewController(), stack.get());
+    ASSERT_TRUE(kit::HUD::isVisible());
+    screen->onCloseView();
+    ui().wait(0.6);
+    EXPECT_FALSE(kit::HUD::isVisible());
+    EXPECT_EQ(navigation().presentedViewController(), nullptr);
+    // The answer that arrives afterwards finds the screen and shows it, off screen.
+    ASSERT_TRUE(testsupport::runUntil([&] { return screen->isShown() || screen->isFailed(); }, 10));
 }

@@ -2,7 +2,8 @@
 // stand-in services: the search tab, "修真" typed, the three services' rows, a source-5 row opening
 // its detail screen. (The detail screen is a recording stand-in when its scene is not built.) And the
 // main road whole with the real screens: from that row's detail page into the reading screen and
-// back, the cache action's download to its end, and the book on the shelf.
+// back, the cache action's download to its end, and the book on the shelf; and a book read from
+// the results leading the browse history of the settings tab.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -11,8 +12,10 @@
 #include "core/DataController.h"
 #include "detail/DetailCells.h"
 #include "detail/DetailCollectionViewController.h"
+#include "discovery/BookBrowseTableViewController.h"
 #include "discovery/SearchResultTableViewController.h"
 #include "discovery/SearchViewController.h"
+#include "platform/foundation/Sqlite.h"
 #include "platform/foundation/Strings.h"
 #include "platform/kit/HUD.h"
 #include "reader/PageReadingViewController.h"
@@ -191,4 +194,84 @@ TEST(SearchRoad, FromASourceFiveRowThroughReadingAndCachingToTheShelf) {
         named = cell && cell->lblBookName->text() == title;
     }
     EXPECT_TRUE(named);
+}
+
+// A book read from the search results leads the browse history: settings → "浏览历史" lists it
+// first, its row opens its detail page again, a swipe deletes it and "清空" empties the list.
+TEST(SearchRoad, ABookReadFromTheResultsLeadsTheBrowseHistory) {
+    ScopedStandInServices services;
+    ASSERT_TRUE(services.started());
+    ScreensApp app;
+    reader_support::readingDefaults();
+    // A book browsed earlier.
+    ASSERT_TRUE(DataController::upBookbBrowseList("旧书", "某人", "http://book/old", 6, "ld-old", "ld-old"));
+    {
+        auto db = ns::SqliteDatabase::openExisting(DataController::getDBPath());
+        ASSERT_TRUE(db && db->execute("UPDATE BrowseBook SET BrowseBookOpenTime = '16-01-01 08:00'"));
+    }
+    SearchResultTableViewController* results = searchXiuZhen(app);
+    ASSERT_NE(results, nullptr);
+    const int index = tapFirstSourceFiveRow(app, *results);
+    ASSERT_GE(index, 0);
+    const std::string title = results->booksList[index].book["title"].stringValue();
+    auto* detail = dynamic_cast<DetailCollectionViewController*>(app.top(3));
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(testsupport::runUntil([&] { return !detail->bookChapterListArry().empty(); }, 10));
+    app.ui().pump();
+    detail->collectionView().layoutIfNeeded();
+    auto* head = dynamic_cast<DetailFirstCollectionViewCell*>(detail->collectionView().cellForItem({0, 0}));
+    ASSERT_NE(head, nullptr);
+    const std::string tocId = detail->openingIds()[0];
+    ASSERT_TRUE(app.ui().tapView(head->btnReadBook()));
+    app.settle();
+    auto* reader = dynamic_cast<LookChapterViewController*>(app.top(3));
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(testsupport::runUntil([&] { return reader->pageOnScreen() != nullptr; }, 10));
+    reader->comeBackBeforeviewController();
+    app.ui().wait(0.6);
+    app.tab(3).popViewController(true);
+    app.settle();
+    ASSERT_EQ(app.top(3), results);
+
+    app.selectTab("设置");
+    app.tapAndSettle("浏览历史");
+    auto* history = dynamic_cast<BookBrowseTableViewController*>(app.top(4));
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->title(), "最近浏览记录");
+    ASSERT_EQ(history->browseArry.size(), 2u);
+    EXPECT_EQ(history->browseArry[0]->bookName, title);
+    EXPECT_EQ(history->browseArry[0]->bookSource, 5);
+    EXPECT_EQ(history->browseArry[1]->bookName, "旧书");
+
+    // Its row opens the book's detail page again, by the id the reading screen recorded.
+    app.tapAndSettle(title);
+    auto* again = dynamic_cast<DetailCollectionViewController*>(app.top(4));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->source(), BookSource::ZhuiShu);
+    EXPECT_EQ(again->bookName, title);
+    EXPECT_EQ(again->openingIds()[0], tocId);
+    ASSERT_TRUE(testsupport::runUntil([&] { return !again->bookChapterListArry().empty(); }, 10));
+    app.tab(4).popViewController(true);
+    app.settle();
+    ASSERT_EQ(app.top(4), history);
+
+    // Swiped away: only the older book stays.
+    ui::TableView& table = history->tableView();
+    table.layoutIfNeeded();
+    const gfx::Rect rect = table.convertRectToView(table.rectForRow({0, 0}), nullptr);
+    app.ui().swipe({rect.maxX() - 20, rect.midY()}, {rect.x() + 40, rect.midY()});
+    app.ui().pump();
+    auto* swiped = table.cellForRow({0, 0});
+    ASSERT_TRUE(swiped && swiped->isShowingDeleteConfirmation());
+    ASSERT_TRUE(app.ui().tapView(*swiped->deleteButton()));
+    app.ui().pump();
+    ASSERT_EQ(history->browseArry.size(), 1u);
+    EXPECT_EQ(history->browseArry[0]->bookName, "旧书");
+
+    kit::HUD::clearHistory();
+    ASSERT_TRUE(app.ui().tapText("清空"));
+    app.ui().pump();
+    EXPECT_TRUE(history->browseArry.empty());
+    EXPECT_EQ(table.numberOfRowsInSection(0), 0);
+    EXPECT_TRUE(hudShown("删除完成"));
 }

@@ -1,0 +1,241 @@
+// The first service's detail screen: its actions (read, latest chapter, catalogue, cache), the
+// reading screen's download request and the engine's finish notices.
+#include "core/AppSession.h"
+#include "core/DataController.h"
+#include "core/MainStoryboard.h"
+#include "detail/BookDetailViewController.h"
+#include "detail/MuLuTableViewController.h"
+#include "detail/ReaderOpening.h"
+#include "platform/kit/HUD.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "sources/NetWork.h"
+
+namespace {
+
+std::string removingAll(std::string text, const std::string& part) {
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
+        text.erase(at, part.size());
+    }
+    return text;
+}
+
+// The answer's text for a key: strings as they are, numbers in their description, else "".
+std::string textOf(const ns::Value& value) {
+    return value.isString() || value.isNumber() ? value.stringValue() : "";
+}
+
+}  // namespace
+
+BookDetailViewController::~BookDetailViewController() {
+    ns::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+std::shared_ptr<BookDetailViewController> BookDetailViewController::self() {
+    return std::static_pointer_cast<BookDetailViewController>(sharedFromThis());
+}
+
+std::string BookDetailViewController::answerTitle() const {
+    return textOf(bookDetailDict["data"]["title"]);
+}
+
+std::string BookDetailViewController::answerAuthor() const {
+    return textOf(bookDetailDict["data"]["author"]);
+}
+
+std::string BookDetailViewController::shelfAuthor() const {
+    // The service sometimes sends the author line's caption with the name.
+    return removingAll(removingAll(answerAuthor(), "作者： 未知"), "作者： ");
+}
+
+void BookDetailViewController::connectActions() {
+    std::weak_ptr<BookDetailViewController> weak = self();
+    auto& center = ns::NotificationCenter::defaultCenter();
+    // A finished download names [book name, author]; a finished update the name alone.
+    center.addObserverForName(
+        NetWork::kBookDownloadFinishedNotification, ns::NotificationCenter::Queue::Main,
+        [weak](const ns::Notification& notification) {
+            if (auto screen = weak.lock()) {
+                const auto* object = std::any_cast<ns::Value>(&notification.object);
+                std::optional<std::string> name;
+                if (object && object->isArray() && object->count() > 0) {
+                    name = textOf(object->elementAt(0));
+                }
+                screen->afterFinishNotice("下载完成", name);
+            }
+        },
+        self());
+    center.addObserverForName(
+        NetWork::kBookUpdateFinishedNotification, ns::NotificationCenter::Queue::Main,
+        [weak](const ns::Notification& notification) {
+            if (auto screen = weak.lock()) {
+                const auto* object = std::any_cast<ns::Value>(&notification.object);
+                std::optional<std::string> name;
+                if (object && (object->isString() || object->isNumber())) {
+                    name = object->stringValue();
+                }
+                screen->afterFinishNotice("更新完成", name);
+            }
+        },
+        self());
+    center.addObserver(self(), kDownloadRequestNotification, [weak](const ns::Notification& notification) {
+        if (auto screen = weak.lock()) {
+            screen->downloadOrUpdate(notification);
+        }
+    });
+
+    // The controls' actions; touches reach them only once an answer is shown.
+    auto tap = std::make_shared<ui::TapGestureRecognizer>();
+    tap->addAction(
+        [weak](ui::GestureRecognizer&) {
+            if (auto screen = weak.lock()) {
+                screen->jumpToFixedChapter();
+            }
+        },
+        self());
+    middleView->addGestureRecognizer(tap);
+    auto connect = [&](ui::Button* button, void (BookDetailViewController::*action)()) {
+        button->addAction(
+            [weak, action](ui::Control&) {
+                if (auto screen = weak.lock()) {
+                    ((*screen).*action)();
+                }
+            },
+            ui::ControlEventTouchUpInside, self());
+    };
+    connect(btnReadBook, &BookDetailViewController::readBook);
+    connect(btnHuanCunload, &BookDetailViewController::downBookBtnClick);
+    connect(btnMuluButton, &BookDetailViewController::lookMuLu);
+    // The share button offers nothing on this screen.
+}
+
+void BookDetailViewController::setCacheButton(const std::string& title, bool grey) {
+    btnHuanCunload->setTitle(title);
+    styleButton(*btnHuanCunload, grey);
+}
+
+void BookDetailViewController::checkShelfState() {
+    const std::string title = answerTitle();
+    const std::string author = shelfAuthor();
+    PK = DataController::haveDL(title, author, sourceCode(BookSource::WebSearch));
+    haveDL = PK >= 1;
+    btnHuanCunload->setEnabled(true);
+    setCacheButton(haveDL ? "更新章节" : "缓存全本", false);
+    AppState* state = AppState::current();
+    const std::string key = NetWork::downloadKey(title, author, sourceCode(BookSource::WebSearch));
+    if (!haveDL || !state || state->downloads().empty() || !state->downloads().containsKey(key)) {
+        return;
+    }
+    if (auto task = DataController::queryDownLoadTask(title, author)) {
+        setCacheButton(task->downLoadType != 0 ? "更新中" : "缓存中", true);
+    }
+}
+
+void BookDetailViewController::afterFinishNotice(const char* note, const std::optional<std::string>& title) {
+    AppState* state = AppState::current();
+    if (state && state->session().currentviewType() == ViewType::Detail) {
+        kit::HUD::showMessage(kit::HUDKind::Text, note, 1, kit::HUDMask::Clear, kit::HUDPosition::Bottom);
+    }
+    // Only this screen's own book moves its button; the shelf state is read again, as the row may
+    // have come or gone while the task ran.
+    if (m_shown && title && *title == answerTitle()) {
+        checkShelfState();
+    }
+}
+
+void BookDetailViewController::openReader(std::size_t chapter) {
+    ReaderOpening opening =
+        onlineReaderOpening(BookSource::WebSearch, bookName, answerAuthor(), detailListUrl);
+    opening.chapterDict = bookDetailSubDict.elementAt(chapter);
+    opening.chapterDicts = bookDetailSubDict;
+    opening.currentChapter = static_cast<std::int64_t>(chapter);
+    opening.shareImage = bookCoverImageView->image();
+    if (ui::TabBarController* tabs = tabBarController()) {
+        tabs->setTabBarsHidden(true);
+    }
+    pushReader(navigationController(), opening);
+}
+
+void BookDetailViewController::readBook() {
+    if (!m_shown || bookDetailSubDict.empty()) {
+        return;
+    }
+    auto saved = DataController::queryReadSchedule(bookName, answerAuthor(), interceptionLink(detailListUrl));
+    openReader(static_cast<std::size_t>(savedStartChapter(saved.get(), bookDetailSubDict.count())));
+}
+
+void BookDetailViewController::jumpToFixedChapter() {
+    if (!m_shown || bookDetailSubDict.empty()) {
+        return;
+    }
+    openReader(latestChapter(bookDetailDict["data"]["last_chapter_index"], bookDetailSubDict.count()));
+}
+
+void BookDetailViewController::lookMuLu() {
+    auto catalogue = std::dynamic_pointer_cast<MuLuTableViewController>(
+        mainStoryboard().instantiate(MuLuTableViewController::kSourceOneScene));
+    ui::NavigationController* navigation = navigationController();
+    if (!m_shown || !catalogue || !navigation) {
+        return;
+    }
+    catalogue->bookDetailSubDict = bookDetailSubDict;
+    catalogue->bookAuthor = answerAuthor();
+    catalogue->bookShareImage = bookCoverImageView->image();
+    catalogue->detailListUrl = detailListUrl;
+    catalogue->bookName = bookName;
+    navigation->pushViewController(catalogue, true);
+}
+
+CacheBook BookDetailViewController::cacheBook() const {
+    CacheBook book;
+    book.bookName = answerTitle();
+    book.author = shelfAuthor();
+    book.source = sourceCode(BookSource::WebSearch);
+    book.openerName = bookName;
+    book.status = removingAll(booksStatus->text(), "状态： ");
+    book.summary = booksSummary->text();
+    book.catalogueUrl = detailListUrl;
+    // The engine reads the chapters from the answer, also when the task waits in the queue.
+    book.downLoadInfoDic = bookDetailDict;
+    book.cover = bookCoverImageView->image();
+    book.wholeAgainWhenShrunk = true;
+    return book;
+}
+
+void BookDetailViewController::downBookBtnClick() {
+    if (!m_shown) {
+        return;
+    }
+    std::weak_ptr<BookDetailViewController> weak = self();
+    BookCaching::Hooks hooks;
+    hooks.busy = [weak] {
+        if (auto screen = weak.lock()) {
+            screen->setCacheButton("缓存中", true);
+        }
+    };
+    hooks.restore = [weak] {
+        if (auto screen = weak.lock()) {
+            screen->setCacheButton("缓存全本", false);
+        }
+    };
+    lastCacheResult = BookCaching::cache(cacheBook(), hooks);
+    if (lastCacheResult.bookPK > 0) {
+        PK = lastCacheResult.bookPK;
+        haveDL = true;
+    }
+}
+
+void BookDetailViewController::downloadOrUpdate(const ns::Notification& notification) {
+    const auto requested = BookCaching::requestedBook(notification);
+    if (requested && m_shown && requested->name == bookName && requested->author == answerAuthor()) {
+        downBookBtnClick();
+    }
+}
+
+void BookDetailViewController::onCloseView() {
+    kit::HUD::dismiss();
+    if (presentingViewController()) {
+        dismissViewController(true);
+    }
+}
