@@ -140,6 +140,7 @@ void DLViewController::applyNavigationTheme() {
 void DLViewController::viewDidLoad() {
     ui::CollectionViewController::viewDidLoad();
     isPopAction = false;
+    willDeleteBookArry.clear();
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
     showType = defaults.integerForKey("DLBOOK_TYPE") != 0 ? 1 : 0;
     animationComplete = true;
@@ -220,8 +221,7 @@ void DLViewController::viewDidLoad() {
         }
         shelf.reloadShelf();
     });
-    // "comeBackDLViewController" (nothing posts it) and "BookError" belong to the shelf's upkeep
-    // and its re-download, which come with their own steps.
+    observeUpkeepNotifications();
 
     m_refresh = ui::RefreshHeader::attach(collection, self(), &DLViewController::headerRereshing);
     for (ui::RefreshState state :
@@ -306,25 +306,14 @@ void DLViewController::onSegSwitchClick(ui::SegmentedControl& segment) {
     collectionView().reloadData();
 }
 
-void DLViewController::editorButtonChoose(ui::Button&) {
-    // Edit mode comes with the shelf's upkeep.
-}
-
-void DLViewController::longPressGestureRecognized(ui::LongPressGestureRecognizer&) {
-    // The book actions come with the shelf's upkeep.
-}
-
-void DLViewController::headerRereshing() {
-    // The check for new chapters comes with the shelf's upkeep; until then the pull only ends.
-    if (m_refresh) {
-        m_refresh->endRefreshing();
-    }
-}
-
 void DLViewController::fillCommon(ShelfBookCell& cell, const std::shared_ptr<BookModel>& book) {
     cell.lblBookName->setText(book->bookName);
     cell.bookImage->setImage(coverOf(*book));
     cell.editorView->setHidden(!isEditor);
+    if (isEditor) {
+        const bool selected = isSelectedCell(cell.lblBookName->text());
+        cell.deleteImage->setImage(gfx::Image::named(selected ? "checkbox_sl" : "checkbox_nl"));
+    }
     cell.oneBook = book;
     cell.haveNewSubTag->setHidden(true);
     if (book->bookDownloadStatus == 0) {
@@ -399,22 +388,17 @@ void DLViewController::rotated() {
         actionSheet->dismissWithClickedButtonIndex(actionSheet->cancelButtonIndex(), false);
     }
     isPopAction = false;
-    // The edit-mode bar is laid out again with edit mode, which comes with the shelf's upkeep.
+    layoutEditBarAfterRotation();
     if (shelfInFront()) {
         collectionView().reloadData();
     }
-}
-
-void DLViewController::updateVantrelForFetchWithCompletionHandler(ShelfCheck::FetchHandler handler) {
-    m_check = ShelfCheck::make();
-    m_check->updateVantrelForFetchWithCompletionHandler(std::move(handler));
 }
 
 // ----- The tap ------------------------------------------------------------------------------------
 
 void DLViewController::didSelectItem(ui::CollectionView& collection, const ui::IndexPath& indexPath) {
     if (isEditor) {
-        // Marking books for deletion comes with edit mode.
+        selectForDeletion(indexPath);
         return;
     }
     const double now = ns::Clock::monotonic();

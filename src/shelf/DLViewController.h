@@ -49,6 +49,13 @@ ShelfPositionText shelfPositionText(const BookModel* position,
                                     std::int64_t fetched,
                                     bool queued);
 
+// The order a multiple delete removes the selected books in: from the last selected to the first,
+// with the books named like `running` (the book downloading now, "" when none) taken out and
+// removed last, again from the last selected to the first, so the engine moves on only once.
+std::vector<std::shared_ptr<BookModel>> shelfDeletionOrder(
+    const std::vector<std::shared_ptr<BookModel>>& selected,
+    const std::string& running);
+
 // The bookshelf: every shelf book in one collection view, as a grid of covers or a list of rows,
 // following their downloads; a tap opens a book in the reading screen with its cover flying to full
 // screen, or resumes a download that never fetched a chapter. The background fetch makes one from
@@ -57,7 +64,9 @@ ShelfPositionText shelfPositionText(const BookModel* position,
 // Notification handlers hold the screen weakly; everything runs on the main thread.
 class DLViewController : public ui::CollectionViewController,
                          public ComebackDLDelegate,
-                         public ShelfFetchResponder {
+                         public ShelfFetchResponder,
+                         public ui::ActionSheetDelegate,
+                         public ui::AlertViewDelegate {
 public:
     static constexpr const char* kHintText = "长按书籍出现更多功能";
     // How long after a tap (or after the cover has landed) another tap is ignored.
@@ -119,7 +128,7 @@ public:
 
     void onSegSwitchClick(ui::SegmentedControl& segment);
     void reloadTableViewBooks();
-    // The pull-to-refresh action; the check it starts comes with the shelf's upkeep.
+    // The pull-to-refresh action: checks every shelf book for new chapters (DLViewControllerUpkeep.cpp).
     void headerRereshing();
     void longPressGestureRecognized(ui::LongPressGestureRecognizer& recognizer);
     void editorButtonChoose(ui::Button& button);
@@ -137,6 +146,55 @@ public:
 
     // ----- The background fetch -----
     void updateVantrelForFetchWithCompletionHandler(ShelfCheck::FetchHandler handler) override;
+
+    // ----- Upkeep: checking for new chapters (DLViewControllerUpkeep.cpp) -----
+    static constexpr const char* kCheckingText = "正在检查更新...";
+    static constexpr const char* kQueueBusyText = "书籍缓存完成，方可检查更新!";
+    // Books of the last pull-to-refresh check that ended without new chapters; one count for the
+    // whole process, shared by every shelf controller.
+    static std::int32_t& notUpdatedCounter();
+    // The storyboard control's action: the pull-to-refresh check unless edit mode or a download
+    // refuses it.
+    void checkVantrel();
+    // Checks `willDeleteBook` (the book of the last long press).
+    void updateSingleBook();
+    void notUpdate();
+    void vantrelNotUpdate();
+    // The earlier pull-to-refresh check, which nothing calls.
+    void updateVantrelInbookcase();
+    // The observer of "comeBackDLViewController", which nothing posts.
+    void updateCollectionViewData(const ns::Notification& notification);
+
+    // ----- Upkeep: edit mode, deletion and book actions (DLViewControllerEdit.cpp) -----
+    static constexpr double kToolBarHeight = 50;
+    // Enters or leaves edit mode; a multiple delete leaves it through here too.
+    void toggleEditMode();
+    void addBottomDeleteButton();
+    // The edit bar laid out again after the screen turned.
+    void layoutEditBarAfterRotation();
+    void allSelectedButtonClick(ui::Button& button);
+    void sureDeleteButtonClick(ui::Button& button);
+    void editModelDelteBook();
+    void deleteOK();
+    bool isSelectedCell(const std::string& bookName) const;
+    // A tap on a book in edit mode.
+    void selectForDeletion(const ui::IndexPath& indexPath);
+    void popActionSheet();
+    void actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) override;
+    void shareTheBook();
+    // Deletes `willDeleteBook`.
+    void deleteTheBooks();
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+    // The key under which a downloaded book's bookmarks and reading positions are stored.
+    static std::string interceptionLink(const std::string& address);
+
+    // ----- Upkeep: downloading a book again (DLViewControllerRedownload.cpp) -----
+    // The observer of "BookError" ({"bookName", "bookAuthor"}).
+    void alertBookError(const ns::Notification& notification);
+    // Downloads `willDeleteBook` again from its first chapter.
+    void againDownload();
+    // The source-change question, which nothing asks.
+    void againDownLoadBook();
 
 private:
     std::shared_ptr<DLViewController> self();
@@ -160,4 +218,22 @@ private:
     std::shared_ptr<ui::ImageView> m_flipImageView;
     std::shared_ptr<ui::ImageView> m_coverImageHolder;
     std::shared_ptr<ShelfCheck> m_check;
+
+    // ----- Upkeep -----
+    // The delete button's title and colours for the number of books selected.
+    void updateDeleteButton();
+    // Observes "BookError" and "comeBackDLViewController" (from viewDidLoad).
+    void observeUpkeepNotifications();
+    // Moves every tab bar of the tab shell by `dy` points.
+    void moveTabBars(double dy);
+    // Deletes one book's rows and files; false when its rows could not be deleted.
+    bool deleteBookNow(const std::shared_ptr<BookModel>& book, bool filesInBackground);
+    void deleteTheBook(const std::shared_ptr<BookModel>& book);
+    void finishPullCheck(const ShelfCheck::Books& books, const ShelfCheck::Answers& answers);
+    void finishSingleCheck(const std::shared_ptr<BookModel>& book,
+                           const std::string& data,
+                           const std::optional<net::Error>& error);
+    void finishAgainDownload(const std::shared_ptr<BookModel>& book,
+                             const std::string& data,
+                             const std::optional<net::Error>& error);
 };

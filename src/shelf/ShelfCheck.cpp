@@ -31,92 +31,79 @@ std::optional<net::HttpRequest> ShelfCheck::catalogueRequest(const BookModel& bo
 std::optional<ShelfCheck::ChapterList> ShelfCheck::chaptersFromAnswer(std::int64_t bookSource,
                                                                       const std::string& body) {
     const SourceInfo* source = sourceInfo(bookSource);
-    return source ? catalogueEntries(*source, std::string_view(body)) : std::nullopt;
+    if (!source || source->makeChapterEntry == nullptr) {
+        return std::nullopt;
+    }
+    return catalogueEntries(*source, std::string_view(body)).value_or(ChapterList{});
 }
 
-bool ShelfCheck::queueUpdate(const std::shared_ptr<BookModel>& book, ChapterList chapters) {
+ShelfCheck::Queueing ShelfCheck::queueBook(const std::shared_ptr<BookModel>& book,
+                                           std::optional<ChapterList> chapters,
+                                           std::int64_t downLoadType,
+                                           const ns::Value& detail) {
     AppState* app = AppState::current();
-    if (!app) {
-        return false;
-    }
-    // An update writes into the book's folder; a row that names none is left alone rather than
-    // letting the engine write chapter files into the library folder itself.
-    const std::string folder = bookFolder(*book);
-    if (folder.empty()) {
-        return false;
+    if (!app || !book) {
+        return Queueing::Refused;
     }
     if (app->downloads().containsKey(
             NetWork::downloadKey(book->bookName, book->BookAuthor, book->bookSource))) {
-        return false;
+        return Queueing::AlreadyQueued;
+    }
+    // The engines write into the book's folder; a row that names none is left alone rather than
+    // letting them write chapter files into the library folder itself.
+    const std::string folder = bookFolder(*book);
+    if (folder.empty()) {
+        return Queueing::Refused;
     }
     book->bookDownloadLocalPath = folder;
-    book->DownLoadInfoDic = ns::Value();
-    book->arrayOfChapterDetail = std::move(chapters);
-    book->downLoadType = 1;
-    return NetWork::enqueueTask(book, DownloadQueue::KeyRule::RefuseQueued);
+    // The record read from the shelf row carries its source ids (souGouBookID, souGouBookMD): the
+    // engine's chapter requests of sources 3 and 4 are built from them, so they stay as read.
+    book->DownLoadInfoDic = detail;
+    if (chapters) {
+        book->arrayOfChapterDetail = std::move(*chapters);
+    }
+    book->downLoadType = downLoadType;
+    // Whether the engine starts with this book: the queue only shrinks behind our back (the engine's
+    // finishing work), so an empty queue now means the book goes first.
+    const bool wasEmpty = app->downloads().empty();
+    if (!NetWork::enqueueTask(book, DownloadQueue::KeyRule::RefuseQueued)) {
+        return Queueing::AlreadyQueued;
+    }
+    return wasEmpty ? Queueing::Started : Queueing::Queued;
 }
 
-void ShelfCheck::updateVantrelForFetchWithCompletionHandler(FetchHandler handler) {
-    m_handler = std::move(handler);
-    if (!booksList) {
-        booksList = std::make_shared<std::vector<std::shared_ptr<BookModel>>>();
-    }
-    const std::optional<DataController::BookList> shelf = DataController::getDataFromDL();
-    if (!shelf) {
-        if (auto answer = std::exchange(m_handler, nullptr)) {
-            answer(ui::BackgroundFetchResult::Failed);
-        }
-        return;
-    }
-    *booksList = *shelf;
-
+void ShelfCheck::run(const Books& books, Completion completion, Headers headers) {
     std::vector<net::RequestOperation::Ptr> operations;
-    std::vector<std::shared_ptr<BookModel>> books;
-    for (const auto& book : *booksList) {
-        std::optional<net::HttpRequest> request = catalogueRequest(*book);
+    Books asked;
+    for (const auto& book : books) {
+        std::optional<net::HttpRequest> request = book ? catalogueRequest(*book) : std::nullopt;
         if (!request) {
             continue;
+        }
+        if (headers == Headers::None) {
+            request->headers().clear();
         }
         auto operation = net::RequestOperation::make(std::move(*request));
         // The answers are read once the whole batch is in; the blocks only have to exist.
         operation->setCompletionBlockWithSuccess([](net::RequestOperation&, const std::string&) {},
                                                  [](net::RequestOperation&, const net::Error&) {});
         operations.push_back(std::move(operation));
-        books.push_back(book);
+        asked.push_back(book);
     }
     m_requests = std::make_unique<net::RequestOperationQueue>(ns::OperationQueue::mainQueue());
     m_requests->addBatch(
         operations, [](std::size_t, std::size_t) {},
-        [self = shared_from_this(), books](const std::vector<net::RequestOperation::Ptr>& finished) {
-            std::vector<std::optional<std::string>> answers;
+        [self = shared_from_this(), asked,
+         completion = std::move(completion)](const std::vector<net::RequestOperation::Ptr>& finished) {
+            Answers answers;
             for (const auto& operation : finished) {
                 const bool ok =
                     !operation->error() && operation->response() && operation->response()->isSuccess();
                 answers.push_back(ok ? std::optional<std::string>(operation->responseData()) : std::nullopt);
             }
-            self->finished(books, answers);
+            answers.resize(asked.size());
+            if (completion) {
+                completion(asked, answers);
+            }
         });
-}
-
-void ShelfCheck::finished(const std::vector<std::shared_ptr<BookModel>>& books,
-                          const std::vector<std::optional<std::string>>& answers) {
-    bool queued = false;
-    for (std::size_t i = 0; i < books.size() && i < answers.size(); ++i) {
-        const auto& book = books[i];
-        if (!answers[i]) {
-            continue;
-        }
-        std::optional<ChapterList> chapters = chaptersFromAnswer(book->bookSource, *answers[i]);
-        if (!chapters) {
-            continue;
-        }
-        const auto stored = DataController::getBookSubCount(book->bookPK);
-        if (static_cast<std::int64_t>(chapters->size()) <= stored) {
-            continue;
-        }
-        queued = queueUpdate(book, std::move(*chapters)) || queued;
-    }
-    if (auto answer = std::exchange(m_handler, nullptr)) {
-        answer(queued ? ui::BackgroundFetchResult::NewData : ui::BackgroundFetchResult::NoData);
-    }
 }

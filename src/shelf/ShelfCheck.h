@@ -9,6 +9,7 @@
 
 #include "core/BookModel.h"
 #include "core/ChapterEntry.h"
+#include "platform/foundation/Value.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/ui/Application.h"
 #include "sources/requests/SourceTable.h"
@@ -17,50 +18,69 @@ namespace net {
 class RequestOperationQueue;
 }
 
-// The shelf's check for new chapters: every shelf book's catalogue is asked for at its source, and
-// each book whose catalogue has grown past its stored chapter count, and that is not queued already,
-// joins the task queue as an update; when the queue was empty, the update engine starts with it.
-// Nothing is shown. The background fetch runs it with a fresh shelf controller; the shelf screen
-// runs the same check.
+// What the shelf's checks for new chapters share: the catalogue request of a shelf book and the
+// reading of its answer (both by the table of sources), the queueing of a book for an update or a
+// whole download, and the batch that asks for the catalogues of many books one after another on
+// the main operation queue. The checks themselves (pull-to-refresh, the background fetch, one
+// book's action sheet) are the shelf screen's (DLViewControllerUpkeep.cpp).
 //
-// The fetch handler is called exactly once, on the main thread, when the check has finished: new
-// data when it queued a book, no data when it queued none, failed when the shelf cannot be read.
 // Main thread.
 class ShelfCheck : public std::enable_shared_from_this<ShelfCheck> {
 public:
     using FetchHandler = std::function<void(ui::BackgroundFetchResult)>;
     using ChapterList = ::ChapterList;
+    // The answer of each book's request, in the books' order: its body, or nothing when the request
+    // failed or was not answered with success.
+    using Answers = std::vector<std::optional<std::string>>;
+    using Books = std::vector<std::shared_ptr<BookModel>>;
+    using Completion = std::function<void(const Books& books, const Answers& answers)>;
 
     static std::shared_ptr<ShelfCheck> make() { return std::make_shared<ShelfCheck>(); }
     ShelfCheck();
     ~ShelfCheck();
 
-    // The shelf books the check looks at: the shelf list read when it starts.
-    std::shared_ptr<std::vector<std::shared_ptr<BookModel>>> booksList;
-
-    // Starts the check; the check keeps itself alive until its requests have been answered.
-    void updateVantrelForFetchWithCompletionHandler(FetchHandler handler);
+    // Asks for the catalogue of every book that has a source to ask (built-in books are left out),
+    // one request at a time in the books' order, and calls `completion` on the main thread with the
+    // books asked and their answers once the last has been answered (at once when none was asked).
+    // The batch keeps itself alive until then.
+    // `headers` None sends every request without the source's header fields.
+    enum class Headers { BySource, None };
+    void run(const Books& books, Completion completion, Headers headers = Headers::BySource);
 
     // The catalogue request for a shelf book, with the header fields its source expects; nothing for
     // a built-in book, which has no source to ask.
     static std::optional<net::HttpRequest> catalogueRequest(const BookModel& book);
-    // The catalogue in a source's answer; nothing for the first service (whose answers the check
-    // does not read) and for an answer that cannot be read.
+    // The catalogue in a source's answer; nothing for the first service (whose answers the checks
+    // do not read) and for a code outside the table. An answer that cannot be read, or lacks the
+    // list, gives an empty list.
     static std::optional<ChapterList> chaptersFromAnswer(std::int64_t bookSource, const std::string& body);
-    // Queues the update of a book whose catalogue has grown, unless its download key is queued
-    // already, and starts the update engine when the task queue was empty. true when it queued it.
-    static bool queueUpdate(const std::shared_ptr<BookModel>& book, ChapterList chapters);
+
+    enum class Queueing {
+        // The book's download key is queued already: nothing changed.
+        AlreadyQueued,
+        // The row names no book folder, or there is no download queue: nothing changed.
+        Refused,
+        // Queued behind the tasks before it.
+        Queued,
+        // Queued into an empty queue: the engine started with it.
+        Started,
+    };
+    static bool queued(Queueing q) { return q == Queueing::Queued || q == Queueing::Started; }
+    // Queues a shelf book for an update (`downLoadType` 1) or a whole download (0) with its fresh
+    // catalogue, unless its download key is queued already; the engine starts with it when the
+    // queue held no task. The first service's whole download passes its detail answer as
+    // `detail` and keeps its catalogue as it is (`chapters` nothing).
+    static Queueing queueBook(const std::shared_ptr<BookModel>& book,
+                              std::optional<ChapterList> chapters,
+                              std::int64_t downLoadType,
+                              const ns::Value& detail = ns::Value());
 
 private:
-    void finished(const std::vector<std::shared_ptr<BookModel>>& books,
-                  const std::vector<std::optional<std::string>>& answers);
-
-    FetchHandler m_handler;
     std::unique_ptr<net::RequestOperationQueue> m_requests;
 };
 
 // What the background fetch asks of the shelf controller it makes from the storyboard scene
-// "DLViewControllerNav". The shelf screen's controller answers it by running a ShelfCheck.
+// "DLViewControllerNav": the shelf screen's background check.
 class ShelfFetchResponder {
 public:
     virtual ~ShelfFetchResponder() = default;

@@ -2,6 +2,7 @@
 // row's red and black position texts, and the cover half-way through its flip.
 #include "ShelfFixture.h"
 
+#include "core/ThemeColor.h"
 #include "platform/foundation/Format.h"
 #include "platform/ui/Renderer.h"
 #include "reader/ChapterListViewController.h"
@@ -124,6 +125,56 @@ TEST_F(ShelfPixelsTest, FlipHalfWay) {
     EXPECT_GT(differing, 0);
     app().ui().advance(DLViewController::kFlipDuration);
     EXPECT_TRUE(shelf().presentedViewController());
+}
+
+// Edit mode: the tool bar at the foot of the screen in the tab bar's place (the tab bar 50 points
+// lower, out of sight), and a check box on every cover, filled once the book is selected.
+TEST_F(ShelfPixelsTest, EditModeBarAndCheckBoxes) {
+    start([&] {
+        shelve(3, FixedBook::Small, 3, 3, stub());
+        shelve(4, FixedBook::Standard, 20, 20, stub());
+    });
+    app().selectTab("书架");
+    ASSERT_NE(cell(0), nullptr);
+    const gfx::ImagePtr before = app().ui().screenshot(2);
+    shelf().toggleEditMode();
+    app().ui().advance(0.5);
+    const gfx::ImagePtr editing = app().ui().screenshot(2);
+
+    // The bar fills the foot of the screen; its "全选" button shows the theme's fill, which the
+    // tab bar did not have there.
+    const gfx::Rect all = shelf().allSelected->convertRectToView(shelf().allSelected->bounds(), nullptr);
+    EXPECT_NEAR(all.maxY(), 667 - 50.0 / 6, 0.01);
+    const gfx::Color fill = ThemeColor::colorNamed(std::nullopt, "Title2");
+    const gfx::Point inside{all.x() + 8, all.midY() + 8};
+    EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(editing, inside), fill, 0.05));
+    EXPECT_FALSE(UiDriver::near(UiDriver::pixelAt(before, inside), fill, 0.05));
+    // Its top border line, dark over the shelf's background.
+    const gfx::Color border = UiDriver::pixelAt(editing, {300, 617.25});
+    EXPECT_LT(luminance(border), luminance(UiDriver::pixelAt(editing, {300, 612})) - 0.1);
+
+    // The check box on the cover: drawn where nothing was before, and changed by a selection.
+    // The first item's box (cells may have changed rows when edit mode reloaded the shelf).
+    ShelfBookCell* firstItem = cell(0);
+    ASSERT_NE(firstItem, nullptr);
+    const gfx::Rect box =
+        firstItem->deleteImage->convertRectToView(firstItem->deleteImage->bounds(), nullptr);
+    auto boxDiffers = [&](const gfx::ImagePtr& a, const gfx::ImagePtr& b) {
+        int differing = 0;
+        for (double y = box.y() + 1; y < box.maxY() - 1; y += 1) {
+            for (double x = box.x() + 1; x < box.maxX() - 1; x += 1) {
+                differing +=
+                    UiDriver::near(UiDriver::pixelAt(a, {x, y}), UiDriver::pixelAt(b, {x, y}), 0.05) ? 0 : 1;
+            }
+        }
+        return differing;
+    };
+    EXPECT_GT(boxDiffers(before, editing), 20);
+    tap(0);
+    app().ui().pump();
+    const gfx::ImagePtr selected = app().ui().screenshot(2);
+    EXPECT_EQ(cell(0)->deleteImage->image(), gfx::Image::named("checkbox_sl"));
+    EXPECT_GT(boxDiffers(editing, selected), 10);
 }
 
 }  // namespace

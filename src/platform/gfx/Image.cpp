@@ -178,6 +178,11 @@ cairo_surface_t* decodeSvg(std::string_view bytes, double scale) {
 }
 
 std::optional<std::string> readAll(const std::string& path) {
+    // A folder opens as a stream but fails (throwing) on its first read.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "core/Common.h"
+#include "core/DebugLog.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/FileOperations.h"
@@ -26,6 +27,9 @@ constexpr std::string_view kFullWidthBar = "\xEF\xBD\x9C";  // ｜
 // Marks the files a chapter answer streams into before it is moved into place.
 constexpr std::string_view kDownloadMark = ".dl-";
 constexpr std::string_view kIndexTemporaryPrefix = ".index.txt.tmp-";
+constexpr const char* kCoversFolderName = "BooksPics";
+// Where built-in books are unpacked.
+constexpr const char* kUnzippedFolderName = "UnzippedTxt";
 
 bool isContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -450,6 +454,34 @@ bool BookFolder::remove() const {
     const std::string covers = ns::appendingPathComponent(ns::libraryDirectory(), "BooksPics");
     if (liesStrictlyInside(cover, covers) && files.exists(cover) && !files.isDirectory(cover)) {
         files.removeItem(cover);
+    }
+    return removed;
+}
+
+BookFolder::Removed BookFolder::removeShelfBook(std::string_view folderRelative,
+                                                std::string_view coverFileName) {
+    const auto& files = ns::FileManager::defaultManager();
+    Removed removed;
+    const std::string library = ns::libraryDirectory();
+    if (!folderRelative.empty()) {
+        const std::string folder = Common::saveBookPath(std::string(folderRelative));
+        const bool inside =
+            liesStrictlyInside(folder, downloadsDirectory()) ||
+            liesStrictlyInside(folder, ns::appendingPathComponent(library, kUnzippedFolderName));
+        if (inside) {
+            removed.folder = files.removeItem(folder);
+        } else {
+            DebugLog("书籍目录不在书库内，不删除: %@", std::string(folderRelative));
+        }
+    }
+    if (!coverFileName.empty()) {
+        const std::string covers = ns::appendingPathComponent(library, kCoversFolderName);
+        const std::string cover = covers + "/" + std::string(coverFileName);
+        if (liesStrictlyInside(cover, covers) && files.exists(cover) && !files.isDirectory(cover)) {
+            removed.cover = files.removeItem(cover);
+        } else if (files.exists(cover)) {
+            DebugLog("封面不在封面目录内，不删除: %@", std::string(coverFileName));
+        }
     }
     return removed;
 }

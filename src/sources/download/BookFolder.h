@@ -170,6 +170,19 @@ public:
     // BooksDownloads; the cover is removed only as a file inside BooksPics.
     bool remove() const;
 
+    // What removeShelfBook removed.
+    struct Removed {
+        bool folder = false;
+        bool cover = false;
+    };
+    // Removes a deleted shelf row's files: its folder (`bookDownloadLocalPath`, relative to the
+    // library folder) only when it lies strictly inside BooksDownloads or UnzippedTxt, and its cover
+    // (`bookCoverLocalPath`, a file name in BooksPics) only as a regular file strictly inside
+    // BooksPics. Anything else (an empty path, "..", a path that leaves those folders, a folder
+    // where a cover should be) is left alone and logged. Paths are resolved ("..", ".", links)
+    // before they are compared.
+    static Removed removeShelfBook(std::string_view folderRelative, std::string_view coverFileName);
+
     // ---- Reading ----
 
     // The index's text, nothing when it cannot be read as UTF-8.

@@ -6,7 +6,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
-#include "shelf/ShelfCheck.h"
+#include "shelf/DLViewController.h"
 #include "sources/download/BookFolder.h"
 #include "support/DownloadBooks.h"
 
@@ -23,15 +23,6 @@ using services::FixedBook;
 using services::ServiceRole;
 using Results = std::vector<ui::BackgroundFetchResult>;
 
-// The shelf screen's controller as far as the background fetch uses it: it answers the fetch's
-// request by running the shelf check.
-class ShelfController : public ui::ViewController, public ShelfFetchResponder {
-public:
-    void updateVantrelForFetchWithCompletionHandler(ShelfCheck::FetchHandler handler) override {
-        ShelfCheck::make()->updateVantrelForFetchWithCompletionHandler(std::move(handler));
-    }
-};
-
 class BackgroundFetchTest : public LifecycleFixture {
 protected:
     void SetUp() override {
@@ -39,7 +30,7 @@ protected:
         launchAndSettle();
         ns::UserDefaults::standard().setBool("Search_Update_Open", true);
         ui::Storyboard::named("Main").registerScene("DLViewControllerNav",
-                                                    [] { return std::make_shared<ShelfController>(); });
+                                                    [] { return std::make_shared<DLViewController>(); });
         setNetwork(ns::ReachabilityKind::WiFi);
     }
 

@@ -87,6 +87,8 @@ TEST(Image, PngAndJpegRoundTripAndSvgRasterises) {
     EXPECT_FALSE(Image::fromData("not an image"));
     EXPECT_FALSE(Image::fromData(std::string(png->substr(0, 30))));
     EXPECT_FALSE(Image::fromFile("/nonexistent.png"));
+    // A folder where an image file is named (a stored cover name of "." or "") reads as no image.
+    EXPECT_FALSE(Image::fromFile("/tmp"));
 }
 
 TEST(Context, StrokesDashesClipsMasksAndBlends) {
