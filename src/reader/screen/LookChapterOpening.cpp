@@ -61,6 +61,7 @@ LookChapterViewController::LookChapterViewController() = default;
 
 LookChapterViewController::~LookChapterViewController() {
     cancelPendingWork();
+    holdScreenForAutoRead(false);
     ns::NotificationCenter::defaultCenter().removeObserver(this);
     for (const ns::ObserverToken& token : m_observerTokens) {
         ns::NotificationCenter::defaultCenter().removeObserver(token);
@@ -423,7 +424,13 @@ void LookChapterViewController::stopFunctionView() {
     m_adsViewController.reset();
 }
 
-void LookChapterViewController::menuViewShow() {}
+void LookChapterViewController::menuViewShow() {
+    // While auto-read is on, a tap in the middle of the page pauses or resumes it instead.
+    if (AppSession* s = session(); s && s->isAutoRead()) {
+        autoReadMenuTap();
+        return;
+    }
+}
 
 void LookChapterViewController::menuViewHidden() {
     m_menumIsHidden = true;
@@ -442,6 +449,7 @@ void LookChapterViewController::comeBackBeforeviewController() {
     }
     cancelPendingWork();
     m_hasLeft = true;
+    stopAutoReadOnLeaving();
     stopFunctionView();
     auto& center = ns::NotificationCenter::defaultCenter();
     center.removeObserver(this);
