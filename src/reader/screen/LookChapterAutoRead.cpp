@@ -340,6 +340,8 @@ void LookChapterViewController::autoReadOnlineChapter(const std::shared_ptr<Chap
 
     cancelChapterRequest();
     const std::uint64_t generation = ++m_requestGeneration;
+    m_autoReadAsked = before;
+    m_autoReadAskedGeneration = generation;
     std::weak_ptr<LookChapterViewController> weak = self();
     const bool missing = contentType == 1 && chapter.isNull();
     auto task = net::DataTask::make(
@@ -364,6 +366,7 @@ void LookChapterViewController::autoReadAnswered(std::uint64_t generation,
         return;
     }
     m_getBookChapterTask.reset();
+    m_autoReadAsked.reset();
     const SourceInfo* row = onlineSource();
     std::optional<std::u16string> text;
     if (!failed && row) {
@@ -502,6 +505,12 @@ void LookChapterViewController::registerAutoReadObservers() {
 }
 
 void LookChapterViewController::stopAutoReadOnLeaving() {
+    // A next chapter still being asked for never reached the screen: the position kept on leaving
+    // names the chapter shown.
+    if (m_autoReadAsked && m_autoReadAskedGeneration == m_requestGeneration) {
+        restoreChapter(*m_autoReadAsked);
+    }
+    m_autoReadAsked.reset();
     if (m_autoReadBookView) {
         m_autoReadBookView->autoReadSuspended();
     }

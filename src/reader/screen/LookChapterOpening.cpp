@@ -447,9 +447,9 @@ void LookChapterViewController::comeBackBeforeviewController() {
     if (m_hasLeft) {
         return;
     }
+    stopAutoReadOnLeaving();
     cancelPendingWork();
     m_hasLeft = true;
-    stopAutoReadOnLeaving();
     stopFunctionView();
     auto& center = ns::NotificationCenter::defaultCenter();
     center.removeObserver(this);

@@ -501,6 +501,9 @@ private:
     std::shared_ptr<ns::Timer> m_autoReadTimer;
     std::shared_ptr<ui::AlertView> m_autoReadNextAlert;
     std::shared_ptr<AutoReadRelay> m_autoReadRelay;
+    // The chapter on screen while its successor is being asked for.
+    std::shared_ptr<ChapterStart> m_autoReadAsked;
+    std::uint64_t m_autoReadAskedGeneration = 0;
     bool m_autoReadIsComplte = false;
     bool m_autoReadHoldsScreen = false;
     bool m_autoReadObservers = false;
