@@ -569,6 +569,7 @@ void LookChapterViewController::closeAutoReadModel(bool complete) {
         return;
     }
     setAutoReadOn(false);
+    holdScreenForAutoRead(false);
     autoReadSuspended();
     const std::int64_t last = std::max<std::int64_t>(m_totalPages - 1, 0);
     std::int64_t page = last;

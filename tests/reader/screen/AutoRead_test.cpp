@@ -17,6 +17,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/HUD.h"
 #include "platform/net/TextEncoding.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -595,4 +596,42 @@ TEST_F(AutoRead, AFrameMidPassShowsBothPagesAndTheLine) {
     const gfx::Color shadow = UiDriver::pixelAt(frame, at);
     const gfx::Color page = UiDriver::pixelAt(read, {5, line + 1});
     EXPECT_FALSE(UiDriver::near(shadow, page, 0.01));
+}
+
+TEST_F(AutoRead, TheEndOfChapterPromptAndTheOtherClosings) {
+    auto& screen = open({kThreePages, kThreePages});
+
+    // The prompt: "好的" asks for the next chapter half a second later; "不了" lets the screen lock.
+    screen.alertAutoReadNextChapter();
+    auto alert = screen.autoReadNextChapterAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(screen.autoReadAlert());
+    EXPECT_EQ(alert->title(), "本章自动阅读结束");
+    EXPECT_EQ(alert->message(), "是否对下一章进行自动阅读");
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "不了");
+    EXPECT_EQ(alert->buttonTitleAtIndex(1), "好的");
+    screen.alertAutoReadNextChapter();
+    EXPECT_EQ(screen.autoReadNextChapterAlert(), alert) << "one prompt at a time";
+    alert->onClick(1);
+    EXPECT_FALSE(screen.autoReadAlert());
+    EXPECT_TRUE(hudSaid(kit::HUDKind::Spinner, LookChapterViewController::kLoadingText));
+    ui().wait(0.55);
+    EXPECT_EQ(screen.currentChapter, 1);
+    EXPECT_TRUE(autoReading());
+    EXPECT_TRUE(screenHeld());
+    screen.alertAutoReadNextChapter();
+    screen.autoReadNextChapterAlert()->onClick(0);
+    EXPECT_FALSE(screen.autoReadAlert());
+    EXPECT_FALSE(screenHeld());
+
+    // Closing "complete" reloads the chapter at its last page and leaves the mode.
+    ASSERT_TRUE(autoReading());
+    screen.autoReadEndClose();
+    EXPECT_FALSE(autoReading());
+    EXPECT_TRUE(screen.menumIsHidden());
+    EXPECT_EQ(screen.currentChapter, 1);
+    EXPECT_EQ(screen.currentPage(), screen.totalPages() - 1);
+    EXPECT_EQ(
+        reader_support::pageText(screen),
+        ns::toUtf16(screen.paginater()->stringOfPage(static_cast<std::uint64_t>(screen.totalPages() - 1))));
 }
