@@ -61,6 +61,7 @@ LookChapterViewController::LookChapterViewController() = default;
 
 LookChapterViewController::~LookChapterViewController() {
     cancelPendingWork();
+    holdScreenForAutoRead(false);
     ns::NotificationCenter::defaultCenter().removeObserver(this);
     for (const ns::ObserverToken& token : m_observerTokens) {
         ns::NotificationCenter::defaultCenter().removeObserver(token);
@@ -423,7 +424,13 @@ void LookChapterViewController::stopFunctionView() {
     m_adsViewController.reset();
 }
 
-void LookChapterViewController::menuViewShow() {}
+void LookChapterViewController::menuViewShow() {
+    // While auto-read is on, a tap in the middle of the page pauses or resumes it instead.
+    if (AppSession* s = session(); s && s->isAutoRead()) {
+        autoReadMenuTap();
+        return;
+    }
+}
 
 void LookChapterViewController::menuViewHidden() {
     m_menumIsHidden = true;
@@ -440,6 +447,7 @@ void LookChapterViewController::comeBackBeforeviewController() {
     if (m_hasLeft) {
         return;
     }
+    stopAutoReadOnLeaving();
     cancelPendingWork();
     m_hasLeft = true;
     stopFunctionView();

@@ -315,6 +315,9 @@ void LookChapterViewController::padChangeStatusBarOrientation() {
         return;
     }
     kit::HUD::show("加载中.", kit::HUDMask::Clear);
+    if (state && state->session().isAutoRead()) {
+        closeAutoRead();
+    }
     if (m_brightnessWindow) {
         gfx::Rect bounds = ui::Screen::main().bounds();
         if (ns::DeviceProfile::current().systemVersionFloat() < 8.0f && Common::getDeviceDirection()) {

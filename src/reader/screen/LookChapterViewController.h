@@ -37,6 +37,8 @@ class DataTask;
 class RequestOperation;
 }  // namespace net
 class AdsViewController;
+class AutoReadBookView;
+class AutoReadSettingView;
 class BookDetailModel;
 class ChapterModel;
 class LeiDianChapterModel;
@@ -422,4 +424,87 @@ private:
     std::vector<ns::ObserverToken> m_observerTokens;
     bool m_hasLeft = false;
     bool m_observersRegistered = false;
+
+    // ---- Auto-read ----
+    // A curtain (AutoReadBookView) over the page uncovers the next page line by line at the stored
+    // speed; at its foot it hands over to the next pair of pages, and after a chapter's last page
+    // the next chapter is read from the book folder or asked of the source 0.5 s later and the
+    // curtain goes on over it, until a stop or the end of the book. A tap in the middle of the page
+    // pauses it and slides up the speed panel (AutoReadSettingView); a second tap resumes.
+    //
+    // The session's isAutoRead is set while a curtain is in play (running or paused) and cleared
+    // between chapters. Auto-read keeps the screen awake with one idle-timer hold of its own from
+    // its start until a stop, a failed next chapter, the end of the book, leaving or destruction.
+    //
+    // While a pass runs, currentPage names the page being uncovered; the page being read below the
+    // line is the one before it, or, in the first pass of a newly loaded chapter (index 0), the
+    // previous chapter's last page.
+public:
+    // The font panel's auto-read button.
+    void openAutoRead();
+    void openAutoReadModel();
+    // Page i of the chapter on screen as the page shows it, rendered at the screen's scale in the
+    // page's size (the curtain's); neither the page index nor the page on screen changes.
+    gfx::ImagePtr getAutoReadGraphicsBeginImage(std::int64_t i);
+    // The curtain's line has passed its foot.
+    void autoReadPageEnd();
+    // Never sent by the curtain.
+    void autoReadChapterEnd() {}
+    // The panel's stop button, and a rotation of the pad while auto-read is on.
+    void closeAutoRead();
+    // After a chapter's last page: the next chapter 0.5 s later, or the end of the book.
+    void isReadNextChapter();
+    void autoReadNextChapter();
+    // Nothing shows the end-of-chapter prompt or calls these closings; they are kept whole.
+    void alertAutoReadNextChapter();
+    void closeAutoReadModel();
+    void closeAutoReadModel(bool complete);
+    void autoReadEndClose();
+    void autoReadSuspended();
+    // A tap in the middle of the page while auto-read is on: the speed panel up (the curtain
+    // paused) or down (the curtain resumed at the speed now stored).
+    void autoReadMenuTap();
+
+    const std::shared_ptr<AutoReadBookView>& autoReadBookView() const { return m_autoReadBookView; }
+    const std::shared_ptr<AutoReadSettingView>& autoReadView() const { return m_autoReadView; }
+    const gfx::ImagePtr& lastAutoReadViewBgImage() const { return m_lastAutoReadViewBgImage; }
+    bool autoReadIsComplte() const { return m_autoReadIsComplte; }
+    bool autoReadAlert() const { return m_autoReadAlert; }
+    const std::shared_ptr<ui::AlertView>& autoReadNextChapterAlert() const { return m_autoReadNextAlert; }
+    // Whether auto-read holds the screen awake now.
+    bool autoReadHoldsScreen() const { return m_autoReadHoldsScreen; }
+
+private:
+    // Answers the curtain and the panel for the screen (both hold their delegate weakly).
+    struct AutoReadRelay;
+
+    std::shared_ptr<AutoReadBookView> makeAutoReadCurtain(const gfx::Rect& origin);
+    void dropAutoReadPanel();
+    // Page `page` copied into the page on screen with the 0.3 s fade.
+    void showAutoReadPageInPlace(std::int64_t page);
+    void autoReadFolderChapter();
+    void autoReadOnlineChapter(const std::shared_ptr<ChapterStart>& before);
+    void autoReadAnswered(std::uint64_t generation,
+                          const std::shared_ptr<ChapterStart>& before,
+                          const std::string& body,
+                          bool failed);
+    // The new chapter on screen from its page 0, and the curtain going on over it.
+    void autoReadShowChapter(const std::u16string& text);
+    void holdScreenForAutoRead(bool hold);
+    void registerAutoReadObservers();
+    // Leaving or the background: the curtain stands still; leaving also ends the mode.
+    void stopAutoReadOnLeaving();
+
+    std::shared_ptr<AutoReadBookView> m_autoReadBookView;
+    std::shared_ptr<AutoReadSettingView> m_autoReadView;
+    gfx::ImagePtr m_lastAutoReadViewBgImage;
+    std::shared_ptr<ns::Timer> m_autoReadTimer;
+    std::shared_ptr<ui::AlertView> m_autoReadNextAlert;
+    std::shared_ptr<AutoReadRelay> m_autoReadRelay;
+    // The chapter on screen while its successor is being asked for.
+    std::shared_ptr<ChapterStart> m_autoReadAsked;
+    std::uint64_t m_autoReadAskedGeneration = 0;
+    bool m_autoReadIsComplte = false;
+    bool m_autoReadHoldsScreen = false;
+    bool m_autoReadObservers = false;
 };
