@@ -498,10 +498,14 @@ void DLViewController::open(const ui::IndexPath& indexPath, ShelfBookCell& cell)
     kit::HUD::show("加载图书...", kit::HUDMask::Clear);
     const std::shared_ptr<BookModel> book = booksList.at(static_cast<std::size_t>(indexPath.row));
     if (book->bookDownloadWebPath == "neizhiBooks") {
-        // Built-in books open through their own unpacking, which comes with its own step.
         bookNumber = indexPath.row;
         willUpdateBook = book;
-        kit::HUD::dismiss();
+        std::weak_ptr<DLViewController> weak = self();
+        ns::performAfterDelay(0.2, [weak] {
+            if (auto shelf = weak.lock()) {
+                shelf->openBookShop();
+            }
+        });
         return;
     }
     DataController::updateBookIsNew(cell.oneBook->bookName, cell.oneBook->BookAuthor, 0,
@@ -520,7 +524,10 @@ void DLViewController::open(const ui::IndexPath& indexPath, ShelfBookCell& cell)
     // Read from its book folder; the reader finds the position itself.
     reader->openShelfBook(book, false);
     reader->DLViewCellNo = indexPath;
+    flyCoverAndJump(indexPath, cell);
+}
 
+void DLViewController::flyCoverAndJump(const ui::IndexPath& indexPath, ShelfBookCell& cell) {
     ui::View* navigation = navigationView();
     const gfx::ImagePtr cover = cell.bookImage->image();
     m_flipImageView = std::make_shared<ui::ImageView>(

@@ -196,6 +196,28 @@ public:
     // The source-change question, which nothing asks.
     void againDownLoadBook();
 
+    // ----- Built-in books -----
+    // A built-in book keeps its chapters as one archive "<name>.zip" in its book folder. Its first
+    // opening unpacks the archive, moves the catalogue and the chapter files (renumbered 0.txt,
+    // 1.txt, ... in catalogue order) into Library/UnzippedTxt/<name> and writes the chapter count
+    // on its row; every opening then reads the book from there. Nothing named by the archive, the
+    // catalogue or the book's name is written outside those two folders.
+    //
+    // Queues the opening of `willUpdateBook` (the tapped built-in row, its shelf index in
+    // `bookNumber`) on the main queue.
+    void openBookShop();
+    // Unpacks `book`'s archive into its book folder and lays out its unpacked folder.
+    void UnzipOpenFileBookZip(const std::shared_ptr<BookModel>& book);
+    // Reads the catalogue of `willUpdateBook`'s book folder into `chapters` and `chapterDics`; false
+    // when it cannot be read or lists no chapter.
+    bool getChapterNameList();
+    // Moves the chapter file `fileName` of the book folder into the unpacked folder as "<n>.txt", n
+    // the first position of `chapterName` in `chapters`.
+    void rename(const std::string& fileName, const std::string& chapterName);
+    void hudDismiss();
+    // Library/UnzippedTxt/<name>, or nothing for a name that cannot be a folder name.
+    static std::optional<std::string> unzippedFolder(const std::string& bookName);
+
 private:
     std::shared_ptr<DLViewController> self();
     void reloadShelf();
@@ -209,6 +231,10 @@ private:
                         const std::string& data,
                         const std::optional<net::Error>& error);
     void open(const ui::IndexPath& indexPath, ShelfBookCell& cell);
+    // The cover of `cell` set up to fly to full screen for `willUpdateBook`, and `jump` 0.1 s later.
+    void flyCoverAndJump(const ui::IndexPath& indexPath, ShelfBookCell& cell);
+    // The opening step of a built-in book after its archive was looked at.
+    void openBuiltInBook();
     void rotated();
     ui::View* navigationView();
 

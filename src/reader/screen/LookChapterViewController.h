@@ -241,6 +241,27 @@ public:
     // The count whose value minus 1 is the page holding stored position w.
     std::int64_t inThepage(std::int64_t w) const;
 
+    // ---- Change of source, forum page and share ----
+    // Presents the change-of-source list for the chapter on screen, in a navigation controller of
+    // its own. The sites tried are kept only while the chapter is the one whose source was changed.
+    void changeBookSource();
+    // The list's choice `chapter` (a first-service chapter dictionary): remembered for the run as
+    // the book's changed chapter, and the chapter on screen loaded again from it, on its first page.
+    void changeSourceData(const ns::Value& chapter);
+    // Opens the book's forum page in the in-app web page screen.
+    void bookTieBa();
+    // The forum page of a book: its address (the name and "小说" escaped as a query value) and title.
+    static std::string forumAddress(const std::string& bookName);
+    static std::string forumTitle(const std::string& bookName);
+    struct ShareContent {
+        std::string text;
+        gfx::ImagePtr image;
+    };
+    // The recommendation text with the store link, and the cover (or the opener's image).
+    ShareContent shareContent() const;
+    // The share action: composes the text and the image and drops them; nothing is sent.
+    void shareBook(ui::Button* sender);
+
     // ---- State, for the menus and tests ----
     const std::vector<std::string>& chapters() const { return m_chapters; }
     const std::map<std::string, std::string>& chapterDics() const { return m_chapterDics; }
@@ -371,6 +392,11 @@ private:
     // The running chapter request ends; its completion will find itself outdated.
     void cancelChapterRequest();
     void addTransition(bool next, bool directionless);
+
+    // Change of source: the list's delegate, handing its choice to the screen while it exists.
+    class SourceChoiceDelegate;
+    std::string chapterNameOnScreen() const;
+    std::shared_ptr<SourceChoiceDelegate> m_sourceChoiceDelegate;
 
     // ---- Working state ----
     std::shared_ptr<BookModel> m_bookModel;

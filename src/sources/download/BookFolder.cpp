@@ -14,6 +14,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/FileOperations.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/PathSafety.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Strings.h"
 #include "sources/text/ChapterText.h"
@@ -33,36 +34,6 @@ constexpr const char* kUnzippedFolderName = "UnzippedTxt";
 
 bool isContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// `inner` resolved lies strictly below `outer` resolved.
-bool liesStrictlyInside(const std::string& inner, const std::string& outer) {
-    std::error_code error;
-    const fs::path resolvedInner = fs::weakly_canonical(fs::path(inner), error);
-    if (error) {
-        return false;
-    }
-    const fs::path resolvedOuter = fs::weakly_canonical(fs::path(outer), error);
-    if (error) {
-        return false;
-    }
-    auto innerPart = resolvedInner.begin();
-    for (auto outerPart = resolvedOuter.begin(); outerPart != resolvedOuter.end(); ++outerPart) {
-        if (outerPart->empty()) {
-            continue;  // the trailing "" of a path that ends in "/"
-        }
-        if (innerPart == resolvedInner.end() || *innerPart != *outerPart) {
-            return false;
-        }
-        ++innerPart;
-    }
-    // Something below the outer folder must remain, and it must not be "" (the folder itself).
-    for (; innerPart != resolvedInner.end(); ++innerPart) {
-        if (!innerPart->empty()) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // "<digits>.txt" followed by the download mark: what an interrupted chapter answer leaves.
@@ -238,7 +209,7 @@ std::string BookFolder::coverPath() const {
 }
 
 bool BookFolder::isInsideDownloads() const {
-    return liesStrictlyInside(m_path, downloadsDirectory());
+    return ns::liesStrictlyInside(m_path, downloadsDirectory());
 }
 
 // ---- Writing ----
@@ -452,7 +423,7 @@ bool BookFolder::remove() const {
     const bool removed = files.removeItem(m_path);
     const std::string cover = coverPath();
     const std::string covers = ns::appendingPathComponent(ns::libraryDirectory(), "BooksPics");
-    if (liesStrictlyInside(cover, covers) && files.exists(cover) && !files.isDirectory(cover)) {
+    if (ns::liesStrictlyInside(cover, covers) && files.exists(cover) && !files.isDirectory(cover)) {
         files.removeItem(cover);
     }
     return removed;

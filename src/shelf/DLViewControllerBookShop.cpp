@@ -1,0 +1,235 @@
+// Built-in books: the archive unpacked once into a folder of its own, then opened like any book.
+#include <algorithm>
+
+#include "core/Common.h"
+#include "core/DataController.h"
+#include "core/DebugLog.h"
+#include "core/MainStoryboard.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/PathSafety.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/foundation/ZipArchive.h"
+#include "platform/kit/HUD.h"
+#include "shelf/DLViewController.h"
+#include "sources/download/BookFolder.h"
+
+namespace {
+
+constexpr const char* kUnzippedFolder = "UnzippedTxt";
+
+// The absolute book folder of a row, when it lies inside the library folder.
+std::optional<std::string> bookFolderOf(const BookModel& book) {
+    const std::string folder = Common::saveBookPath(book.bookDownloadLocalPath);
+    if (!ns::liesStrictlyInside(folder, ns::libraryDirectory())) {
+        DebugLog("book folder outside the library: %@", folder);
+        return std::nullopt;
+    }
+    return folder;
+}
+
+// Creates the unpacked folder when missing; false when it cannot be made.
+bool ensureFolder(const std::string& folder) {
+    if (ns::FileManager::defaultManager().createDirectory(folder, ns::Intermediates::Yes)) {
+        return true;
+    }
+    DebugLog("Create downloadDir ERROR:%@", "the folder could not be created");
+    DebugLog("picDir Path:%@", folder);
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> DLViewController::unzippedFolder(const std::string& bookName) {
+    if (!ns::isSafePathComponent(bookName)) {
+        DebugLog("book name unfit for a folder: %@", bookName);
+        return std::nullopt;
+    }
+    return ns::appendingPathComponent(ns::appendingPathComponent(ns::libraryDirectory(), kUnzippedFolder),
+                                      bookName);
+}
+
+void DLViewController::hudDismiss() {
+    kit::HUD::dismiss();
+}
+
+void DLViewController::openBookShop() {
+    std::weak_ptr<DLViewController> weak = self();
+    ns::RunLoop::main().post([weak] {
+        if (auto shelf = weak.lock()) {
+            shelf->openBuiltInBook();
+        }
+    });
+}
+
+void DLViewController::openBuiltInBook() {
+    const std::shared_ptr<BookModel> tapped = willUpdateBook;
+    if (!tapped) {
+        hudDismiss();
+        return;
+    }
+    const std::optional<std::string> unpacked = unzippedFolder(tapped->bookName);
+    if (!unpacked) {
+        hudDismiss();
+        return;
+    }
+    if (ns::FileManager::defaultManager().isDirectory(*unpacked)) {
+        DebugLog("已经解压了，兄弟可以阅读了");
+    } else {
+        DebugLog("没有解压开始解压");
+        UnzipOpenFileBookZip(tapped);
+    }
+
+    // The row again, with the counts the unpacking wrote.
+    willUpdateBook =
+        DataController::getABookDataFromDL(tapped->bookName, tapped->BookAuthor, tapped->bookSource);
+    if (!willUpdateBook || willUpdateBook->bookDownloadStatus == 0) {
+        // Nothing to open: the loading message must not stay up over the shelf.
+        willUpdateBook = tapped;
+        hudDismiss();
+        return;
+    }
+
+    lookChapterViewController = std::dynamic_pointer_cast<LookChapterViewController>(
+        mainStoryboard().instantiate(LookChapterViewController::kSceneIdentifier));
+    LookChapterViewController* reader = lookChapterViewController.get();
+    if (!reader) {
+        hudDismiss();
+        return;
+    }
+    reader->openShelfBook(willUpdateBook, true);
+    reader->bookPath = ns::format("/%@/%@", kUnzippedFolder, willUpdateBook->bookName);
+    DataController::updateBookIsNew(willUpdateBook->bookName, willUpdateBook->BookAuthor, 0,
+                                    tapped->bookSource);
+
+    if (flipImageView() && flipImageView()->superview()) {
+        // Another cover is on its way; this opening ends here.
+        hudDismiss();
+        return;
+    }
+    const ui::IndexPath path{0, static_cast<int>(bookNumber)};
+    collectionView().layoutIfNeeded();
+    auto* cell = dynamic_cast<ShelfBookCell*>(collectionView().cellForItem(path));
+    if (!cell || !cell->oneBook) {
+        hudDismiss();
+        return;
+    }
+    reader->DLViewCellNo = path;
+    reader->bookName = cell->oneBook->bookName;
+    reader->bookAuthor = cell->oneBook->BookAuthor;
+    flyCoverAndJump(path, *cell);
+}
+
+void DLViewController::UnzipOpenFileBookZip(const std::shared_ptr<BookModel>& book) {
+    if (!book || !ns::isSafePathComponent(book->bookName)) {
+        return;
+    }
+    const std::optional<std::string> folder = bookFolderOf(*book);
+    if (!folder) {
+        return;
+    }
+    const std::string archivePath = *folder + ns::format("/%@.zip", book->bookName);
+    DebugLog("zip包路径 %@", archivePath);
+    std::unique_ptr<ns::ZipArchive> archive = ns::ZipArchive::open(archivePath);
+    DebugLog("strPath = %@", archive ? *folder : std::string());
+    if (!archive) {
+        return;
+    }
+    const ns::ZipArchive::Extraction extraction = archive->extractAll(*folder);
+    for (const std::string& refused : extraction.refused) {
+        DebugLog("archive entry refused: %@", refused);
+    }
+    if (!extraction.ok) {
+        return;
+    }
+    const std::optional<std::string> unpacked =
+        willUpdateBook ? unzippedFolder(willUpdateBook->bookName) : std::nullopt;
+    if (!unpacked) {
+        return;
+    }
+    ensureFolder(*unpacked);
+    if (!getChapterNameList()) {
+        archive->close();
+        return;
+    }
+
+    auto& files = ns::FileManager::defaultManager();
+    const std::string indexTarget = ns::appendingPathComponent(*unpacked, BookFolder::kIndexFileName);
+    if (!files.moveItem(ns::format("%@/index.txt", *folder), indexTarget)) {
+        DebugLog("移动index 时发生错误 不进行下面的操作");
+        return;
+    }
+    const auto count = static_cast<std::int64_t>(chapters.size());
+    DataController::updateBookDownloadStatus(book->bookPK, count, book->bookUpdateTime);
+    DataController::updateBookSubCount(book->bookPK, count);
+
+    for (const ns::Value& title : chapters) {
+        rename(chapterDics[title.stringValue()].stringValue(), title.stringValue());
+    }
+    for (const std::string& entry :
+         files.contentsOfDirectory(*unpacked).value_or(std::vector<std::string>{})) {
+        Common::addSkipBackupAttributeToItemAtURL(ns::format("%@/%@", *unpacked, entry));
+    }
+    archive->close();
+}
+
+bool DLViewController::getChapterNameList() {
+    const std::optional<std::string> folder = willUpdateBook ? bookFolderOf(*willUpdateBook) : std::nullopt;
+    DebugLog("index 路径 %@", folder.value_or(""));
+    const std::optional<std::string> text =
+        folder ? ns::readFile(ns::format("%@/index.txt", *folder)) : std::nullopt;
+    if (!text) {
+        // Takes down the loading message of the opening.
+        std::weak_ptr<DLViewController> weak = self();
+        ns::performAfterDelay(1.0, [weak] {
+            if (auto shelf = weak.lock()) {
+                shelf->hudDismiss();
+            }
+        });
+        DebugLog("open bookPath is fail %@", "the catalogue could not be read");
+        return false;
+    }
+    chapters.clear();
+    chapterDics = ns::Value::dictionary();
+    for (BookIndexRecord& record : BookFolder::recordsOf(*text)) {
+        chapters.emplace_back(record.title);
+        chapterDics.set(record.title, ns::Value(std::move(record.fileName)));
+    }
+    if (chapters.empty() || chapterDics.empty()) {
+        DebugLog("这本书没有章节");
+        return false;
+    }
+    return true;
+}
+
+void DLViewController::rename(const std::string& fileName, const std::string& chapterName) {
+    if (!willUpdateBook) {
+        return;
+    }
+    const std::optional<std::string> unpacked = unzippedFolder(willUpdateBook->bookName);
+    const std::optional<std::string> folder = bookFolderOf(*willUpdateBook);
+    if (!unpacked || !folder || !ensureFolder(*unpacked)) {
+        return;
+    }
+    const auto found = std::find_if(chapters.begin(), chapters.end(), [&](const ns::Value& title) {
+        return title.stringValue() == chapterName;
+    });
+    if (found == chapters.end()) {
+        return;
+    }
+    const auto n = static_cast<std::int64_t>(found - chapters.begin());
+    const std::string target = ns::appendingPathComponent(*unpacked, BookFolder::chapterFileName(n));
+    const std::string source = ns::format("%@/%@", *folder, fileName);
+    DebugLog("%@", source);
+    // A catalogue line names a file of this folder and nothing else.
+    if (!ns::isSafePathComponent(fileName) || !ns::liesStrictlyInside(source, *folder) ||
+        !ns::liesStrictlyInside(target, *unpacked)) {
+        DebugLog("Unable to move file: %@", "the name leaves its folder");
+        return;
+    }
+    if (!ns::FileManager::defaultManager().moveItem(source, target)) {
+        DebugLog("Unable to move file: %@", "the file could not be moved");
+    }
+}
