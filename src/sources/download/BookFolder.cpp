@@ -437,8 +437,8 @@ BookFolder::Removed BookFolder::removeShelfBook(std::string_view folderRelative,
     if (!folderRelative.empty()) {
         const std::string folder = Common::saveBookPath(std::string(folderRelative));
         const bool inside =
-            liesStrictlyInside(folder, downloadsDirectory()) ||
-            liesStrictlyInside(folder, ns::appendingPathComponent(library, kUnzippedFolderName));
+            ns::liesStrictlyInside(folder, downloadsDirectory()) ||
+            ns::liesStrictlyInside(folder, ns::appendingPathComponent(library, kUnzippedFolderName));
         if (inside) {
             removed.folder = files.removeItem(folder);
         } else {
@@ -448,7 +448,7 @@ BookFolder::Removed BookFolder::removeShelfBook(std::string_view folderRelative,
     if (!coverFileName.empty()) {
         const std::string covers = ns::appendingPathComponent(library, kCoversFolderName);
         const std::string cover = covers + "/" + std::string(coverFileName);
-        if (liesStrictlyInside(cover, covers) && files.exists(cover) && !files.isDirectory(cover)) {
+        if (ns::liesStrictlyInside(cover, covers) && files.exists(cover) && !files.isDirectory(cover)) {
             removed.cover = files.removeItem(cover);
         } else if (files.exists(cover)) {
             DebugLog("封面不在封面目录内，不删除: %@", std::string(coverFileName));
