@@ -452,17 +452,11 @@ TEST_F(CatalogueScreen, TheFirstServicesCatalogueHandsOnItsDictionaries) {
         auto read = reader().last();
         ASSERT_TRUE(read);
         const ReaderOpening& got = read->received;
-        EXPECT_EQ(got.currentChapter, c.chapter);
-        EXPECT_EQ(got.chapterDict, list.elementAt(static_cast<std::size_t>(c.chapter)));
-        EXPECT_EQ(got.chapterDicts, list);
-        EXPECT_TRUE(got.bookDetailSubDict.empty());
-        EXPECT_EQ(got.contentType, 1);
+        expectFirstServiceOpening(got, list, c.chapter, "http://m.site.test/book?gid=9");
         EXPECT_EQ(got.storing, c.subSort);
         EXPECT_EQ(got.bookAuthor, c.authorHandedOn);
         ASSERT_TRUE(got.onLineBookModel);
-        EXPECT_EQ(got.onLineBookModel->bookSource, 1);
         EXPECT_EQ(got.onLineBookModel->BookAuthor, c.authorHandedOn);
-        EXPECT_EQ(got.onLineBookModel->bookDownloadWebPath, "http://m.site.test/book?gid=9");
         navigation().popToRootViewController(false);
         ui().pump();
     }

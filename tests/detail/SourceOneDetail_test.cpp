@@ -274,16 +274,10 @@ TEST_F(SourceOneActionsTest, ReadLatestChapterAndCatalogueHandOnTheAnswersChapte
         auto read = reader().last();
         ASSERT_TRUE(read);
         const ReaderOpening& got = read->received;
-        EXPECT_EQ(got.currentChapter, p.opens);
-        EXPECT_EQ(got.chapterDict, group.elementAt(static_cast<std::size_t>(p.opens)));
-        EXPECT_EQ(got.chapterDicts, group);
-        EXPECT_EQ(got.contentType, 1);
+        expectFirstServiceOpening(got, group, p.opens, screen->detailListUrl);
         EXPECT_EQ(got.bookName, "开书名");
         EXPECT_EQ(got.bookAuthor, m_book->author);
         EXPECT_EQ(got.shareImage, screen->bookCoverImageView->image());
-        ASSERT_TRUE(got.onLineBookModel);
-        EXPECT_EQ(got.onLineBookModel->bookSource, 1);
-        EXPECT_EQ(got.onLineBookModel->bookDownloadWebPath, screen->detailListUrl);
         EXPECT_EQ(navigation().topViewController(), read.get());
         navigation().popViewController(false);
         ui().pump();
