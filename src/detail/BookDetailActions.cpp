@@ -21,11 +21,6 @@ std::string removingAll(std::string text, const std::string& part) {
     return text;
 }
 
-// The answer's text for a key: strings as they are, numbers in their description, else "".
-std::string textOf(const ns::Value& value) {
-    return value.isString() || value.isNumber() ? value.stringValue() : "";
-}
-
 }  // namespace
 
 BookDetailViewController::~BookDetailViewController() {
@@ -37,11 +32,11 @@ std::shared_ptr<BookDetailViewController> BookDetailViewController::self() {
 }
 
 std::string BookDetailViewController::answerTitle() const {
-    return textOf(bookDetailDict["data"]["title"]);
+    return text("title").value_or("");
 }
 
 std::string BookDetailViewController::answerAuthor() const {
-    return textOf(bookDetailDict["data"]["author"]);
+    return text("author").value_or("");
 }
 
 std::string BookDetailViewController::shelfAuthor() const {
