@@ -330,6 +330,15 @@ TEST_F(SourceOneActionsTest, ANewCacheShelvesTheBookOnceWithTheAnswerAsItsCatalo
     EXPECT_TRUE(screen->btnHuanCunload->isEnabled());
     ASSERT_EQ(kit::Toast::history().size(), 1u);
     EXPECT_EQ(kit::Toast::history()[0].text, BookCaching::kStarted);
+    // Drawn grey, beside a read button in the normal style.
+    ui().wait(0.6);
+    const gfx::ImagePtr shot = ui().screenshot();
+    auto leftEdge = [&](ui::Button* button) {
+        const gfx::Rect r = button->convertRectToView(button->bounds(), nullptr);
+        return UiDriver::pixelAt(shot, {r.x() + 4, r.midY()});
+    };
+    EXPECT_TRUE(UiDriver::near(leftEdge(screen->btnHuanCunload), gfx::Color::gray(0.5), 0.05));
+    EXPECT_FALSE(UiDriver::near(leftEdge(screen->btnReadBook), gfx::Color::gray(0.5), 0.05));
 
     ASSERT_EQ(queue().size(), 2u);
     auto task = queue().tasks()[1];
