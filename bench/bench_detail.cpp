@@ -149,16 +149,22 @@ struct CatalogueScene {
     std::shared_ptr<ui::NavigationController> navigation;
     std::shared_ptr<MuLuTableViewController> screen;
 
-    explicit CatalogueScene(const ChapterList& chapters) {
+    explicit CatalogueScene(const ChapterList& chapters) : CatalogueScene("yiSouMuLuTableViewController") {
+        screen->bookDetailChapterArry = chapters;
+    }
+    // The first service's catalogue, its chapters the dictionaries of its detail answer.
+    explicit CatalogueScene(const ns::Value& chapterDicts)
+        : CatalogueScene(MuLuTableViewController::kSourceOneScene) {
+        screen->bookDetailSubDict = chapterDicts;
+    }
+    explicit CatalogueScene(const char* scene) {
         ns::UserDefaults::standard().setInteger("subSort", 0);
         navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
         ui::Display::commit();
         ui::Renderer::renderScreen(2);
-        screen = std::dynamic_pointer_cast<MuLuTableViewController>(
-            mainStoryboard().instantiate("yiSouMuLuTableViewController"));
-        screen->bookDetailChapterArry = chapters;
+        screen = std::dynamic_pointer_cast<MuLuTableViewController>(mainStoryboard().instantiate(scene));
         screen->bookName = "三千章长篇";
     }
     void push() {
@@ -178,21 +184,49 @@ const ChapterList& catalogueChapters() {
     return chapters;
 }
 
-void BM_CatalogueNewestFirstToFrame(benchmark::State& state) {
+// The first service's 20,000 chapter dictionaries.
+const ns::Value& firstServiceChapters() {
+    static const ns::Value chapters = [] {
+        ns::Value list = ns::Value::array();
+        for (int i = 1; i <= 20000; ++i) {
+            const std::string n = std::to_string(i);
+            list.append(ns::Value::dictionary({{"text", "第" + n + "章"},
+                                               {"href", "http://www.site.test/book/" + n + ".html"},
+                                               {"cid", n},
+                                               {"index", n}}));
+        }
+        return list;
+    }();
+    return chapters;
+}
+
+template <class Chapters>
+void pushNewestFirst(benchmark::State& state, const Chapters& chapters) {
     setUp();
     for (auto _ : state) {
         state.PauseTiming();
         {
-            CatalogueScene scene(catalogueChapters());
+            CatalogueScene scene(chapters);
             state.ResumeTiming();
             scene.push();
             state.PauseTiming();
         }
         state.ResumeTiming();
     }
+}
+
+void BM_CatalogueNewestFirstToFrame(benchmark::State& state) {
+    pushNewestFirst(state, catalogueChapters());
     state.SetLabel("20,000 chapters, newest first: push to the first frame at 2x (target 16 ms)");
 }
 BENCHMARK(BM_CatalogueNewestFirstToFrame)->Unit(benchmark::kMillisecond);
+
+void BM_FirstServiceCatalogueNewestFirstToFrame(benchmark::State& state) {
+    pushNewestFirst(state, firstServiceChapters());
+    state.SetLabel(
+        "the first service's 20,000 dictionaries, newest first: push to the first frame (target 16 ms)");
+}
+BENCHMARK(BM_FirstServiceCatalogueNewestFirstToFrame)->Unit(benchmark::kMillisecond);
 
 void BM_CatalogueOrderSwitchToFrame(benchmark::State& state) {
     setUp();

@@ -75,6 +75,23 @@ std::optional<BookCaching::RequestedBook> BookCaching::requestedBook(const ns::N
     return book;
 }
 
+std::optional<std::string> BookCaching::finishedBook(const ns::Notification& notification) {
+    const auto* object = std::any_cast<ns::Value>(&notification.object);
+    if (!object) {
+        return std::nullopt;
+    }
+    if (notification.name == NetWork::kBookUpdateFinishedNotification) {
+        if (!object->isString() && !object->isNumber()) {
+            return std::nullopt;
+        }
+        return object->stringValue();
+    }
+    if (!object->isArray() || object->count() == 0) {
+        return std::nullopt;
+    }
+    return object->elementAt(0).stringValue();
+}
+
 kit::ToastOptions BookCaching::options(const std::string& message) {
     kit::ToastOptions options;
     options.text = message;

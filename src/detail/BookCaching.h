@@ -97,6 +97,9 @@ public:
         std::string author;
     };
     static std::optional<RequestedBook> requestedBook(const ns::Notification& notification);
+    // The book a finish notice of the engine names: [name, author] for a download, the plain name
+    // for an update; nothing for an object of another form.
+    static std::optional<std::string> finishedBook(const ns::Notification& notification);
 
     // The cover of a new cache: `cover`, else the image at `coverUrl` (fetched within kCoverTimeout),
     // else the placeholder "book_Cover".

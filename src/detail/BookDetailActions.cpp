@@ -21,11 +21,6 @@ std::string removingAll(std::string text, const std::string& part) {
     return text;
 }
 
-// The answer's text for a key: strings as they are, numbers in their description, else "".
-std::string textOf(const ns::Value& value) {
-    return value.isString() || value.isNumber() ? value.stringValue() : "";
-}
-
 }  // namespace
 
 BookDetailViewController::~BookDetailViewController() {
@@ -37,11 +32,11 @@ std::shared_ptr<BookDetailViewController> BookDetailViewController::self() {
 }
 
 std::string BookDetailViewController::answerTitle() const {
-    return textOf(bookDetailDict["data"]["title"]);
+    return text("title").value_or("");
 }
 
 std::string BookDetailViewController::answerAuthor() const {
-    return textOf(bookDetailDict["data"]["author"]);
+    return text("author").value_or("");
 }
 
 std::string BookDetailViewController::shelfAuthor() const {
@@ -52,33 +47,17 @@ std::string BookDetailViewController::shelfAuthor() const {
 void BookDetailViewController::connectActions() {
     std::weak_ptr<BookDetailViewController> weak = self();
     auto& center = ns::NotificationCenter::defaultCenter();
-    // A finished download names [book name, author]; a finished update the name alone.
-    center.addObserverForName(
-        NetWork::kBookDownloadFinishedNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification& notification) {
-            if (auto screen = weak.lock()) {
-                const auto* object = std::any_cast<ns::Value>(&notification.object);
-                std::optional<std::string> name;
-                if (object && object->isArray() && object->count() > 0) {
-                    name = textOf(object->elementAt(0));
+    for (const auto& [name, note] : {std::pair{NetWork::kBookDownloadFinishedNotification, "下载完成"},
+                                     std::pair{NetWork::kBookUpdateFinishedNotification, "更新完成"}}) {
+        center.addObserverForName(
+            name, ns::NotificationCenter::Queue::Main,
+            [weak, note = note](const ns::Notification& notification) {
+                if (auto screen = weak.lock()) {
+                    screen->afterFinishNotice(note, BookCaching::finishedBook(notification));
                 }
-                screen->afterFinishNotice("下载完成", name);
-            }
-        },
-        self());
-    center.addObserverForName(
-        NetWork::kBookUpdateFinishedNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification& notification) {
-            if (auto screen = weak.lock()) {
-                const auto* object = std::any_cast<ns::Value>(&notification.object);
-                std::optional<std::string> name;
-                if (object && (object->isString() || object->isNumber())) {
-                    name = object->stringValue();
-                }
-                screen->afterFinishNotice("更新完成", name);
-            }
-        },
-        self());
+            },
+            self());
+    }
     center.addObserver(self(), kDownloadRequestNotification, [weak](const ns::Notification& notification) {
         if (auto screen = weak.lock()) {
             screen->downloadOrUpdate(notification);

@@ -123,35 +123,17 @@ void DetailCollectionViewController::viewDidLoad() {
     // The finish notices hold the screen weakly: they end with it.
     auto& center = ns::NotificationCenter::defaultCenter();
     std::weak_ptr<DetailCollectionViewController> weak = self();
-    auto observeFinish = [&](const char* name, std::string note,
-                             std::optional<std::string> (*finishedName)(const ns::Value&)) {
+    for (const auto& [name, note] : {std::pair{NetWork::kBookDownloadFinishedNotification, "下载完成"},
+                                     std::pair{NetWork::kBookUpdateFinishedNotification, "更新完成"}}) {
         center.addObserverForName(
             name, ns::NotificationCenter::Queue::Main,
-            [weak, note, finishedName](const ns::Notification& notification) {
-                auto screen = weak.lock();
-                if (!screen) {
-                    return;
+            [weak, note = std::string(note)](const ns::Notification& notification) {
+                if (auto screen = weak.lock()) {
+                    screen->afterFinishNotice(note, BookCaching::finishedBook(notification));
                 }
-                const auto* object = std::any_cast<ns::Value>(&notification.object);
-                screen->afterFinishNotice(note, object ? finishedName(*object) : std::nullopt);
             },
             self());
-    };
-    // A finished download names [book name, author]; a finished update the name alone.
-    observeFinish(NetWork::kBookDownloadFinishedNotification, "下载完成",
-                  [](const ns::Value& object) -> std::optional<std::string> {
-                      if (!object.isArray() || object.count() == 0) {
-                          return std::nullopt;
-                      }
-                      return object.elementAt(0).stringValue();
-                  });
-    observeFinish(NetWork::kBookUpdateFinishedNotification, "更新完成",
-                  [](const ns::Value& object) -> std::optional<std::string> {
-                      if (!object.isString() && !object.isNumber()) {
-                          return std::nullopt;
-                      }
-                      return object.stringValue();
-                  });
+    }
     center.addObserver(self(), m_member.downloadRequestNotification,
                        [weak](const ns::Notification& notification) {
                            if (auto screen = weak.lock()) {

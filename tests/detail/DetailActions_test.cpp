@@ -452,17 +452,11 @@ TEST_F(CatalogueScreen, TheFirstServicesCatalogueHandsOnItsDictionaries) {
         auto read = reader().last();
         ASSERT_TRUE(read);
         const ReaderOpening& got = read->received;
-        EXPECT_EQ(got.currentChapter, c.chapter);
-        EXPECT_EQ(got.chapterDict, list.elementAt(static_cast<std::size_t>(c.chapter)));
-        EXPECT_EQ(got.chapterDicts, list);
-        EXPECT_TRUE(got.bookDetailSubDict.empty());
-        EXPECT_EQ(got.contentType, 1);
+        expectFirstServiceOpening(got, list, c.chapter, "http://m.site.test/book?gid=9");
         EXPECT_EQ(got.storing, c.subSort);
         EXPECT_EQ(got.bookAuthor, c.authorHandedOn);
         ASSERT_TRUE(got.onLineBookModel);
-        EXPECT_EQ(got.onLineBookModel->bookSource, 1);
         EXPECT_EQ(got.onLineBookModel->BookAuthor, c.authorHandedOn);
-        EXPECT_EQ(got.onLineBookModel->bookDownloadWebPath, "http://m.site.test/book?gid=9");
         navigation().popToRootViewController(false);
         ui().pump();
     }
@@ -708,63 +702,23 @@ TEST_F(DetailActions, ShelfBookBranches) {
     const std::string name = recordName(screen->bookModel());
     const std::string writer = author(screen->bookModel());
     const std::int64_t n = static_cast<std::int64_t>(screen->bookChapterListArry().size());
-    const std::string key = NetWork::downloadKey(name, writer, leiDian.code);
-    struct Case {
-        const char* what;
-        std::int64_t fetched;
-        std::int64_t storedCount;
-        bool keyQueued;
-        bool readerInFront;
-        CacheOutcome outcome;
-        std::optional<std::int64_t> downLoadType;
-        bool toast;
-    };
-    const std::vector<Case> cases = {
-        {"nothing fetched", 0, n, false, false, CacheOutcome::Queued, 0, false},
-        {"nothing fetched, reader in front", 0, n, false, true, CacheOutcome::Queued, 0, true},
-        {"nothing fetched, queued", 0, n, true, true, CacheOutcome::AlreadyQueued, std::nullopt, true},
-        {"catalogue grew", 3, n - 1, false, false, CacheOutcome::Queued, 1, false},
-        {"catalogue grew, queued", 3, n - 1, true, false, CacheOutcome::AlreadyQueued, std::nullopt, false},
-        {"no change", 3, n, false, false, CacheOutcome::NoUpdate, std::nullopt, false},
-        {"stopped part-way, no change", 1, n, false, true, CacheOutcome::NoUpdate, std::nullopt, false},
+    const std::vector<ShelfBranch> cases = {
+        {"nothing fetched", 0, n, false, false, CacheOutcome::Queued, 0, nullptr},
+        {"nothing fetched, reader in front", 0, n, false, true, CacheOutcome::Queued, 0, "墨页试读开始下载"},
+        {"nothing fetched, queued", 0, n, true, true, CacheOutcome::AlreadyQueued, std::nullopt,
+         "墨页试读开始下载"},
+        {"catalogue grew", 3, n - 1, false, false, CacheOutcome::Queued, 1, nullptr},
+        {"catalogue grew, queued", 3, n - 1, true, false, CacheOutcome::AlreadyQueued, std::nullopt, nullptr},
+        {"no change", 3, n, false, false, CacheOutcome::NoUpdate, std::nullopt, nullptr},
+        {"stopped part-way, no change", 1, n, false, true, CacheOutcome::NoUpdate, std::nullopt, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto shelf = std::make_shared<BookModel>();
-        shelf->bookName = name;
-        shelf->BookAuthor = writer;
-        shelf->bookSource = leiDian.code;
-        shelf->bookDownloadLocalPath = "BooksDownloads/shelf20160101000000";
-        shelf->bookSubCount = c.storedCount;
-        const std::int64_t pk = DataController::addDL(*shelf);
-        ASSERT_GT(pk, 0);
-        DataController::updateBookDownloadStatus(pk, c.fetched, 0);
-        holdQueue();
-        if (c.keyQueued) {
-            queue().setKeys({"排队中_某人_5", key});
-        }
-        app().delegate().appState().session().setCurrentviewType(c.readerInFront ? ViewType::Reader
-                                                                                 : ViewType::Detail);
-        kit::Toast::reset();
-        kit::HUD::clearHistory();
-
+        const std::int64_t pk = prepareShelfBranch(c, name, writer, leiDian.code);
         screen->downLoadBtnAction(nullptr);
         EXPECT_EQ(screen->lastCacheResult.outcome, c.outcome);
         EXPECT_EQ(screen->PK, pk);
-        EXPECT_EQ(kit::Toast::history().size(), c.toast ? 1u : 0u);
-        if (c.toast) {
-            EXPECT_EQ(kit::Toast::history()[0].text, "墨页试读开始下载");
-        }
-        EXPECT_EQ(queue().size(), c.downLoadType ? 2u : 1u);
-        if (c.downLoadType) {
-            auto task = queue().tasks().back();
-            EXPECT_EQ(task->downLoadType, *c.downLoadType);
-            EXPECT_EQ(task->bookPK, pk);
-            EXPECT_EQ(task->bookDownloadLocalPath, shelf->bookDownloadLocalPath);
-        }
-        const bool noUpdateShown =
-            !kit::HUD::history().empty() && kit::HUD::history().back().text == "暂无更新";
-        EXPECT_EQ(noUpdateShown, c.outcome == CacheOutcome::NoUpdate);
+        expectShelfBranch(c, pk);
         DataController::delDL(pk);
     }
 

@@ -12,10 +12,14 @@
 #include "SampleLibrary.h"
 #include "ServiceRole.h"
 #include "core/BookSource.h"
+#include "core/DataController.h"
+#include "detail/BookCaching.h"
 #include "detail/DetailCollectionViewController.h"
 #include "detail/DetailMember.h"
 #include "platform/kit/HUD.h"
+#include "platform/kit/Toast.h"
 #include "platform/ui/NavigationController.h"
+#include "sources/NetWork.h"
 #include "support/RunLoopWait.h"
 #include "support/ScreensApp.h"
 #include "support/ServicesFixture.h"
@@ -36,6 +40,21 @@ inline const std::vector<DetailCase>& detailCases() {
     };
     return cases;
 }
+
+// One row of a shelf book's cache table: the book's row as the case has it, the queue, the screen
+// in front, and what the cache action does then.
+struct ShelfBranch {
+    const char* what;
+    std::int64_t fetched;
+    std::int64_t storedCount;
+    bool keyQueued;
+    bool readerInFront;
+    CacheOutcome outcome;
+    // The kind of the task queued; nothing when none is.
+    std::optional<std::int64_t> downLoadType;
+    // The toast shown; nullptr for none.
+    const char* toast;
+};
 
 class DetailFixture : public ::testing::Test {
 public:
@@ -139,6 +158,51 @@ public:
     }
 
     DownloadQueue& queue() { return app().delegate().appState().downloads(); }
+
+    // Puts the book on the shelf as the case has it (fetched and stored counts, a folder path),
+    // holds the queue with the book's key in it when the case queues it, sets the screen in front,
+    // and empties the message histories; the row's id.
+    std::int64_t prepareShelfBranch(const ShelfBranch& c,
+                                    const std::string& name,
+                                    const std::string& author,
+                                    std::int64_t source) {
+        BookModel shelf;
+        shelf.bookName = name;
+        shelf.BookAuthor = author;
+        shelf.bookSource = source;
+        shelf.bookDownloadLocalPath = kShelfBranchPath;
+        shelf.bookSubCount = c.storedCount;
+        const std::int64_t pk = DataController::addDL(shelf);
+        EXPECT_GT(pk, 0);
+        DataController::updateBookDownloadStatus(pk, c.fetched, 0);
+        holdQueue();
+        if (c.keyQueued) {
+            queue().setKeys({"排队中_某人_5", NetWork::downloadKey(name, author, source)});
+        }
+        app().delegate().appState().session().setCurrentviewType(c.readerInFront ? ViewType::Reader
+                                                                                 : ViewType::Detail);
+        kit::Toast::reset();
+        kit::HUD::clearHistory();
+        return pk;
+    }
+    // The toast, the task queued behind the held one and "暂无更新", as the case expects.
+    void expectShelfBranch(const ShelfBranch& c, std::int64_t pk) {
+        EXPECT_EQ(kit::Toast::history().size(), c.toast ? 1u : 0u);
+        if (c.toast && !kit::Toast::history().empty()) {
+            EXPECT_EQ(kit::Toast::history()[0].text, c.toast);
+        }
+        EXPECT_EQ(queue().size(), c.downLoadType ? 2u : 1u);
+        if (c.downLoadType && queue().size() == 2) {
+            auto task = queue().tasks().back();
+            EXPECT_EQ(task->downLoadType, *c.downLoadType);
+            EXPECT_EQ(task->bookPK, pk);
+            EXPECT_EQ(task->bookDownloadLocalPath, kShelfBranchPath);
+        }
+        const bool noUpdateShown =
+            !kit::HUD::history().empty() && kit::HUD::history().back().text == "暂无更新";
+        EXPECT_EQ(noUpdateShown, c.outcome == CacheOutcome::NoUpdate);
+    }
+    static constexpr const char* kShelfBranchPath = "BooksDownloads/shelf20160101000000";
 
     static std::size_t foldersIn(const std::string& directory) {
         std::error_code error;

@@ -2,7 +2,10 @@
 
 // A recording stand-in registered under the reading screen's scene: the detail and catalogue tests
 // see what the reading screen would be handed without opening it.
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/MainStoryboard.h"
@@ -43,6 +46,22 @@ private:
     ui::Storyboard::Factory m_saved;
     std::vector<std::weak_ptr<RecordingReader>> m_made;
 };
+
+// What every opening of a first-service book carries: its chapter dictionaries `list`, entry
+// `chapter` of them as the chapter, no entries, the content type and the source 1, the web path.
+inline void expectFirstServiceOpening(const ReaderOpening& got,
+                                      const ns::Value& list,
+                                      std::int64_t chapter,
+                                      const std::string& webPath) {
+    EXPECT_EQ(got.currentChapter, chapter);
+    EXPECT_EQ(got.chapterDict, list.elementAt(static_cast<std::size_t>(chapter)));
+    EXPECT_EQ(got.chapterDicts, list);
+    EXPECT_TRUE(got.bookDetailSubDict.empty());
+    EXPECT_EQ(got.contentType, 1);
+    ASSERT_TRUE(got.onLineBookModel);
+    EXPECT_EQ(got.onLineBookModel->bookSource, 1);
+    EXPECT_EQ(got.onLineBookModel->bookDownloadWebPath, webPath);
+}
 
 // A fixture whose tests find the recording reader registered and the toast history empty.
 template <class Fixture>

@@ -274,16 +274,10 @@ TEST_F(SourceOneActionsTest, ReadLatestChapterAndCatalogueHandOnTheAnswersChapte
         auto read = reader().last();
         ASSERT_TRUE(read);
         const ReaderOpening& got = read->received;
-        EXPECT_EQ(got.currentChapter, p.opens);
-        EXPECT_EQ(got.chapterDict, group.elementAt(static_cast<std::size_t>(p.opens)));
-        EXPECT_EQ(got.chapterDicts, group);
-        EXPECT_EQ(got.contentType, 1);
+        expectFirstServiceOpening(got, group, p.opens, screen->detailListUrl);
         EXPECT_EQ(got.bookName, "开书名");
         EXPECT_EQ(got.bookAuthor, m_book->author);
         EXPECT_EQ(got.shareImage, screen->bookCoverImageView->image());
-        ASSERT_TRUE(got.onLineBookModel);
-        EXPECT_EQ(got.onLineBookModel->bookSource, 1);
-        EXPECT_EQ(got.onLineBookModel->bookDownloadWebPath, screen->detailListUrl);
         EXPECT_EQ(navigation().topViewController(), read.get());
         navigation().popViewController(false);
         ui().pump();
@@ -336,6 +330,15 @@ TEST_F(SourceOneActionsTest, ANewCacheShelvesTheBookOnceWithTheAnswerAsItsCatalo
     EXPECT_TRUE(screen->btnHuanCunload->isEnabled());
     ASSERT_EQ(kit::Toast::history().size(), 1u);
     EXPECT_EQ(kit::Toast::history()[0].text, BookCaching::kStarted);
+    // Drawn grey, beside a read button in the normal style.
+    ui().wait(0.6);
+    const gfx::ImagePtr shot = ui().screenshot();
+    auto leftEdge = [&](ui::Button* button) {
+        const gfx::Rect r = button->convertRectToView(button->bounds(), nullptr);
+        return UiDriver::pixelAt(shot, {r.x() + 4, r.midY()});
+    };
+    EXPECT_TRUE(UiDriver::near(leftEdge(screen->btnHuanCunload), gfx::Color::gray(0.5), 0.05));
+    EXPECT_FALSE(UiDriver::near(leftEdge(screen->btnReadBook), gfx::Color::gray(0.5), 0.05));
 
     ASSERT_EQ(queue().size(), 2u);
     auto task = queue().tasks()[1];
@@ -396,17 +399,7 @@ TEST_F(SourceOneActionsTest, ShelfBookBranches) {
     auto screen = openScreen("开书名");
     ASSERT_TRUE(screen->isShown());
     const std::int64_t n = 20;
-    struct Case {
-        const char* what;
-        std::int64_t fetched;
-        std::int64_t storedCount;
-        bool keyQueued;
-        bool readerInFront;
-        CacheOutcome outcome;
-        std::optional<std::int64_t> downLoadType;
-        const char* toast;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ShelfBranch> cases = {
         {"nothing fetched", 0, n, false, false, CacheOutcome::Queued, 0, nullptr},
         {"nothing fetched, reader in front", 0, n, false, true, CacheOutcome::Queued, 0, "开书名开始下载"},
         {"grown", 5, n - 2, false, true, CacheOutcome::Queued, 1, nullptr},
@@ -418,44 +411,16 @@ TEST_F(SourceOneActionsTest, ShelfBookBranches) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        BookModel shelf;
-        shelf.bookName = m_book->title;
-        shelf.BookAuthor = m_book->author;
-        shelf.bookSource = 1;
-        shelf.bookDownloadLocalPath = "BooksDownloads/shelf20160101000000";
-        shelf.bookSubCount = c.storedCount;
-        const std::int64_t pk = DataController::addDL(shelf);
-        ASSERT_GT(pk, 0);
-        DataController::updateBookDownloadStatus(pk, c.fetched, 0);
-        holdQueue();
-        if (c.keyQueued) {
-            queue().setKeys({"排队中_某人_5", key()});
-        }
-        app().delegate().appState().session().setCurrentviewType(c.readerInFront ? ViewType::Reader
-                                                                                 : ViewType::Detail);
-        kit::Toast::reset();
-        kit::HUD::clearHistory();
+        const std::int64_t pk = prepareShelfBranch(c, m_book->title, m_book->author, 1);
         const std::string title = screen->btnHuanCunload->currentTitle();
-
         screen->downBookBtnClick();
         EXPECT_EQ(screen->lastCacheResult.outcome, c.outcome);
         EXPECT_EQ(screen->PK, pk);
-        ASSERT_EQ(kit::Toast::history().size(), c.toast ? 1u : 0u);
-        if (c.toast) {
-            EXPECT_EQ(kit::Toast::history()[0].text, c.toast);
-        }
-        ASSERT_EQ(queue().size(), c.downLoadType ? 2u : 1u);
+        expectShelfBranch(c, pk);
         if (c.downLoadType) {
-            auto task = queue().tasks().back();
-            EXPECT_EQ(task->downLoadType, *c.downLoadType);
-            EXPECT_EQ(task->bookPK, pk);
-            EXPECT_EQ(task->bookDownloadLocalPath, shelf.bookDownloadLocalPath);
-            EXPECT_EQ(task->DownLoadInfoDic, screen->bookDetailDict);
+            EXPECT_EQ(queue().tasks().back()->DownLoadInfoDic, screen->bookDetailDict);
             EXPECT_TRUE(queue().containsKey(key()));
         }
-        const bool noUpdateShown =
-            !kit::HUD::history().empty() && kit::HUD::history().back().text == "暂无更新";
-        EXPECT_EQ(noUpdateShown, c.outcome == CacheOutcome::NoUpdate);
         // Re-downloads and updates leave the button as it was.
         EXPECT_EQ(screen->btnHuanCunload->currentTitle(), title);
         DataController::delDL(pk);

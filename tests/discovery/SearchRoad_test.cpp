@@ -82,6 +82,23 @@ int tapFirstSourceFiveRow(ScreensApp& app, SearchResultTableViewController& resu
     return index;
 }
 
+// The real detail page in front of the search tab, once its catalogue has come from the service;
+// nullptr when it is not there or the catalogue does not come.
+DetailCollectionViewController* loadedDetail(ScreensApp& app) {
+    auto* detail = dynamic_cast<DetailCollectionViewController*>(app.top(3));
+    if (!detail || !testsupport::runUntil([&] { return !detail->bookChapterListArry().empty(); }, 10)) {
+        ADD_FAILURE() << "no detail page with its catalogue";
+        return nullptr;
+    }
+    app.ui().pump();
+    detail->collectionView().layoutIfNeeded();
+    return detail;
+}
+
+DetailFirstCollectionViewCell* headOf(DetailCollectionViewController& detail) {
+    return dynamic_cast<DetailFirstCollectionViewCell*>(detail.collectionView().cellForItem({0, 0}));
+}
+
 bool hudShown(const std::string& text) {
     for (const auto& shown : kit::HUD::history()) {
         if (shown.text == text) {
@@ -133,12 +150,9 @@ TEST(SearchRoad, FromASourceFiveRowThroughReadingAndCachingToTheShelf) {
     ASSERT_NE(sample, nullptr);
 
     // The real detail screen, its catalogue read from the service.
-    auto* detail = dynamic_cast<DetailCollectionViewController*>(app.top(3));
+    auto* detail = loadedDetail(app);
     ASSERT_NE(detail, nullptr);
-    ASSERT_TRUE(testsupport::runUntil([&] { return !detail->bookChapterListArry().empty(); }, 10));
-    app.ui().pump();
-    detail->collectionView().layoutIfNeeded();
-    auto* head = dynamic_cast<DetailFirstCollectionViewCell*>(detail->collectionView().cellForItem({0, 0}));
+    auto* head = headOf(*detail);
     ASSERT_NE(head, nullptr);
 
     // Read: the reading screen shows the first chapter as the service has it.
@@ -214,12 +228,9 @@ TEST(SearchRoad, ABookReadFromTheResultsLeadsTheBrowseHistory) {
     const int index = tapFirstSourceFiveRow(app, *results);
     ASSERT_GE(index, 0);
     const std::string title = results->booksList[index].book["title"].stringValue();
-    auto* detail = dynamic_cast<DetailCollectionViewController*>(app.top(3));
+    auto* detail = loadedDetail(app);
     ASSERT_NE(detail, nullptr);
-    ASSERT_TRUE(testsupport::runUntil([&] { return !detail->bookChapterListArry().empty(); }, 10));
-    app.ui().pump();
-    detail->collectionView().layoutIfNeeded();
-    auto* head = dynamic_cast<DetailFirstCollectionViewCell*>(detail->collectionView().cellForItem({0, 0}));
+    auto* head = headOf(*detail);
     ASSERT_NE(head, nullptr);
     const std::string tocId = detail->openingIds()[0];
     ASSERT_TRUE(app.ui().tapView(head->btnReadBook()));
