@@ -409,8 +409,9 @@ TEST_F(ShelfEditTest, SheetsByBookKindAndButton) {
                     request.text.find("《 " + book.bookName + " 》不错，和我一块看看吧，下载地址 http://"),
                     0U);
                 EXPECT_NE(request.text.find("/cn/app/id"), std::string::npos);
-            } else if (const auto current = kit::HUD::current(); current && kit::HUD::isVisible()) {
-                outcome = current->text;
+            } else if (const auto shown = kit::HUD::history(); !shown.empty()) {
+                // The first message, not the one up now: a quick answer may already have replaced it.
+                outcome = shown.front().text;
             }
             const std::string expected = index == c.cancel ? "" : c.outcomes[static_cast<std::size_t>(index)];
             EXPECT_EQ(outcome, expected);
