@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <set>
 
 #include "core/AppSession.h"
 #include "core/Common.h"
@@ -66,14 +67,26 @@ bool samePixels(const gfx::ImagePtr& a, const gfx::ImagePtr& b) {
     return true;
 }
 
+// An image of its own with the same pixels.
+gfx::ImagePtr copyOf(const gfx::ImagePtr& image) {
+    auto copy = gfx::Image::blank(image->pixelWidth(), image->pixelHeight(), image->scale());
+    cairo_t* cr = cairo_create(copy->surface());
+    cairo_set_source_surface(cr, image->surface(), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return copy;
+}
+
 // The page images of the chapter on screen, as the screen renders them ("c0p2": chapter 0, page 2).
+// Copies are kept, so that the screen may draw into its own bitmaps again.
 struct PageImages {
     std::vector<std::pair<std::string, gfx::ImagePtr>> named;
 
     void addChapter(LookChapterViewController& screen) {
         for (std::int64_t i = 0; i < screen.totalPages(); ++i) {
             named.emplace_back("c" + std::to_string(screen.currentChapter) + "p" + std::to_string(i),
-                               screen.getAutoReadGraphicsBeginImage(i));
+                               copyOf(screen.getAutoReadGraphicsBeginImage(i)));
         }
     }
     std::string nameOf(const std::shared_ptr<const gfx::Image>& image) const {
@@ -272,10 +285,20 @@ TEST_F(AutoRead, PassAfterPassAcrossAChapter) {
     // The new chapter's first pass uncovers its page 0 over the last page read; the index stays 0.
     EXPECT_TRUE(autoReading());
     EXPECT_EQ(curtainState(screen, images), "0 c1p0/c0p2");
+    std::set<const gfx::Image*> bitmaps;
+    auto noteBitmaps = [&] {
+        bitmaps.insert(screen.autoReadBookView()->backgroundColor().pattern.get());
+        bitmaps.insert(screen.autoReadBookView()->currentWaterColor().pattern.get());
+    };
+    noteBitmaps();
     ASSERT_TRUE(runPass(screen));
     EXPECT_EQ(curtainState(screen, images), "1 c1p1/c1p0");
+    noteBitmaps();
     ASSERT_TRUE(runPass(screen));
     EXPECT_EQ(curtainState(screen, images), "2 c1p2/c1p1");
+    noteBitmaps();
+    // Page ends draw into the bitmaps the curtain has let go of.
+    EXPECT_LE(bitmaps.size(), 4u);
     ASSERT_TRUE(runPass(screen));
     EXPECT_EQ(curtainState(screen, images), "no curtain");
     EXPECT_EQ(screen.currentChapter, 1);
