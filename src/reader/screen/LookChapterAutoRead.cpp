@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/AppSession.h"
 #include "core/Common.h"
@@ -411,14 +412,14 @@ void LookChapterViewController::autoReadAnswered(std::uint64_t generation,
                                                  const std::string& body,
                                                  bool failed) {
     // A newer request, or a screen already left, makes this answer nothing.
-    if (generation != m_requestGeneration || m_hasLeft) {
+    const bool current = generation == m_requestGeneration && !m_hasLeft;
+    if (!current) {
         return;
     }
-    m_getBookChapterTask.reset();
     m_autoReadAsked.reset();
-    const SourceInfo* row = onlineSource();
+    m_getBookChapterTask.reset();
     std::optional<std::u16string> text;
-    if (!failed && row) {
+    if (const SourceInfo* row = onlineSource(); row && !failed) {
         const bool missing = contentType == 1 && chapter.isNull();
         text = missing ? ns::toUtf16(kShortMissingText) : autoReadText(body, *row);
     }
@@ -524,34 +525,29 @@ void LookChapterViewController::holdScreenForAutoRead(bool hold) {
 }
 
 void LookChapterViewController::registerAutoReadObservers() {
-    if (m_autoReadObservers) {
+    if (std::exchange(m_autoReadObservers, true)) {
         return;
     }
-    m_autoReadObservers = true;
-    auto& center = ns::NotificationCenter::defaultCenter();
-    auto owner = self();
-    std::weak_ptr<LookChapterViewController> weak = owner;
+    std::weak_ptr<LookChapterViewController> weak = self();
     // In the background the curtain stands still and the mode stays on; back in front it moves on
     // by itself, unless the speed panel had paused it.
-    m_observerTokens.push_back(center.addObserverForName(
-        ui::ApplicationDidEnterBackgroundNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
+    const std::pair<const char*, bool> notices[] = {{ui::ApplicationDidEnterBackgroundNotification, false},
+                                                    {ui::ApplicationDidBecomeActiveNotification, true}};
+    for (const auto& [name, resume] : notices) {
+        auto onNotice = [weak, resume = resume](const ns::Notification&) {
             auto screen = weak.lock();
-            if (screen && !screen->m_hasLeft && autoReadOn() && screen->m_autoReadBookView) {
-                screen->m_autoReadBookView->autoReadSuspended();
+            if (!screen || screen->m_hasLeft || !autoReadOn() || !screen->m_autoReadBookView) {
+                return;
             }
-        },
-        owner));
-    m_observerTokens.push_back(center.addObserverForName(
-        ui::ApplicationDidBecomeActiveNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
-            auto screen = weak.lock();
-            if (screen && !screen->m_hasLeft && autoReadOn() && screen->m_autoReadBookView &&
-                !screen->m_autoReadView) {
+            if (!resume) {
+                screen->m_autoReadBookView->autoReadSuspended();
+            } else if (!screen->m_autoReadView) {
                 screen->m_autoReadBookView->autoReadStart();
             }
-        },
-        owner));
+        };
+        m_observerTokens.push_back(ns::NotificationCenter::defaultCenter().addObserverForName(
+            name, ns::NotificationCenter::Queue::Main, onNotice, self()));
+    }
 }
 
 void LookChapterViewController::stopAutoReadOnLeaving() {

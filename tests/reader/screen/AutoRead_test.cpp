@@ -305,17 +305,18 @@ TEST_F(AutoRead, PassAfterPassAcrossAChapter) {
 }
 
 TEST_F(AutoRead, AStopShowsThePageBeingRead) {
+    // Passes run before the stop, and the chapter and page it shows.
     struct Case {
-        const char* what;
         int passes;
         std::int64_t chapter;
         std::int64_t page;
+        const char* what;
     };
     const Case cases[] = {
-        {"during the first pass", 0, 0, 0},
-        {"during the second pass", 1, 0, 1},
-        {"during a new chapter's first pass: its page 0", 2, 1, 0},
-        {"during a new chapter's second pass", 3, 1, 0},
+        {0, 0, 0, "during the first pass"},
+        {1, 0, 1, "during the second pass"},
+        {2, 1, 0, "during a new chapter's first pass: its page 0"},
+        {3, 1, 0, "during a new chapter's second pass"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
