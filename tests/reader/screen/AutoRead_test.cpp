@@ -659,3 +659,38 @@ TEST_F(AutoRead, TheEndOfChapterPromptAndTheOtherClosings) {
         reader_support::pageText(screen),
         ns::toUtf16(screen.paginater()->stringOfPage(static_cast<std::uint64_t>(screen.totalPages() - 1))));
 }
+
+TEST_F(AutoRead, TapsOnTheCurtain) {
+    auto& screen = open({kThreePages});
+    screen.openAutoRead();
+    auto curtain = screen.autoReadBookView();
+    ui().wait(0.5);
+    // The outer thirds turn no page, running or paused.
+    auto sideTaps = [&] {
+        ui().tap({340, 300});
+        ui().wait(0.4);
+        ui().tap({30, 300});
+        ui().wait(0.4);
+    };
+    sideTaps();
+    EXPECT_EQ(screen.currentPage(), 1);
+    EXPECT_TRUE(curtain->isAuto);
+
+    // The middle pauses and brings up the panel.
+    ui().tap({187, 300});
+    ui().wait(0.5);
+    auto panel = screen.autoReadView();
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(curtain->isAuto);
+    sideTaps();
+    EXPECT_EQ(screen.currentPage(), 1);
+    EXPECT_EQ(screen.autoReadView(), panel);
+
+    // Its stop button shows the page being read.
+    const gfx::Rect button = panel->btnStop->frame();
+    ui().tap({panel->frame().x() + button.midX(), panel->frame().y() + button.midY()});
+    ui().wait(0.5);
+    EXPECT_FALSE(autoReading());
+    EXPECT_EQ(screen.currentPage(), 0);
+    EXPECT_FALSE(curtain->superview());
+}
