@@ -694,3 +694,15 @@ TEST_F(AutoRead, TapsOnTheCurtain) {
     EXPECT_EQ(screen.currentPage(), 0);
     EXPECT_FALSE(curtain->superview());
 }
+
+TEST_F(AutoRead, AnEmptyCatalogueIsTheEndOfTheBook) {
+    auto& screen = open({kThreePages});
+    // An online book whose catalogue holds nothing.
+    screen.isLocalBookReading = false;
+    screen.bookDetailSubDict.clear();
+    screen.isReadNextChapter();
+    EXPECT_TRUE(hudSaid(kit::HUDKind::Warning, "已到本书最终页"));
+    EXPECT_TRUE(screen.autoReadIsComplte());
+    ui().wait(1);
+    EXPECT_EQ(screen.currentChapter, 0);
+}
