@@ -3,6 +3,8 @@
 // and drawn in the curtain's size), and one frame of the screen with the curtain mid-pass.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -28,8 +30,10 @@ namespace {
 // A shelf book of one long first-service chapter, open in a window on its first page.
 struct AutoReadBench {
     AutoReadBench() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "moye-autoread-XXXXXX").string();
-        home = mkdtemp(pattern.data());
+        // A home of the run's own: the user's settings and library stay untouched.
+        home =
+            (std::filesystem::temp_directory_path() / ("moye-autoread-" + std::to_string(getpid()))).string();
+        std::filesystem::create_directories(home);
         setenv("MOYE_HOME", home.c_str(), 1);
         ns::DeviceProfile::reset();
         ns::UserDefaults& settings = ns::UserDefaults::standard();
@@ -67,6 +71,12 @@ struct AutoReadBench {
         window->makeKeyAndVisible();
         window->setRootViewController(screen);
         ui::Display::commit();
+    }
+    // The screen goes while the text layer's shared buffers still exist.
+    void close() {
+        window->setRootViewController(nullptr);
+        screen.reset();
+        window.reset();
     }
     ~AutoReadBench() {
         std::error_code ignored;
@@ -128,9 +138,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // The screen goes while the text layer's shared buffers still exist.
-    bench().window->setRootViewController(nullptr);
-    bench().window.reset();
-    bench().screen.reset();
+    bench().close();
     return 0;
 }

@@ -1,6 +1,10 @@
 // Auto-read: the curtain that uncovers the next page by itself, the hand-over from page to page and
 // from chapter to chapter, the speed panel, and the ways the mode ends.
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "core/AppSession.h"
 #include "core/Common.h"
@@ -10,6 +14,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/Timer.h"
+#include "platform/gfx/Context.h"
 #include "platform/kit/HUD.h"
 #include "platform/net/DataTask.h"
 #include "platform/ui/AlertView.h"
@@ -60,6 +65,8 @@ namespace {
 constexpr double kPageFade = 0.3;
 constexpr double kTitleFade = 0.4;
 constexpr double kNextChapterDelay = 0.5;
+// The images in play: the two the curtain shows, the one kept for the next chapter, one being drawn.
+constexpr std::size_t kKeptPageImages = 4;
 
 AppSession* session() {
     AppState* state = AppState::current();
@@ -120,6 +127,33 @@ std::optional<std::u16string> autoReadText(const std::string& body, const Source
         return ns::toUtf16(LookChapterViewController::kShortMissingText);
     }
     return std::nullopt;
+}
+
+// A cleared bitmap of the page's size to draw a page image into: one of the kept buffers that no
+// curtain shows any more, else a new one kept for later. A page end then draws into memory already
+// in use instead of fresh pages of several megabytes, which the system would first have to map.
+std::shared_ptr<gfx::Image> pageCanvas(std::vector<std::shared_ptr<gfx::Image>>& kept,
+                                       gfx::Size size,
+                                       double scale) {
+    const int w = std::max(1, static_cast<int>(std::ceil(size.width * scale - 1e-9)));
+    const int h = std::max(1, static_cast<int>(std::ceil(size.height * scale - 1e-9)));
+    std::erase_if(kept, [&](const std::shared_ptr<gfx::Image>& image) {
+        return image->pixelWidth() != w || image->pixelHeight() != h || image->scale() != scale;
+    });
+    for (const auto& image : kept) {
+        if (image.use_count() == 1) {
+            cairo_t* cr = cairo_create(image->surface());
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+            return image;
+        }
+    }
+    auto image = gfx::Image::blank(w, h, scale);
+    if (image && kept.size() < kKeptPageImages) {
+        kept.push_back(image);
+    }
+    return image;
 }
 
 }  // namespace
@@ -196,7 +230,23 @@ gfx::ImagePtr LookChapterViewController::getAutoReadGraphicsBeginImage(std::int6
         return nullptr;
     }
     applyColours(*controller, true);
-    return ui::Renderer::renderToImage(*controller->view(), 0, false);
+    const ui::View& pageView = *controller->view();
+    const_cast<ui::View&>(pageView).layoutIfNeeded();
+    const double scale = ui::Screen::main().scale();
+    const gfx::Size size = pageView.bounds().size;
+    std::shared_ptr<gfx::Image> image = pageCanvas(m_autoReadImages, size, scale);
+    if (!image) {
+        return ui::Renderer::renderToImage(pageView, scale, false);
+    }
+    cairo_t* cr = cairo_create(image->surface());
+    cairo_scale(cr, scale, scale);
+    {
+        gfx::Context context(cr, size, scale);
+        ui::Renderer::renderView(pageView, context);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(image->surface());
+    return image;
 }
 
 void LookChapterViewController::autoReadPageEnd() {
@@ -362,14 +412,14 @@ void LookChapterViewController::autoReadAnswered(std::uint64_t generation,
                                                  const std::string& body,
                                                  bool failed) {
     // A newer request, or a screen already left, makes this answer nothing.
-    if (generation != m_requestGeneration || m_hasLeft) {
+    const bool current = generation == m_requestGeneration && !m_hasLeft;
+    if (!current) {
         return;
     }
-    m_getBookChapterTask.reset();
     m_autoReadAsked.reset();
-    const SourceInfo* row = onlineSource();
+    m_getBookChapterTask.reset();
     std::optional<std::u16string> text;
-    if (!failed && row) {
+    if (const SourceInfo* row = onlineSource(); row && !failed) {
         const bool missing = contentType == 1 && chapter.isNull();
         text = missing ? ns::toUtf16(kShortMissingText) : autoReadText(body, *row);
     }
@@ -470,38 +520,34 @@ void LookChapterViewController::holdScreenForAutoRead(bool hold) {
         IdleTimerHold::acquire();
     } else {
         IdleTimerHold::release();
+        m_autoReadImages.clear();
     }
 }
 
 void LookChapterViewController::registerAutoReadObservers() {
-    if (m_autoReadObservers) {
+    if (std::exchange(m_autoReadObservers, true)) {
         return;
     }
-    m_autoReadObservers = true;
-    auto& center = ns::NotificationCenter::defaultCenter();
-    auto owner = self();
-    std::weak_ptr<LookChapterViewController> weak = owner;
+    std::weak_ptr<LookChapterViewController> weak = self();
     // In the background the curtain stands still and the mode stays on; back in front it moves on
     // by itself, unless the speed panel had paused it.
-    m_observerTokens.push_back(center.addObserverForName(
-        ui::ApplicationDidEnterBackgroundNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
+    const std::pair<const char*, bool> notices[] = {{ui::ApplicationDidEnterBackgroundNotification, false},
+                                                    {ui::ApplicationDidBecomeActiveNotification, true}};
+    for (const auto& [name, resume] : notices) {
+        auto onNotice = [weak, resume = resume](const ns::Notification&) {
             auto screen = weak.lock();
-            if (screen && !screen->m_hasLeft && autoReadOn() && screen->m_autoReadBookView) {
-                screen->m_autoReadBookView->autoReadSuspended();
+            if (!screen || screen->m_hasLeft || !autoReadOn() || !screen->m_autoReadBookView) {
+                return;
             }
-        },
-        owner));
-    m_observerTokens.push_back(center.addObserverForName(
-        ui::ApplicationDidBecomeActiveNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
-            auto screen = weak.lock();
-            if (screen && !screen->m_hasLeft && autoReadOn() && screen->m_autoReadBookView &&
-                !screen->m_autoReadView) {
+            if (!resume) {
+                screen->m_autoReadBookView->autoReadSuspended();
+            } else if (!screen->m_autoReadView) {
                 screen->m_autoReadBookView->autoReadStart();
             }
-        },
-        owner));
+        };
+        m_observerTokens.push_back(ns::NotificationCenter::defaultCenter().addObserverForName(
+            name, ns::NotificationCenter::Queue::Main, onNotice, self()));
+    }
 }
 
 void LookChapterViewController::stopAutoReadOnLeaving() {

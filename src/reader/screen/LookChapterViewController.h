@@ -526,6 +526,8 @@ private:
     gfx::ImagePtr m_lastAutoReadViewBgImage;
     std::shared_ptr<ns::Timer> m_autoReadTimer;
     std::shared_ptr<ui::AlertView> m_autoReadNextAlert;
+    // Bitmaps page images are drawn into, reused once no curtain shows them.
+    std::vector<std::shared_ptr<gfx::Image>> m_autoReadImages;
     std::shared_ptr<AutoReadRelay> m_autoReadRelay;
     // The chapter on screen while its successor is being asked for.
     std::shared_ptr<ChapterStart> m_autoReadAsked;

@@ -25,24 +25,8 @@
 namespace {
 
 using services::FaultKind;
-using services::ServiceRole;
 
 const std::u16string kShort = ns::toUtf16(LookChapterViewController::kShortMissingText);
-
-ServiceRole chapterRole(int source) {
-    switch (source) {
-        case 1:
-            return ServiceRole::WebSearch;
-        case 3:
-            return ServiceRole::SouGou;
-        case 4:
-            return ServiceRole::YiSou;
-        case 5:
-            return ServiceRole::ZhuiShuChapter;
-        default:
-            return ServiceRole::LeiDian;
-    }
-}
 
 // The title of catalogue entry `index` as the page shows it.
 std::string titleAt(const LookChapterViewController& screen, std::size_t index) {
@@ -162,10 +146,9 @@ TEST_F(AutoReadOnline, EachSourceAsksForTheNextChapterAsAChapterChangeDoes) {
         ASSERT_TRUE(screen->autoReadBookView());
         EXPECT_TRUE(screen->autoReadBookView()->isAuto);
         EXPECT_EQ(stub().requests().all().size(), asked + 1);
-        auto sent = stub().requests().last(chapterRole(source));
-        ASSERT_TRUE(sent);
+        const services::RecordedRequest sent = stub().requests().all().back();
         if (source == 6) {
-            EXPECT_EQ(sent->header("Connection").value_or(""), "keep-alive");
+            EXPECT_EQ(sent.header("Connection").value_or(""), "keep-alive");
         }
         // The screen's own chapter change would have asked for the same address.
         screen->closeAutoRead();
@@ -176,12 +159,13 @@ TEST_F(AutoReadOnline, EachSourceAsksForTheNextChapterAsAChapterChangeDoes) {
         screen->gotoNextChapter();
         ASSERT_TRUE(download_support::runUntil(
             [&] { return screen->currentChapter == 3 && !kit::HUD::isVisible(); }));
-        auto changed = stub().requests().last(chapterRole(source));
-        ASSERT_TRUE(changed);
+        const services::RecordedRequest changed = stub().requests().all().back();
+        // (ZhuiShu's key and time stamp differ from request to request.)
         const auto cut = [&](const std::string& target) {
             return source == 5 ? target.substr(0, target.find("?k=")) : target;
         };
-        EXPECT_EQ(cut(changed->target), cut(sent->target));
+        EXPECT_EQ(changed.role, sent.role);
+        EXPECT_EQ(cut(changed.target), cut(sent.target));
     }
 }
 
@@ -217,7 +201,8 @@ TEST_F(AutoReadOnline, AnswersThatGiveNoChapterPutBackTheChapterShown) {
         ASSERT_TRUE(screen);
         const std::u16string shown = reader_support::pageText(*screen);
         const ns::Value record = screen->chapter;
-        stub().faults().failNext(1, c.fault, chapterRole(c.source));
+        // The next request is the chapter's.
+        stub().faults().failNext(1, c.fault);
         setReachable(c.reachable);
         screen->autoReadNextChapter();
         if (!c.error) {
@@ -246,7 +231,7 @@ TEST_F(AutoReadOnline, ALateAnswerAfterLeavingChangesNothing) {
     LookChapterViewController* screen = open(5, 2);
     ASSERT_TRUE(screen);
     const std::u16string shown = reader_support::pageText(*screen);
-    stub().faults().failNext(1, {FaultKind::Delay, std::nullopt, 0.5}, ServiceRole::ZhuiShuChapter);
+    stub().faults().failNext(1, {FaultKind::Delay, std::nullopt, 0.5});
     screen->autoReadNextChapter();
     screen->comeBackBeforeviewController();
     // What leaving keeps names the chapter on screen.

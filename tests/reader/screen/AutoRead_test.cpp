@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <set>
 
 #include "core/AppSession.h"
 #include "core/Common.h"
@@ -66,14 +67,26 @@ bool samePixels(const gfx::ImagePtr& a, const gfx::ImagePtr& b) {
     return true;
 }
 
+// An image of its own with the same pixels.
+gfx::ImagePtr copyOf(const gfx::ImagePtr& image) {
+    auto copy = gfx::Image::blank(image->pixelWidth(), image->pixelHeight(), image->scale());
+    cairo_t* cr = cairo_create(copy->surface());
+    cairo_set_source_surface(cr, image->surface(), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return copy;
+}
+
 // The page images of the chapter on screen, as the screen renders them ("c0p2": chapter 0, page 2).
+// Copies are kept, so that the screen may draw into its own bitmaps again.
 struct PageImages {
     std::vector<std::pair<std::string, gfx::ImagePtr>> named;
 
     void addChapter(LookChapterViewController& screen) {
         for (std::int64_t i = 0; i < screen.totalPages(); ++i) {
             named.emplace_back("c" + std::to_string(screen.currentChapter) + "p" + std::to_string(i),
-                               screen.getAutoReadGraphicsBeginImage(i));
+                               copyOf(screen.getAutoReadGraphicsBeginImage(i)));
         }
     }
     std::string nameOf(const std::shared_ptr<const gfx::Image>& image) const {
@@ -272,27 +285,38 @@ TEST_F(AutoRead, PassAfterPassAcrossAChapter) {
     // The new chapter's first pass uncovers its page 0 over the last page read; the index stays 0.
     EXPECT_TRUE(autoReading());
     EXPECT_EQ(curtainState(screen, images), "0 c1p0/c0p2");
+    std::set<const gfx::Image*> bitmaps;
+    auto noteBitmaps = [&] {
+        bitmaps.insert(screen.autoReadBookView()->backgroundColor().pattern.get());
+        bitmaps.insert(screen.autoReadBookView()->currentWaterColor().pattern.get());
+    };
+    noteBitmaps();
     ASSERT_TRUE(runPass(screen));
     EXPECT_EQ(curtainState(screen, images), "1 c1p1/c1p0");
+    noteBitmaps();
     ASSERT_TRUE(runPass(screen));
     EXPECT_EQ(curtainState(screen, images), "2 c1p2/c1p1");
+    noteBitmaps();
+    // Page ends draw into the bitmaps the curtain has let go of.
+    EXPECT_LE(bitmaps.size(), 4u);
     ASSERT_TRUE(runPass(screen));
     EXPECT_EQ(curtainState(screen, images), "no curtain");
     EXPECT_EQ(screen.currentChapter, 1);
 }
 
 TEST_F(AutoRead, AStopShowsThePageBeingRead) {
+    // Passes run before the stop, and the chapter and page it shows.
     struct Case {
-        const char* what;
         int passes;
         std::int64_t chapter;
         std::int64_t page;
+        const char* what;
     };
     const Case cases[] = {
-        {"during the first pass", 0, 0, 0},
-        {"during the second pass", 1, 0, 1},
-        {"during a new chapter's first pass: its page 0", 2, 1, 0},
-        {"during a new chapter's second pass", 3, 1, 0},
+        {0, 0, 0, "during the first pass"},
+        {1, 0, 1, "during the second pass"},
+        {2, 1, 0, "during a new chapter's first pass: its page 0"},
+        {3, 1, 0, "during a new chapter's second pass"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -634,4 +658,51 @@ TEST_F(AutoRead, TheEndOfChapterPromptAndTheOtherClosings) {
     EXPECT_EQ(
         reader_support::pageText(screen),
         ns::toUtf16(screen.paginater()->stringOfPage(static_cast<std::uint64_t>(screen.totalPages() - 1))));
+}
+
+TEST_F(AutoRead, TapsOnTheCurtain) {
+    auto& screen = open({kThreePages});
+    screen.openAutoRead();
+    auto curtain = screen.autoReadBookView();
+    ui().wait(0.5);
+    // The outer thirds turn no page, running or paused.
+    auto sideTaps = [&] {
+        ui().tap({340, 300});
+        ui().wait(0.4);
+        ui().tap({30, 300});
+        ui().wait(0.4);
+    };
+    sideTaps();
+    EXPECT_EQ(screen.currentPage(), 1);
+    EXPECT_TRUE(curtain->isAuto);
+
+    // The middle pauses and brings up the panel.
+    ui().tap({187, 300});
+    ui().wait(0.5);
+    auto panel = screen.autoReadView();
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(curtain->isAuto);
+    sideTaps();
+    EXPECT_EQ(screen.currentPage(), 1);
+    EXPECT_EQ(screen.autoReadView(), panel);
+
+    // Its stop button shows the page being read.
+    const gfx::Rect button = panel->btnStop->frame();
+    ui().tap({panel->frame().x() + button.midX(), panel->frame().y() + button.midY()});
+    ui().wait(0.5);
+    EXPECT_FALSE(autoReading());
+    EXPECT_EQ(screen.currentPage(), 0);
+    EXPECT_FALSE(curtain->superview());
+}
+
+TEST_F(AutoRead, AnEmptyCatalogueIsTheEndOfTheBook) {
+    auto& screen = open({kThreePages});
+    // An online book whose catalogue holds nothing.
+    screen.isLocalBookReading = false;
+    screen.bookDetailSubDict.clear();
+    screen.isReadNextChapter();
+    EXPECT_TRUE(hudSaid(kit::HUDKind::Warning, "已到本书最终页"));
+    EXPECT_TRUE(screen.autoReadIsComplte());
+    ui().wait(1);
+    EXPECT_EQ(screen.currentChapter, 0);
 }
