@@ -356,6 +356,45 @@ TEST_F(ShelfCheckTest, OneBookCheckOutcomes) {
     }
 }
 
+// The storyboard control's action: refused in edit mode and while a book downloads, else the pull's
+// check. The earlier check, which nothing calls, sends no header fields and reads source 3 only.
+TEST_F(ShelfCheckTest, CheckActionAndTheEarlierCheck) {
+    std::shared_ptr<BookModel> souGou;
+    std::shared_ptr<BookModel> zhuiShu;
+    start([&] {
+        souGou = shelveStored(3, FixedBook::Standard, 17, stub());
+        zhuiShu = shelveStored(5, FixedBook::Standard, 18, stub());
+    });
+    shelf().isEditor = true;
+    shelf().checkVantrel();
+    EXPECT_TRUE(hudTexts().empty());
+    shelf().isEditor = false;
+    queue().setTasks({std::make_shared<BookModel>()});
+    shelf().checkVantrel();
+    EXPECT_EQ(hudTexts(), std::vector<std::string>{DLViewController::kQueueBusyText});
+    queue().setTasks({});
+    EXPECT_EQ(catalogueRequests(), 0U);
+
+    kit::HUD::clearHistory();
+    shelf().updateVantrelInbookcase();
+    ASSERT_TRUE(waitWhileHud(DLViewController::kCheckingText));
+    ASSERT_EQ(catalogueRequests(), 2U);
+    EXPECT_NE(stub().requests().last(ServiceRole::SouGou)->header("User-Agent"),
+              Common::getSougouUserAgemt());
+    EXPECT_NE(stub().requests().last(ServiceRole::ZhuiShu)->header("User-Agent"),
+              Common::getZhuiShuUserAgemt());
+    ASSERT_TRUE(waitEngineIdle());
+    EXPECT_EQ(DataController::getBookSubCount(souGou->bookPK), 20);
+    EXPECT_EQ(DataController::getBookSubCount(zhuiShu->bookPK), 18);
+
+    kit::HUD::clearHistory();
+    shelf().checkVantrel();
+    EXPECT_TRUE(shown(DLViewController::kCheckingText));
+    ASSERT_TRUE(waitWhileHud(DLViewController::kCheckingText));
+    ASSERT_TRUE(waitEngineIdle());
+    EXPECT_EQ(DataController::getBookSubCount(zhuiShu->bookPK), 20);
+}
+
 TEST(ShelfAddressKey, InterceptionLink) {
     struct Case {
         std::string address;

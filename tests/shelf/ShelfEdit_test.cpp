@@ -463,6 +463,36 @@ TEST_F(ShelfEditTest, SingleDeleteKeepsItsBook) {
     EXPECT_EQ(shelf().willDeleteBook->bookPK, other->bookPK);
 }
 
+// When the database does not open, the single delete cannot delete the rows: it says so instead of
+// leaving "删除中.." up, posts nothing, and leaves the folder where it is.
+TEST_F(ShelfEditTest, SingleDeleteWithoutTheDatabase) {
+    std::shared_ptr<BookModel> book;
+    start([&] { book = shelveStored(4, FixedBook::Small, 3, stub()); });
+    const std::string folder = Common::saveBookPath(book->bookDownloadLocalPath);
+    const std::string database = ns::appendingPathComponent(ns::libraryDirectory(), "BooksDB.sqlite");
+    const std::string aside = database + ".aside";
+    auto& files = ns::FileManager::defaultManager();
+    ASSERT_TRUE(files.moveItem(database, aside));
+    ASSERT_TRUE(files.createDirectory(database));
+    int posts = 0;
+    auto observer = std::make_shared<int>(0);
+    ns::NotificationCenter::defaultCenter().addObserverForName(
+        NetWork::kDeleteBookNotification, ns::NotificationCenter::Queue::Posting,
+        [&](const ns::Notification&) { ++posts; }, observer);
+    shelf().willDeleteBook = book;
+    kit::HUD::show("删除中..", kit::HUDMask::Clear);
+    shelf().deleteTheBooks();
+    app().ui().pump();
+    EXPECT_TRUE(hudShows("删除失败"));
+    EXPECT_EQ(posts, 0);
+    ns::RunLoop::main().runFor(0.2);
+    EXPECT_TRUE(files.exists(folder));
+    ns::NotificationCenter::defaultCenter().removeObserver(observer);
+    files.removeItem(database);
+    ASSERT_TRUE(files.moveItem(aside, database));
+    EXPECT_TRUE(onShelf(*book));
+}
+
 TEST_F(ShelfEditTest, DownloadingAgain) {
     struct Case {
         const char* name;
