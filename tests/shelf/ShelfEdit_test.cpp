@@ -49,16 +49,6 @@ protected:
         app().ui().advance(0.5);
     }
 
-    ShelfBookCell* cellOf(const BookModel& book) {
-        collection().layoutIfNeeded();
-        for (int i = 0; i < collection().numberOfItemsInSection(0); ++i) {
-            if (cell(i) && cell(i)->oneBook && cell(i)->oneBook->bookPK == book.bookPK) {
-                return cell(i);
-            }
-        }
-        return nullptr;
-    }
-
     int rowOf(const BookModel& book) {
         for (std::size_t i = 0; i < shelf().booksList.size(); ++i) {
             if (shelf().booksList[i]->bookPK == book.bookPK) {
@@ -66,15 +56,6 @@ protected:
             }
         }
         return -1;
-    }
-
-    // A long press on the book's cell, as the user makes it.
-    void longPress(const BookModel& book) {
-        ShelfBookCell* shown = cellOf(book);
-        ASSERT_NE(shown, nullptr);
-        const gfx::Rect frame = shown->convertRectToView(shown->bounds(), nullptr);
-        app().ui().longPress({frame.midX(), frame.midY()});
-        app().ui().pump();
     }
 };
 
@@ -409,8 +390,9 @@ TEST_F(ShelfEditTest, SheetsByBookKindAndButton) {
                     request.text.find("《 " + book.bookName + " 》不错，和我一块看看吧，下载地址 http://"),
                     0U);
                 EXPECT_NE(request.text.find("/cn/app/id"), std::string::npos);
-            } else if (const auto current = kit::HUD::current(); current && kit::HUD::isVisible()) {
-                outcome = current->text;
+            } else if (!hudTexts().empty()) {
+                // The first thing shown (an answer may already have followed it).
+                outcome = hudTexts().front();
             }
             const std::string expected = index == c.cancel ? "" : c.outcomes[static_cast<std::size_t>(index)];
             EXPECT_EQ(outcome, expected);
@@ -533,13 +515,7 @@ TEST_F(ShelfEditTest, DownloadingAgain) {
         kit::HUD::clearHistory();
         shelf().againDownload();
         waitWhileHud("加载中...");
-        std::vector<std::string> messages;
-        for (const std::string& text : hudTexts()) {
-            if (text != "加载中...") {
-                messages.push_back(text);
-            }
-        }
-        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(hudTextsBesides({"加载中..."}), c.messages);
         if (c.reset) {
             EXPECT_EQ(DataController::getBookIsNew(book->bookName, book->BookAuthor, book->bookSource), 0);
             ASSERT_TRUE(waitEngineIdle());
