@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -51,20 +52,21 @@ struct Bench {
             return;
         }
         services->requests().setLimit(100);
-        const std::string hostsPath = (home / "Hosts.plist").string();
-        if (!services->writeHostsPlist(hostsPath)) {
-            return;
+        // The client reaches every outside host at its stand-in.
+        std::map<std::string, std::string> routes;
+        for (services::ServiceRole role : services::kAllRoles) {
+            routes[std::string(services::hostName(role))] = services->address(role);
         }
-        setenv("MOYE_HOSTS", hostsPath.c_str(), 1);
-        net::HostTable::shared().reload();
-        delegate = std::make_shared<AppDelegate>();
-        ui::Application::shared().setDelegate(delegate);
+        net::HostTable::shared().setRoutes(routes);
         Common::copyFavFils();
         DataController::createSorting();
         DataController::createBrowseTable();
         DataController::addSouGouBookNeedField();
         window = std::make_shared<ui::Window>();
         window->makeKeyAndVisible();
+        // The application's state (the download queue) for the shelf's checks.
+        delegate = std::make_shared<AppDelegate>();
+        ui::Application::shared().setDelegate(delegate);
         shelf = std::make_shared<DLViewController>();
         window->setRootViewController(std::make_shared<ui::NavigationController>(shelf));
         ui::Display::commit();
@@ -142,9 +144,14 @@ struct Bench {
     }
 };
 
-Bench& bench() {
+// The benchmarks' shared set-up, or nothing (the run marked skipped) when the services did not start.
+Bench* readyBench(benchmark::State& state) {
     static auto* instance = new Bench;
-    return *instance;
+    if (!instance->ready) {
+        state.SkipWithError("the stand-in services did not start");
+        return nullptr;
+    }
+    return instance;
 }
 
 bool sawHud(const std::string& text) {
@@ -157,11 +164,11 @@ bool sawHud(const std::string& text) {
 }
 
 void BM_ShelfPullToRefresh200Books(benchmark::State& state) {
-    Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("the stand-in services did not start");
+    Bench* ready = readyBench(state);
+    if (!ready) {
         return;
     }
+    Bench& b = *ready;
     b.clearShelf();
     b.shelveUnchanged(kCheckedBooks);
     b.reload();
@@ -183,11 +190,11 @@ void BM_ShelfPullToRefresh200Books(benchmark::State& state) {
 BENCHMARK(BM_ShelfPullToRefresh200Books)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ShelfDelete100Selected(benchmark::State& state) {
-    Bench& b = bench();
-    if (!b.ready) {
-        state.SkipWithError("the stand-in services did not start");
+    Bench* ready = readyBench(state);
+    if (!ready) {
         return;
     }
+    Bench& b = *ready;
     for (auto _ : state) {
         state.PauseTiming();
         b.clearShelf();

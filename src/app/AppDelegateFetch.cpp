@@ -75,7 +75,8 @@ void fetchOnStatus(ns::ReachabilityKind status, const FetchHandler& handler) {
     delegate->session().setBooksList(std::make_shared<std::vector<std::shared_ptr<BookModel>>>(
         DataController::getDataFromDL().value_or(DataController::BookList{})));
 
-    // A fresh shelf controller for every check, never shown; it lives until its check is done.
+    // A fresh shelf controller for every check, never shown; its check keeps itself alive until the
+    // answers are in.
     const std::shared_ptr<ui::ViewController> controller =
         ui::Storyboard::named("Main").instantiate("DLViewControllerNav");
     ShelfFetchResponder* shelf = shelfResponder(controller);

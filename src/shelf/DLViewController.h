@@ -255,7 +255,19 @@ private:
     // Deletes one book's rows and files; false when its rows could not be deleted.
     bool deleteBookNow(const std::shared_ptr<BookModel>& book, bool filesInBackground);
     void deleteTheBook(const std::shared_ptr<BookModel>& book);
+    // Shows an alert of the shelf's (its answer comes to alertViewClickedButtonAtIndex) as comeBackAlert.
+    void showComeBackAlert(const std::string& title,
+                           const std::string& message,
+                           const std::string& cancel,
+                           const std::string& other,
+                           int tag);
     void finishPullCheck(const ShelfCheck::Books& books, const ShelfCheck::Answers& answers);
+    using CatalogueAnswer = void (DLViewController::*)(const std::shared_ptr<BookModel>& book,
+                                                       const std::string& data,
+                                                       const std::optional<net::Error>& error);
+    // Asks for the book's catalogue (one data task, kept in getBookDetailTask) under "加载中...";
+    // the answer goes to `answered` while the shelf exists.
+    void askCatalogue(const std::shared_ptr<BookModel>& book, CatalogueAnswer answered);
     void finishSingleCheck(const std::shared_ptr<BookModel>& book,
                            const std::string& data,
                            const std::optional<net::Error>& error);

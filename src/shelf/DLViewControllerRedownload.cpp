@@ -17,33 +17,26 @@ constexpr const char* kAlreadyQueuedText = "本书已在下载中.";
 constexpr int kBookErrorAlert = 1;
 constexpr int kSourceChangeAlert = 2;
 
-bool keyQueued(const BookModel& book) {
-    AppState* app = AppState::current();
-    return app && app->downloads().containsKey(
-                      NetWork::downloadKey(book.bookName, book.BookAuthor, book.bookSource));
-}
-
 }  // namespace
 
 void DLViewController::observeUpkeepNotifications() {
-    auto& center = ns::NotificationCenter::defaultCenter();
+    using Handler = void (DLViewController::*)(const ns::Notification&);
+    const std::pair<const char*, Handler> observed[] = {
+        {"BookError", &DLViewController::alertBookError},
+        // Nothing posts it.
+        {"comeBackDLViewController", &DLViewController::updateCollectionViewData},
+    };
     std::weak_ptr<DLViewController> weak = self();
-    center.addObserverForName(
-        "BookError", ns::NotificationCenter::Queue::Posting,
-        [weak](const ns::Notification& notification) {
-            if (auto shelf = weak.lock()) {
-                shelf->alertBookError(notification);
-            }
-        },
-        self());
-    center.addObserverForName(
-        "comeBackDLViewController", ns::NotificationCenter::Queue::Posting,
-        [weak](const ns::Notification& notification) {
-            if (auto shelf = weak.lock()) {
-                shelf->updateCollectionViewData(notification);
-            }
-        },
-        self());
+    for (const auto& [name, handler] : observed) {
+        ns::NotificationCenter::defaultCenter().addObserverForName(
+            name, ns::NotificationCenter::Queue::Posting,
+            [weak, handler](const ns::Notification& notification) {
+                if (auto shelf = weak.lock()) {
+                    ((*shelf).*handler)(notification);
+                }
+            },
+            self());
+    }
 }
 
 void DLViewController::alertBookError(const ns::Notification& notification) {
@@ -63,10 +56,19 @@ void DLViewController::alertBookError(const ns::Notification& notification) {
         // Nothing on the shelf to download again: asking would act on no book, or on another.
         return;
     }
-    comeBackAlert = std::make_shared<ui::AlertView>("错误", "书籍目录出错建议您重新下载本书，是否重新下载",
+    showComeBackAlert("错误", "书籍目录出错建议您重新下载本书，是否重新下载", "取消", "重新下载",
+                      kBookErrorAlert);
+}
+
+void DLViewController::showComeBackAlert(const std::string& title,
+                                         const std::string& message,
+                                         const std::string& cancel,
+                                         const std::string& other,
+                                         int tag) {
+    comeBackAlert = std::make_shared<ui::AlertView>(title, message,
                                                     std::static_pointer_cast<ui::AlertViewDelegate>(self()),
-                                                    "取消", std::vector<std::string>{"重新下载"});
-    comeBackAlert->setTag(kBookErrorAlert);
+                                                    cancel, std::vector<std::string>{other});
+    comeBackAlert->setTag(tag);
     comeBackAlert->show();
 }
 
@@ -77,26 +79,11 @@ void DLViewController::againDownload() {
     }
     // A queued or running book is left as it is: resetting its row under the engine would make its
     // update append the whole catalogue to the index again.
-    if (keyQueued(*book)) {
+    if (ShelfCheck::isQueued(*book)) {
         kit::HUD::showInfo(kAlreadyQueuedText);
         return;
     }
-    std::optional<net::HttpRequest> request = ShelfCheck::catalogueRequest(*book);
-    if (!request) {
-        return;
-    }
-    std::weak_ptr<DLViewController> weak = self();
-    getBookDetailTask = net::DataTask::make(
-        std::move(*request), [weak, book](const std::string& data, const std::optional<net::HttpResponse>&,
-                                          const std::optional<net::Error>& error) {
-            if (auto shelf = weak.lock()) {
-                shelf->finishAgainDownload(book, data, error);
-            } else {
-                kit::HUD::dismiss();
-            }
-        });
-    getBookDetailTask->resume();
-    kit::HUD::show("加载中...", kit::HUDMask::None);
+    askCatalogue(book, &DLViewController::finishAgainDownload);
 }
 
 void DLViewController::finishAgainDownload(const std::shared_ptr<BookModel>& book,
@@ -129,7 +116,7 @@ void DLViewController::finishAgainDownload(const std::shared_ptr<BookModel>& boo
     }
     if (!error && !readable) {
         parseError();
-    } else if (readable && keyQueued(*book)) {
+    } else if (readable && ShelfCheck::isQueued(*book)) {
         // Queued while the catalogue was on its way.
         kit::HUD::showInfo(kAlreadyQueuedText);
         messageShown = true;
@@ -152,9 +139,5 @@ void DLViewController::againDownLoadBook() {
     if (comeBackAlert && comeBackAlert->tag() != 0) {
         return;
     }
-    comeBackAlert = std::make_shared<ui::AlertView>("提醒", "发现该书来源变化是否需要重新下载!",
-                                                    std::static_pointer_cast<ui::AlertViewDelegate>(self()),
-                                                    "否", std::vector<std::string>{"是"});
-    comeBackAlert->setTag(kSourceChangeAlert);
-    comeBackAlert->show();
+    showComeBackAlert("提醒", "发现该书来源变化是否需要重新下载!", "否", "是", kSourceChangeAlert);
 }

@@ -22,12 +22,6 @@ bool queueBusy() {
     return app && !app->downloads().empty();
 }
 
-bool keyQueued(const BookModel& book) {
-    AppState* app = AppState::current();
-    return app && app->downloads().containsKey(
-                      NetWork::downloadKey(book.bookName, book.BookAuthor, book.bookSource));
-}
-
 void showBlockingMessage(kit::HUDKind kind, const std::string& text, double seconds) {
     kit::HUD::showMessage(kind, text, seconds, kit::HUDMask::Clear);
 }
@@ -172,18 +166,22 @@ void DLViewController::updateVantrelForFetchWithCompletionHandler(ShelfCheck::Fe
 }
 
 void DLViewController::updateSingleBook() {
-    const std::shared_ptr<BookModel> book = willDeleteBook;
+    askCatalogue(willDeleteBook, &DLViewController::finishSingleCheck);
+}
+
+void DLViewController::askCatalogue(const std::shared_ptr<BookModel>& book, CatalogueAnswer answered) {
     std::optional<net::HttpRequest> request = book ? ShelfCheck::catalogueRequest(*book) : std::nullopt;
     if (!request) {
         return;
     }
     std::weak_ptr<DLViewController> weak = self();
-    // The book asked about is the one decided, whatever long press comes before the answer.
+    // The book asked about is the one the answer goes to, whatever long press comes before it.
     getBookDetailTask = net::DataTask::make(
-        std::move(*request), [weak, book](const std::string& data, const std::optional<net::HttpResponse>&,
-                                          const std::optional<net::Error>& error) {
+        std::move(*request),
+        [weak, book, answered](const std::string& data, const std::optional<net::HttpResponse>&,
+                               const std::optional<net::Error>& error) {
             if (auto shelf = weak.lock()) {
-                shelf->finishSingleCheck(book, data, error);
+                ((*shelf).*answered)(book, data, error);
             } else {
                 kit::HUD::dismiss();
             }
@@ -216,7 +214,7 @@ void DLViewController::finishSingleCheck(const std::shared_ptr<BookModel>& book,
             showBlockingMessage(kit::HUDKind::Error, kParseErrorText,
                                 kit::HUD::displayDurationFor(kParseErrorText));
             messageShown = true;
-        } else if (!keyQueued(*book)) {
+        } else if (!ShelfCheck::isQueued(*book)) {
             const Decision decision = decide(*book, chapters->size());
             if (decision == Decision::Unchanged) {
                 notUpdateLater();

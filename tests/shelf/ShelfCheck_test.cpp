@@ -14,15 +14,17 @@ using services::ServiceRole;
 
 class ShelfCheckTest : public ShelfUpkeepFixture {
 protected:
-    // Catalogue requests the five novel services received.
-    std::size_t catalogueRequests() {
-        std::size_t n = 0;
-        for (ServiceRole role : {ServiceRole::WebSearch, ServiceRole::SouGou, ServiceRole::YiSou,
-                                 ServiceRole::ZhuiShu, ServiceRole::LeiDian}) {
-            n += stub().requests().forRole(role).size();
-        }
-        return n;
+    static bool isNovelService(ServiceRole role) {
+        return role == ServiceRole::WebSearch || role == ServiceRole::SouGou || role == ServiceRole::YiSou ||
+               role == ServiceRole::ZhuiShu || role == ServiceRole::LeiDian;
     }
+    // What the five novel services received (no cover, store or analytics request).
+    std::vector<services::RecordedRequest> catalogueRequestList() {
+        std::vector<services::RecordedRequest> sent = stub().requests().all();
+        std::erase_if(sent, [](const services::RecordedRequest& r) { return !isNovelService(r.role); });
+        return sent;
+    }
+    std::size_t catalogueRequests() { return catalogueRequestList().size(); }
 
     // Runs one batch over `books` and answers what it read.
     std::pair<ShelfCheck::Books, ShelfCheck::Answers> runBatch(const ShelfCheck::Books& books) {
@@ -48,13 +50,7 @@ TEST_F(ShelfCheckTest, CatalogueRequestsAndAnswersPerSource) {
     const auto [asked, answers] = runBatch(books);
     // The built-in book has no source to ask; the others are asked one after another, in order.
     ASSERT_EQ(asked.size(), 5U);
-    std::vector<services::RecordedRequest> sent;
-    for (const auto& request : stub().requests().all()) {
-        if (request.role != ServiceRole::Covers && request.role != ServiceRole::StoreLookup &&
-            request.role != ServiceRole::Analytics && request.role != ServiceRole::Keywords) {
-            sent.push_back(request);
-        }
-    }
+    const std::vector<services::RecordedRequest> sent = catalogueRequestList();
     ASSERT_EQ(sent.size(), 5U);
     const ServiceRole roles[] = {ServiceRole::WebSearch, ServiceRole::SouGou, ServiceRole::YiSou,
                                  ServiceRole::ZhuiShu, ServiceRole::LeiDian};
@@ -210,13 +206,7 @@ TEST_F(ShelfCheckTest, PullToRefreshOutcomes) {
         EXPECT_FALSE(shelf().refreshHeader()->isRefreshing());
         ASSERT_TRUE(waitWhileHud(DLViewController::kCheckingText));
         EXPECT_EQ(catalogueRequests(), c.requests);
-        std::vector<std::string> messages;
-        for (const std::string& text : hudTexts()) {
-            if (text != DLViewController::kCheckingText) {
-                messages.push_back(text);
-            }
-        }
-        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(hudTextsBesides({DLViewController::kCheckingText}), c.messages);
         EXPECT_EQ(shown(DLViewController::kCheckingText), c.checking);
         EXPECT_FALSE(hudShows(DLViewController::kCheckingText));
         if (std::string(c.name) != "one new") {
@@ -329,14 +319,8 @@ TEST_F(ShelfCheckTest, OneBookCheckOutcomes) {
         ASSERT_TRUE(waitWhileHud("加载中..."));
         const std::size_t keysAnswered = queue().keys().size();
         app().ui().advance(0.6);
-        std::vector<std::string> messages;
-        for (const std::string& text : hudTexts()) {
-            // The shelf's own word when a download it started has finished is not the check's.
-            if (text != "加载中..." && text != "下载完成") {
-                messages.push_back(text);
-            }
-        }
-        EXPECT_EQ(messages, c.messages);
+        // The shelf's own word when a download it started has finished is not the check's.
+        EXPECT_EQ(hudTextsBesides({"加载中...", "下载完成"}), c.messages);
         if (c.fetchedAfter) {
             // An update brings the row up to the catalogue; a whole download fetches every chapter.
             EXPECT_EQ(keysAnswered, 1U);
@@ -354,6 +338,47 @@ TEST_F(ShelfCheckTest, OneBookCheckOutcomes) {
         profile.reachability = ns::ReachabilityKind::WiFi;
         ns::DeviceProfile::setCurrent(profile);
     }
+}
+
+// The storyboard control's action: refused in edit mode and while a book downloads, else the pull's
+// check. The earlier check, which nothing calls, sends no header fields and reads source 3 only.
+TEST_F(ShelfCheckTest, CheckActionAndTheEarlierCheck) {
+    std::shared_ptr<BookModel> souGou;
+    std::shared_ptr<BookModel> zhuiShu;
+    start([&] {
+        souGou = shelveStored(3, FixedBook::Standard, 17, stub());
+        zhuiShu = shelveStored(5, FixedBook::Standard, 18, stub());
+    });
+    shelf().isEditor = true;
+    shelf().checkVantrel();
+    EXPECT_TRUE(hudTexts().empty());
+    shelf().isEditor = false;
+    queue().setTasks({std::make_shared<BookModel>()});
+    shelf().checkVantrel();
+    EXPECT_EQ(hudTexts(), std::vector<std::string>{DLViewController::kQueueBusyText});
+    queue().setTasks({});
+    EXPECT_EQ(catalogueRequests(), 0U);
+
+    kit::HUD::clearHistory();
+    shelf().updateVantrelInbookcase();
+    ASSERT_TRUE(waitWhileHud(DLViewController::kCheckingText));
+    // The two catalogue requests come first (the update of the source-3 book follows them).
+    const std::vector<services::RecordedRequest> sent = catalogueRequestList();
+    ASSERT_GE(sent.size(), 2U);
+    for (const auto& request : {sent[0], sent[1]}) {
+        EXPECT_NE(request.header("User-Agent"), Common::getSougouUserAgemt());
+        EXPECT_NE(request.header("User-Agent"), Common::getZhuiShuUserAgemt());
+    }
+    ASSERT_TRUE(waitEngineIdle());
+    EXPECT_EQ(DataController::getBookSubCount(souGou->bookPK), 20);
+    EXPECT_EQ(DataController::getBookSubCount(zhuiShu->bookPK), 18);
+
+    kit::HUD::clearHistory();
+    shelf().checkVantrel();
+    EXPECT_TRUE(shown(DLViewController::kCheckingText));
+    ASSERT_TRUE(waitWhileHud(DLViewController::kCheckingText));
+    ASSERT_TRUE(waitEngineIdle());
+    EXPECT_EQ(DataController::getBookSubCount(zhuiShu->bookPK), 20);
 }
 
 TEST(ShelfAddressKey, InterceptionLink) {

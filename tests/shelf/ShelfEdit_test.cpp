@@ -49,16 +49,6 @@ protected:
         app().ui().advance(0.5);
     }
 
-    ShelfBookCell* cellOf(const BookModel& book) {
-        collection().layoutIfNeeded();
-        for (int i = 0; i < collection().numberOfItemsInSection(0); ++i) {
-            if (cell(i) && cell(i)->oneBook && cell(i)->oneBook->bookPK == book.bookPK) {
-                return cell(i);
-            }
-        }
-        return nullptr;
-    }
-
     int rowOf(const BookModel& book) {
         for (std::size_t i = 0; i < shelf().booksList.size(); ++i) {
             if (shelf().booksList[i]->bookPK == book.bookPK) {
@@ -66,15 +56,6 @@ protected:
             }
         }
         return -1;
-    }
-
-    // A long press on the book's cell, as the user makes it.
-    void longPress(const BookModel& book) {
-        ShelfBookCell* shown = cellOf(book);
-        ASSERT_NE(shown, nullptr);
-        const gfx::Rect frame = shown->convertRectToView(shown->bounds(), nullptr);
-        app().ui().longPress({frame.midX(), frame.midY()});
-        app().ui().pump();
     }
 };
 
@@ -409,9 +390,9 @@ TEST_F(ShelfEditTest, SheetsByBookKindAndButton) {
                     request.text.find("《 " + book.bookName + " 》不错，和我一块看看吧，下载地址 http://"),
                     0U);
                 EXPECT_NE(request.text.find("/cn/app/id"), std::string::npos);
-            } else if (const auto shown = kit::HUD::history(); !shown.empty()) {
-                // The first message, not the one up now: a quick answer may already have replaced it.
-                outcome = shown.front().text;
+            } else if (!hudTexts().empty()) {
+                // The first thing shown (an answer may already have followed it).
+                outcome = hudTexts().front();
             }
             const std::string expected = index == c.cancel ? "" : c.outcomes[static_cast<std::size_t>(index)];
             EXPECT_EQ(outcome, expected);
@@ -464,6 +445,36 @@ TEST_F(ShelfEditTest, SingleDeleteKeepsItsBook) {
     EXPECT_EQ(shelf().willDeleteBook->bookPK, other->bookPK);
 }
 
+// When the database does not open, the single delete cannot delete the rows: it says so instead of
+// leaving "删除中.." up, posts nothing, and leaves the folder where it is.
+TEST_F(ShelfEditTest, SingleDeleteWithoutTheDatabase) {
+    std::shared_ptr<BookModel> book;
+    start([&] { book = shelveStored(4, FixedBook::Small, 3, stub()); });
+    const std::string folder = Common::saveBookPath(book->bookDownloadLocalPath);
+    const std::string database = ns::appendingPathComponent(ns::libraryDirectory(), "BooksDB.sqlite");
+    const std::string aside = database + ".aside";
+    auto& files = ns::FileManager::defaultManager();
+    ASSERT_TRUE(files.moveItem(database, aside));
+    ASSERT_TRUE(files.createDirectory(database));
+    int posts = 0;
+    auto observer = std::make_shared<int>(0);
+    ns::NotificationCenter::defaultCenter().addObserverForName(
+        NetWork::kDeleteBookNotification, ns::NotificationCenter::Queue::Posting,
+        [&](const ns::Notification&) { ++posts; }, observer);
+    shelf().willDeleteBook = book;
+    kit::HUD::show("删除中..", kit::HUDMask::Clear);
+    shelf().deleteTheBooks();
+    app().ui().pump();
+    EXPECT_TRUE(hudShows("删除失败"));
+    EXPECT_EQ(posts, 0);
+    ns::RunLoop::main().runFor(0.2);
+    EXPECT_TRUE(files.exists(folder));
+    ns::NotificationCenter::defaultCenter().removeObserver(observer);
+    files.removeItem(database);
+    ASSERT_TRUE(files.moveItem(aside, database));
+    EXPECT_TRUE(onShelf(*book));
+}
+
 TEST_F(ShelfEditTest, DownloadingAgain) {
     struct Case {
         const char* name;
@@ -504,13 +515,7 @@ TEST_F(ShelfEditTest, DownloadingAgain) {
         kit::HUD::clearHistory();
         shelf().againDownload();
         waitWhileHud("加载中...");
-        std::vector<std::string> messages;
-        for (const std::string& text : hudTexts()) {
-            if (text != "加载中...") {
-                messages.push_back(text);
-            }
-        }
-        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(hudTextsBesides({"加载中..."}), c.messages);
         if (c.reset) {
             EXPECT_EQ(DataController::getBookIsNew(book->bookName, book->BookAuthor, book->bookSource), 0);
             ASSERT_TRUE(waitEngineIdle());

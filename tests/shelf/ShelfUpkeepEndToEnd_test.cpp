@@ -14,24 +14,6 @@ using services::FixedBook;
 
 class ShelfUpkeepEndToEndTest : public ShelfUpkeepFixture {
 protected:
-    ShelfBookCell* cellOf(const BookModel& book) {
-        collection().layoutIfNeeded();
-        for (int i = 0; i < collection().numberOfItemsInSection(0); ++i) {
-            if (cell(i) && cell(i)->oneBook && cell(i)->oneBook->bookPK == book.bookPK) {
-                return cell(i);
-            }
-        }
-        return nullptr;
-    }
-
-    void longPress(const BookModel& book) {
-        ShelfBookCell* shown = cellOf(book);
-        ASSERT_NE(shown, nullptr);
-        const gfx::Rect frame = shown->convertRectToView(shown->bounds(), nullptr);
-        app().ui().longPress({frame.midX(), frame.midY()});
-        app().ui().advance(0.4);
-    }
-
     // A cover for the book, saved where the shelf row says.
     static std::string giveCover(const BookModel& book) {
         BookFolder folder = BookFolder::atRelativePath(book.bookDownloadLocalPath);

@@ -4,6 +4,10 @@
 // the waits and looks the upkeep tests share.
 #include "ShelfFixture.h"
 
+#include <algorithm>
+#include <string_view>
+#include <tuple>
+
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileManager.h"
 #include "shelf/ShelfCheck.h"
@@ -41,20 +45,46 @@ public:
         return row;
     }
 
-    // A built-in book's row (nothing on the shelf makes one).
+    // A built-in book's row (nothing on the shelf makes one): its marker instead of an address.
     static std::shared_ptr<BookModel> shelveBuiltIn() {
-        BookModel book;
-        book.bookSource = 2;
-        book.bookName = "内置书";
-        book.BookAuthor = "佚名";
-        book.bookDownloadWebPath = "neizhiBooks";
-        book.bookDownloadLocalPath = "BooksDownloads/内置书";
-        book.bookDownloadStatus = 3;
-        book.bookSubCount = 3;
-        const std::int64_t pk = DataController::addDL(book);
-        EXPECT_GT(pk, 0);
-        book.bookPK = pk;
-        return std::make_shared<BookModel>(book);
+        auto book = std::make_shared<BookModel>();
+        std::tie(book->bookName, book->BookAuthor, book->bookSource) = std::tuple("内置书", "佚名", 2);
+        book->bookDownloadWebPath = "neizhiBooks";
+        book->bookDownloadLocalPath = "BooksDownloads/内置书";
+        book->bookDownloadStatus = book->bookSubCount = 3;
+        book->bookPK = DataController::addDL(*book);
+        EXPECT_GT(book->bookPK, 0);
+        return book;
+    }
+
+    // The cell showing the book, when one does.
+    ShelfBookCell* cellOf(const BookModel& book) {
+        collection().layoutIfNeeded();
+        for (int i = 0; i < collection().numberOfItemsInSection(0); ++i) {
+            ShelfBookCell* shown = cell(i);
+            if (shown && shown->oneBook && shown->oneBook->bookPK == book.bookPK) {
+                return shown;
+            }
+        }
+        return nullptr;
+    }
+
+    // A long press on the book's cell, as the user makes it, and the sheet's time to rise.
+    void longPress(const BookModel& book) {
+        ShelfBookCell* shown = cellOf(book);
+        ASSERT_NE(shown, nullptr);
+        const gfx::Rect frame = shown->convertRectToView(shown->bounds(), nullptr);
+        app().ui().longPress({frame.midX(), frame.midY()});
+        app().ui().advance(0.4);
+    }
+
+    // The HUD's texts besides those named.
+    static std::vector<std::string> hudTextsBesides(std::initializer_list<std::string_view> ignored) {
+        std::vector<std::string> texts = hudTexts();
+        std::erase_if(texts, [&](const std::string& text) {
+            return std::find(ignored.begin(), ignored.end(), text) != ignored.end();
+        });
+        return texts;
     }
 
     static DownloadQueue& queue() { return AppState::current()->downloads(); }
