@@ -149,7 +149,11 @@ TEST_F(RunLoopTest, VirtualTimeWaitsForOutsideWorkInFlight) {
     });
     RunLoop::main().runFor(1.0);
     worker.join();
-    EXPECT_EQ(order, (std::vector<std::string>{"global", "network", "timer"}));
+    // Both land before the timer; which of the two comes first is up to the real scheduler.
+    ASSERT_EQ(order.size(), 3U);
+    EXPECT_EQ(order.back(), "timer");
+    EXPECT_TRUE((order[0] == "global" && order[1] == "network") ||
+                (order[0] == "network" && order[1] == "global"));
     EXPECT_EQ(RunLoop::main().outsideWorkCount(), 0);
 
     const auto begin = std::chrono::steady_clock::now();
