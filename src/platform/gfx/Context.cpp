@@ -167,6 +167,56 @@ int deviceHeight(cairo_t* cr, Size size, double scale) {
     return static_cast<int>(std::ceil(size.height * scale));
 }
 
+// A box of device pixels, as the drawing with an identity matrix addresses them.
+struct DeviceBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    DeviceBox intersected(const DeviceBox& o) const {
+        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    }
+    DeviceBox united(const DeviceBox& o) const {
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+    DeviceBox outset(int d) const { return {x0 - d, y0 - d, x1 + d, y1 + d}; }
+    DeviceBox offset(int dx, int dy) const { return {x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
+};
+
+DeviceBox outwards(double x0, double y0, double x1, double y1) {
+    auto lo = [](double v) { return static_cast<int>(std::floor(std::clamp(v, -1e8, 1e8))); };
+    auto hi = [](double v) { return static_cast<int>(std::ceil(std::clamp(v, -1e8, 1e8))); };
+    return {lo(x0), lo(y0), hi(x1), hi(y1)};
+}
+
+// Where drawing can land at all: the clip's extents in device pixels, within the surface.
+DeviceBox drawableBox(cairo_t* cr, int w, int h) {
+    double x0, y0, x1, y1;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_restore(cr);
+    return outwards(x0, y0, x1, y1).intersected({0, 0, w, h});
+}
+
+// An offscreen layer covering only `box`, addressed in device pixels like the surface it stands
+// for: a layer of the whole surface would cost megabytes of fresh pages for a small drawing.
+cairo_surface_t* layerSurface(const DeviceBox& box) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, box.x1 - box.x0),
+                                                    std::max(1, box.y1 - box.y0));
+    cairo_surface_set_device_offset(s, -box.x0, -box.y0);
+    return s;
+}
+
+// How far, in pixels, gaussianApprox spreads a pixel: three passes of its box radius.
+int blurReach(double sigmaPixels) {
+    if (sigmaPixels < 0.5) {
+        return 0;
+    }
+    int d = static_cast<int>(std::floor(sigmaPixels * 3 * std::sqrt(2 * M_PI) / 4 + 0.5));
+    const int window = 2 * std::min(std::max(1, d / 2), (kMaxPackedWindow - 1) / 2) + 1;
+    return 3 * (window / 2) + 1;
+}
+
 }  // namespace
 
 std::unique_ptr<Context> Context::bitmap(Size size, double scale, bool opaque) {
@@ -400,12 +450,17 @@ void Context::withShadow(const std::function<void()>& paint) {
     // Draw into a device-sized layer first so the shadow, the mask and the alpha apply to the
     // drawing as a whole.
     int w = deviceWidth(m_cr, m_size, m_scale), h = deviceHeight(m_cr, m_size, m_scale);
+    // The drawing is clipped, so the layer only needs the clip's extents.
+    const DeviceBox box = drawableBox(m_cr, w, h);
+    if (box.empty()) {
+        return;
+    }
     cairo_push_group(m_cr);
     cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
     paint();
     cairo_pattern_t* content = cairo_pop_group(m_cr);
 
-    cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* layer = layerSurface(box);
     {
         cairo_t* t = cairo_create(layer);
         cairo_matrix_t m;
@@ -437,7 +492,14 @@ void Context::withShadow(const std::function<void()>& paint) {
 
     if (m_state.shadow) {
         const Shadow& sh = *m_state.shadow;
-        cairo_surface_t* shadow = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        const int dx = static_cast<int>(std::lround(sh.offset.width * m_scale));
+        const int dy = static_cast<int>(std::lround(sh.offset.height * m_scale));
+        // The blurred shadow of what the layer holds, wherever it can show: around the layer and
+        // where the offset takes it back into the clip.
+        const DeviceBox shadowBox = box.united(box.offset(-dx, -dy))
+                                        .outset(blurReach(sh.blur * m_scale / 2) + 1)
+                                        .intersected({0, 0, w, h});
+        cairo_surface_t* shadow = layerSurface(shadowBox);
         cairo_t* t = cairo_create(shadow);
         cairo_set_source_rgba(t, sh.color.red, sh.color.green, sh.color.blue, sh.color.alpha);
         cairo_mask_surface(t, layer, 0, 0);
@@ -532,15 +594,26 @@ void Context::clipToMask(const Rect& r, const ImagePtr& mask) {
         return;
     }
     int w = deviceWidth(m_cr, m_size, m_scale), h = deviceHeight(m_cr, m_size, m_scale);
-    // The mask is kept as a device-sized alpha layer so that it stays put when the transform
-    // changes afterwards, as a clip does.
-    auto layer = Image::blank(w, h, m_scale);
+    // The mask is kept as an alpha layer in device pixels so that it stays put when the transform
+    // changes afterwards, as a clip does. It covers the mask's rectangle only (with a pixel or two
+    // for filtering at its edges): outside it nothing shows anyway.
+    cairo_matrix_t m;
+    cairo_get_matrix(m_cr, &m);
+    double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()};
+    double ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
+    for (int i = 0; i < 4; ++i) {
+        cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
+    }
+    const DeviceBox box = outwards(*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4),
+                                   *std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4))
+                              .outset(2)
+                              .intersected({0, 0, w, h});
+    auto layer = Image::blank(std::max(1, box.x1 - box.x0), std::max(1, box.y1 - box.y0), m_scale);
     if (!layer) {
         return;
     }
+    cairo_surface_set_device_offset(layer->surface(), -box.x0, -box.y0);
     cairo_t* t = cairo_create(layer->surface());
-    cairo_matrix_t m;
-    cairo_get_matrix(m_cr, &m);
     cairo_set_matrix(t, &m);
     cairo_translate(t, r.x(), r.y());
     cairo_scale(t, r.width() / mask->pixelWidth(), r.height() / mask->pixelHeight());
@@ -583,7 +656,11 @@ void Context::drawImageRaw(const ImagePtr& image, const Rect& r) {
         int px = static_cast<int>(std::lround(src.x() * s)), py = static_cast<int>(std::lround(src.y() * s));
         int pw = std::max(1, static_cast<int>(std::lround(src.maxX() * s)) - px);
         int ph = std::max(1, static_cast<int>(std::lround(src.maxY() * s)) - py);
-        cairo_surface_t* sub = cairo_surface_create_for_rectangle(image->surface(), px, py, pw, ph);
+        // The whole image needs no sub-surface, and Cairo copies a sub-surface's pixels out
+        // whenever the drawing samples beyond it (padding, filtering at its edges).
+        const bool whole = px == 0 && py == 0 && pw == image->pixelWidth() && ph == image->pixelHeight();
+        cairo_surface_t* sub = whole ? cairo_surface_reference(image->surface())
+                                     : cairo_surface_create_for_rectangle(image->surface(), px, py, pw, ph);
         cairo_translate(m_cr, dst.x(), dst.y());
         cairo_scale(m_cr, dst.width() / pw, dst.height() / ph);
         cairo_set_source_surface(m_cr, sub, 0, 0);

@@ -178,6 +178,64 @@ TEST(Context, ShadowsPatternsAndStretchableImages) {
     expectColor(t->pixel(9, 9), 0, 0, 0, 1);
 }
 
+// Shadows, masks and alpha draw through offscreen layers that cover only where the drawing can
+// land. Under a clip that holds the drawing (its shadow may spill past the clip), the pixels inside
+// the clip must be those of the same drawing without the clip, where the layers cover the surface.
+TEST(Context, LayeredDrawingUnderAClipMatchesTheUnclippedDrawing) {
+    auto maskCtx = Context::bitmap({8, 8}, 2);
+    maskCtx->setFillColor(Color::black());
+    maskCtx->fillEllipse({0, 0, 8, 8});
+    const ImagePtr maskImage = maskCtx->makeImage();
+    struct Case {
+        const char* name;
+        bool shadow, mask;
+        double alpha;
+        Size offset;
+    } cases[] = {{"shadow in place", true, false, 1, {0, 0}},
+                 {"shadow below right", true, false, 1, {3, 3}},
+                 {"shadow above left", true, false, 1, {-4, -2}},
+                 {"mask", false, true, 1, {0, 0}},
+                 {"alpha", false, false, 0.5, {0, 0}},
+                 {"all three", true, true, 0.6, {2, -3}}};
+    const Rect clip{13, 9, 22, 19};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](bool clipped) {
+            auto ctx = Context::bitmap({60, 40}, 2);
+            ctx->setFillColor(Color(0.2, 0.4, 0.9));
+            ctx->fillRect({0, 0, 60, 40});
+            ctx->translate(3.5, 1.25);
+            if (clipped) {
+                ctx->clipToRect(clip.offsetBy(-3.5, -1.25));
+            }
+            if (c.shadow) {
+                ctx->setShadow(c.offset, 3, Color(0, 0, 0, 0.8));
+            }
+            if (c.mask) {
+                ctx->clipToMask({14, 10, 16, 16}, maskImage);
+            }
+            ctx->setAlpha(c.alpha);
+            // Up to the clip's top and right edges, so that the shadow's blur reaches past them.
+            ctx->setFillColor(Color(1, 0.5, 0));
+            ctx->fillRect({15, 7.75, 16.5, 14});
+            return ctx->makeImage();
+        };
+        const ImagePtr clipped = draw(true), whole = draw(false);
+        int differing = 0;
+        for (int y = static_cast<int>(clip.minY() * 2); y < static_cast<int>(clip.maxY() * 2); ++y) {
+            for (int x = static_cast<int>(clip.minX() * 2); x < static_cast<int>(clip.maxX() * 2); ++x) {
+                const Color a = clipped->pixel(x, y), b = whole->pixel(x, y);
+                if (a.red != b.red || a.green != b.green || a.blue != b.blue || a.alpha != b.alpha) {
+                    ++differing;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        // The drawing shows at all: in the middle of the mask, the orange lies over the blue.
+        EXPECT_GT(whole->pixel(51, 38).red, 0.5);
+    }
+}
+
 TEST(Context, BlurSpreadsTintsAndKeepsSize) {
     auto ctx = Context::bitmap({20, 20}, 2);
     ctx->setFillColor(Color::black());
