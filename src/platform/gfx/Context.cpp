@@ -198,6 +198,28 @@ DeviceBox drawableBox(cairo_t* cr, int w, int h) {
     return outwards(x0, y0, x1, y1).intersected({0, 0, w, h});
 }
 
+// The device pixels a user-space rectangle touches under the matrix.
+DeviceBox deviceBoxOf(const cairo_matrix_t& m, const Rect& r) {
+    double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()};
+    double ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
+    for (int i = 0; i < 4; ++i) {
+        cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
+    }
+    return outwards(*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4),
+                    *std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4));
+}
+
+// What filling or stroking the current path covers, in user space.
+Rect pathExtents(cairo_t* cr, bool stroke) {
+    double x0, y0, x1, y1;
+    if (stroke) {
+        cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+    } else {
+        cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 // An offscreen layer covering only `box`, addressed in device pixels like the surface it stands
 // for: a layer of the whole surface would cost megabytes of fresh pages for a small drawing.
 cairo_surface_t* layerSurface(const DeviceBox& box) {
@@ -439,7 +461,7 @@ void Context::applySource(const Color& color) {
     cairo_set_source_rgba(m_cr, color.red, color.green, color.blue, color.alpha);
 }
 
-void Context::withShadow(const std::function<void()>& paint) {
+void Context::withShadow(const std::function<void()>& paint, const std::optional<Rect>& inside) {
     bool needsGroup = m_state.shadow || m_state.mask || m_state.alpha < 1;
     if (!needsGroup) {
         cairo_set_operator(m_cr, cairoOperator(m_state.blend));
@@ -450,15 +472,35 @@ void Context::withShadow(const std::function<void()>& paint) {
     // Draw into a device-sized layer first so the shadow, the mask and the alpha apply to the
     // drawing as a whole.
     int w = deviceWidth(m_cr, m_size, m_scale), h = deviceHeight(m_cr, m_size, m_scale);
-    // The drawing is clipped, so the layer only needs the clip's extents.
-    const DeviceBox box = drawableBox(m_cr, w, h);
+    // The drawing is clipped, so the layer only needs the clip's extents, and of those only the
+    // part the drawing can touch when that is known (a pixel more for antialiasing).
+    DeviceBox box = drawableBox(m_cr, w, h);
+    cairo_matrix_t userToDevice;
+    cairo_get_matrix(m_cr, &userToDevice);
+    if (inside) {
+        box = box.intersected(deviceBoxOf(userToDevice, *inside).outset(1));
+    }
     if (box.empty()) {
         return;
+    }
+    // The group Cairo makes is as large as the clip: clipped to the box, it is no larger than the
+    // layer. The path to draw is kept across the clip, which takes a path of its own.
+    cairo_save(m_cr);
+    if (inside) {
+        cairo_path_t* path = cairo_copy_path(m_cr);
+        cairo_new_path(m_cr);
+        cairo_identity_matrix(m_cr);
+        cairo_rectangle(m_cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        cairo_clip(m_cr);
+        cairo_set_matrix(m_cr, &userToDevice);
+        cairo_append_path(m_cr, path);
+        cairo_path_destroy(path);
     }
     cairo_push_group(m_cr);
     cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
     paint();
     cairo_pattern_t* content = cairo_pop_group(m_cr);
+    cairo_restore(m_cr);
 
     cairo_surface_t* layer = layerSurface(box);
     {
@@ -514,18 +556,22 @@ void Context::withShadow(const std::function<void()>& paint) {
 
 void Context::fillPath(bool evenOdd) {
     cairo_set_fill_rule(m_cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-    withShadow([&] {
-        applySource(m_state.fill);
-        cairo_fill_preserve(m_cr);
-    });
+    withShadow(
+        [&] {
+            applySource(m_state.fill);
+            cairo_fill_preserve(m_cr);
+        },
+        pathExtents(m_cr, false));
     cairo_new_path(m_cr);
 }
 
 void Context::strokePath() {
-    withShadow([&] {
-        applySource(m_state.stroke);
-        cairo_stroke_preserve(m_cr);
-    });
+    withShadow(
+        [&] {
+            applySource(m_state.stroke);
+            cairo_stroke_preserve(m_cr);
+        },
+        pathExtents(m_cr, true));
     cairo_new_path(m_cr);
 }
 
@@ -599,15 +645,7 @@ void Context::clipToMask(const Rect& r, const ImagePtr& mask) {
     // for filtering at its edges): outside it nothing shows anyway.
     cairo_matrix_t m;
     cairo_get_matrix(m_cr, &m);
-    double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()};
-    double ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
-    for (int i = 0; i < 4; ++i) {
-        cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
-    }
-    const DeviceBox box = outwards(*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4),
-                                   *std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4))
-                              .outset(2)
-                              .intersected({0, 0, w, h});
+    const DeviceBox box = deviceBoxOf(m, r).outset(2).intersected({0, 0, w, h});
     auto layer = Image::blank(std::max(1, box.x1 - box.x0), std::max(1, box.y1 - box.y0), m_scale);
     if (!layer) {
         return;
@@ -689,7 +727,7 @@ void Context::drawImage(const ImagePtr& image, const Rect& r) {
     if (!image || r.width() <= 0 || r.height() <= 0) {
         return;
     }
-    withShadow([&] { drawImageRaw(image, r); });
+    withShadow([&] { drawImageRaw(image, r); }, r);
 }
 
 void Context::drawTiledImage(const ImagePtr& image, const Rect& r) {

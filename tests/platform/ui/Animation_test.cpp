@@ -147,3 +147,57 @@ TEST(LayerAnimation, TransitionStartsFromTheLastFrameAndEndsOnTheNewContent) {
     auto end = ui.screenshot();
     EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(end, {40, 300}), gfx::Color(0, 0, 1), 0.02));
 }
+
+// Each kind of transition a quarter of the way (eased) from a red page to a blue one, over a green
+// backdrop, with the page opaque and half transparent; then a second turn, which must start from
+// the page now on screen and not from an older frame. A fade lays both pages, each partly
+// transparent, over what is below; a translucent page's old image holds the backdrop it showed.
+TEST(LayerAnimation, TransitionFramesByKindOpacityAndTurn) {
+    const gfx::Color red(1, 0, 0), blue(0, 0, 1), green(0, 1, 0), yellow(1, 1, 0);
+    const gfx::Color halfRed(0.25, 0.75, 0), halfBlue(0, 0.5, 0.5), halfBlueOldImage(0, 0.75, 0.25);
+    struct Case {
+        const char* name;
+        TransitionType type;
+        double opacity;
+        gfx::Color left, right;  // at x = 40 and x = 335, a quarter of the way through
+        gfx::Color nextLeft;     // at x = 40 a quarter of the way through the next turn
+    } cases[] = {
+        {"reveal", TransitionType::Reveal, 1, red, blue, blue},
+        {"move in", TransitionType::MoveIn, 1, red, blue, blue},
+        {"push", TransitionType::Push, 1, red, blue, blue},
+        {"fade", TransitionType::Fade, 1, gfx::Color(0.56, 0.19, 0.25), gfx::Color(0.56, 0.19, 0.25),
+         gfx::Color(0.25, 0.44, 0.56)},
+        {"reveal, half transparent", TransitionType::Reveal, 0.5, halfRed, halfBlue, halfBlueOldImage},
+        {"push, half transparent", TransitionType::Push, 0.5, halfRed, halfBlue, halfBlueOldImage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiDriver ui;
+        auto vc = std::make_shared<ViewController>();
+        ui.show(vc);
+        vc->view()->setBackgroundColor(green);
+        auto page = std::make_shared<View>(gfx::Rect{0, 100, 375, 400});
+        page->setBackgroundColor(red);
+        page->setAlpha(c.opacity);
+        vc->view()->addSubview(page);
+        ui.screenshot();
+
+        page->setBackgroundColor(blue);
+        auto turn = Transition::make(c.type, TransitionSubtype::FromRight);
+        turn->duration = 1;
+        page->layer().addAnimation(turn, "animation");
+        ui.advance(0.25);
+        auto quarter = ui.screenshot();
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(quarter, {40, 300}), c.left));
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(quarter, {335, 300}), c.right));
+        // Outside the page the backdrop stays as it was.
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(quarter, {200, 550}), green));
+        ui.advance(1);
+        ui.screenshot();
+
+        page->setBackgroundColor(yellow);
+        page->layer().addAnimation(turn, "animation");
+        ui.advance(0.25);
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(ui.screenshot(), {40, 300}), c.nextLeft));
+    }
+}
