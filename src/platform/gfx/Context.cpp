@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <vector>
 
 namespace gfx {
@@ -218,6 +220,111 @@ Rect pathExtents(cairo_t* cr, bool stroke) {
         cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
     }
     return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Images drawn at another size than their pixels', resampled once and kept: Cairo's good filter
+// weighs several source pixels for every pixel it draws smaller (a shelf's covers cost hundreds of
+// instructions a pixel, at every frame). An entry is found again by the image's pixels, not only
+// by its surface, so a surface drawn into again is never shown as it was.
+class ResampledImages {
+public:
+    // A reference to the image's pixels resampled to w × h, or nullptr when it would be too large.
+    cairo_surface_t* find(cairo_surface_t* source, int w, int h) {
+        if (static_cast<long long>(w) * h > kMaxPixels) {
+            return nullptr;
+        }
+        const std::uint64_t hash = pixelHash(source);
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->source == source && it->hash == hash && it->w == w && it->h == h) {
+                m_entries.splice(m_entries.begin(), m_entries, it);
+                return cairo_surface_reference(it->resampled);
+            }
+        }
+        cairo_surface_t* resampled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(resampled);
+        cairo_scale(cr, static_cast<double>(w) / cairo_image_surface_get_width(source),
+                    static_cast<double>(h) / cairo_image_surface_get_height(source));
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        m_entries.push_front({cairo_surface_reference(source), hash, w, h, resampled});
+        m_pixels += static_cast<long long>(w) * h;
+        while (m_pixels > kMaxPixels && m_entries.size() > 1) {
+            Entry& last = m_entries.back();
+            m_pixels -= static_cast<long long>(last.w) * last.h;
+            cairo_surface_destroy(last.source);
+            cairo_surface_destroy(last.resampled);
+            m_entries.pop_back();
+        }
+        return cairo_surface_reference(resampled);
+    }
+
+private:
+    static constexpr long long kMaxPixels = 4 << 20;  // 16 MB in all
+    struct Entry {
+        cairo_surface_t* source;
+        std::uint64_t hash;
+        int w, h;
+        cairo_surface_t* resampled;
+    };
+
+    static std::uint64_t pixelHash(cairo_surface_t* surface) {
+        cairo_surface_flush(surface);
+        const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        std::uint64_t hash = 1469598103934665603ull ^ static_cast<std::uint64_t>(w) << 32 ^ h;
+        for (int y = 0; y < h; ++y) {
+            const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
+            for (int x = 0; x + 8 <= w * 4; x += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, row + x, sizeof word);
+                hash = (hash ^ word) * 1099511628211ull;
+            }
+            if (w % 2 != 0) {
+                std::uint32_t word;
+                std::memcpy(&word, row + (w - 1) * 4, sizeof word);
+                hash = (hash ^ word) * 1099511628211ull;
+            }
+        }
+        return hash;
+    }
+
+    std::mutex m_mutex;
+    std::list<Entry> m_entries;
+    long long m_pixels = 0;
+};
+
+ResampledImages& resampledImages() {
+    static auto& images = *new ResampledImages;
+    return images;
+}
+
+// The image resampled to the device pixels `r` covers, when `r` lies on whole device pixels under
+// a plain scale and translation (the resampled pixels are then exactly those drawing it would
+// make), it has another pixel size than the image, and the image is an ARGB32 image.
+cairo_surface_t* resampledFor(cairo_t* cr, const Image& image, const Rect& r) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) {
+        return nullptr;
+    }
+    const double x0 = m.xx * r.minX() + m.x0, y0 = m.yy * r.minY() + m.y0;
+    const double x1 = m.xx * r.maxX() + m.x0, y1 = m.yy * r.maxY() + m.y0;
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1)) {
+        return nullptr;
+    }
+    const int w = static_cast<int>(std::lround(x1 - x0)), h = static_cast<int>(std::lround(y1 - y0));
+    cairo_surface_t* source = image.surface();
+    if (w <= 0 || h <= 0 || (w == image.pixelWidth() && h == image.pixelHeight()) ||
+        cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32) {
+        return nullptr;
+    }
+    return resampledImages().find(source, w, h);
 }
 
 // An offscreen layer covering only `box`, addressed in device pixels like the surface it stands
@@ -708,6 +815,20 @@ void Context::drawImageRaw(const ImagePtr& image, const Rect& r) {
         cairo_restore(m_cr);
     };
     if (!stretchCaps) {
+        if (cairo_surface_t* resampled = resampledFor(m_cr, *image, r)) {
+            cairo_save(m_cr);
+            cairo_new_path(m_cr);
+            cairo_rectangle(m_cr, r.x(), r.y(), r.width(), r.height());
+            cairo_clip(m_cr);
+            cairo_translate(m_cr, r.x(), r.y());
+            cairo_scale(m_cr, r.width() / cairo_image_surface_get_width(resampled),
+                        r.height() / cairo_image_surface_get_height(resampled));
+            cairo_set_source_surface(m_cr, resampled, 0, 0);
+            cairo_paint(m_cr);
+            cairo_surface_destroy(resampled);
+            cairo_restore(m_cr);
+            return;
+        }
         patch({0, 0, isz.width, isz.height}, r);
         return;
     }

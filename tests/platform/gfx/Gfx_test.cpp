@@ -236,6 +236,70 @@ TEST(Context, LayeredDrawingUnderAClipMatchesTheUnclippedDrawing) {
     }
 }
 
+// An image drawn at another size on whole device pixels is resampled once and kept. The kept
+// pixels must be those drawing it directly gives, shrunk or enlarged, and drawing into the image's
+// surface afterwards must show, not the kept pixels.
+TEST(Context, ImagesDrawnAtAnotherSizeMatchTheDirectDrawingAndFollowTheirPixels) {
+    auto art = Context::bitmap({30, 40}, 2);
+    art->setFillColor(Color(0.9, 0.85, 0.8));
+    art->fillRect({0, 0, 30, 40});
+    art->setFillColor(Color(0.2, 0.3, 0.6));
+    art->fillEllipse({4, 6, 21, 17});
+    art->setStrokeColor(Color(0.6, 0.1, 0.1));
+    art->setLineWidth(1.5);
+    art->strokeRect({2, 28, 25, 8});
+    const std::shared_ptr<Image> image = std::const_pointer_cast<Image>(art->makeImage());
+    const struct {
+        const char* name;
+        Rect r;
+    } cases[] = {
+        {"smaller", {3, 2, 20, 28}}, {"larger", {1.5, 0.5, 31, 46.5}}, {"much smaller", {0, 0, 6, 8}}};
+    auto direct = [&](const Rect& r) {
+        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 70, 100);
+        cairo_t* cr = cairo_create(target);
+        cairo_scale(cr, 2, 2);
+        cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+        cairo_clip(cr);
+        cairo_translate(cr, r.x(), r.y());
+        cairo_scale(cr, r.width() / image->pixelWidth(), r.height() / image->pixelHeight());
+        cairo_set_source_surface(cr, image->surface(), 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        return Image::adopt(target, 2);
+    };
+    auto drawn = [&](const Rect& r) {
+        auto ctx = Context::bitmap({35, 50}, 2);
+        ctx->drawImage(image, r);
+        return ctx->makeImage();
+    };
+    auto differing = [](const ImagePtr& a, const ImagePtr& b) {
+        int n = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 70; ++x) {
+                n += a->rawPixel(x, y) != b->rawPixel(x, y) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(differing(drawn(c.r), direct(c.r)), 0);
+        EXPECT_EQ(differing(drawn(c.r), direct(c.r)), 0);  // again, from the kept pixels
+    }
+    // The image's pixels change: the next drawing shows the change.
+    cairo_t* cr = cairo_create(image->surface());
+    cairo_set_source_rgb(cr, 0, 0.8, 0);
+    cairo_rectangle(cr, 10, 10, 20, 20);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(image->surface());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(differing(drawn(c.r), direct(c.r)), 0);
+    }
+}
+
 TEST(Context, BlurSpreadsTintsAndKeepsSize) {
     auto ctx = Context::bitmap({20, 20}, 2);
     ctx->setFillColor(Color::black());
