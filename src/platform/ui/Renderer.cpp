@@ -202,10 +202,26 @@ void drawTransition(const View& view,
             paintImage(pass.context, from, local.offsetBy(outX, outY), 1);
             paintPattern(cr, to, inX, inY, 1);
             break;
-        case TransitionType::Reveal:
+        case TransitionType::Reveal: {
+            // An old image taken from a frame is opaque (a frame starts black): under it the new
+            // content cannot show, so only the part the old image has uncovered is drawn.
+            const bool opaqueFrom =
+                from && std::any_of(spareSnapshots.begin(), spareSnapshots.end(),
+                                    [&](const std::shared_ptr<gfx::Image>& image) { return image == from; });
+            cairo_save(cr);
+            if (opaqueFrom) {
+                if (ux != 0) {
+                    cairo_rectangle(cr, outX < 0 ? w + outX : 0, 0, std::abs(outX), h);
+                } else {
+                    cairo_rectangle(cr, 0, outY < 0 ? h + outY : 0, w, std::abs(outY));
+                }
+                cairo_clip(cr);
+            }
             drawContent(view, s, pass);
+            cairo_restore(cr);
             paintImage(pass.context, from, local.offsetBy(outX, outY), 1);
             break;
+        }
         case TransitionType::FlipFromLeft:
         case TransitionType::FlipFromRight: {
             // A flat flip: the old content narrows to the middle, then the new one widens from it.

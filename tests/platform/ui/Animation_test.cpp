@@ -158,17 +158,93 @@ TEST(LayerAnimation, TransitionFramesByKindOpacityAndTurn) {
     struct Case {
         const char* name;
         TransitionType type;
+        TransitionSubtype from;
         double opacity;
-        gfx::Color left, right;  // at x = 40 and x = 335, a quarter of the way through
-        gfx::Color nextLeft;     // at x = 40 a quarter of the way through the next turn
+        gfx::Point a, b;      // a point the old page covers a while, and one it leaves early
+        gfx::Color atA, atB;  // there, a quarter of the way through
+        gfx::Color nextA;     // at a, a quarter of the way through the next turn
     } cases[] = {
-        {"reveal", TransitionType::Reveal, 1, red, blue, blue},
-        {"move in", TransitionType::MoveIn, 1, red, blue, blue},
-        {"push", TransitionType::Push, 1, red, blue, blue},
-        {"fade", TransitionType::Fade, 1, gfx::Color(0.56, 0.19, 0.25), gfx::Color(0.56, 0.19, 0.25),
+        {"reveal",
+         TransitionType::Reveal,
+         TransitionSubtype::FromRight,
+         1,
+         {40, 300},
+         {335, 300},
+         red,
+         blue,
+         blue},
+        {"reveal from the left",
+         TransitionType::Reveal,
+         TransitionSubtype::FromLeft,
+         1,
+         {335, 300},
+         {40, 300},
+         red,
+         blue,
+         blue},
+        {"reveal from the bottom",
+         TransitionType::Reveal,
+         TransitionSubtype::FromBottom,
+         1,
+         {200, 110},
+         {200, 490},
+         red,
+         blue,
+         blue},
+        {"reveal from the top",
+         TransitionType::Reveal,
+         TransitionSubtype::FromTop,
+         1,
+         {200, 490},
+         {200, 110},
+         red,
+         blue,
+         blue},
+        {"move in",
+         TransitionType::MoveIn,
+         TransitionSubtype::FromRight,
+         1,
+         {40, 300},
+         {335, 300},
+         red,
+         blue,
+         blue},
+        {"push",
+         TransitionType::Push,
+         TransitionSubtype::FromRight,
+         1,
+         {40, 300},
+         {335, 300},
+         red,
+         blue,
+         blue},
+        {"fade",
+         TransitionType::Fade,
+         TransitionSubtype::FromRight,
+         1,
+         {40, 300},
+         {335, 300},
+         gfx::Color(0.56, 0.19, 0.25),
+         gfx::Color(0.56, 0.19, 0.25),
          gfx::Color(0.25, 0.44, 0.56)},
-        {"reveal, half transparent", TransitionType::Reveal, 0.5, halfRed, halfBlue, halfBlueOldImage},
-        {"push, half transparent", TransitionType::Push, 0.5, halfRed, halfBlue, halfBlueOldImage},
+        {"reveal, half transparent",
+         TransitionType::Reveal,
+         TransitionSubtype::FromRight,
+         0.5,
+         {40, 300},
+         {335, 300},
+         halfRed,
+         halfBlue,
+         halfBlueOldImage},
+        {"push, half transparent",
+         TransitionType::Push,
+         TransitionSubtype::FromRight,
+         0.5,
+         {40, 300},
+         {335, 300},
+         halfRed,
+         halfBlue,
+         halfBlueOldImage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,13 +259,13 @@ TEST(LayerAnimation, TransitionFramesByKindOpacityAndTurn) {
         ui.screenshot();
 
         page->setBackgroundColor(blue);
-        auto turn = Transition::make(c.type, TransitionSubtype::FromRight);
+        auto turn = Transition::make(c.type, c.from);
         turn->duration = 1;
         page->layer().addAnimation(turn, "animation");
         ui.advance(0.25);
         auto quarter = ui.screenshot();
-        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(quarter, {40, 300}), c.left));
-        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(quarter, {335, 300}), c.right));
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(quarter, c.a), c.atA));
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(quarter, c.b), c.atB));
         // Outside the page the backdrop stays as it was.
         EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(quarter, {200, 550}), green));
         ui.advance(1);
@@ -198,6 +274,6 @@ TEST(LayerAnimation, TransitionFramesByKindOpacityAndTurn) {
         page->setBackgroundColor(yellow);
         page->layer().addAnimation(turn, "animation");
         ui.advance(0.25);
-        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(ui.screenshot(), {40, 300}), c.nextLeft));
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(ui.screenshot(), c.a), c.nextA));
     }
 }
