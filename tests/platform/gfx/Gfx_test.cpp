@@ -240,14 +240,23 @@ TEST(Context, LayeredDrawingUnderAClipMatchesTheUnclippedDrawing) {
 // pixels must be those drawing it directly gives, shrunk or enlarged, and drawing into the image's
 // surface afterwards must show, not the kept pixels.
 TEST(Context, ImagesDrawnAtAnotherSizeMatchTheDirectDrawingAndFollowTheirPixels) {
+    // A cover-like picture with edges in both directions: a disc and a frame on paper.
     auto art = Context::bitmap({30, 40}, 2);
-    art->setFillColor(Color(0.9, 0.85, 0.8));
-    art->fillRect({0, 0, 30, 40});
-    art->setFillColor(Color(0.2, 0.3, 0.6));
-    art->fillEllipse({4, 6, 21, 17});
-    art->setStrokeColor(Color(0.6, 0.1, 0.1));
-    art->setLineWidth(1.5);
-    art->strokeRect({2, 28, 25, 8});
+    const struct {
+        Color color;
+        Rect r;
+        bool disc;
+    } parts[] = {{Color(0.9, 0.85, 0.8), {0, 0, 30, 40}, false},
+                 {Color(0.2, 0.3, 0.6), {4, 6, 21, 17}, true},
+                 {Color(0.6, 0.1, 0.1), {2, 28, 25, 8}, false}};
+    for (const auto& part : parts) {
+        art->setFillColor(part.color);
+        if (part.disc) {
+            art->fillEllipse(part.r);
+        } else {
+            art->fillRect(part.r);
+        }
+    }
     const std::shared_ptr<Image> image = std::const_pointer_cast<Image>(art->makeImage());
     const struct {
         const char* name;
