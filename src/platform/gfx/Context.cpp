@@ -663,6 +663,15 @@ void Context::withShadow(const std::function<void()>& paint, const std::optional
 
 void Context::fillPath(bool evenOdd) {
     cairo_set_fill_rule(m_cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    const Color& fill = m_state.fill;
+    if (!m_state.shadow && !m_state.mask && m_state.alpha < 1 && m_state.blend == BlendMode::Normal &&
+        !fill.pattern) {
+        // One fill of a plain colour over what is there needs no layer: the alpha goes into the
+        // colour (a translucent overlay on every shelf cover would otherwise make one each).
+        cairo_set_source_rgba(m_cr, fill.red, fill.green, fill.blue, fill.alpha * m_state.alpha);
+        cairo_fill(m_cr);
+        return;
+    }
     withShadow(
         [&] {
             applySource(m_state.fill);

@@ -233,6 +233,9 @@ TEST(Context, LayeredDrawingUnderAClipMatchesTheUnclippedDrawing) {
         EXPECT_EQ(differing, 0);
         // The drawing shows at all: in the middle of the mask, the orange lies over the blue.
         EXPECT_GT(whole->pixel(51, 38).red, 0.5);
+        if (std::string(c.name) == "alpha") {
+            expectColor(whole->pixel(51, 38), 0.6, 0.45, 0.45, 1, 1.5 / 255);
+        }
     }
 }
 
