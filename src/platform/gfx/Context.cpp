@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <vector>
 
 namespace gfx {
@@ -165,6 +167,183 @@ int deviceHeight(cairo_t* cr, Size size, double scale) {
         return cairo_image_surface_get_height(target);
     }
     return static_cast<int>(std::ceil(size.height * scale));
+}
+
+// A box of device pixels, as the drawing with an identity matrix addresses them.
+struct DeviceBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    DeviceBox intersected(const DeviceBox& o) const {
+        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    }
+    DeviceBox united(const DeviceBox& o) const {
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+    DeviceBox outset(int d) const { return {x0 - d, y0 - d, x1 + d, y1 + d}; }
+    DeviceBox offset(int dx, int dy) const { return {x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
+};
+
+DeviceBox outwards(double x0, double y0, double x1, double y1) {
+    auto lo = [](double v) { return static_cast<int>(std::floor(std::clamp(v, -1e8, 1e8))); };
+    auto hi = [](double v) { return static_cast<int>(std::ceil(std::clamp(v, -1e8, 1e8))); };
+    return {lo(x0), lo(y0), hi(x1), hi(y1)};
+}
+
+// Where drawing can land at all: the clip's extents in device pixels, within the surface.
+DeviceBox drawableBox(cairo_t* cr, int w, int h) {
+    double x0, y0, x1, y1;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_restore(cr);
+    return outwards(x0, y0, x1, y1).intersected({0, 0, w, h});
+}
+
+// The device pixels a user-space rectangle touches under the matrix.
+DeviceBox deviceBoxOf(const cairo_matrix_t& m, const Rect& r) {
+    double xs[4] = {r.minX(), r.maxX(), r.minX(), r.maxX()};
+    double ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
+    for (int i = 0; i < 4; ++i) {
+        cairo_matrix_transform_point(&m, &xs[i], &ys[i]);
+    }
+    return outwards(*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4),
+                    *std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4));
+}
+
+// What filling or stroking the current path covers, in user space.
+Rect pathExtents(cairo_t* cr, bool stroke) {
+    double x0, y0, x1, y1;
+    if (stroke) {
+        cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+    } else {
+        cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Images drawn at another size than their pixels', resampled once and kept: Cairo's good filter
+// weighs several source pixels for every pixel it draws smaller (a shelf's covers cost hundreds of
+// instructions a pixel, at every frame). An entry is found again by the image's pixels, not only
+// by its surface, so a surface drawn into again is never shown as it was.
+class ResampledImages {
+public:
+    // A reference to the image's pixels resampled to w × h, or nullptr when it would be too large.
+    cairo_surface_t* find(cairo_surface_t* source, int w, int h) {
+        if (static_cast<long long>(w) * h > kMaxPixels) {
+            return nullptr;
+        }
+        const std::uint64_t hash = pixelHash(source);
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->source == source && it->hash == hash && it->w == w && it->h == h) {
+                m_entries.splice(m_entries.begin(), m_entries, it);
+                return cairo_surface_reference(it->resampled);
+            }
+        }
+        cairo_surface_t* resampled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(resampled);
+        cairo_scale(cr, static_cast<double>(w) / cairo_image_surface_get_width(source),
+                    static_cast<double>(h) / cairo_image_surface_get_height(source));
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        m_entries.push_front({cairo_surface_reference(source), hash, w, h, resampled});
+        m_pixels += static_cast<long long>(w) * h;
+        while (m_pixels > kMaxPixels && m_entries.size() > 1) {
+            Entry& last = m_entries.back();
+            m_pixels -= static_cast<long long>(last.w) * last.h;
+            cairo_surface_destroy(last.source);
+            cairo_surface_destroy(last.resampled);
+            m_entries.pop_back();
+        }
+        return cairo_surface_reference(resampled);
+    }
+
+private:
+    static constexpr long long kMaxPixels = 4 << 20;  // 16 MB in all
+    struct Entry {
+        cairo_surface_t* source;
+        std::uint64_t hash;
+        int w, h;
+        cairo_surface_t* resampled;
+    };
+
+    static std::uint64_t pixelHash(cairo_surface_t* surface) {
+        cairo_surface_flush(surface);
+        const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        std::uint64_t hash = 1469598103934665603ull ^ static_cast<std::uint64_t>(w) << 32 ^ h;
+        for (int y = 0; y < h; ++y) {
+            const unsigned char* row = data + static_cast<ptrdiff_t>(y) * stride;
+            for (int x = 0; x + 8 <= w * 4; x += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, row + x, sizeof word);
+                hash = (hash ^ word) * 1099511628211ull;
+            }
+            if (w % 2 != 0) {
+                std::uint32_t word;
+                std::memcpy(&word, row + (w - 1) * 4, sizeof word);
+                hash = (hash ^ word) * 1099511628211ull;
+            }
+        }
+        return hash;
+    }
+
+    std::mutex m_mutex;
+    std::list<Entry> m_entries;
+    long long m_pixels = 0;
+};
+
+ResampledImages& resampledImages() {
+    static auto& images = *new ResampledImages;
+    return images;
+}
+
+// The image resampled to the device pixels `r` covers, when `r` lies on whole device pixels under
+// a plain scale and translation (the resampled pixels are then exactly those drawing it would
+// make), it has another pixel size than the image, and the image is an ARGB32 image.
+cairo_surface_t* resampledFor(cairo_t* cr, const Image& image, const Rect& r) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) {
+        return nullptr;
+    }
+    const double x0 = m.xx * r.minX() + m.x0, y0 = m.yy * r.minY() + m.y0;
+    const double x1 = m.xx * r.maxX() + m.x0, y1 = m.yy * r.maxY() + m.y0;
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (!whole(x0) || !whole(y0) || !whole(x1) || !whole(y1)) {
+        return nullptr;
+    }
+    const int w = static_cast<int>(std::lround(x1 - x0)), h = static_cast<int>(std::lround(y1 - y0));
+    cairo_surface_t* source = image.surface();
+    if (w <= 0 || h <= 0 || (w == image.pixelWidth() && h == image.pixelHeight()) ||
+        cairo_image_surface_get_format(source) != CAIRO_FORMAT_ARGB32) {
+        return nullptr;
+    }
+    return resampledImages().find(source, w, h);
+}
+
+// An offscreen layer covering only `box`, addressed in device pixels like the surface it stands
+// for: a layer of the whole surface would cost megabytes of fresh pages for a small drawing.
+cairo_surface_t* layerSurface(const DeviceBox& box) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, box.x1 - box.x0),
+                                                    std::max(1, box.y1 - box.y0));
+    cairo_surface_set_device_offset(s, -box.x0, -box.y0);
+    return s;
+}
+
+// How far, in pixels, gaussianApprox spreads a pixel: three passes of its box radius.
+int blurReach(double sigmaPixels) {
+    if (sigmaPixels < 0.5) {
+        return 0;
+    }
+    int d = static_cast<int>(std::floor(sigmaPixels * 3 * std::sqrt(2 * M_PI) / 4 + 0.5));
+    const int window = 2 * std::min(std::max(1, d / 2), (kMaxPackedWindow - 1) / 2) + 1;
+    return 3 * (window / 2) + 1;
 }
 
 }  // namespace
@@ -389,7 +568,7 @@ void Context::applySource(const Color& color) {
     cairo_set_source_rgba(m_cr, color.red, color.green, color.blue, color.alpha);
 }
 
-void Context::withShadow(const std::function<void()>& paint) {
+void Context::withShadow(const std::function<void()>& paint, const std::optional<Rect>& inside) {
     bool needsGroup = m_state.shadow || m_state.mask || m_state.alpha < 1;
     if (!needsGroup) {
         cairo_set_operator(m_cr, cairoOperator(m_state.blend));
@@ -400,12 +579,37 @@ void Context::withShadow(const std::function<void()>& paint) {
     // Draw into a device-sized layer first so the shadow, the mask and the alpha apply to the
     // drawing as a whole.
     int w = deviceWidth(m_cr, m_size, m_scale), h = deviceHeight(m_cr, m_size, m_scale);
+    // The drawing is clipped, so the layer only needs the clip's extents, and of those only the
+    // part the drawing can touch when that is known (a pixel more for antialiasing).
+    DeviceBox box = drawableBox(m_cr, w, h);
+    cairo_matrix_t userToDevice;
+    cairo_get_matrix(m_cr, &userToDevice);
+    if (inside) {
+        box = box.intersected(deviceBoxOf(userToDevice, *inside).outset(1));
+    }
+    if (box.empty()) {
+        return;
+    }
+    // The group Cairo makes is as large as the clip: clipped to the box, it is no larger than the
+    // layer. The path to draw is kept across the clip, which takes a path of its own.
+    cairo_save(m_cr);
+    if (inside) {
+        cairo_path_t* path = cairo_copy_path(m_cr);
+        cairo_new_path(m_cr);
+        cairo_identity_matrix(m_cr);
+        cairo_rectangle(m_cr, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        cairo_clip(m_cr);
+        cairo_set_matrix(m_cr, &userToDevice);
+        cairo_append_path(m_cr, path);
+        cairo_path_destroy(path);
+    }
     cairo_push_group(m_cr);
     cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
     paint();
     cairo_pattern_t* content = cairo_pop_group(m_cr);
+    cairo_restore(m_cr);
 
-    cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* layer = layerSurface(box);
     {
         cairo_t* t = cairo_create(layer);
         cairo_matrix_t m;
@@ -437,7 +641,14 @@ void Context::withShadow(const std::function<void()>& paint) {
 
     if (m_state.shadow) {
         const Shadow& sh = *m_state.shadow;
-        cairo_surface_t* shadow = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        const int dx = static_cast<int>(std::lround(sh.offset.width * m_scale));
+        const int dy = static_cast<int>(std::lround(sh.offset.height * m_scale));
+        // The blurred shadow of what the layer holds, wherever it can show: around the layer and
+        // where the offset takes it back into the clip.
+        const DeviceBox shadowBox = box.united(box.offset(-dx, -dy))
+                                        .outset(blurReach(sh.blur * m_scale / 2) + 1)
+                                        .intersected({0, 0, w, h});
+        cairo_surface_t* shadow = layerSurface(shadowBox);
         cairo_t* t = cairo_create(shadow);
         cairo_set_source_rgba(t, sh.color.red, sh.color.green, sh.color.blue, sh.color.alpha);
         cairo_mask_surface(t, layer, 0, 0);
@@ -452,18 +663,31 @@ void Context::withShadow(const std::function<void()>& paint) {
 
 void Context::fillPath(bool evenOdd) {
     cairo_set_fill_rule(m_cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-    withShadow([&] {
-        applySource(m_state.fill);
-        cairo_fill_preserve(m_cr);
-    });
+    const Color& fill = m_state.fill;
+    if (!m_state.shadow && !m_state.mask && m_state.alpha < 1 && m_state.blend == BlendMode::Normal &&
+        !fill.pattern) {
+        // One fill of a plain colour over what is there needs no layer: the alpha goes into the
+        // colour (a translucent overlay on every shelf cover would otherwise make one each).
+        cairo_set_source_rgba(m_cr, fill.red, fill.green, fill.blue, fill.alpha * m_state.alpha);
+        cairo_fill(m_cr);
+        return;
+    }
+    withShadow(
+        [&] {
+            applySource(m_state.fill);
+            cairo_fill_preserve(m_cr);
+        },
+        pathExtents(m_cr, false));
     cairo_new_path(m_cr);
 }
 
 void Context::strokePath() {
-    withShadow([&] {
-        applySource(m_state.stroke);
-        cairo_stroke_preserve(m_cr);
-    });
+    withShadow(
+        [&] {
+            applySource(m_state.stroke);
+            cairo_stroke_preserve(m_cr);
+        },
+        pathExtents(m_cr, true));
     cairo_new_path(m_cr);
 }
 
@@ -532,15 +756,18 @@ void Context::clipToMask(const Rect& r, const ImagePtr& mask) {
         return;
     }
     int w = deviceWidth(m_cr, m_size, m_scale), h = deviceHeight(m_cr, m_size, m_scale);
-    // The mask is kept as a device-sized alpha layer so that it stays put when the transform
-    // changes afterwards, as a clip does.
-    auto layer = Image::blank(w, h, m_scale);
+    // The mask is kept as an alpha layer in device pixels so that it stays put when the transform
+    // changes afterwards, as a clip does. It covers the mask's rectangle only (with a pixel or two
+    // for filtering at its edges): outside it nothing shows anyway.
+    cairo_matrix_t m;
+    cairo_get_matrix(m_cr, &m);
+    const DeviceBox box = deviceBoxOf(m, r).outset(2).intersected({0, 0, w, h});
+    auto layer = Image::blank(std::max(1, box.x1 - box.x0), std::max(1, box.y1 - box.y0), m_scale);
     if (!layer) {
         return;
     }
+    cairo_surface_set_device_offset(layer->surface(), -box.x0, -box.y0);
     cairo_t* t = cairo_create(layer->surface());
-    cairo_matrix_t m;
-    cairo_get_matrix(m_cr, &m);
     cairo_set_matrix(t, &m);
     cairo_translate(t, r.x(), r.y());
     cairo_scale(t, r.width() / mask->pixelWidth(), r.height() / mask->pixelHeight());
@@ -583,7 +810,11 @@ void Context::drawImageRaw(const ImagePtr& image, const Rect& r) {
         int px = static_cast<int>(std::lround(src.x() * s)), py = static_cast<int>(std::lround(src.y() * s));
         int pw = std::max(1, static_cast<int>(std::lround(src.maxX() * s)) - px);
         int ph = std::max(1, static_cast<int>(std::lround(src.maxY() * s)) - py);
-        cairo_surface_t* sub = cairo_surface_create_for_rectangle(image->surface(), px, py, pw, ph);
+        // The whole image needs no sub-surface, and Cairo copies a sub-surface's pixels out
+        // whenever the drawing samples beyond it (padding, filtering at its edges).
+        const bool whole = px == 0 && py == 0 && pw == image->pixelWidth() && ph == image->pixelHeight();
+        cairo_surface_t* sub = whole ? cairo_surface_reference(image->surface())
+                                     : cairo_surface_create_for_rectangle(image->surface(), px, py, pw, ph);
         cairo_translate(m_cr, dst.x(), dst.y());
         cairo_scale(m_cr, dst.width() / pw, dst.height() / ph);
         cairo_set_source_surface(m_cr, sub, 0, 0);
@@ -593,6 +824,20 @@ void Context::drawImageRaw(const ImagePtr& image, const Rect& r) {
         cairo_restore(m_cr);
     };
     if (!stretchCaps) {
+        if (cairo_surface_t* resampled = resampledFor(m_cr, *image, r)) {
+            cairo_save(m_cr);
+            cairo_new_path(m_cr);
+            cairo_rectangle(m_cr, r.x(), r.y(), r.width(), r.height());
+            cairo_clip(m_cr);
+            cairo_translate(m_cr, r.x(), r.y());
+            cairo_scale(m_cr, r.width() / cairo_image_surface_get_width(resampled),
+                        r.height() / cairo_image_surface_get_height(resampled));
+            cairo_set_source_surface(m_cr, resampled, 0, 0);
+            cairo_paint(m_cr);
+            cairo_surface_destroy(resampled);
+            cairo_restore(m_cr);
+            return;
+        }
         patch({0, 0, isz.width, isz.height}, r);
         return;
     }
@@ -612,7 +857,7 @@ void Context::drawImage(const ImagePtr& image, const Rect& r) {
     if (!image || r.width() <= 0 || r.height() <= 0) {
         return;
     }
-    withShadow([&] { drawImageRaw(image, r); });
+    withShadow([&] { drawImageRaw(image, r); }, r);
 }
 
 void Context::drawTiledImage(const ImagePtr& image, const Rect& r) {

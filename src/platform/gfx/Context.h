@@ -123,8 +123,9 @@ public:
 
 private:
     void applySource(const Color& color);
-    // Runs `paint` with the shadow under it when one is set.
-    void withShadow(const std::function<void()>& paint);
+    // Runs `paint` with the shadow under it when one is set. `inside`, in user space, holds
+    // everything `paint` draws when it is known.
+    void withShadow(const std::function<void()>& paint, const std::optional<Rect>& inside = std::nullopt);
     void drawImageRaw(const ImagePtr& image, const Rect& r);
 
     struct State {

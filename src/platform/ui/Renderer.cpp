@@ -34,6 +34,24 @@ gfx::ImagePtr lastFrameImage;
 // The frame lastFrameImage shows. A frame drawn into another context (renderScreenInto()) leaves
 // it behind: the layers' places are then those of a frame no image was kept of.
 unsigned long long lastFrameImageNumber = 0;
+// Images lastDrawnImage() handed out (a transition's old content, one a turn), drawn into again
+// once nothing else holds them: a fresh screen-sized image per turn costs a page fault per page.
+std::vector<std::shared_ptr<gfx::Image>> spareSnapshots;
+constexpr std::size_t kSpareSnapshots = 2;
+
+std::shared_ptr<gfx::Image> snapshotImage(int pw, int ph, double scale) {
+    for (auto& image : spareSnapshots) {
+        if (image.use_count() == 1 && cairo_surface_get_reference_count(image->surface()) == 1 &&
+            image->pixelWidth() == pw && image->pixelHeight() == ph && image->scale() == scale) {
+            return image;
+        }
+    }
+    auto image = gfx::Image::blank(pw, ph, scale);
+    if (image && spareSnapshots.size() < kSpareSnapshots) {
+        spareSnapshots.push_back(image);
+    }
+    return image;
+}
 
 void roundedRectPath(cairo_t* cr, const gfx::Rect& r, double radius) {
     cairo_new_path(cr);
@@ -132,10 +150,16 @@ void drawTransition(const View& view,
     cairo_t* cr = pass.context.cairo();
     double w = s.bounds.width(), h = s.bounds.height();
     gfx::Rect local{0, 0, w, h};
-    cairo_push_group(cr);
-    drawContent(view, s, pass);
-    cairo_pattern_t* to = cairo_pop_group(cr);
     const Transition& t = *at.transition;
+    // A reveal draws the new content in place, under the old image: no screen-sized group to
+    // allocate, clear and composite on every frame.
+    const bool inPlace = t.type == TransitionType::Reveal;
+    cairo_pattern_t* to = nullptr;
+    if (!inPlace) {
+        cairo_push_group(cr);
+        drawContent(view, s, pass);
+        to = cairo_pop_group(cr);
+    }
     double p = std::clamp(at.progress, 0.0, 1.0);
     const gfx::ImagePtr& from = t.m_fromImage;
 
@@ -156,6 +180,12 @@ void drawTransition(const View& view,
         case TransitionSubtype::None:
             break;
     }
+    // Sliding content moves by whole device pixels: at a fraction of a pixel every pixel of the
+    // screen-sized images would be filtered, which costs many times a plain copy.
+    const double k = pass.context.scale() > 0 ? pass.context.scale() : 1;
+    auto snapped = [k](double v) { return std::round(v * k) / k; };
+    const double outX = snapped(-ux * w * p), outY = snapped(-uy * h * p);
+    const double inX = snapped(ux * w * (1 - p)), inY = snapped(uy * h * (1 - p));
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_clip(cr);
@@ -166,16 +196,32 @@ void drawTransition(const View& view,
             break;
         case TransitionType::MoveIn:
             paintImage(pass.context, from, local, 1);
-            paintPattern(cr, to, ux * w * (1 - p), uy * h * (1 - p), 1);
+            paintPattern(cr, to, inX, inY, 1);
             break;
         case TransitionType::Push:
-            paintImage(pass.context, from, local.offsetBy(-ux * w * p, -uy * h * p), 1);
-            paintPattern(cr, to, ux * w * (1 - p), uy * h * (1 - p), 1);
+            paintImage(pass.context, from, local.offsetBy(outX, outY), 1);
+            paintPattern(cr, to, inX, inY, 1);
             break;
-        case TransitionType::Reveal:
-            paintPattern(cr, to, 0, 0, 1);
-            paintImage(pass.context, from, local.offsetBy(-ux * w * p, -uy * h * p), 1);
+        case TransitionType::Reveal: {
+            // An old image taken from a frame is opaque (a frame starts black): under it the new
+            // content cannot show, so only the part the old image has uncovered is drawn.
+            const bool opaqueFrom =
+                from && std::any_of(spareSnapshots.begin(), spareSnapshots.end(),
+                                    [&](const std::shared_ptr<gfx::Image>& image) { return image == from; });
+            cairo_save(cr);
+            if (opaqueFrom) {
+                if (ux != 0) {
+                    cairo_rectangle(cr, outX < 0 ? w + outX : 0, 0, std::abs(outX), h);
+                } else {
+                    cairo_rectangle(cr, 0, outY < 0 ? h + outY : 0, w, std::abs(outY));
+                }
+                cairo_clip(cr);
+            }
+            drawContent(view, s, pass);
+            cairo_restore(cr);
+            paintImage(pass.context, from, local.offsetBy(outX, outY), 1);
             break;
+        }
         case TransitionType::FlipFromLeft:
         case TransitionType::FlipFromRight: {
             // A flat flip: the old content narrows to the middle, then the new one widens from it.
@@ -192,7 +238,9 @@ void drawTransition(const View& view,
         }
     }
     cairo_restore(cr);
-    cairo_pattern_destroy(to);
+    if (to) {
+        cairo_pattern_destroy(to);
+    }
 }
 
 void drawShadow(cairo_t* cr, const View& view, const Layer::State& s) {
@@ -261,7 +309,9 @@ void drawView(const View& view, RenderPass& pass, bool positioned) {
     if (s.shadowOpacity > 0) {
         drawShadow(cr, view, s);
     }
-    bool group = s.opacity < 1 || transition.has_value();
+    // Only a translucent view needs its drawing gathered first: a transition draws over what is
+    // below it like any other content (a screen-sized group a frame costs its memory's pages).
+    bool group = s.opacity < 1;
     if (group) {
         cairo_push_group(cr);
     }
@@ -435,8 +485,13 @@ gfx::ImagePtr Renderer::lastDrawnImage(const Layer& layer) {
     double k = lastFrameImage->scale();
     int pw = std::max(1, static_cast<int>(std::lround(r.width() * k)));
     int ph = std::max(1, static_cast<int>(std::lround(r.height() * k)));
-    auto image = gfx::Image::blank(pw, ph, k);
+    auto image = snapshotImage(pw, ph, k);
+    if (!image) {
+        return nullptr;
+    }
     cairo_t* cr = cairo_create(image->surface());
+    // Every pixel is replaced, so a reused image needs no clearing first.
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, lastFrameImage->surface(), -r.x() * k, -r.y() * k);
     cairo_paint(cr);
     cairo_destroy(cr);

@@ -180,6 +180,140 @@ TEST(Context, ShadowsPatternsAndStretchableImages) {
     expectColor(t->pixel(9, 9), 0, 0, 0, 1);
 }
 
+// Shadows, masks and alpha draw through offscreen layers that cover only where the drawing can
+// land. Under a clip that holds the drawing (its shadow may spill past the clip), the pixels inside
+// the clip must be those of the same drawing without the clip, where the layers cover the surface.
+TEST(Context, LayeredDrawingUnderAClipMatchesTheUnclippedDrawing) {
+    auto maskCtx = Context::bitmap({8, 8}, 2);
+    maskCtx->setFillColor(Color::black());
+    maskCtx->fillEllipse({0, 0, 8, 8});
+    const ImagePtr maskImage = maskCtx->makeImage();
+    struct Case {
+        const char* name;
+        bool shadow, mask;
+        double alpha;
+        Size offset;
+    } cases[] = {{"shadow in place", true, false, 1, {0, 0}},
+                 {"shadow below right", true, false, 1, {3, 3}},
+                 {"shadow above left", true, false, 1, {-4, -2}},
+                 {"mask", false, true, 1, {0, 0}},
+                 {"alpha", false, false, 0.5, {0, 0}},
+                 {"all three", true, true, 0.6, {2, -3}}};
+    const Rect clip{13, 9, 22, 19};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](bool clipped) {
+            auto ctx = Context::bitmap({60, 40}, 2);
+            ctx->setFillColor(Color(0.2, 0.4, 0.9));
+            ctx->fillRect({0, 0, 60, 40});
+            ctx->translate(3.5, 1.25);
+            if (clipped) {
+                ctx->clipToRect(clip.offsetBy(-3.5, -1.25));
+            }
+            if (c.shadow) {
+                ctx->setShadow(c.offset, 3, Color(0, 0, 0, 0.8));
+            }
+            if (c.mask) {
+                ctx->clipToMask({14, 10, 16, 16}, maskImage);
+            }
+            ctx->setAlpha(c.alpha);
+            // Up to the clip's top and right edges, so that the shadow's blur reaches past them.
+            ctx->setFillColor(Color(1, 0.5, 0));
+            ctx->fillRect({15, 7.75, 16.5, 14});
+            return ctx->makeImage();
+        };
+        const ImagePtr clipped = draw(true), whole = draw(false);
+        int differing = 0;
+        for (int y = static_cast<int>(clip.minY() * 2); y < static_cast<int>(clip.maxY() * 2); ++y) {
+            for (int x = static_cast<int>(clip.minX() * 2); x < static_cast<int>(clip.maxX() * 2); ++x) {
+                const Color a = clipped->pixel(x, y), b = whole->pixel(x, y);
+                if (a.red != b.red || a.green != b.green || a.blue != b.blue || a.alpha != b.alpha) {
+                    ++differing;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        // The drawing shows at all: in the middle of the mask, the orange lies over the blue.
+        EXPECT_GT(whole->pixel(51, 38).red, 0.5);
+        if (std::string(c.name) == "alpha") {
+            expectColor(whole->pixel(51, 38), 0.6, 0.45, 0.45, 1, 1.5 / 255);
+        }
+    }
+}
+
+// An image drawn at another size on whole device pixels is resampled once and kept. The kept
+// pixels must be those drawing it directly gives, shrunk or enlarged, and drawing into the image's
+// surface afterwards must show, not the kept pixels.
+TEST(Context, ImagesDrawnAtAnotherSizeMatchTheDirectDrawingAndFollowTheirPixels) {
+    // A cover-like picture with edges in both directions: a disc and a frame on paper.
+    auto art = Context::bitmap({30, 40}, 2);
+    const struct {
+        Color color;
+        Rect r;
+        bool disc;
+    } parts[] = {{Color(0.9, 0.85, 0.8), {0, 0, 30, 40}, false},
+                 {Color(0.2, 0.3, 0.6), {4, 6, 21, 17}, true},
+                 {Color(0.6, 0.1, 0.1), {2, 28, 25, 8}, false}};
+    for (const auto& part : parts) {
+        art->setFillColor(part.color);
+        if (part.disc) {
+            art->fillEllipse(part.r);
+        } else {
+            art->fillRect(part.r);
+        }
+    }
+    const std::shared_ptr<Image> image = std::const_pointer_cast<Image>(art->makeImage());
+    const struct {
+        const char* name;
+        Rect r;
+    } cases[] = {
+        {"smaller", {3, 2, 20, 28}}, {"larger", {1.5, 0.5, 31, 46.5}}, {"much smaller", {0, 0, 6, 8}}};
+    auto direct = [&](const Rect& r) {
+        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 70, 100);
+        cairo_t* cr = cairo_create(target);
+        cairo_scale(cr, 2, 2);
+        cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+        cairo_clip(cr);
+        cairo_translate(cr, r.x(), r.y());
+        cairo_scale(cr, r.width() / image->pixelWidth(), r.height() / image->pixelHeight());
+        cairo_set_source_surface(cr, image->surface(), 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        return Image::adopt(target, 2);
+    };
+    auto drawn = [&](const Rect& r) {
+        auto ctx = Context::bitmap({35, 50}, 2);
+        ctx->drawImage(image, r);
+        return ctx->makeImage();
+    };
+    auto differing = [](const ImagePtr& a, const ImagePtr& b) {
+        int n = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 70; ++x) {
+                n += a->rawPixel(x, y) != b->rawPixel(x, y) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(differing(drawn(c.r), direct(c.r)), 0);
+        EXPECT_EQ(differing(drawn(c.r), direct(c.r)), 0);  // again, from the kept pixels
+    }
+    // The image's pixels change: the next drawing shows the change.
+    cairo_t* cr = cairo_create(image->surface());
+    cairo_set_source_rgb(cr, 0, 0.8, 0);
+    cairo_rectangle(cr, 10, 10, 20, 20);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(image->surface());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(differing(drawn(c.r), direct(c.r)), 0);
+    }
+}
+
 TEST(Context, BlurSpreadsTintsAndKeepsSize) {
     auto ctx = Context::bitmap({20, 20}, 2);
     ctx->setFillColor(Color::black());

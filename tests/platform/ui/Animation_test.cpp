@@ -147,3 +147,67 @@ TEST(LayerAnimation, TransitionStartsFromTheLastFrameAndEndsOnTheNewContent) {
     auto end = ui.screenshot();
     EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(end, {40, 300}), gfx::Color(0, 0, 1), 0.02));
 }
+
+// Each kind of transition a quarter of the way (eased) from a red page to a blue one, over a green
+// backdrop, with the page opaque and half transparent; then a second turn, which must start from
+// the page now on screen and not from an older frame. A fade lays both pages, each partly
+// transparent, over what is below; a translucent page's old image holds the backdrop it showed.
+TEST(LayerAnimation, TransitionFramesByKindOpacityAndTurn) {
+    const gfx::Color red(1, 0, 0), blue(0, 0, 1), green(0, 1, 0), yellow(1, 1, 0);
+    const gfx::Color halfRed(0.25, 0.75, 0), halfBlue(0, 0.5, 0.5), halfBlueOldImage(0, 0.75, 0.25);
+    const gfx::Color faded(0.56, 0.19, 0.25), fadedNext(0.25, 0.44, 0.56);
+    // Points on the page: where the old page stays a while, and where it leaves first.
+    const gfx::Point left{40, 300}, right{335, 300}, top{200, 110}, bottom{200, 490};
+    using enum TransitionType;
+    using enum TransitionSubtype;
+    struct Case {
+        const char* name;
+        TransitionType type;
+        TransitionSubtype from;
+        double opacity;
+        gfx::Point a, b;      // a point the old page covers a while, and one it leaves early
+        gfx::Color atA, atB;  // there, a quarter of the way through
+        gfx::Color nextA;     // at a, a quarter of the way through the next turn
+    } cases[] = {
+        {"reveal", Reveal, FromRight, 1, left, right, red, blue, blue},
+        {"reveal from the left", Reveal, FromLeft, 1, right, left, red, blue, blue},
+        {"reveal from the bottom", Reveal, FromBottom, 1, top, bottom, red, blue, blue},
+        {"reveal from the top", Reveal, FromTop, 1, bottom, top, red, blue, blue},
+        {"move in", MoveIn, FromRight, 1, left, right, red, blue, blue},
+        {"push", Push, FromRight, 1, left, right, red, blue, blue},
+        {"fade", Fade, FromRight, 1, left, right, faded, faded, fadedNext},
+        {"reveal, half transparent", Reveal, FromRight, 0.5, left, right, halfRed, halfBlue,
+         halfBlueOldImage},
+        {"push, half transparent", Push, FromRight, 0.5, left, right, halfRed, halfBlue, halfBlueOldImage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiDriver ui;
+        auto vc = std::make_shared<ViewController>();
+        ui.show(vc);
+        vc->view()->setBackgroundColor(green);
+        auto page = std::make_shared<View>(gfx::Rect{0, 100, 375, 400});
+        page->setBackgroundColor(red);
+        page->setAlpha(c.opacity);
+        vc->view()->addSubview(page);
+        ui.screenshot();
+
+        page->setBackgroundColor(blue);
+        auto turn = Transition::make(c.type, c.from);
+        turn->duration = 1;
+        page->layer().addAnimation(turn, "animation");
+        ui.advance(0.25);
+        auto quarter = ui.screenshot();
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(quarter, c.a), c.atA));
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(quarter, c.b), c.atB));
+        // Outside the page the backdrop stays as it was.
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(quarter, {200, 550}), green));
+        ui.advance(1);
+        ui.screenshot();
+
+        page->setBackgroundColor(yellow);
+        page->layer().addAnimation(turn, "animation");
+        ui.advance(0.25);
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(ui.screenshot(), c.a), c.nextA));
+    }
+}

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "core/Common.h"
+#include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/HUD.h"
@@ -229,6 +230,48 @@ TEST_F(OnlineBook, AFailedFirstLoadOffersTheRetry) {
     screen->retryAlert()->onClick(1);
     ASSERT_TRUE(waitForPage(*screen));
     EXPECT_NE(screen->contentText(), kShort);
+}
+
+// A first load that fails says why only when it knows: no connection, or (not shown here: the
+// client waits its full 10 s) a time-out; a server's error leaves the waiting HUD up. The retry
+// alert follows in every case.
+TEST_F(OnlineBook, AFailedFirstLoadSaysWhyWhenItKnows) {
+    struct Case {
+        const char* what;
+        services::Fault fault;
+        bool reachable;
+        std::optional<std::string> error;  // the error HUD's text, if any
+    };
+    const std::vector<Case> cases = {
+        {"no connection", {FaultKind::Truncate, std::nullopt, 0, std::size_t{10}}, false, "请检查您的网络"},
+        {"server error", {FaultKind::Status, 500}, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stub().reset();
+        kit::HUD::reset();
+        auto screen = open(4, 0, [&] {
+            stub().faults().failNext(1, c.fault, ServiceRole::YiSou);
+            ns::DeviceProfile profile = ns::DeviceProfile::current();
+            profile.reachability = c.reachable ? ns::ReachabilityKind::WiFi : ns::ReachabilityKind::None;
+            ns::DeviceProfile::setCurrent(profile);
+        });
+        ASSERT_TRUE(runUntil([&] { return screen->retryAlert() != nullptr; }, 3));
+        std::optional<std::string> error;
+        for (const kit::HUDRecord& record : kit::HUD::history()) {
+            if (record.kind == kit::HUDKind::Error) {
+                error = record.text;
+            }
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(screen->retryAlert()->message(), "本章加载失败是否重试?");
+        if (!c.error) {
+            EXPECT_TRUE(kit::HUD::isVisible());
+        }
+        ns::DeviceProfile profile = ns::DeviceProfile::current();
+        profile.reachability = ns::ReachabilityKind::WiFi;
+        ns::DeviceProfile::setCurrent(profile);
+    }
 }
 
 TEST_F(OnlineBook, AFailedChangePutsBackTheChapterOnDisplay) {
