@@ -58,6 +58,11 @@ std::string writeFolder(const FolderBook& book) {
     return relative;
 }
 
+void forgetBook(const FolderBook& book) {
+    DataController::delBookAllData(book.name, book.author,
+                                   LookChapterViewController::interceptionLink(book.webPath));
+}
+
 void registerReaderScreenScenes() {
     registerReaderScenes(mainStoryboard());
     registerScreenScenes(mainStoryboard());

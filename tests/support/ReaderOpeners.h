@@ -38,6 +38,9 @@ std::vector<FolderChapter> webSearchChapters(int n, int paragraphs);
 
 // Writes the folder (index and chapter files) under Library/BooksDownloads; its relative path.
 std::string writeFolder(const FolderBook& book);
+// Removes the positions and bookmarks saved for the book's title, author and address, so that it
+// opens as read for the first time (the reader saves a position after every chapter it loads).
+void forgetBook(const FolderBook& book);
 
 // The scenes the reading screen needs: the page and the screen itself.
 void registerReaderScreenScenes();
