@@ -63,6 +63,16 @@ void forgetBook(const FolderBook& book) {
                                    LookChapterViewController::interceptionLink(book.webPath));
 }
 
+std::shared_ptr<LookChapterViewController> freshFolderReader(const std::string& name,
+                                                             int chapters,
+                                                             int paragraphs) {
+    FolderBook book;
+    book.name = name;
+    book.chapters = webSearchChapters(chapters, paragraphs);
+    forgetBook(book);
+    return folderReader(book, writeFolder(book));
+}
+
 void registerReaderScreenScenes() {
     registerReaderScenes(mainStoryboard());
     registerScreenScenes(mainStoryboard());

@@ -50,14 +50,25 @@ std::shared_ptr<FontSettingView> LookChapterViewController::fontPanel() const {
     return std::dynamic_pointer_cast<FontSettingView>(m_fontSettingView);
 }
 
+void LookChapterViewController::slideOut(std::shared_ptr<ui::View>& panel) {
+    if (!panel) {
+        return;
+    }
+    if (auto top = std::dynamic_pointer_cast<E_SettingTopBar>(panel)) {
+        top->hideToolBar();
+    } else if (auto bottom = std::dynamic_pointer_cast<E_SettingBottomBar>(panel)) {
+        bottom->hideToolBar();
+    } else if (auto font = std::dynamic_pointer_cast<FontSettingView>(panel)) {
+        font->hideToolBar();
+    } else {
+        panel->removeFromSuperview();
+    }
+    panel.reset();
+}
+
 void LookChapterViewController::toggleTopBar(bool withBookmarkState) {
     if (m_settingToolBar) {
-        if (auto bar = settingToolBar()) {
-            bar->hideToolBar();
-        } else {
-            m_settingToolBar->removeFromSuperview();
-        }
-        m_settingToolBar.reset();
+        slideOut(m_settingToolBar);
         return;
     }
     const gfx::Rect screen = ui::Screen::main().bounds();
@@ -76,12 +87,7 @@ void LookChapterViewController::toggleTopBar(bool withBookmarkState) {
 
 void LookChapterViewController::toggleBottomBar(bool withCurrentPage) {
     if (m_settingBottomBar) {
-        if (auto bar = settingBottomBar()) {
-            bar->hideToolBar();
-        } else {
-            m_settingBottomBar->removeFromSuperview();
-        }
-        m_settingBottomBar.reset();
+        slideOut(m_settingBottomBar);
         return;
     }
     const gfx::Rect screen = ui::Screen::main().bounds();
@@ -102,14 +108,8 @@ void LookChapterViewController::toggleBottomBar(bool withCurrentPage) {
 }
 
 void LookChapterViewController::menuViewShow() {
-    if (auto panel = fontPanel()) {
-        panel->hideToolBar();
-        m_fontSettingView.reset();
-        return;
-    }
     if (m_fontSettingView) {
-        m_fontSettingView->removeFromSuperview();
-        m_fontSettingView.reset();
+        slideOut(m_fontSettingView);
         return;
     }
     toggleTopBar(true);
@@ -155,19 +155,8 @@ void LookChapterViewController::goBack() {
 }
 
 void LookChapterViewController::showMoreSettingView() {
-    for (std::shared_ptr<ui::View>* bar : {&m_settingToolBar, &m_settingBottomBar}) {
-        if (!*bar) {
-            continue;
-        }
-        if (auto top = std::dynamic_pointer_cast<E_SettingTopBar>(*bar)) {
-            top->hideToolBar();
-        } else if (auto bottom = std::dynamic_pointer_cast<E_SettingBottomBar>(*bar)) {
-            bottom->hideToolBar();
-        } else {
-            (*bar)->removeFromSuperview();
-        }
-        bar->reset();
-    }
+    slideOut(m_settingToolBar);
+    slideOut(m_settingBottomBar);
     if (m_fontSettingView) {
         return;
     }
@@ -188,12 +177,7 @@ void LookChapterViewController::moreButtonAction() {
     if (!m_fontSettingView) {
         return;
     }
-    if (auto panel = fontPanel()) {
-        panel->hideToolBar();
-    } else {
-        m_fontSettingView->removeFromSuperview();
-    }
-    m_fontSettingView.reset();
+    slideOut(m_fontSettingView);
     auto table = std::dynamic_pointer_cast<ReadSettingTableViewController>(
         mainStoryboard().instantiate(ReadSettingTableViewController::kSceneIdentifier));
     if (!table) {

@@ -515,6 +515,8 @@ private:
     void setTopBarBookmarkImage(const char* image);
     void handBack();
     void popScreen();
+    // Slides a bar or the font panel out (a view of another kind just goes) and drops it.
+    void slideOut(std::shared_ptr<ui::View>& panel);
     void toggleTopBar(bool withBookmarkState);
     void toggleBottomBar(bool withCurrentPage);
     std::shared_ptr<ui::AlertView> m_backAlert;

@@ -16,11 +16,7 @@ std::shared_ptr<LookChapterViewController> openBook(UiDriver& ui) {
     reader_support::readingDefaults();
     // A plain colour (style 1 is a textured paper).
     ns::UserDefaults::standard().setInteger("Corvanthe_readmodeal", 0);
-    reader_support::FolderBook book;
-    book.name = "画面书";
-    book.chapters = reader_support::webSearchChapters(1, 40);
-    reader_support::forgetBook(book);
-    auto screen = reader_support::folderReader(book, reader_support::writeFolder(book));
+    auto screen = reader_support::freshFolderReader("画面书", 1, 40);
     ui.show(screen);
     ui.wait(0.1);
     return screen;

@@ -19,11 +19,7 @@ namespace {
 
 std::shared_ptr<LookChapterViewController> openBook(UiDriver& ui, int chapters = 2) {
     reader_support::readingDefaults();
-    reader_support::FolderBook book;
-    book.name = "菜单书";
-    book.chapters = reader_support::webSearchChapters(chapters, 40);
-    reader_support::forgetBook(book);
-    auto screen = reader_support::folderReader(book, reader_support::writeFolder(book));
+    auto screen = reader_support::freshFolderReader("菜单书", chapters, 40);
     ui.show(screen);
     ui.pump();
     return screen;
