@@ -8,6 +8,7 @@
 #include "platform/kit/HUD.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
+#include "reader/ChapterListViewController.h"
 #include "sources/requests/SourceTable.h"
 #include "support/DownloadBooks.h"
 #include "support/ReaderOpeners.h"
@@ -136,6 +137,11 @@ TEST_F(OnlineLeaving, ThePromptAfterTwoChangesOffBooksNotOnTheShelf) {
             EXPECT_EQ(screen->backAlert()->message(), "喜欢就添加到书架吧~");
             EXPECT_EQ(screen->backAlert()->buttonTitleAtIndex(0), "取消");
             EXPECT_EQ(screen->backAlert()->buttonTitleAtIndex(1), "确定");
+            // Another alert with the same tag is not the prompt.
+            ui::AlertView other("提示", "", {}, std::string("返回"), {"刷新"});
+            other.setTag(1);
+            screen->alertViewClickedButtonAtIndex(other, 1);
+            EXPECT_FALSE(popped(*screen));
             screen->backAlert()->dismissWithClickedButtonIndex(0, false);
             EXPECT_TRUE(popped(*screen)) << "取消 pops too";
         }
@@ -176,4 +182,20 @@ TEST_F(OnlineLeaving, SureAsksTheDetailScreenOfTheSourceForTheBookAfterThePop) {
         EXPECT_EQ(posted, std::vector<std::string>{screen->bookName + "/" + screen->bookAuthor});
         ns::NotificationCenter::defaultCenter().removeObserver(token.get());
     }
+}
+
+TEST_F(OnlineLeaving, TheDrawerListsTheCatalogueOfAnOnlineBook) {
+    auto screen = open(4);
+    ASSERT_TRUE(screen);
+    screen->callDrawerView();
+    m_ui->pump();
+    auto* navigation = dynamic_cast<ui::NavigationController*>(screen->presentedViewController());
+    ASSERT_TRUE(navigation);
+    auto* list = dynamic_cast<ChapterListViewController*>(navigation->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->bookCellDetail.size(), screen->bookDetailSubDict.size());
+    EXPECT_FALSE(list->isLocalChapter);
+    EXPECT_FALSE(list->markBookModel);
+    EXPECT_EQ(list->chapterListType, 4);
+    EXPECT_EQ(list->bookName, screen->bookName);
 }
