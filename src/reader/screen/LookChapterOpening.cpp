@@ -61,6 +61,7 @@ LookChapterViewController::LookChapterViewController() = default;
 
 LookChapterViewController::~LookChapterViewController() {
     cancelPendingWork();
+    releaseMemory();
     ns::NotificationCenter::defaultCenter().removeObserver(this);
     for (const ns::ObserverToken& token : m_observerTokens) {
         ns::NotificationCenter::defaultCenter().removeObserver(token);
