@@ -227,6 +227,40 @@ void BM_PageTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_PageTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A font-size change: from the delayed call of the change (the chapter paginated again for the new
+// size, the page on display rebuilt and recoloured) to the page drawn at scale 2. The size goes back
+// and forth between 18 and 19 so that every call paginates anew.
+void BM_FontSizeChangeToPageDrawn(benchmark::State& state) {
+    ScreenBench& b = bench();
+    auto screen = b.open(1);
+    ui::Renderer::renderScreen(2);
+    bool bigger = true;
+    for (auto _ : state) {
+        ns::UserDefaults::standard().setString("Corvanthe_Font_Size", bigger ? "19" : "18");
+        bigger = !bigger;
+        screen->delaypreferredContentSizeChanged();
+        auto image = ui::Renderer::renderScreen(2);
+        benchmark::DoNotOptimize(image);
+    }
+    ns::UserDefaults::standard().setString("Corvanthe_Font_Size", "18");
+    state.SetLabel("20,000 units, phone at 2x");
+}
+BENCHMARK(BM_FontSizeChangeToPageDrawn)->Unit(benchmark::kMillisecond);
+
+// The position save of leaving (and of going to the background): the record filled, the statistics
+// row looked up and the position row updated.
+void BM_PositionSaveOnLeaving(benchmark::State& state) {
+    ScreenBench& b = bench();
+    Common::copyFavFils();
+    auto screen = b.open(1);
+    screen->homeExit();
+    for (auto _ : state) {
+        screen->homeExit();
+    }
+    state.SetLabel(screen->currentRscheduleID() != 0 ? "one row updated" : "no database");
+}
+BENCHMARK(BM_PositionSaveOnLeaving)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -594,15 +594,6 @@ void DLViewController::jump() {
 
 // ----- Closing --------------------------------------------------------------------------------------
 
-void DLViewController::comeBackDLViewController() {
-    const LookChapterViewController* reader = lookChapterViewController.get();
-    if (!reader) {
-        return;
-    }
-    const std::int64_t source = reader->localBookModel ? reader->localBookModel->bookSource : 0;
-    comeBackDlViewController(reader->bookName, reader->bookAuthor, "", source);
-}
-
 void DLViewController::comeBackDlViewController(const std::string& bookName,
                                                 const std::string& author,
                                                 const std::string&,

@@ -135,12 +135,11 @@ public:
 
     // ----- Opening and closing a book -----
     void jump();
-    // The reading screen closed: the shelf's return for the book it shows.
-    void comeBackDLViewController() override;
+    // The reading screen was left: the shelf's return for the book it shows.
     void comeBackDlViewController(const std::string& bookName,
                                   const std::string& author,
                                   const std::string& bookPk,
-                                  std::int64_t bookSource);
+                                  std::int64_t bookSource) override;
     void backFromTxtViewController();
     void closeBookAnim();
 

@@ -8,6 +8,8 @@
 #include "core/MainStoryboard.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Strings.h"
+#include "platform/ui/ImageView.h"
+#include "reader/E_SettingTopBar.h"
 #include "reader/PageReadingViewController.h"
 #include "sources/NetWork.h"
 #include "support/ReaderOpeners.h"
@@ -106,10 +108,87 @@ TEST_F(ShelfEndToEndTest, ResumeBothThenReadOffline) {
     EXPECT_EQ(shelf().presentedViewController(), nullptr);
     EXPECT_EQ(shelf().combackBookName, yiSou->bookName);
     EXPECT_EQ(shelf().combackBookAuthor, yiSou->BookAuthor);
-    EXPECT_EQ(shelf().combackBookSource, 4);
+    // The reader hands back the source of its online record, which a book opened from the shelf
+    // does not have.
+    EXPECT_EQ(shelf().combackBookSource, 0);
     EXPECT_EQ(shelf().flipImageView()->superview(), nullptr);
     EXPECT_EQ(cell(0)->oneBook->bookPK, yiSou->bookPK);
     EXPECT_EQ(session().currentviewType(), ViewType::Shelf);
+}
+
+TEST_F(ShelfEndToEndTest, LeaveByTheTopBarReopenWhereLeftAndOpenABookmark) {
+    std::shared_ptr<BookModel> book;
+    useRealReader();
+    start([&] { book = shelve(3, FixedBook::Small, 0, 0, stub()); });
+    tap(0);
+    ASSERT_TRUE(testsupport::runUntil(
+        [&] {
+            return DataController::getBookDownloadStatus(book->bookPK) == 3 && download_support::engineIdle();
+        },
+        30));
+    app().ui().advance(0.6);
+    reader_support::readingDefaults();
+    const auto openReader = [&] {
+        tap(0);
+        app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.1);
+        return shelf().lookChapterViewController;
+    };
+    const auto turn = [&] {
+        app().ui().advance(0.35);
+        app().ui().tap({330, 300});
+        app().ui().advance(0.6);
+    };
+
+    // Across the first chapter's end, then one page on.
+    auto reader = openReader();
+    ASSERT_TRUE(reader && reader->pageOnScreen());
+    int taps = 0;
+    while (reader->currentChapter == 0 && ++taps < 400) {
+        turn();
+    }
+    ASSERT_EQ(reader->currentChapter, 1);
+    turn();
+    ASSERT_EQ(reader->currentPage(), 1);
+
+    // A middle tap brings the bars; their back button leaves, and the cover flies back.
+    app().ui().tap({187, 300});
+    app().ui().advance(0.5);
+    auto bar = reader->settingToolBar();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(app().ui().tapView(*bar->backButton()));
+    app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.5);
+    EXPECT_EQ(shelf().presentedViewController(), nullptr);
+    EXPECT_EQ(shelf().combackBookName, book->bookName);
+    EXPECT_EQ(shelf().flipImageView()->superview(), nullptr);
+
+    // Reopened on the same chapter and page.
+    app().ui().advance(0.6);
+    reader = openReader();
+    ASSERT_TRUE(reader && reader->pageOnScreen());
+    EXPECT_EQ(reader->currentChapter, 1);
+    EXPECT_EQ(reader->currentPage(), 1);
+
+    // A bookmark from the top bar; a jump to the first chapter; the bookmark opens its page.
+    app().ui().advance(0.6);
+    app().ui().tap({187, 300});
+    app().ui().advance(0.5);
+    bar = reader->settingToolBar();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(app().ui().tapView(*bar->multifunctionBtn));
+    ASSERT_GT(reader->currentBookMarksID(), 0);
+    reader->readingSpecifiedSection(1, true);
+    app().ui().advance(0.6);
+    EXPECT_EQ(reader->currentChapter, 0);
+    auto marks =
+        DataController::queryBookMark(book->bookPK, book->bookName, book->BookAuthor,
+                                      LookChapterViewController::interceptionLink(book->bookDownloadWebPath));
+    ASSERT_TRUE(marks);
+    ASSERT_EQ(marks->size(), 1u);
+    reader->readingBookMark(marks->front());
+    app().ui().advance(0.6);
+    EXPECT_EQ(reader->currentChapter, 1);
+    EXPECT_EQ(reader->currentPage(), 1);
+    EXPECT_FALSE(reader->pageOnScreen()->bookMarkImageView()->isHidden());
 }
 
 TEST_F(ShelfEndToEndTest, TheFetchSceneRunsTheShelfCheck) {

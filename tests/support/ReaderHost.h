@@ -26,12 +26,8 @@
 class AdsViewController;
 class PageReadingViewController;
 
+// The menu and chapter-list delegates are the screen's own; the host overrides them to record.
 class ReaderHost : public LookChapterViewController,
-                   public ChapterListDelegate,
-                   public E_SettingTopBarDelegate,
-                   public E_SettingBottomBarDelegate,
-                   public E_FontSettingDelegate,
-                   public ReadBookSettingDelegate,
                    public AutoReadCloseDelegate,
                    public AutoReadProcessDelegate {
 public:

@@ -58,6 +58,21 @@ std::string writeFolder(const FolderBook& book) {
     return relative;
 }
 
+void forgetBook(const FolderBook& book) {
+    DataController::delBookAllData(book.name, book.author,
+                                   LookChapterViewController::interceptionLink(book.webPath));
+}
+
+std::shared_ptr<LookChapterViewController> freshFolderReader(const std::string& name,
+                                                             int chapters,
+                                                             int paragraphs) {
+    FolderBook book;
+    book.name = name;
+    book.chapters = webSearchChapters(chapters, paragraphs);
+    forgetBook(book);
+    return folderReader(book, writeFolder(book));
+}
+
 void registerReaderScreenScenes() {
     registerReaderScenes(mainStoryboard());
     registerScreenScenes(mainStoryboard());

@@ -38,6 +38,14 @@ std::vector<FolderChapter> webSearchChapters(int n, int paragraphs);
 
 // Writes the folder (index and chapter files) under Library/BooksDownloads; its relative path.
 std::string writeFolder(const FolderBook& book);
+// Removes the positions and bookmarks saved for the book's title, author and address, so that it
+// opens as read for the first time (the reader saves a position after every chapter it loads).
+void forgetBook(const FolderBook& book);
+// A first-service book of `chapters` chapters of `paragraphs` paragraphs named `name`, its folder
+// written and nothing saved for it, in a reading screen whose view is not loaded.
+std::shared_ptr<LookChapterViewController> freshFolderReader(const std::string& name,
+                                                             int chapters,
+                                                             int paragraphs);
 
 // The scenes the reading screen needs: the page and the screen itself.
 void registerReaderScreenScenes();

@@ -146,6 +146,7 @@ void LookChapterViewController::loadLocalBookChapter(std::int64_t n,
     if (m_animType != 1 && (firstIn || animation != 3)) {
         addTransition(chapterType != 0, chapterType == 2);
     }
+    addAutoBookmark();
     if (lastChapterButton) {
         lastChapterButton->setEnabled(true);
     }

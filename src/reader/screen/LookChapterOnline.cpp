@@ -425,6 +425,7 @@ void LookChapterViewController::showRetryAlert() {
             screen->againRequestOnlineChapter();
         }
     };
+    alert->setTag(kRetryAlertTag);
     m_errorAlert = alert;
     alert->show();
 }

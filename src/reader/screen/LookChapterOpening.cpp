@@ -62,6 +62,7 @@ LookChapterViewController::LookChapterViewController() = default;
 LookChapterViewController::~LookChapterViewController() {
     cancelPendingWork();
     holdScreenForAutoRead(false);
+    releaseMemory();
     ns::NotificationCenter::defaultCenter().removeObserver(this);
     for (const ns::ObserverToken& token : m_observerTokens) {
         ns::NotificationCenter::defaultCenter().removeObserver(token);
@@ -129,9 +130,19 @@ void LookChapterViewController::viewDidLoad() {
     }
 
     auto& center = ns::NotificationCenter::defaultCenter();
-    // The position and reading-time saves of these two belong to the leaving code.
-    center.addObserver(self(), ui::ApplicationDidBecomeActiveNotification, [](const ns::Notification&) {});
-    center.addObserver(self(), ui::ApplicationDidEnterBackgroundNotification, [](const ns::Notification&) {});
+    std::weak_ptr<LookChapterViewController> weakSelf = self();
+    center.addObserver(self(), ui::ApplicationDidBecomeActiveNotification,
+                       [weakSelf](const ns::Notification&) {
+                           if (auto screen = weakSelf.lock(); screen && !screen->m_hasLeft) {
+                               screen->startRecordReadingTime();
+                           }
+                       });
+    center.addObserver(self(), ui::ApplicationDidEnterBackgroundNotification,
+                       [weakSelf](const ns::Notification&) {
+                           if (auto screen = weakSelf.lock(); screen && !screen->m_hasLeft) {
+                               screen->homeExit();
+                           }
+                       });
 
     ui::Application::shared().setStatusBarStyle(
         defaults.integerForKey("1") != 0 ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::Default);
@@ -424,14 +435,6 @@ void LookChapterViewController::stopFunctionView() {
     m_adsViewController.reset();
 }
 
-void LookChapterViewController::menuViewShow() {
-    // While auto-read is on, a tap in the middle of the page pauses or resumes it instead.
-    if (AppSession* s = session(); s && s->isAutoRead()) {
-        autoReadMenuTap();
-        return;
-    }
-}
-
 void LookChapterViewController::menuViewHidden() {
     m_menumIsHidden = true;
 }
@@ -441,35 +444,6 @@ void LookChapterViewController::sendNotification() {
     info.set("bookName", bookName);
     info.set("bookAuthor", bookAuthor);
     ns::NotificationCenter::defaultCenter().post("BookError", info);
-}
-
-void LookChapterViewController::comeBackBeforeviewController() {
-    if (m_hasLeft) {
-        return;
-    }
-    stopAutoReadOnLeaving();
-    cancelPendingWork();
-    m_hasLeft = true;
-    stopFunctionView();
-    auto& center = ns::NotificationCenter::defaultCenter();
-    center.removeObserver(this);
-    for (const ns::ObserverToken& token : m_observerTokens) {
-        center.removeObserver(token);
-    }
-    m_observerTokens.clear();
-    if (AppSession* s = session()) {
-        s->setCurrentviewType(contentType == 0 ? ViewType::Shelf : ViewType::Detail);
-    }
-    auto keep = self();
-    if (ui::NavigationController* navigation = navigationController();
-        navigation && navigation->viewControllers().size() > 1 && navigation->topViewController() == this) {
-        navigation->popViewController(true);
-    } else if (presentingViewController()) {
-        dismissViewController(true);
-    }
-    if (auto delegate = dlDelegate.lock()) {
-        delegate->comeBackDLViewController();
-    }
 }
 
 void LookChapterViewController::viewWillAppear(bool animated) {

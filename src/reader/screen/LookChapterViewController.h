@@ -14,12 +14,14 @@
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Image.h"
 #include "platform/text/AttributedString.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/IndexPath.h"
 #include "platform/ui/PageViewController.h"
 #include "platform/ui/ViewController.h"
 #include "reader/ChapterListViewController.h"
 #include "reader/E_Paging.h"
+#include "reader/ReaderMenuDelegates.h"
 
 namespace ns {
 class Timer;
@@ -40,6 +42,9 @@ class AdsViewController;
 class AutoReadBookView;
 class AutoReadSettingView;
 class BookDetailModel;
+class E_SettingBottomBar;
+class E_SettingTopBar;
+class FontSettingView;
 class ChapterModel;
 class LeiDianChapterModel;
 class LeiDianDetailModel;
@@ -50,11 +55,16 @@ class ZhuiShuChapterModel;
 class ZhuiShuDetailModel;
 struct SourceInfo;
 
-// Told when a shelf book's reading screen is closed (the shelf refreshes its row).
+// Told when a shelf book's reading screen is left: the book's name and author, a book key (always
+// empty) and the source of the online record (0 for a book opened from the shelf). The shelf then
+// dismisses the screen it presented and refreshes its row.
 class ComebackDLDelegate {
 public:
     virtual ~ComebackDLDelegate() = default;
-    virtual void comeBackDLViewController() = 0;
+    virtual void comeBackDlViewController(const std::string& bookName,
+                                          const std::string& author,
+                                          const std::string& bookPk,
+                                          std::int64_t bookSource) = 0;
 };
 
 // The reading screen (scene "lookChapterViewController"). It shows one book: a shelf book from its
@@ -74,7 +84,13 @@ public:
 class LookChapterViewController : public ui::ViewController,
                                   public ui::GestureRecognizerDelegate,
                                   public ui::PageViewControllerDataSource,
-                                  public ui::PageViewControllerDelegate {
+                                  public ui::PageViewControllerDelegate,
+                                  public E_SettingTopBarDelegate,
+                                  public E_SettingBottomBarDelegate,
+                                  public E_FontSettingDelegate,
+                                  public ReadBookSettingDelegate,
+                                  public ChapterListDelegate,
+                                  public ui::AlertViewDelegate {
 public:
     static constexpr const char* kSceneIdentifier = "lookChapterViewController";
     // The missing-chapter texts and the text of a chapter whose cleaning left nothing.
@@ -93,6 +109,8 @@ public:
     static constexpr float kTurnGuardTo = 0.3f;
     // The key every page-turn and chapter transition runs under on the page view's layer.
     static constexpr const char* kTransitionKey = "animation";
+    // The tag of the retry alert a failed chapter load shows.
+    static constexpr int kRetryAlertTag = 100;
 
     LookChapterViewController();
     ~LookChapterViewController() override;
@@ -166,8 +184,8 @@ public:
     // The reading menu; built by the menus.
     virtual void menuViewShow();
     void menuViewHidden();
-    // Leaving: requests and delayed steps end, the observers go, and the screen is popped or
-    // dismissed. The position is not saved here.
+    // Leaving: the position saved, requests and delayed steps ended, the observers gone, and the
+    // screen handed back (popped, given to the shelf, or the add-to-shelf prompt first).
     void comeBackBeforeviewController();
     // "BookError" with {"bookName", "bookAuthor"} as its object.
     void sendNotification();
@@ -205,9 +223,9 @@ public:
     void preferredContentBackgroundChanged();
     void padChangeStatusBarOrientation();
     bool gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) override;
-    void fontStyleChange();
-    void jianJuChange();
-    void dongHuaChange();
+    void fontStyleChange() override;
+    void jianJuChange() override;
+    void dongHuaChange() override;
 
     // ---- Turning pages ----
     void tappedWithGestureRecognizer(ui::GestureRecognizer& recognizer);
@@ -261,6 +279,70 @@ public:
     ShareContent shareContent() const;
     // The share action: composes the text and the image and drops them; nothing is sent.
     void shareBook(ui::Button* sender);
+
+    // ---- Position, bookmarks and leaving ----
+    // Saves the reading position (after each folder chapter).
+    void addAutoBookmark();
+    // Entering the background: the position saved, the screen left as it is.
+    void homeExit();
+    // Becoming active again; the auto-read curtain is restarted by auto-read's own code.
+    void startRecordReadingTime();
+    // The position saved and, with isBack, the leaving sequence.
+    void comeBackBeforeviewController(bool isBack);
+    // Lowers the shelf row's count of unread new chapters to what lies after the chapter read.
+    void updateIsNewChapterNumber();
+    // Adds the bookmark of the page on screen, or removes it when the page has one (the top bar's
+    // bookmark button); bookMarkCkick is the same for a scene's own button, without the top bar.
+    void bookMarkButtonClick() override;
+    void bookMarkCkick();
+    // The chapter list's choices: chapter k counted from 1, and a bookmark row.
+    void readingSpecifiedSection(std::int64_t chapter, bool isLocalBook) override;
+    void readingBookMark(const DataController::BookRef& bookmark) override;
+    void errorAlert() { showRetryAlert(); }
+    void clearAddView() {}
+    // Drops the lists, records and the scene's views.
+    void releaseMemory();
+    // An online book: its detail screen's download posted 0.8 s later.
+    void downLoadOrUpdateClick();
+    void bookDetailDownLoadPostNotification();
+    // The detail-download notification of a contentType; nullptr for none.
+    static const char* detailDownloadNotificationName(std::int32_t contentType);
+    // The alert dispatcher: it acts on the alert it is given, by identity and tag.
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+    const std::shared_ptr<ui::AlertView>& backAlert() const { return m_backAlert; }
+    // The position record as the last save filled it.
+    const std::shared_ptr<BookModel>& bookModel() const { return m_bookModel; }
+    // Record values: "%zd％" of chapter × 100 / count ("0％" for no count); a bookmark's text (the
+    // first 20 UTF-16 units, 19 when the 20th starts a surrogate pair; "<name> 书签" for none) and
+    // its percentage (one decimal; "0.0" for a chapter of length 0).
+    static std::string positionPercentage(std::int64_t chapter, std::int64_t count);
+    static std::string bookmarkText(const std::u16string& page, const std::string& bookName);
+    static std::string bookmarkPercentage(std::int64_t start, std::int64_t chapterLength);
+
+    // ---- Menus and panels ----
+    void goBack() override;
+    void shutOffPageViewControllerGesture(bool) override {}
+    void callDrawerView() override;
+    void turnToNextChapter() override { gotoNextChapter(); }
+    void turnToPreChapter() override { gotoLastChapter(); }
+    // Page n counted from 1, clamped into the chapter's pages.
+    void sliderToChapterPage(std::int64_t page) override;
+    void nightModelAction() override;
+    void showMoreSettingView() override;
+    void brightSlider(double value) override;
+    void fontSizeChanged(std::int32_t) override { preferredContentSizeChanged(); }
+    void themeButtonAction(FontSettingView& panel, std::int64_t index) override;
+    void moreButtonAction() override;
+    // The earlier slider and bar toggles (no view of the screen sends them).
+    void updateValue(ui::Slider& slider);
+    void upfateChapterContent(double value);
+    void disPopView();
+    void callToolBar();
+    void menuHidden();
+    void settingButtonHidden();
+    std::shared_ptr<E_SettingTopBar> settingToolBar() const;
+    std::shared_ptr<E_SettingBottomBar> settingBottomBar() const;
+    std::shared_ptr<FontSettingView> fontPanel() const;
 
     // ---- State, for the menus and tests ----
     const std::vector<std::string>& chapters() const { return m_chapters; }
@@ -467,7 +549,7 @@ private:
     // previous chapter's last page.
 public:
     // The font panel's auto-read button.
-    void openAutoRead();
+    void openAutoRead() override;
     void openAutoReadModel();
     // Page i of the chapter on screen as the page shows it, rendered at the screen's scale in the
     // page's size (the curtain's); neither the page index nor the page on screen changes.
@@ -535,4 +617,21 @@ private:
     bool m_autoReadIsComplte = false;
     bool m_autoReadHoldsScreen = false;
     bool m_autoReadObservers = false;
+
+    // Position, bookmarks, leaving and menus.
+    // Fills the position record for the book shown; false when there is nothing to save.
+    bool fillPositionRecord(bool asFolderBook);
+    // Saves the filled record and the statistics row; the saved row's id (0 when it failed).
+    std::int64_t savePositionRecord();
+    bool chapterShown() const;
+    void addOrRemoveBookmark(bool fromTopBar);
+    void setTopBarBookmarkImage(const char* image);
+    void handBack();
+    void popScreen();
+    // Slides a bar or the font panel out (a view of another kind just goes) and drops it.
+    void slideOut(std::shared_ptr<ui::View>& panel);
+    void toggleTopBar(bool withBookmarkState);
+    void toggleBottomBar(bool withCurrentPage);
+    std::shared_ptr<ui::AlertView> m_backAlert;
+    std::shared_ptr<ns::Timer> m_popTimer;
 };

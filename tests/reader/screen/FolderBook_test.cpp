@@ -76,6 +76,7 @@ TEST(FolderBook, EachSourceChapterThroughTheOpeningAndTheLoaderChains) {
         book.source = c.source;
         book.builtIn = c.builtIn;
         book.chapters = {{"第一章", c.body}, {"第二章", c.body}};
+        reader_support::forgetBook(book);
         auto screen = open(ui, book);
         ASSERT_TRUE(screen->pageOnScreen());
         EXPECT_EQ(screen->currentChapter, 0);
@@ -95,6 +96,7 @@ TEST(FolderBook, EmptyTextsAndUnreadableFiles) {
     readingDefaults();
     FolderBook book;
     book.chapters = {{"空", reader_support::webSearchBody("")}, {"空二", reader_support::webSearchBody("")}};
+    reader_support::forgetBook(book);
     auto screen = open(ui, book);
     // Opening: one empty page numbered 1 of 1.
     EXPECT_EQ(screen->bookEachTextCount(), std::vector<std::int64_t>{0});

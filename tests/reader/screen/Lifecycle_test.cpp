@@ -27,6 +27,7 @@ namespace {
 std::shared_ptr<LookChapterViewController> openBook(UiDriver& ui, int chapters = 3) {
     reader_support::FolderBook book;
     book.chapters = reader_support::webSearchChapters(chapters, 40);
+    reader_support::forgetBook(book);
     auto screen = reader_support::folderReader(book, reader_support::writeFolder(book));
     ui.show(screen);
     ui.pump();

@@ -24,6 +24,8 @@ gfx::Color dimmed(const gfx::Color& c, double alpha) {
 std::shared_ptr<LookChapterViewController> openBook(UiDriver& ui) {
     reader_support::FolderBook book;
     book.chapters = reader_support::webSearchChapters(1, 40);
+    // Opened afresh: a position an earlier visit saved would open it under a transition.
+    reader_support::forgetBook(book);
     auto screen = reader_support::folderReader(book, reader_support::writeFolder(book));
     ui.show(screen);
     ui.wait(0.1);
