@@ -228,7 +228,7 @@ TEST_F(BuiltInBooksTest, TheTapUnpacksOnceAndOpensTheUnpackedFolder) {
     EXPECT_EQ(ns::readFile(unpacked() + "/1.txt"), "第一版1");
 
     // Back on the shelf, a new archive in the folder is not unpacked again.
-    shelf().comeBackDLViewController();
+    reader->comeBackBeforeviewController();
     app().ui().advance(0.1 + DLViewController::kFlipDuration + DLViewController::kRepeatGuard + 0.2);
     ASSERT_TRUE(zip_sample::write(
         library() + "/" + book->bookDownloadLocalPath + "/" + kName + ".zip.new",

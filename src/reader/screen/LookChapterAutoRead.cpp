@@ -68,18 +68,13 @@ constexpr double kNextChapterDelay = 0.5;
 // The images in play: the two the curtain shows, the one kept for the next chapter, one being drawn.
 constexpr std::size_t kKeptPageImages = 4;
 
-AppSession* session() {
-    AppState* state = AppState::current();
-    return state ? &state->session() : nullptr;
-}
-
 bool autoReadOn() {
-    AppSession* s = session();
+    AppSession* s = LookChapterViewController::session();
     return s && s->isAutoRead();
 }
 
 void setAutoReadOn(bool on) {
-    if (AppSession* s = session()) {
+    if (AppSession* s = LookChapterViewController::session()) {
         s->setIsAutoRead(on);
     }
 }

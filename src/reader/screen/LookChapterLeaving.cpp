@@ -30,11 +30,6 @@
 
 namespace {
 
-AppSession* session() {
-    AppState* state = AppState::current();
-    return state ? &state->session() : nullptr;
-}
-
 bool isOnlineType(std::int32_t contentType) {
     return contentType == 1 || contentType == 2 || contentType == 4 || contentType == 6 || contentType == 7;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/MainStoryboard.h"
 #include "platform/foundation/DeviceProfile.h"

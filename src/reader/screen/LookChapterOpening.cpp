@@ -41,11 +41,6 @@
 
 namespace {
 
-AppSession* session() {
-    AppState* state = AppState::current();
-    return state ? &state->session() : nullptr;
-}
-
 // The screen's bounds; an old system on a landscape status bar reports them upright.
 gfx::Rect screenFrame() {
     gfx::Rect bounds = ui::Screen::main().bounds();
@@ -56,6 +51,11 @@ gfx::Rect screenFrame() {
 }
 
 }  // namespace
+
+AppSession* LookChapterViewController::session() {
+    AppState* state = AppState::current();
+    return state ? &state->session() : nullptr;
+}
 
 LookChapterViewController::LookChapterViewController() = default;
 

@@ -39,6 +39,7 @@ class DataTask;
 class RequestOperation;
 }  // namespace net
 class AdsViewController;
+class AppSession;
 class AutoReadBookView;
 class AutoReadSettingView;
 class BookDetailModel;
@@ -93,6 +94,8 @@ class LookChapterViewController : public ui::ViewController,
                                   public ui::AlertViewDelegate {
 public:
     static constexpr const char* kSceneIdentifier = "lookChapterViewController";
+    // The running application's session; nullptr when none runs.
+    static AppSession* session();
     // The missing-chapter texts and the text of a chapter whose cleaning left nothing.
     static constexpr const char* kLongMissingText =
         "此章缺失\n原因可能是:\n1、来源站删除了这一章\n2、来源站不可访问\n3.已下载的章节被删除\n\n您可以尝试"

@@ -174,6 +174,8 @@ protected:
             }
         }
         m_path = reader_support::writeFolder(book);
+        // Every run starts on the first page, whatever an earlier reader of the book saved.
+        reader_support::forgetBook(book);
         m_screen = reader_support::folderReader(book, m_path);
         ui().show(m_screen);
         ui().pump();

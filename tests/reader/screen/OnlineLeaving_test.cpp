@@ -43,6 +43,14 @@ protected:
         m_navigation->pushViewController(screen, false);
         screen->view();
         EXPECT_TRUE(waitForPage(*screen));
+        // Off the shelf, whatever an earlier test of this process shelved under the same book.
+        if (screen->onLineBookModel) {
+            if (const auto pk = DataController::haveDL(screen->bookName, screen->bookAuthor,
+                                                       screen->onLineBookModel->bookSource);
+                pk > 0) {
+                DataController::delDL(pk);
+            }
+        }
         return screen;
     }
 
