@@ -122,14 +122,16 @@ protected:
         }
         return false;
     }
-    static ui::AlertView* prompt() {
+    static std::vector<ui::AlertView*> prompts() {
+        std::vector<ui::AlertView*> found;
         for (ui::AlertView* alert : ui::AlertView::visibleAlerts()) {
             if (alert->message() == "发现该书来源变化是否需要重新下载!") {
-                return alert;
+                found.push_back(alert);
             }
         }
-        return nullptr;
+        return found;
     }
+    static ui::AlertView* prompt() { return prompts().empty() ? nullptr : prompts().front(); }
 
     // Puts the queue back to the running book alone and forgets what the check showed.
     void resetQueue() {
@@ -329,7 +331,7 @@ TEST_F(FolderCheckTest, TheRedownloadPromptsAnswers) {
 
     // A second shrink found meanwhile shows no second prompt and leaves no key.
     check(*screen, UpdateCheck::FolderBook);
-    EXPECT_EQ(ui::AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(prompts().size(), 1u);
     EXPECT_FALSE(keyQueued());
 
     // "否": the button back, the notice, and the book can be queued by a later check.
