@@ -162,6 +162,18 @@ TEST_F(BuiltInBooksTest, NamesThatCannotBeAFolderUnpackNothing) {
     }
 }
 
+TEST_F(BuiltInBooksTest, AStoredFolderPathWithStepsBackIsNotFollowed) {
+    const auto book =
+        startWith(kName, builtin_support::numberedBook(2, [](int k) { return std::to_string(k); }));
+    ASSERT_TRUE(book);
+    // The same folder, reached by a way that steps back: refused as written.
+    book->bookDownloadLocalPath = "BookCase_Local/../BookCase_Local/builtin-book";
+    const std::set<std::string> before = libraryFiles();
+    shelf().UnzipOpenFileBookZip(book);
+    EXPECT_EQ(libraryFiles(), before);
+    EXPECT_EQ(DataController::getBookSubCount(book->bookPK), 1);
+}
+
 TEST_F(BuiltInBooksTest, UnreadableArchivesAndCataloguesChangeNoCount) {
     struct Case {
         std::string what;
@@ -298,12 +310,7 @@ TEST_F(BuiltInBooksTest, TheRealReaderShowsTheUnpackedChaptersAsStored) {
     EXPECT_EQ(reader_support::pageText(*reader).substr(0, 12),
               ns::toUtf16("<b>第一段</b>原样显示").substr(0, 12));
 
-    int taps = 0;
-    while (reader->currentChapter == 0 && ++taps < 200) {
-        app().ui().advance(0.35);
-        app().ui().tap({330, 300});
-        app().ui().advance(0.6);
-    }
+    tapPagesUntilChapter(*reader, 1, 200);
     ASSERT_EQ(reader->currentChapter, 1);
     EXPECT_EQ(reader->pageOnScreen()->chapterNameLabel()->text(), "第2章");
     EXPECT_EQ(reader_support::pageText(*reader).substr(0, 5), u"第二章开头");
