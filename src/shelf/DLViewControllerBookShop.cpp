@@ -101,6 +101,14 @@ void DLViewController::openBuiltInBook() {
         return;
     }
 
+    DataController::updateBookIsNew(willUpdateBook->bookName, willUpdateBook->BookAuthor, 0,
+                                    tapped->bookSource);
+    if (flipImageView() && flipImageView()->superview()) {
+        // Another book's cover is on its way: its reader stays the one the shelf presents, and this
+        // opening ends here.
+        hudDismiss();
+        return;
+    }
     lookChapterViewController = std::dynamic_pointer_cast<LookChapterViewController>(
         mainStoryboard().instantiate(LookChapterViewController::kSceneIdentifier));
     LookChapterViewController* reader = lookChapterViewController.get();
@@ -110,14 +118,6 @@ void DLViewController::openBuiltInBook() {
     }
     reader->openShelfBook(willUpdateBook, true);
     reader->bookPath = ns::format("/%@/%@", kUnzippedFolder, willUpdateBook->bookName);
-    DataController::updateBookIsNew(willUpdateBook->bookName, willUpdateBook->BookAuthor, 0,
-                                    tapped->bookSource);
-
-    if (flipImageView() && flipImageView()->superview()) {
-        // Another cover is on its way; this opening ends here.
-        hudDismiss();
-        return;
-    }
     const ui::IndexPath path{0, static_cast<int>(bookNumber)};
     collectionView().layoutIfNeeded();
     auto* cell = dynamic_cast<ShelfBookCell*>(collectionView().cellForItem(path));

@@ -260,6 +260,33 @@ TEST_F(BuiltInBooksTest, TheTapUnpacksOnceAndOpensTheUnpackedFolder) {
     EXPECT_FALSE(fs::exists(unpacked() + "/2.txt"));
 }
 
+TEST_F(BuiltInBooksTest, AnOpeningThatFindsACoverInFlightEndsAndLeavesThatBooksReader) {
+    std::shared_ptr<BookModel> builtIn;
+    start([&] {
+        builtIn = builtin_support::shelve(
+            kName, builtin_support::numberedBook(2, [](int k) { return std::to_string(k); }));
+        shelve(3, services::FixedBook::Small, 3, 3, stub());
+    });
+    app().selectTab("书架");
+    ASSERT_TRUE(builtIn);
+    const int other = cell(0)->oneBook->bookPK == builtIn->bookPK ? 1 : 0;
+    tap(other);
+    auto reader = RecordingReader::last().lock();
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(shelf().flipImageView()->superview());
+
+    // The built-in book's opening step comes while that cover flies.
+    shelf().willUpdateBook = builtIn;
+    shelf().bookNumber = 1 - other;
+    kit::HUD::show("加载图书...", kit::HUDMask::Clear);
+    shelf().openBookShop();
+    app().ui().advance(0.05);
+    EXPECT_FALSE(kit::HUD::isVisible());
+    EXPECT_EQ(shelf().lookChapterViewController, reader);
+    app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.1);
+    EXPECT_EQ(shelf().presentedViewController(), reader.get());
+}
+
 TEST_F(BuiltInBooksTest, AnOpeningWithNothingToOpenTakesTheMessageDown) {
     std::shared_ptr<BookModel> book;
     start([&] { book = builtin_support::shelve(kName, {{"a.txt", "A"}}); });
