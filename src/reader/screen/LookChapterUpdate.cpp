@@ -128,6 +128,8 @@ void LookChapterViewController::updateSingleBook(const std::shared_ptr<BookModel
         }
     }
     if (type == UpdateCheck::FolderBook) {
+        // A chapter request in flight ends; its completion must not read as a failed chapter.
+        ++m_requestGeneration;
         cancelChapterRequest();
     }
 
