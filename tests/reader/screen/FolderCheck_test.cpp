@@ -372,4 +372,25 @@ TEST_F(FolderCheckTest, TheRedownloadPromptsAnswers) {
     EXPECT_TRUE(screen->hasLeft());
 }
 
+TEST_F(FolderCheckTest, TheButtonStartsTheCheckAndALeftScreenTakesNoAnswer) {
+    auto screen = reader(1, 100);
+    screen->downLoadOrUpdateButton = std::make_shared<ui::Button>();
+    answerWith(Fault{FaultKind::Body, std::nullopt, 0.5, std::nullopt, "{\"data\":{\"group\":[1,2,3]}}"});
+    screen->downLoadOrUpdateFolderBook();
+    EXPECT_TRUE(screen->downLoadOrUpdateButton->isHidden());
+    ASSERT_TRUE(kit::HUD::current());
+    EXPECT_EQ(kit::HUD::current()->text, "正在检查更新");
+    EXPECT_TRUE(screen->isCheckingCatalogue());
+
+    screen->comeBackBeforeviewController();
+    EXPECT_FALSE(screen->isCheckingCatalogue());
+    ASSERT_TRUE(testsupport::runUntil([&] { return stub().requests().count() >= 1; }));
+    // Past the answer's delay: the answer of a left screen is nobody's.
+    testsupport::runUntil([] { return false; }, 1.0);
+    ui().pump();
+    EXPECT_FALSE(prompt());
+    EXPECT_EQ(queue().size(), 1u);
+    EXPECT_FALSE(shown("请检查您的网络"));
+}
+
 }  // namespace
