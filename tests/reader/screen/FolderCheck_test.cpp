@@ -384,8 +384,8 @@ TEST_F(FolderCheckTest, TheButtonStartsTheCheckAndALeftScreenTakesNoAnswer) {
 
     screen->comeBackBeforeviewController();
     EXPECT_FALSE(screen->isCheckingCatalogue());
-    ASSERT_TRUE(testsupport::runUntil([&] { return stub().requests().count() >= 1; }));
-    // Past the answer's delay: the answer of a left screen is nobody's.
+    // Past the answer's delay (leaving may also have stopped the request before it was sent): the
+    // answer of a left screen is nobody's.
     testsupport::runUntil([] { return false; }, 1.0);
     ui().pump();
     EXPECT_FALSE(prompt());
