@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchHome.h"
 #include "core/BookModel.h"
 #include "core/Common.h"
 #include "core/DataController.h"
@@ -30,18 +31,7 @@ void setUp() {
         return;
     }
     done = true;
-    const std::string home = (std::filesystem::temp_directory_path() / "moye-bench-shelf").string();
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
-    setenv("MOYE_HOME", home.c_str(), 1);
-    ns::UserDefaults::resetStandardForTesting();
-    ns::DeviceProfile profile = ns::DeviceProfile::current();
-    profile.reachability = ns::ReachabilityKind::None;
-    ns::DeviceProfile::setCurrent(profile);
-    Common::copyFavFils();
-    DataController::createSorting();
-    DataController::createBrowseTable();
-    DataController::addSouGouBookNeedField();
+    freshShelfHome("moye-bench-shelf");
     for (int i = 0; i < kBooks; ++i) {
         BookModel book;
         book.bookName = "书架之书" + std::to_string(i);

@@ -1,5 +1,7 @@
 // Built-in books: the archive unpacked once into a folder of its own, then opened like any book.
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "core/Common.h"
 #include "core/DataController.h"
@@ -20,14 +22,21 @@ namespace {
 
 constexpr const char* kUnzippedFolder = "UnzippedTxt";
 
-// The absolute book folder of a row, when it lies inside the library folder.
+// The absolute book folder of a row, when its stored path names a folder below the library folder
+// (relative, each step an ordinary name).
 std::optional<std::string> bookFolderOf(const BookModel& book) {
-    const std::string folder = Common::saveBookPath(book.bookDownloadLocalPath);
-    if (!ns::liesStrictlyInside(folder, ns::libraryDirectory())) {
-        DebugLog("book folder outside the library: %@", folder);
+    const std::string& relative = book.bookDownloadLocalPath;
+    bool safe = !relative.empty() && relative.front() != '/';
+    for (std::size_t start = 0; safe && start <= relative.size();) {
+        const std::size_t end = std::min(relative.find('/', start), relative.size());
+        safe = ns::isSafePathComponent(std::string_view(relative).substr(start, end - start));
+        start = end + 1;
+    }
+    if (!safe) {
+        DebugLog("book folder outside the library: %@", relative);
         return std::nullopt;
     }
-    return folder;
+    return Common::saveBookPath(relative);
 }
 
 // Creates the unpacked folder when missing; false when it cannot be made.
@@ -92,6 +101,14 @@ void DLViewController::openBuiltInBook() {
         return;
     }
 
+    DataController::updateBookIsNew(willUpdateBook->bookName, willUpdateBook->BookAuthor, 0,
+                                    tapped->bookSource);
+    if (flipImageView() && flipImageView()->superview()) {
+        // Another book's cover is on its way: its reader stays the one the shelf presents, and this
+        // opening ends here.
+        hudDismiss();
+        return;
+    }
     lookChapterViewController = std::dynamic_pointer_cast<LookChapterViewController>(
         mainStoryboard().instantiate(LookChapterViewController::kSceneIdentifier));
     LookChapterViewController* reader = lookChapterViewController.get();
@@ -101,14 +118,6 @@ void DLViewController::openBuiltInBook() {
     }
     reader->openShelfBook(willUpdateBook, true);
     reader->bookPath = ns::format("/%@/%@", kUnzippedFolder, willUpdateBook->bookName);
-    DataController::updateBookIsNew(willUpdateBook->bookName, willUpdateBook->BookAuthor, 0,
-                                    tapped->bookSource);
-
-    if (flipImageView() && flipImageView()->superview()) {
-        // Another cover is on its way; this opening ends here.
-        hudDismiss();
-        return;
-    }
     const ui::IndexPath path{0, static_cast<int>(bookNumber)};
     collectionView().layoutIfNeeded();
     auto* cell = dynamic_cast<ShelfBookCell*>(collectionView().cellForItem(path));
@@ -223,10 +232,12 @@ void DLViewController::rename(const std::string& fileName, const std::string& ch
     const std::string target = ns::appendingPathComponent(*unpacked, BookFolder::chapterFileName(n));
     const std::string source = ns::format("%@/%@", *folder, fileName);
     DebugLog("%@", source);
-    // A catalogue line names a file of this folder and nothing else.
-    if (!ns::isSafePathComponent(fileName) || !ns::liesStrictlyInside(source, *folder) ||
-        !ns::liesStrictlyInside(target, *unpacked)) {
-        DebugLog("Unable to move file: %@", "the name leaves its folder");
+    // A catalogue line names a plain file of this folder and nothing else (a link would be moved
+    // as a link and read through later); the target's name is our own.
+    std::error_code error;
+    if (!ns::isSafePathComponent(fileName) ||
+        !std::filesystem::is_regular_file(std::filesystem::symlink_status(source, error))) {
+        DebugLog("Unable to move file: %@", "not a file of the book folder");
         return;
     }
     if (!ns::FileManager::defaultManager().moveItem(source, target)) {

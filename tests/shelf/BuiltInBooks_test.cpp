@@ -7,7 +7,10 @@
 #include "ShelfFixture.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Strings.h"
+#include "reader/PageReadingViewController.h"
 #include "support/BuiltInBooks.h"
+#include "support/ReaderOpeners.h"
 
 namespace fs = std::filesystem;
 
@@ -159,6 +162,18 @@ TEST_F(BuiltInBooksTest, NamesThatCannotBeAFolderUnpackNothing) {
     }
 }
 
+TEST_F(BuiltInBooksTest, AStoredFolderPathWithStepsBackIsNotFollowed) {
+    const auto book =
+        startWith(kName, builtin_support::numberedBook(2, [](int k) { return std::to_string(k); }));
+    ASSERT_TRUE(book);
+    // The same folder, reached by a way that steps back: refused as written.
+    book->bookDownloadLocalPath = "BookCase_Local/../BookCase_Local/builtin-book";
+    const std::set<std::string> before = libraryFiles();
+    shelf().UnzipOpenFileBookZip(book);
+    EXPECT_EQ(libraryFiles(), before);
+    EXPECT_EQ(DataController::getBookSubCount(book->bookPK), 1);
+}
+
 TEST_F(BuiltInBooksTest, UnreadableArchivesAndCataloguesChangeNoCount) {
     struct Case {
         std::string what;
@@ -245,6 +260,33 @@ TEST_F(BuiltInBooksTest, TheTapUnpacksOnceAndOpensTheUnpackedFolder) {
     EXPECT_FALSE(fs::exists(unpacked() + "/2.txt"));
 }
 
+TEST_F(BuiltInBooksTest, AnOpeningThatFindsACoverInFlightEndsAndLeavesThatBooksReader) {
+    std::shared_ptr<BookModel> builtIn;
+    start([&] {
+        builtIn = builtin_support::shelve(
+            kName, builtin_support::numberedBook(2, [](int k) { return std::to_string(k); }));
+        shelve(3, services::FixedBook::Small, 3, 3, stub());
+    });
+    app().selectTab("书架");
+    ASSERT_TRUE(builtIn);
+    const int other = cell(0)->oneBook->bookPK == builtIn->bookPK ? 1 : 0;
+    tap(other);
+    auto reader = RecordingReader::last().lock();
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(shelf().flipImageView()->superview());
+
+    // The built-in book's opening step comes while that cover flies.
+    shelf().willUpdateBook = builtIn;
+    shelf().bookNumber = 1 - other;
+    kit::HUD::show("加载图书...", kit::HUDMask::Clear);
+    shelf().openBookShop();
+    app().ui().advance(0.05);
+    EXPECT_FALSE(kit::HUD::isVisible());
+    EXPECT_EQ(shelf().lookChapterViewController, reader);
+    app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.1);
+    EXPECT_EQ(shelf().presentedViewController(), reader.get());
+}
+
 TEST_F(BuiltInBooksTest, AnOpeningWithNothingToOpenTakesTheMessageDown) {
     std::shared_ptr<BookModel> book;
     start([&] { book = builtin_support::shelve(kName, {{"a.txt", "A"}}); });
@@ -260,6 +302,51 @@ TEST_F(BuiltInBooksTest, AnOpeningWithNothingToOpenTakesTheMessageDown) {
     EXPECT_FALSE(RecordingReader::last().lock());
     EXPECT_FALSE(kit::HUD::isVisible());
     EXPECT_EQ(shelf().flipImageView(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole road with the application's own reading screen: the built-in row's cover flies, the
+// reader shows the unpacked chapters as stored and turns into the next one, and closing it lands
+// the cover back on the shelf.
+TEST_F(BuiltInBooksTest, TheRealReaderShowsTheUnpackedChaptersAsStored) {
+    useRealReader();
+    // Chapter 1 runs over several pages; its text keeps the markup it was stored with.
+    const auto text = [](int k) {
+        std::string body = k == 0 ? "<b>第一段</b>原样显示" : "第二章开头";
+        for (int i = 0; i < 60; ++i) {
+            body += "\n这是一段足够长的正文，用来铺满几页纸。";
+        }
+        return body;
+    };
+    std::shared_ptr<BookModel> book;
+    start([&] { book = builtin_support::shelve(kName, builtin_support::numberedBook(3, text)); });
+    app().selectTab("书架");
+    ASSERT_TRUE(book);
+    reader_support::readingDefaults();
+    tap(0);
+    app().ui().advance(0.2 + 0.1 + DLViewController::kFlipDuration + 0.2);
+    std::shared_ptr<LookChapterViewController> reader = shelf().lookChapterViewController;
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(shelf().presentedViewController(), reader.get());
+    ASSERT_TRUE(reader->pageOnScreen());
+    EXPECT_EQ(reader->chapters(), (std::vector<std::string>{"第1章", "第2章", "第3章"}));
+    EXPECT_EQ(reader->contentText().substr(0, 12), ns::toUtf16(text(0)).substr(0, 12));
+    EXPECT_EQ(reader_support::pageText(*reader).substr(0, 12),
+              ns::toUtf16("<b>第一段</b>原样显示").substr(0, 12));
+
+    tapPagesUntilChapter(*reader, 1, 200);
+    ASSERT_EQ(reader->currentChapter, 1);
+    EXPECT_EQ(reader->pageOnScreen()->chapterNameLabel()->text(), "第2章");
+    EXPECT_EQ(reader_support::pageText(*reader).substr(0, 5), u"第二章开头");
+
+    reader->comeBackBeforeviewController();
+    app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.5);
+    EXPECT_EQ(shelf().presentedViewController(), nullptr);
+    EXPECT_EQ(shelf().combackBookName, kName);
+    EXPECT_EQ(shelf().flipImageView()->superview(), nullptr);
 }
 
 }  // namespace

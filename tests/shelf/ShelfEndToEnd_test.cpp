@@ -91,12 +91,7 @@ TEST_F(ShelfEndToEndTest, ResumeBothThenReadOffline) {
     EXPECT_FALSE(reader_support::pageText(*reader).empty());
 
     // Taps on the page's right third turn its pages into the next chapter.
-    int taps = 0;
-    while (reader->currentChapter == 0 && ++taps < 400) {
-        app().ui().advance(0.35);
-        app().ui().tap({330, 300});
-        app().ui().advance(0.6);
-    }
+    tapPagesUntilChapter(*reader, 1, 400);
     ASSERT_EQ(reader->currentChapter, 1);
     EXPECT_EQ(reader->currentPage(), 0);
     EXPECT_EQ(reader->pageOnScreen()->chapterNameLabel()->text(), reader->chapters()[1]);

@@ -125,6 +125,17 @@ public:
         shelf().didSelectItem(collection(), ui::IndexPath{0, row});
     }
 
+    // Taps the right third of the page, a turn at a time, until the reader has stepped into
+    // chapter `chapter` or `limit` taps were made.
+    void tapPagesUntilChapter(LookChapterViewController& reader, std::int64_t chapter, int limit) {
+        int taps = 0;
+        while (reader.currentChapter < chapter && ++taps < limit) {
+            app().ui().advance(0.35);
+            app().ui().tap({330, 300});
+            app().ui().advance(0.6);
+        }
+    }
+
     std::size_t hudCount(const std::string& text) {
         std::size_t count = 0;
         for (const auto& record : kit::HUD::history()) {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "ZipSample.h"
 #include "core/BookModel.h"
 #include "core/DataController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Paths.h"
-#include "support/ZipSample.h"
 
 namespace builtin_support {
 

@@ -4,13 +4,11 @@
 #include <minizip/unzip.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/PathSafety.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +35,27 @@ std::vector<std::string> componentsOf(const std::string& name) {
         parts.push_back(std::move(part));
     }
     return parts;
+}
+
+// Makes the folders `parts` names below `folder`, one level at a time, refusing a level that is
+// a link or not a folder, so that nothing is made or written through a link out of the folder.
+bool makeFoldersWithoutLinks(const std::string& folder,
+                             const std::vector<std::string>& parts,
+                             std::size_t count) {
+    std::string path = folder;
+    for (std::size_t i = 0; i < count; ++i) {
+        path += "/" + parts[i];
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (status.type() == fs::file_type::not_found) {
+            if (!fs::create_directory(path, error) || error) {
+                return false;
+            }
+        } else if (status.type() != fs::file_type::directory) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool isFolderEntry(const std::string& name) {
@@ -88,7 +107,7 @@ bool ZipArchive::isAcceptableEntryName(const std::string& name) {
     return true;
 }
 
-bool ZipArchive::writeCurrentEntry(const std::string& target) {
+bool ZipArchive::writeCurrentEntry(const std::string& target, std::vector<char>& buffer) {
     auto handle = static_cast<unzFile>(m_handle);
     if (unzOpenCurrentFile(handle) != UNZ_OK) {
         return false;
@@ -100,7 +119,6 @@ bool ZipArchive::writeCurrentEntry(const std::string& target) {
         return false;
     }
     bool ok = true;
-    std::array<char, 64 * 1024> buffer{};
     for (;;) {
         const int got = unzReadCurrentFile(handle, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (got < 0) {
@@ -128,6 +146,8 @@ ZipArchive::Extraction ZipArchive::extractAll(const std::string& folder) {
         return result;
     }
     result.ok = true;
+    // One buffer for every entry of the extraction.
+    std::vector<char> buffer(64 * 1024);
     int status = unzGoToFirstFile(handle);
     while (status == UNZ_OK) {
         unz_file_info64 info{};
@@ -147,29 +167,24 @@ ZipArchive::Extraction ZipArchive::extractAll(const std::string& folder) {
         for (const std::string& part : parts) {
             target += "/" + part;
         }
-        if (!isAcceptableEntryName(name) || !liesStrictlyInside(target, folder)) {
+        // An acceptable name stays below the folder as written; links on the disk are refused on
+        // the way down (the folders an entry passes) and when the file is opened (the entry itself).
+        if (!isAcceptableEntryName(name)) {
             result.refused.push_back(name);
             status = unzGoToNextFile(handle);
             continue;
         }
-        std::error_code error;
         if (isFolderEntry(name)) {
-            fs::create_directories(target, error);
-            if (error || !liesStrictlyInside(target, folder)) {
-                result.ok = false;
-            }
-        } else {
-            const std::string parent = fs::path(target).parent_path().string();
-            fs::create_directories(parent, error);
-            // The folders are checked again now that they exist, links among them resolved.
-            if (error || (parts.size() > 1 && !liesStrictlyInside(parent, folder)) ||
-                !liesStrictlyInside(target, folder)) {
+            if (!makeFoldersWithoutLinks(folder, parts, parts.size())) {
                 result.refused.push_back(name);
-            } else if (writeCurrentEntry(target)) {
-                result.written.push_back(name);
-            } else {
-                result.ok = false;
             }
+        } else if (!makeFoldersWithoutLinks(folder, parts, parts.size() - 1) ||
+                   fs::is_symlink(fs::symlink_status(target))) {
+            result.refused.push_back(name);
+        } else if (writeCurrentEntry(target, buffer)) {
+            result.written.push_back(name);
+        } else {
+            result.ok = false;
         }
         status = unzGoToNextFile(handle);
     }

@@ -9,7 +9,7 @@ namespace ns {
 // A zip archive opened for reading (minizip underneath): open, extract every entry into a folder,
 // close. The archive's entry names come from outside, so extraction writes nothing outside the
 // target folder: an entry whose name is absolute, names a drive, holds a ".." component or a NUL,
-// or would land outside the folder once links on the disk are resolved, is refused and skipped.
+// or whose way down passes a link (or ends on one), is refused and skipped.
 class ZipArchive {
 public:
     // What one extraction did, by entry name as the archive stores it.
@@ -44,7 +44,7 @@ private:
     explicit ZipArchive(void* handle) : m_handle(handle) {}
 
     // Writes the current entry's bytes to `target`; false when reading or writing failed.
-    bool writeCurrentEntry(const std::string& target);
+    bool writeCurrentEntry(const std::string& target, std::vector<char>& buffer);
 
     void* m_handle = nullptr;
 };

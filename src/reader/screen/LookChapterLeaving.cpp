@@ -295,6 +295,10 @@ void LookChapterViewController::alertViewClickedButtonAtIndex(ui::AlertView& ale
         popScreen();
         return;
     }
+    if (handleUpdateAlert(alert, buttonIndex)) {
+        return;
+    }
+    handleAgainDownloadAlert(alert, buttonIndex);
 }
 
 const char* LookChapterViewController::detailDownloadNotificationName(std::int32_t contentType) {
@@ -316,7 +320,7 @@ const char* LookChapterViewController::detailDownloadNotificationName(std::int32
 
 void LookChapterViewController::downLoadOrUpdateClick() {
     if (contentType == 0) {
-        // The folder book's check against its catalogue is the update code's.
+        downLoadOrUpdateFolderBook();
         return;
     }
     // The post goes out after the screen has been popped, while the detail screen is in front

@@ -85,13 +85,15 @@ TEST_F(ZipArchiveTest, ALinkInTheFolderDoesNotLeadAWriteOutside) {
     fs::create_directory_symlink(root + "/outside", root + "/box/target/link");
     fs::create_symlink(root + "/outside/file.txt", root + "/box/target/file.txt");
     const std::string archive = root + "/book.zip";
-    ASSERT_TRUE(zip_sample::write(archive, {{"link/x.txt", "x"}, {"file.txt", "x"}, {"ok.txt", "y"}}));
+    ASSERT_TRUE(zip_sample::write(archive, {{"link/deeper/x.txt", "x"}, {"file.txt", "x"}, {"ok.txt", "y"}}));
 
     auto zip = ns::ZipArchive::open(archive);
     ASSERT_TRUE(zip);
     const ns::ZipArchive::Extraction result = zip->extractAll(root + "/box/target");
 
+    EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.written, (std::vector<std::string>{"ok.txt"}));
+    EXPECT_EQ(result.refused, (std::vector<std::string>{"link/deeper/x.txt", "file.txt"}));
     EXPECT_TRUE(fs::is_empty(root + "/outside"));
 }
 

@@ -1,0 +1,327 @@
+// A shelf book's catalogue checked from the reader: an update, a whole download of a folder still
+// empty, or, when the catalogue shrank, a download afresh once the user agrees.
+#include "core/AppSession.h"
+#include "core/Common.h"
+#include "core/DataController.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Json.h"
+#include "platform/gfx/Image.h"
+#include "platform/kit/HUD.h"
+#include "platform/kit/StatusBarMessage.h"
+#include "platform/net/DataTask.h"
+#include "platform/net/Error.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "reader/screen/LookChapterViewController.h"
+#include "sources/NetWork.h"
+#include "sources/requests/SourceTable.h"
+
+namespace {
+
+constexpr const char* kUpdateVantrel = "LookChapterUpdateVantrel";
+constexpr const char* kCheckingText = "正在检查更新";
+constexpr const char* kUnreadableText = "请检查您的网络";
+constexpr int kUpdatePromptTag = 1;
+constexpr int kAgainDownloadTag = 2;
+
+AppState* appState() {
+    return AppState::current();
+}
+
+ViewType frontView() {
+    AppState* state = appState();
+    return state ? state->session().currentviewType() : ViewType::List;
+}
+
+// The reader or its chapter list is in front: the check's messages are shown there only.
+bool readerInFront() {
+    const ViewType front = frontView();
+    return front == ViewType::Reader || front == ViewType::ChapterList;
+}
+
+void showMessage(kit::HUDKind kind,
+                 const std::string& text,
+                 double duration,
+                 kit::HUDPosition position = kit::HUDPosition::Center) {
+    kit::HUD::showMessage(kind, text, duration, kit::HUDMask::Clear, position);
+}
+
+bool keyQueued(const BookModel& book) {
+    AppState* state = appState();
+    return state && state->downloads().containsKey(
+                        NetWork::downloadKey(book.bookName, book.BookAuthor, book.bookSource));
+}
+
+// The row shows no chapter until the whole download queued for it writes its counts.
+void resetRow(const BookModel& book) {
+    DataController::updateBookDownloadStatus(book.bookPK, 0, static_cast<float>(ns::Clock::wall()));
+    DataController::updateBookIsNew(book.bookName, book.BookAuthor, 0, book.bookSource);
+}
+
+// A catalogue answer read for the book's source: the chapter count and what the engine takes.
+struct CatalogueAnswer {
+    std::int64_t count = 0;
+    ns::Value detail;
+    ChapterList entries;
+};
+
+// Nothing for an answer that lists no chapter: it cannot be told from a broken one.
+std::optional<CatalogueAnswer> readCatalogue(const BookModel& book, const std::string& body) {
+    CatalogueAnswer answer;
+    if (book.bookSource == 1) {
+        std::optional<ns::Value> parsed = ns::parseJson(body);
+        if (!parsed || !parsed->isDictionary() || parsed->empty()) {
+            return std::nullopt;
+        }
+        const ns::Value& group = (*parsed)["data"]["group"];
+        if (!group.isArray() || group.empty()) {
+            return std::nullopt;
+        }
+        answer.count = static_cast<std::int64_t>(group.count());
+        answer.detail = std::move(*parsed);
+        return answer;
+    }
+    const SourceInfo* source = sourceInfo(book.bookSource);
+    std::optional<ChapterList> entries =
+        source ? catalogueEntries(*source, std::string_view(body)) : std::nullopt;
+    if (!entries || entries->empty()) {
+        return std::nullopt;
+    }
+    answer.count = static_cast<std::int64_t>(entries->size());
+    answer.entries = std::move(*entries);
+    return answer;
+}
+
+// The task's catalogue as the engine takes it for the book's source.
+void giveCatalogue(BookModel& book, const CatalogueAnswer& answer, std::int64_t downLoadType) {
+    book.DownLoadInfoDic = answer.detail;
+    book.arrayOfChapterDetail = answer.entries;
+    book.downLoadType = downLoadType;
+    if (std::optional<std::string> folder = DataController::getBookDownloadLocalPath(book.bookPK)) {
+        if (!folder->empty()) {
+            book.bookDownloadLocalPath = *folder;
+        }
+    }
+}
+
+}  // namespace
+
+void LookChapterViewController::downLoadOrUpdateFolderBook() {
+    if (downLoadOrUpdateButton) {
+        downLoadOrUpdateButton->setHidden(true);
+    }
+    updateSingleBook(localBookModel, UpdateCheck::FolderBook);
+}
+
+void LookChapterViewController::updateSingleBook(const std::shared_ptr<BookModel>& book, UpdateCheck type) {
+    if (!book) {
+        return;
+    }
+    if (readerInFront()) {
+        if (type == UpdateCheck::UpdatePrompt) {
+            showMessage(kit::HUDKind::Text, "开始更新", 1.0, kit::HUDPosition::Bottom);
+        } else if (book->bookDownloadStatus != 0) {
+            showMessage(kit::HUDKind::Spinner, kCheckingText, 0);
+        } else {
+            showMessage(kit::HUDKind::Text, "开始下载", 1.0, kit::HUDPosition::Bottom);
+        }
+    }
+    if (type == UpdateCheck::FolderBook) {
+        // A chapter request in flight ends; its completion must not read as a failed chapter.
+        ++m_requestGeneration;
+        cancelChapterRequest();
+    }
+
+    const std::optional<net::HttpRequest> request = catalogueRequest(*book);
+    if (!request) {
+        // A built-in book has no source to ask.
+        if (kit::HUD::current() && kit::HUD::current()->text == kCheckingText) {
+            kit::HUD::dismiss();
+        }
+        return;
+    }
+    std::weak_ptr<LookChapterViewController> weak = self();
+    auto sent = std::make_shared<std::weak_ptr<net::DataTask>>();
+    m_getBookChapterTask = net::DataTask::make(
+        *request, [weak, sent, book, type](const std::string& data, const std::optional<net::HttpResponse>&,
+                                           const std::optional<net::Error>& error) {
+            auto screen = weak.lock();
+            // A chapter request that took the screen's one task over ended this check.
+            if (!screen || screen->m_hasLeft || screen->m_getBookChapterTask != sent->lock() ||
+                (error && error->code == net::ErrorCode::Cancelled)) {
+                return;
+            }
+            screen->m_getBookChapterTask.reset();
+            screen->updateCheckAnswered(book, type, data,
+                                        error ? std::optional<int>(error->codeValue()) : std::nullopt);
+        });
+    *sent = m_getBookChapterTask;
+    m_catalogueTask = m_getBookChapterTask;
+    m_getBookChapterTask->resume();
+}
+
+bool LookChapterViewController::isCheckingCatalogue() const {
+    const std::shared_ptr<net::DataTask> task = m_catalogueTask.lock();
+    return task && task == m_getBookChapterTask;
+}
+
+void LookChapterViewController::updateCheckAnswered(const std::shared_ptr<BookModel>& book,
+                                                    UpdateCheck type,
+                                                    const std::string& body,
+                                                    const std::optional<int>& errorCode) {
+    if (kit::HUD::current() && kit::HUD::current()->text == kCheckingText) {
+        kit::HUD::dismiss();
+    }
+    if (errorCode) {
+        if (*errorCode == static_cast<int>(net::ErrorCode::NotConnectedToInternet)) {
+            showMessage(kit::HUDKind::Error, "请检查您的网络!", 1.0);
+        }
+        return;
+    }
+    const std::optional<CatalogueAnswer> answer = readCatalogue(*book, body);
+    if (!answer) {
+        if (downLoadOrUpdateButton) {
+            downLoadOrUpdateButton->setHidden(false);
+        }
+        showMessage(kit::HUDKind::Error, kUnreadableText, 1.0);
+        return;
+    }
+    auto& center = ns::NotificationCenter::defaultCenter();
+
+    if (type == UpdateCheck::UpdatePrompt) {
+        if (answer->count == DataController::getBookDownloadStatus(book->bookPK)) {
+            if (readerInFront()) {
+                showMessage(kit::HUDKind::Text, "暂无更新", 1.0);
+            }
+            center.post(kUpdateVantrel, ns::Value("NO"));
+            return;
+        }
+        center.post(kUpdateVantrel, ns::Value("YES"));
+        if (!keyQueued(*book)) {
+            resetRow(*book);
+            giveCatalogue(*book, *answer, 0);
+            NetWork::enqueueTask(book, DownloadQueue::KeyRule::RefuseQueued);
+        }
+        return;
+    }
+
+    const std::int64_t known = DataController::getBookSubCount(book->bookPK);
+    if (book->bookDownloadStatus == 0) {
+        if (!keyQueued(*book)) {
+            giveCatalogue(*book, *answer, 0);
+            NetWork::enqueueTask(book, DownloadQueue::KeyRule::RefuseQueued);
+        }
+        return;
+    }
+    if (answer->count > known) {
+        kit::StatusBarMessage::show("开始更新，可以继续阅读", 1.0, kit::StatusBarMessage::kStyleSuccess);
+        kit::HUD::show(ns::format("需要更新%zd章", answer->count - known));
+        kit::HUD::dismissAfter(2.0);
+        if (!keyQueued(*book)) {
+            giveCatalogue(*book, *answer, 1);
+            NetWork::enqueueTask(book, DownloadQueue::KeyRule::RefuseQueued);
+        }
+        return;
+    }
+    if (answer->count < known) {
+        // The key goes in only once "是" confirms: a prompt that is refused or never shown must not
+        // leave the book unqueueable for the rest of the run.
+        if (!keyQueued(*book)) {
+            giveCatalogue(*book, *answer, 0);
+            current_updateBook = book;
+            current_bookDetailDic = answer->detail;
+            againDownLoadBook();
+        }
+        return;
+    }
+    performLater(2.0, [this] { alertUpdateSituation(); });
+}
+
+void LookChapterViewController::againDownLoadBook() {
+    if (alertUp && alertUp->tag() != 0) {
+        return;
+    }
+    auto alert = std::make_shared<ui::AlertView>("提醒", "发现该书来源变化是否需要重新下载!",
+                                                 std::static_pointer_cast<ui::AlertViewDelegate>(self()),
+                                                 std::string("否"), std::vector<std::string>{"是"});
+    alert->setTag(kAgainDownloadTag);
+    alertUp = alert;
+    alert->show();
+}
+
+bool LookChapterViewController::handleUpdateAlert(ui::AlertView& alert, int buttonIndex) {
+    if (&alert != alertUp.get() || alert.tag() != kUpdatePromptTag) {
+        return false;
+    }
+    if (buttonIndex == 1) {
+        updateSingleBook(localBookModel, UpdateCheck::UpdatePrompt);
+    } else {
+        ns::NotificationCenter::defaultCenter().post(kUpdateVantrel, ns::Value("NO"));
+    }
+    alert.setTag(0);
+    return true;
+}
+
+bool LookChapterViewController::handleAgainDownloadAlert(ui::AlertView& alert, int buttonIndex) {
+    if (&alert != alertUp.get() || alert.tag() != kAgainDownloadTag) {
+        return false;
+    }
+    alert.setTag(0);
+    if (buttonIndex == 1) {
+        sureAgainDownload();
+        return true;
+    }
+    if (downLoadOrUpdateButton) {
+        downLoadOrUpdateButton->setImage(gfx::Image::named("iPhone_update"));
+        downLoadOrUpdateButton->setHidden(false);
+    }
+    ns::NotificationCenter::defaultCenter().post(kUpdateVantrel);
+    // The prompt queued nothing. A key of the book with no task behind it would keep the book from
+    // ever being queued again, so it goes; the key of a task queued meanwhile stays with its task.
+    AppState* state = appState();
+    if (current_updateBook && state &&
+        !state->downloads().find(current_updateBook->bookName, current_updateBook->BookAuthor)) {
+        state->downloads().removeKey(NetWork::downloadKey(
+            current_updateBook->bookName, current_updateBook->BookAuthor, current_updateBook->bookSource));
+    }
+    return true;
+}
+
+void LookChapterViewController::sureAgainDownload() {
+    const std::shared_ptr<BookModel> book = current_updateBook;
+    AppState* state = appState();
+    if (!book || !state) {
+        return;
+    }
+    if (keyQueued(*book)) {
+        // Queued meanwhile (by the shelf's check, say): its row stays as it is.
+        kit::HUD::showInfo("本书已在下载中.");
+    } else {
+        // Behind other books the row shows the download afresh at once; a book that starts now
+        // has its counts written by the engine.
+        if (!state->downloads().empty()) {
+            resetRow(*book);
+        }
+        book->DownLoadInfoDic =
+            current_bookDetailDic.isNull() ? book->DownLoadInfoDic : current_bookDetailDic;
+        book->downLoadType = 0;
+        NetWork::enqueueTask(book, DownloadQueue::KeyRule::RefuseQueued);
+    }
+    ns::NotificationCenter::defaultCenter().post("DisMissViewController");
+    performLater(1.0, [this] { comeBackBeforeviewController(); });
+}
+
+void LookChapterViewController::alertUpdateSituation() {
+    kit::HUD::dismiss();
+    if (downLoadOrUpdateButton) {
+        downLoadOrUpdateButton->setHidden(false);
+    }
+    const ViewType front = frontView();
+    if (front == ViewType::ChapterList) {
+        ns::NotificationCenter::defaultCenter().post("NO_UPDATE_NOTI");
+    }
+    if (front == ViewType::Reader || front == ViewType::ChapterList) {
+        kit::HUD::showSuccess("暂无更新", 1.0);
+    }
+}
