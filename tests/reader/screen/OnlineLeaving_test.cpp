@@ -45,9 +45,12 @@ protected:
         EXPECT_TRUE(waitForPage(*screen));
         // Off the shelf, whatever an earlier test of this process shelved under the same book.
         if (screen->onLineBookModel) {
-            if (const auto pk = DataController::haveDL(screen->bookName, screen->bookAuthor,
-                                                       screen->onLineBookModel->bookSource);
-                pk > 0) {
+            const std::int32_t source = screen->onLineBookModel->bookSource;
+            for (int i = 0; i < 10; ++i) {
+                const auto pk = DataController::haveDL(screen->bookName, screen->bookAuthor, source);
+                if (pk <= 0) {
+                    break;
+                }
                 DataController::delDL(pk);
             }
         }
