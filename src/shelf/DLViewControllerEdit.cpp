@@ -10,6 +10,7 @@
 #include "core/Pigeon.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Timer.h"
 #include "platform/gfx/Image.h"
@@ -317,10 +318,20 @@ bool DLViewController::deleteBookNow(const std::shared_ptr<BookModel>& book, boo
         // The paths are taken now: whatever the shelf selects later, these files are the book's.
         const std::string folder = book->bookDownloadLocalPath;
         const std::string cover = book->bookCoverLocalPath;
-        if (filesInBackground) {
-            ns::dispatchGlobal([folder, cover] { BookFolder::removeShelfBook(folder, cover); });
-        } else {
+        // A built-in book was also unpacked into a folder of its own.
+        const std::optional<std::string> unpacked = book->bookDownloadWebPath == kBuiltInBookPath
+                                                        ? unzippedFolder(book->bookName)
+                                                        : std::nullopt;
+        auto remove = [folder, cover, unpacked] {
             BookFolder::removeShelfBook(folder, cover);
+            if (unpacked) {
+                ns::FileManager::defaultManager().removeItem(*unpacked);
+            }
+        };
+        if (filesInBackground) {
+            ns::dispatchGlobal(remove);
+        } else {
+            remove();
         }
     }
     return rowsDeleted;

@@ -137,6 +137,22 @@ TEST_F(BuiltInBooksTest, UnpackingRenumbersTheCatalogueAndStaysInItsFolders) {
     }
 }
 
+TEST_F(BuiltInBooksTest, DeletingABuiltInBookRemovesItsUnpackedFolderToo) {
+    const auto book =
+        startWith(kName, builtin_support::numberedBook(2, [](int k) { return std::to_string(k); }));
+    ASSERT_TRUE(book);
+    shelf().UnzipOpenFileBookZip(book);
+    ASSERT_TRUE(fs::exists(unpacked() + "/0.txt"));
+    ASSERT_TRUE(fs::exists(unpacked("旁边的书")) || fs::create_directories(unpacked("旁边的书")));
+
+    shelf().willDeleteBook = book;
+    shelf().deleteTheBooks();
+    EXPECT_TRUE(testsupport::runUntil([] { return !fs::exists(unpacked()); }, 10));
+    // The folder holding the archive is not below the downloads and stays as shipped.
+    EXPECT_TRUE(fs::exists(library() + "/" + book->bookDownloadLocalPath));
+    EXPECT_TRUE(fs::exists(unpacked("旁边的书"))) << "another book's folder stays";
+}
+
 TEST_F(BuiltInBooksTest, NamesThatCannotBeAFolderUnpackNothing) {
     for (const std::string& name : {std::string("../星河"), std::string("a/b"), std::string("a\\b"),
                                     std::string("a..b"), std::string("a\0b", 3), std::string("..")}) {
