@@ -319,9 +319,8 @@ bool DLViewController::deleteBookNow(const std::shared_ptr<BookModel>& book, boo
         const std::string folder = book->bookDownloadLocalPath;
         const std::string cover = book->bookCoverLocalPath;
         // A built-in book was also unpacked into a folder of its own.
-        const std::optional<std::string> unpacked = book->bookDownloadWebPath == kBuiltInBookPath
-                                                        ? unzippedFolder(book->bookName)
-                                                        : std::nullopt;
+        const std::optional<std::string> unpacked =
+            book->bookDownloadWebPath == kBuiltInBookPath ? unzippedFolder(book->bookName) : std::nullopt;
         auto remove = [folder, cover, unpacked] {
             BookFolder::removeShelfBook(folder, cover);
             if (unpacked) {
