@@ -505,6 +505,26 @@ TEST_F(AutoRead, AnUnreadableNextFileEndsItAndFreesTheScreen) {
     EXPECT_FALSE(screenHeld());
 }
 
+// The way a reader starts it: the middle tap, the font panel, its "自动阅读" button; the next middle
+// tap then brings the speed panel, not the bars.
+TEST_F(AutoRead, TheFontPanelsButtonStartsItAndTheMiddleTapThenPausesIt) {
+    auto& screen = open({kThreePages});
+    screen.menuViewShow();
+    screen.showMoreSettingView();
+    ui().wait(0.5);
+    ASSERT_TRUE(screen.fontPanel());
+    ASSERT_TRUE(ui().tapText("自动阅读"));
+    ui().pump();
+    EXPECT_TRUE(autoReading());
+    ASSERT_TRUE(screen.autoReadBookView());
+    EXPECT_TRUE(screen.autoReadBookView()->isAuto);
+    ui().wait(0.5);
+    screen.menuViewShow();
+    EXPECT_FALSE(screen.autoReadBookView()->isAuto);
+    EXPECT_TRUE(screen.autoReadView());
+    EXPECT_FALSE(screen.settingToolBar());
+}
+
 TEST_F(AutoRead, LeavingEndsItAndNothingRunsOn) {
     struct Case {
         const char* what;
