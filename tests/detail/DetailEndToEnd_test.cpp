@@ -134,6 +134,50 @@ TEST_F(DetailEndToEnd, ACatalogueRowOpensTheReaderAndTheCachedBookReachesTheShel
     EXPECT_TRUE(shelfLists(pk, text->name));
 }
 
+// A book read online from its detail page across two chapters: leaving offers to keep it, and "确定"
+// has the detail page cache the whole book, which then stands on the shelf.
+TEST_F(DetailEndToEnd, KeepingABookReadOnlineCachesItFromItsDetailPage) {
+    const DetailCase& zhuiShu = detailCases()[2];
+    ns::UserDefaults::standard().setInteger("subSort", 1);
+    auto screen = make(zhuiShu.source, idsOf(zhuiShu.code), "墨页试读");
+    open(screen, [&] { return !screen->bookChapterListArry().empty(); });
+    const std::size_t n = screen->bookChapterListArry().size();
+    screen->collectionView().layoutIfNeeded();
+    ASSERT_TRUE(head(*screen));
+    ASSERT_TRUE(ui().tapView(head(*screen)->btnMuluButton()));
+    settle();
+    auto* catalogue = dynamic_cast<MuLuTableViewController*>(navigation().topViewController());
+    ASSERT_TRUE(catalogue);
+    ui::TableViewCell* row = catalogue->tableView().cellForRow({0, 0});
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(ui().tapView(*row));
+    settle();
+    ASSERT_TRUE(readerOnScreen());
+    auto reader = std::dynamic_pointer_cast<LookChapterViewController>(navigation().viewControllers().back());
+    ASSERT_TRUE(reader);
+    for (int i = 0; i < 2; ++i) {
+        const std::int64_t before = reader->onLineLookChapter();
+        reader->gotoNextChapter();
+        ASSERT_TRUE(testsupport::runUntil(
+            [&] { return reader->onLineLookChapter() == before + 1 && !kit::HUD::isVisible(); }, 10));
+    }
+    reader->comeBackBeforeviewController();
+    ASSERT_TRUE(reader->backAlert());
+    kit::HUD::clearHistory();
+    reader->backAlert()->dismissWithClickedButtonIndex(1, false);
+    reader.reset();
+    ASSERT_TRUE(testsupport::runUntil([&] { return hudShown("下载完成"); }, 30));
+    ui().pump();
+    auto text = detailRecordText(screen->bookModel());
+    ASSERT_TRUE(text);
+    const std::int64_t pk = DataController::haveDL(text->name, text->author, zhuiShu.code);
+    ASSERT_GT(pk, 0);
+    EXPECT_EQ(DataController::getBookDownloadStatus(pk), static_cast<std::int64_t>(n));
+    navigation().popToViewController(screen.get(), false);
+    settle();
+    EXPECT_TRUE(shelfLists(pk, text->name));
+}
+
 // The first service: a script opens its detail screen, the catalogue and a chapter in the reading
 // screen; back on the detail page it caches the book, which the engine downloads from the answer.
 TEST_F(DetailEndToEnd, AScriptReadsAFirstServiceBookFromItsCatalogueAndCachesIt) {
