@@ -304,22 +304,33 @@ TEST_F(ShelfScreenTest, CoverLandsByOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::shared_ptr<BookModel>, FixedBook>> shelved;
+        useRealReader();
         start(
             [&] {
                 for (FixedBook which : services::kFixedBooks) {
-                    shelve(3, which, 1, 3, stub());
+                    shelved.emplace_back(shelve(3, which, 1, 3, stub()), which);
                 }
             },
             {{"DLBook_SORT", ns::Value(c.sort)}});
         ASSERT_GE(collection().numberOfItemsInSection(0), 5);
+        // The book the tap opens gets its chapters, so that the reading screen has a page to show.
+        const std::string opened = shelf().booksList.at(static_cast<std::size_t>(c.row))->bookName;
+        for (const auto& [row, which] : shelved) {
+            if (row->bookName == opened) {
+                downloadWhole(row, 3, which);
+            }
+        }
+        ASSERT_EQ(shelf().booksList.at(static_cast<std::size_t>(c.row))->bookName, opened);
         ShelfBookCell* target = cell(c.onFirst ? 0 : c.row);
         ASSERT_NE(target, nullptr);
         ui::View* navigation = shelf().navigationController()->view().get();
         const gfx::Rect expected =
             target->bookImage->convertRectToView(target->bookImage->bounds(), navigation);
         openAndPresent(*this, c.row);
-        auto reader = RecordingReader::last().lock();
+        auto reader = shelf().lookChapterViewController;
         ASSERT_TRUE(reader);
+        EXPECT_EQ(shelf().presentedViewController(), reader.get());
         shelf().comeBackDlViewController(reader->bookName, reader->bookAuthor, "", 3);
         EXPECT_EQ(shelf().presentedViewController(), nullptr);
         app().ui().advance(0.1);
@@ -334,7 +345,7 @@ TEST_F(ShelfScreenTest, CoverLandsByOrder) {
         EXPECT_EQ(shelf().flipImageView()->superview(), nullptr);
         // A tap right after the landing is ignored.
         tap(0);
-        EXPECT_EQ(reader, RecordingReader::last().lock());
+        EXPECT_EQ(reader, shelf().lookChapterViewController);
         TearDown();
     }
 }
