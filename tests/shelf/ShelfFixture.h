@@ -108,6 +108,20 @@ public:
         return row;
     }
 
+    // Fetches every chapter of the shelved stand-in book into its folder through the download
+    // engine, so that the application's reading screen has pages to show, and reloads the shelf.
+    // The row keeps the update time `shelve` gave it (and so its place in that order).
+    void downloadWhole(const std::shared_ptr<BookModel>& row, int source, services::FixedBook which) {
+        auto catalogue = download_support::fetchCatalogue(stub().library().fixed(source, which));
+        ASSERT_TRUE(catalogue);
+        download_support::enqueue(download_support::makeTask(*row, *catalogue, 0));
+        ASSERT_TRUE(download_support::runUntil([] { return download_support::engineIdle(); }, 30));
+        const std::int64_t fetched = DataController::getBookDownloadStatus(row->bookPK);
+        ASSERT_GT(fetched, 0);
+        ASSERT_TRUE(DataController::updateBookDownloadStatus(row->bookPK, fetched, 0));
+        reload();
+    }
+
     // The shelf reads its books again (as after an order change).
     void reload() {
         ns::NotificationCenter::defaultCenter().post("DLBook_SORT_CHANGE");

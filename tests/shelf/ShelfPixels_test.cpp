@@ -100,7 +100,10 @@ TEST_F(ShelfPixelsTest, ListRowRedAndBlackTexts) {
 }
 
 TEST_F(ShelfPixelsTest, FlipHalfWay) {
-    start([&] { shelve(3, FixedBook::Small, 3, 3, stub()); });
+    useRealReader();
+    std::shared_ptr<BookModel> book;
+    start([&] { book = shelve(3, FixedBook::Small, 3, 3, stub()); });
+    downloadWhole(book, 3, FixedBook::Small);
     tap(0);
     app().ui().advance(0.1);
     app().ui().advance(DLViewController::kFlipDuration / 2);
@@ -117,14 +120,16 @@ TEST_F(ShelfPixelsTest, FlipHalfWay) {
     // Half-way the picture is edge-on: the middle of where it flies shows neither the whole cover
     // nor the reader's page across its width.
     const gfx::ImagePtr half = app().ui().screenshot(2);
+    app().ui().advance(DLViewController::kFlipDuration);
+    EXPECT_TRUE(shelf().presentedViewController());
+    // The reading screen's first page, as the flight ends on it.
+    const gfx::ImagePtr page = app().ui().screenshot(2);
     int differing = 0;
     for (double x = mid.x() + 2; x < mid.maxX() - 2; x += 4) {
         const gfx::Point p{x, mid.midY()};
-        differing += UiDriver::near(UiDriver::pixelAt(half, p), gfx::Color(0.9, 0.2, 0.2), 0.1) ? 0 : 1;
+        differing += UiDriver::near(UiDriver::pixelAt(half, p), UiDriver::pixelAt(page, p), 0.1) ? 0 : 1;
     }
     EXPECT_GT(differing, 0);
-    app().ui().advance(DLViewController::kFlipDuration);
-    EXPECT_TRUE(shelf().presentedViewController());
 }
 
 // Edit mode: the tool bar at the foot of the screen in the tab bar's place (the tab bar 50 points

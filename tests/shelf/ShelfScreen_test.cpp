@@ -1,6 +1,6 @@
 // The bookshelf screen in the running interface: its cells and their progress, the form switch,
 // the tap with its guard and hint, the resume of a download that never fetched a chapter, the cover
-// flight into a recording reading screen and back, and the order screen.
+// flight into the reading screen (a recording one, or the application's) and back, and the order screen.
 #include "ShelfFixture.h"
 
 #include "platform/foundation/Format.h"
@@ -9,6 +9,7 @@
 #include "platform/ui/TableView.h"
 #include "shelf/DLShowSettingTableViewController.h"
 #include "sources/NetWork.h"
+#include "support/ReaderOpeners.h"
 
 namespace {
 
@@ -252,7 +253,9 @@ void openAndPresent(ShelfFixture& fixture, int row) {
 
 TEST_F(ShelfScreenTest, OpenFliesTheCoverAndPresentsTheReader) {
     std::shared_ptr<BookModel> book;
+    useRealReader();
     start([&] { book = shelve(3, FixedBook::Small, 3, 3, stub()); });
+    downloadWhole(book, 3, FixedBook::Small);
     ASSERT_TRUE(DataController::updateBookIsNew(book->bookName, book->BookAuthor, 2, 3));
     reload();
     ASSERT_FALSE(cell(0)->haveNewSubTag->isHidden());
@@ -262,7 +265,7 @@ TEST_F(ShelfScreenTest, OpenFliesTheCoverAndPresentsTheReader) {
     EXPECT_EQ(DataController::getBookIsNew(book->bookName, book->BookAuthor, 3), 0);
     ASSERT_TRUE(shelf().flipImageView());
     ASSERT_NE(shelf().flipImageView()->superview(), nullptr);
-    auto reader = RecordingReader::last().lock();
+    auto reader = shelf().lookChapterViewController;
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->contentType, 0);
     EXPECT_TRUE(reader->isLocalBookReading);
@@ -282,8 +285,10 @@ TEST_F(ShelfScreenTest, OpenFliesTheCoverAndPresentsTheReader) {
     EXPECT_EQ(shelf().presentedViewController(), reader.get());
     EXPECT_EQ(session().currentviewType(), ViewType::Reader);
     EXPECT_FALSE(reader->dlDelegate.expired());
+    // It read the book: its page shows the first chapter's text.
+    EXPECT_FALSE(reader_support::pageText(*reader).empty());
     // The open during the wait made no second reader.
-    EXPECT_EQ(RecordingReader::last().lock(), reader);
+    EXPECT_EQ(shelf().lookChapterViewController, reader);
 }
 
 TEST_F(ShelfScreenTest, CoverLandsByOrder) {
@@ -299,22 +304,33 @@ TEST_F(ShelfScreenTest, CoverLandsByOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::shared_ptr<BookModel>, FixedBook>> shelved;
+        useRealReader();
         start(
             [&] {
                 for (FixedBook which : services::kFixedBooks) {
-                    shelve(3, which, 1, 3, stub());
+                    shelved.emplace_back(shelve(3, which, 1, 3, stub()), which);
                 }
             },
             {{"DLBook_SORT", ns::Value(c.sort)}});
         ASSERT_GE(collection().numberOfItemsInSection(0), 5);
+        // The book the tap opens gets its chapters, so that the reading screen has a page to show.
+        const std::string opened = shelf().booksList.at(static_cast<std::size_t>(c.row))->bookName;
+        for (const auto& [row, which] : shelved) {
+            if (row->bookName == opened) {
+                downloadWhole(row, 3, which);
+            }
+        }
+        ASSERT_EQ(shelf().booksList.at(static_cast<std::size_t>(c.row))->bookName, opened);
         ShelfBookCell* target = cell(c.onFirst ? 0 : c.row);
         ASSERT_NE(target, nullptr);
         ui::View* navigation = shelf().navigationController()->view().get();
         const gfx::Rect expected =
             target->bookImage->convertRectToView(target->bookImage->bounds(), navigation);
         openAndPresent(*this, c.row);
-        auto reader = RecordingReader::last().lock();
+        auto reader = shelf().lookChapterViewController;
         ASSERT_TRUE(reader);
+        EXPECT_EQ(shelf().presentedViewController(), reader.get());
         shelf().comeBackDlViewController(reader->bookName, reader->bookAuthor, "", 3);
         EXPECT_EQ(shelf().presentedViewController(), nullptr);
         app().ui().advance(0.1);
@@ -329,7 +345,7 @@ TEST_F(ShelfScreenTest, CoverLandsByOrder) {
         EXPECT_EQ(shelf().flipImageView()->superview(), nullptr);
         // A tap right after the landing is ignored.
         tap(0);
-        EXPECT_EQ(reader, RecordingReader::last().lock());
+        EXPECT_EQ(reader, shelf().lookChapterViewController);
         TearDown();
     }
 }
