@@ -221,18 +221,34 @@ TEST_F(OnlineBook, SouGouAnswersAreCutAtTheirMarks) {
 }
 
 TEST_F(OnlineBook, AFailedFirstLoadOffersTheRetry) {
-    auto screen = open(4, 0, [&] {
-        stub().faults().failNext(1, {FaultKind::Status, 500}, ServiceRole::YiSou);
-    });
-    ASSERT_TRUE(runUntil([&] { return screen->retryAlert() != nullptr; }, 3));
-    EXPECT_EQ(screen->retryAlert()->title(), "提示");
-    EXPECT_EQ(screen->retryAlert()->message(), "本章加载失败是否重试?");
-    EXPECT_FALSE(screen->pageOnScreen());
-    // "刷新" asks again and shows the chapter.
+    // "返回" leaves the screen; "刷新" asks again and shows the chapter.
     // (No window shows the alert here; its button's action is what the tap would run.)
-    screen->retryAlert()->onClick(1);
-    ASSERT_TRUE(waitForPage(*screen));
-    EXPECT_NE(screen->contentText(), kShort);
+    for (const int button : {0, 1}) {
+        SCOPED_TRACE(button);
+        stub().reset();
+        kit::HUD::reset();
+        auto screen = open(4, 0, [&] {
+            stub().faults().failNext(1, {FaultKind::Status, 500}, ServiceRole::YiSou);
+        });
+        ASSERT_TRUE(runUntil([&] { return screen->retryAlert() != nullptr; }, 3));
+        EXPECT_EQ(screen->retryAlert()->title(), "提示");
+        EXPECT_EQ(screen->retryAlert()->message(), "本章加载失败是否重试?");
+        EXPECT_EQ(screen->retryAlert()->tag(), LookChapterViewController::kRetryAlertTag);
+        EXPECT_EQ(screen->retryAlert()->buttonTitleAtIndex(0), "返回");
+        EXPECT_EQ(screen->retryAlert()->buttonTitleAtIndex(1), "刷新");
+        EXPECT_FALSE(screen->pageOnScreen());
+        screen->retryAlert()->onClick(button);
+        if (button == 0) {
+            EXPECT_TRUE(screen->hasLeft());
+            EXPECT_NE(m_navigation->topViewController(), screen.get());
+            EXPECT_FALSE(screen->retryAlert());
+            EXPECT_FALSE(kit::HUD::isVisible());
+        } else {
+            ASSERT_TRUE(waitForPage(*screen));
+            EXPECT_NE(screen->contentText(), kShort);
+            EXPECT_FALSE(screen->hasLeft());
+        }
+    }
 }
 
 // A first load that fails says why only when it knows: no connection, or a time-out (the screen's
