@@ -274,7 +274,7 @@ void LookChapterViewController::sendChapterRequest(RequestKind kind,
         task->resume();
         return;
     }
-    request.setTimeoutInterval(kFirstLoadTimeout);
+    request.setTimeoutInterval(m_firstLoadTimeout);
     request.setAllowsInvalidCertificates(true);
     auto operation = net::RequestOperation::make(request);
     operation->setCompletionBlockWithSuccess(

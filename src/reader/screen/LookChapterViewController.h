@@ -211,6 +211,10 @@ public:
     void hudDismiss();
     // The retry alert on screen, if any.
     const std::shared_ptr<ui::AlertView>& retryAlert() const { return m_errorAlert; }
+    // The time-out of the first load and its retry: kFirstLoadTimeout, shortened by tests that
+    // reach the time-out without waiting for it.
+    double firstLoadTimeout() const { return m_firstLoadTimeout; }
+    void setFirstLoadTimeout(double seconds) { m_firstLoadTimeout = seconds; }
 
     // ---- Pages ----
     // The rectangle pages are cut for: (screen width − 10) × (screen height − band − 20 − 35 − gap).
@@ -514,6 +518,7 @@ private:
     class SourceChoiceDelegate;
     std::string chapterNameOnScreen() const;
     std::shared_ptr<SourceChoiceDelegate> m_sourceChoiceDelegate;
+    double m_firstLoadTimeout = kFirstLoadTimeout;
 
     // The catalogue check's answer (see updateSingleBook).
     void updateCheckAnswered(const std::shared_ptr<BookModel>& book,

@@ -106,6 +106,7 @@ protected:
         if (beforeLoad) {
             beforeLoad();
         }
+        screen->setFirstLoadTimeout(m_firstLoadTimeout);
         m_navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
         m_navigation->pushViewController(screen, false);
         screen->view();
@@ -117,6 +118,8 @@ protected:
     }
 
     std::shared_ptr<ui::NavigationController> m_navigation;
+    // The first load's time-out of the screens `open` makes.
+    double m_firstLoadTimeout = LookChapterViewController::kFirstLoadTimeout;
 };
 
 }  // namespace
@@ -218,38 +221,57 @@ TEST_F(OnlineBook, SouGouAnswersAreCutAtTheirMarks) {
 }
 
 TEST_F(OnlineBook, AFailedFirstLoadOffersTheRetry) {
-    auto screen = open(4, 0, [&] {
-        stub().faults().failNext(1, {FaultKind::Status, 500}, ServiceRole::YiSou);
-    });
-    ASSERT_TRUE(runUntil([&] { return screen->retryAlert() != nullptr; }, 3));
-    EXPECT_EQ(screen->retryAlert()->title(), "提示");
-    EXPECT_EQ(screen->retryAlert()->message(), "本章加载失败是否重试?");
-    EXPECT_FALSE(screen->pageOnScreen());
-    // "刷新" asks again and shows the chapter.
+    // "返回" leaves the screen; "刷新" asks again and shows the chapter.
     // (No window shows the alert here; its button's action is what the tap would run.)
-    screen->retryAlert()->onClick(1);
-    ASSERT_TRUE(waitForPage(*screen));
-    EXPECT_NE(screen->contentText(), kShort);
+    for (const int button : {0, 1}) {
+        SCOPED_TRACE(button);
+        stub().reset();
+        kit::HUD::reset();
+        auto screen = open(4, 0, [&] {
+            stub().faults().failNext(1, {FaultKind::Status, 500}, ServiceRole::YiSou);
+        });
+        ASSERT_TRUE(runUntil([&] { return screen->retryAlert() != nullptr; }, 3));
+        EXPECT_EQ(screen->retryAlert()->title(), "提示");
+        EXPECT_EQ(screen->retryAlert()->message(), "本章加载失败是否重试?");
+        EXPECT_EQ(screen->retryAlert()->tag(), LookChapterViewController::kRetryAlertTag);
+        EXPECT_EQ(screen->retryAlert()->buttonTitleAtIndex(0), "返回");
+        EXPECT_EQ(screen->retryAlert()->buttonTitleAtIndex(1), "刷新");
+        EXPECT_FALSE(screen->pageOnScreen());
+        screen->retryAlert()->onClick(button);
+        if (button == 0) {
+            EXPECT_TRUE(screen->hasLeft());
+            EXPECT_NE(m_navigation->topViewController(), screen.get());
+            EXPECT_FALSE(screen->retryAlert());
+            EXPECT_FALSE(kit::HUD::isVisible());
+        } else {
+            ASSERT_TRUE(waitForPage(*screen));
+            EXPECT_NE(screen->contentText(), kShort);
+            EXPECT_FALSE(screen->hasLeft());
+        }
+    }
 }
 
-// A first load that fails says why only when it knows: no connection, or (not shown here: the
-// client waits its full 10 s) a time-out; a server's error leaves the waiting HUD up. The retry
-// alert follows in every case.
+// A first load that fails says why only when it knows: no connection, or a time-out (the screen's
+// time-out shortened here from its 10 s, the answer held back longer); a server's error leaves the
+// waiting HUD up. The retry alert follows in every case, and its "刷新" then shows the chapter.
 TEST_F(OnlineBook, AFailedFirstLoadSaysWhyWhenItKnows) {
     struct Case {
         const char* what;
         services::Fault fault;
         bool reachable;
         std::optional<std::string> error;  // the error HUD's text, if any
+        double timeout = LookChapterViewController::kFirstLoadTimeout;
     };
     const std::vector<Case> cases = {
         {"no connection", {FaultKind::Truncate, std::nullopt, 0, std::size_t{10}}, false, "请检查您的网络"},
         {"server error", {FaultKind::Status, 500}, true, std::nullopt},
+        {"time-out", {FaultKind::Delay, std::nullopt, 2.0}, true, "请求超时!", 0.3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         stub().reset();
         kit::HUD::reset();
+        m_firstLoadTimeout = c.timeout;
         auto screen = open(4, 0, [&] {
             stub().faults().failNext(1, c.fault, ServiceRole::YiSou);
             ns::DeviceProfile profile = ns::DeviceProfile::current();
@@ -271,6 +293,11 @@ TEST_F(OnlineBook, AFailedFirstLoadSaysWhyWhenItKnows) {
         ns::DeviceProfile profile = ns::DeviceProfile::current();
         profile.reachability = ns::ReachabilityKind::WiFi;
         ns::DeviceProfile::setCurrent(profile);
+        // (An offline device sent nothing, so its fault is still waiting.)
+        stub().faults().clear();
+        screen->retryAlert()->onClick(1);
+        ASSERT_TRUE(waitForPage(*screen));
+        EXPECT_NE(screen->contentText(), kShort);
     }
 }
 

@@ -3,6 +3,8 @@
 // and handing the book back to the shelf.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/DataController.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
@@ -166,14 +168,20 @@ TEST(Position, TheUnreadNewChapterCountOnlyFalls) {
     struct Case {
         const char* what;
         std::int64_t unread, inFolder, chapter, expected;
+        bool closed = false;  // the database file cannot be opened while the count is lowered
     };
     const Case cases[] = {
         {"3 chapters after the one read", 5, 10, 7, 2},
         {"the last chapter clears it", 5, 10, 9, 0},
         {"a reader far behind keeps the count", 5, 10, 2, 5},
         {"none new", 0, 10, 3, 0},
+        // −1 is what the folder count reads from a database that could not be opened: the count
+        // stays rather than being cleared as if the reader were past the last chapter.
+        {"the folder count reads -1", 5, -1, 7, 5},
+        {"database closed", 5, 10, 7, 5, true},
     };
     download_support::prepareDatabase();
+    const std::string dbPath = DataController::getDBPath();
     LookChapterViewController screen;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -188,7 +196,16 @@ TEST(Position, TheUnreadNewChapterCountOnlyFalls) {
         DataController::updateBookIsNew(row->bookName, row->BookAuthor, c.unread, row->bookSource);
         screen.localBookModel = row;
         screen.currentChapter = c.chapter;
+        if (c.closed) {
+            // A folder where the file belongs cannot be opened as a database.
+            std::filesystem::rename(dbPath, dbPath + ".aside");
+            std::filesystem::create_directory(dbPath);
+        }
         screen.updateIsNewChapterNumber();
+        if (c.closed) {
+            std::filesystem::remove(dbPath);
+            std::filesystem::rename(dbPath + ".aside", dbPath);
+        }
         EXPECT_EQ(DataController::getBookIsNew(row->bookName, row->BookAuthor, row->bookSource), c.expected);
     }
 }
