@@ -16,6 +16,9 @@
 // changes no row until a DataController operation writes it.
 class BookModel {
 public:
+    static constexpr const char* kBuiltInBookPath = "neizhiBooks";
+    bool isBuiltIn() const { return bookDownloadWebPath == kBuiltInBookPath; }
+
     // The shelf row id (`books`.bookPK); -10 in a position saved for a book read online; the
     // statistics id in records of the statistics list.
     std::int64_t bookPK = 0;
@@ -30,7 +33,7 @@ public:
     std::string bookCoverLocalPath;
     // The book folder relative to the library folder, "BooksDownloads/<folder name>".
     std::string bookDownloadLocalPath;
-    // The catalogue address at the source; "neizhiBooks" marks a built-in book.
+    // The catalogue address at the source; kBuiltInBookPath marks a built-in book.
     std::string bookDownloadWebPath;
     // Chapters already fetched into the book folder: where a download or update resumes.
     std::int64_t bookDownloadStatus = 0;

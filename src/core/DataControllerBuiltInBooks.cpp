@@ -60,7 +60,7 @@ void DataController::addBookToBookSqlist(const ns::Bundle& bundle) {
         book.bookStatus = "未知";
         book.bookSource = 2;
         book.bookSummary = "图书简介";
-        book.bookDownloadWebPath = "neizhiBooks";
+        book.bookDownloadWebPath = BookModel::kBuiltInBookPath;
         book.bookCoverLocalPath = Common::saveBookCover(picture, folderName);
         book.bookDownloadStatus = 1;
         book.bookDownloadProgress = 1.0f;

@@ -497,7 +497,7 @@ void DLViewController::open(const ui::IndexPath& indexPath, ShelfBookCell& cell)
     }
     kit::HUD::show("加载图书...", kit::HUDMask::Clear);
     const std::shared_ptr<BookModel> book = booksList.at(static_cast<std::size_t>(indexPath.row));
-    if (book->bookDownloadWebPath == "neizhiBooks") {
+    if (book->isBuiltIn()) {
         bookNumber = indexPath.row;
         willUpdateBook = book;
         std::weak_ptr<DLViewController> weak = self();

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr const char* kUnzippedFolder = "UnzippedTxt";
-
 // The absolute book folder of a row, when its stored path names a folder below the library folder
 // (relative, each step an ordinary name).
 std::optional<std::string> bookFolderOf(const BookModel& book) {
@@ -56,7 +54,7 @@ std::optional<std::string> DLViewController::unzippedFolder(const std::string& b
         DebugLog("book name unfit for a folder: %@", bookName);
         return std::nullopt;
     }
-    return ns::appendingPathComponent(ns::appendingPathComponent(ns::libraryDirectory(), kUnzippedFolder),
+    return ns::appendingPathComponent(ns::appendingPathComponent(ns::libraryDirectory(), BookFolder::kUnzippedFolderName),
                                       bookName);
 }
 
@@ -117,7 +115,7 @@ void DLViewController::openBuiltInBook() {
         return;
     }
     reader->openShelfBook(willUpdateBook, true);
-    reader->bookPath = ns::format("/%@/%@", kUnzippedFolder, willUpdateBook->bookName);
+    reader->bookPath = ns::format("/%@/%@", BookFolder::kUnzippedFolderName, willUpdateBook->bookName);
     const ui::IndexPath path{0, static_cast<int>(bookNumber)};
     collectionView().layoutIfNeeded();
     auto* cell = dynamic_cast<ShelfBookCell*>(collectionView().cellForItem(path));

@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kButtonFont = "FZZhunYuan-M02S";
 constexpr const char* kDeletingText = "删除中..";
-constexpr const char* kBuiltInBookPath = "neizhiBooks";
 constexpr int kQueuedSheet = 10;
 constexpr int kShelfBookSheet = 11;
 constexpr int kBuiltInSheet = 12;
@@ -320,7 +319,7 @@ bool DLViewController::deleteBookNow(const std::shared_ptr<BookModel>& book, boo
         const std::string cover = book->bookCoverLocalPath;
         // A built-in book was also unpacked into a folder of its own.
         const std::optional<std::string> unpacked =
-            book->bookDownloadWebPath == kBuiltInBookPath ? unzippedFolder(book->bookName) : std::nullopt;
+            book->isBuiltIn() ? unzippedFolder(book->bookName) : std::nullopt;
         auto remove = [folder, cover, unpacked] {
             BookFolder::removeShelfBook(folder, cover);
             if (unpacked) {
@@ -388,7 +387,7 @@ void DLViewController::popActionSheet() {
     std::weak_ptr<ui::ActionSheetDelegate> delegate =
         std::static_pointer_cast<ui::ActionSheetDelegate>(self());
     std::shared_ptr<ui::ActionSheet> sheet;
-    if (book->bookDownloadWebPath == kBuiltInBookPath) {
+    if (book->isBuiltIn()) {
         sheet = std::make_shared<ui::ActionSheet>(title, delegate, "取消", "清除缓存",
                                                   std::vector<std::string>{"分享"});
         sheet->setTag(kBuiltInSheet);

@@ -180,7 +180,6 @@ void LookChapterViewController::openAutoReadModel() {
     m_menumIsHidden = true;
     holdScreenForAutoRead(true);
     setAutoReadOn(true);
-    registerAutoReadObservers();
 
     m_autoReadBookView = makeAutoReadCurtain(shown->view()->frame());
     gfx::ImagePtr next = getAutoReadGraphicsBeginImage(m_currentPage + 1);
@@ -519,29 +518,16 @@ void LookChapterViewController::holdScreenForAutoRead(bool hold) {
     }
 }
 
-void LookChapterViewController::registerAutoReadObservers() {
-    if (std::exchange(m_autoReadObservers, true)) {
-        return;
-    }
-    std::weak_ptr<LookChapterViewController> weak = self();
+void LookChapterViewController::autoReadInBackground(bool background) {
     // In the background the curtain stands still and the mode stays on; back in front it moves on
     // by itself, unless the speed panel had paused it.
-    const std::pair<const char*, bool> notices[] = {{ui::ApplicationDidEnterBackgroundNotification, false},
-                                                    {ui::ApplicationDidBecomeActiveNotification, true}};
-    for (const auto& [name, resume] : notices) {
-        auto onNotice = [weak, resume = resume](const ns::Notification&) {
-            auto screen = weak.lock();
-            if (!screen || screen->m_hasLeft || !autoReadOn() || !screen->m_autoReadBookView) {
-                return;
-            }
-            if (!resume) {
-                screen->m_autoReadBookView->autoReadSuspended();
-            } else if (!screen->m_autoReadView) {
-                screen->m_autoReadBookView->autoReadStart();
-            }
-        };
-        m_observerTokens.push_back(ns::NotificationCenter::defaultCenter().addObserverForName(
-            name, ns::NotificationCenter::Queue::Main, onNotice, self()));
+    if (m_hasLeft || !autoReadOn() || !m_autoReadBookView) {
+        return;
+    }
+    if (background) {
+        m_autoReadBookView->autoReadSuspended();
+    } else if (!m_autoReadView) {
+        m_autoReadBookView->autoReadStart();
     }
 }
 

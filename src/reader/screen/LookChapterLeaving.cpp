@@ -177,10 +177,13 @@ void LookChapterViewController::updateIsNewChapterNumber() {
 }
 
 void LookChapterViewController::homeExit() {
+    autoReadInBackground(true);
     comeBackBeforeviewController(false);
 }
 
-void LookChapterViewController::startRecordReadingTime() {}
+void LookChapterViewController::startRecordReadingTime() {
+    autoReadInBackground(false);
+}
 
 // ----- Leaving -----------------------------------------------------------------------------------------
 

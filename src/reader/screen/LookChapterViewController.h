@@ -292,7 +292,7 @@ public:
     void addAutoBookmark();
     // Entering the background: the position saved, the screen left as it is.
     void homeExit();
-    // Becoming active again; the auto-read curtain is restarted by auto-read's own code.
+    // Becoming active again: a running auto-read curtain moves on.
     void startRecordReadingTime();
     // The position saved and, with isBack, the leaving sequence.
     void comeBackBeforeviewController(bool isBack);
@@ -647,7 +647,8 @@ private:
     // The new chapter on screen from its page 0, and the curtain going on over it.
     void autoReadShowChapter(const std::u16string& text);
     void holdScreenForAutoRead(bool hold);
-    void registerAutoReadObservers();
+    // The background and activation notices: the curtain stands still, or moves on.
+    void autoReadInBackground(bool background);
     // Leaving or the background: the curtain stands still; leaving also ends the mode.
     void stopAutoReadOnLeaving();
 
@@ -664,7 +665,6 @@ private:
     std::uint64_t m_autoReadAskedGeneration = 0;
     bool m_autoReadIsComplte = false;
     bool m_autoReadHoldsScreen = false;
-    bool m_autoReadObservers = false;
 
     // Position, bookmarks, leaving and menus.
     // Fills the position record for the book shown; false when there is nothing to save.

@@ -28,9 +28,6 @@ constexpr std::string_view kFullWidthBar = "\xEF\xBD\x9C";  // ｜
 // Marks the files a chapter answer streams into before it is moved into place.
 constexpr std::string_view kDownloadMark = ".dl-";
 constexpr std::string_view kIndexTemporaryPrefix = ".index.txt.tmp-";
-constexpr const char* kCoversFolderName = "BooksPics";
-// Where built-in books are unpacked.
-constexpr const char* kUnzippedFolderName = "UnzippedTxt";
 
 bool isContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -204,7 +201,7 @@ std::string BookFolder::chapterPath(std::int64_t n) const {
 }
 
 std::string BookFolder::coverPath() const {
-    return ns::appendingPathComponent(ns::appendingPathComponent(ns::libraryDirectory(), "BooksPics"),
+    return ns::appendingPathComponent(ns::appendingPathComponent(ns::libraryDirectory(), kCoversFolderName),
                                       name() + ".jpg");
 }
 
@@ -422,7 +419,7 @@ bool BookFolder::remove() const {
     const auto& files = ns::FileManager::defaultManager();
     const bool removed = files.removeItem(m_path);
     const std::string cover = coverPath();
-    const std::string covers = ns::appendingPathComponent(ns::libraryDirectory(), "BooksPics");
+    const std::string covers = ns::appendingPathComponent(ns::libraryDirectory(), kCoversFolderName);
     if (ns::liesStrictlyInside(cover, covers) && files.exists(cover) && !files.isDirectory(cover)) {
         files.removeItem(cover);
     }

@@ -81,6 +81,10 @@ public:
 
     // ---- Names and places ----
 
+    // Folders below the library folder: the covers, and where built-in books are unpacked.
+    static constexpr const char* kCoversFolderName = "BooksPics";
+    static constexpr const char* kUnzippedFolderName = "UnzippedTxt";
+
     // <library>/BooksDownloads.
     static std::string downloadsDirectory();
     // A book name made safe as (the front of) one file name: "/" and NUL become "_", a run of

@@ -16,7 +16,6 @@ namespace {
 using enum BookSource;
 using net::TextEncoding;
 
-constexpr const char* kBuiltInBookPath = "neizhiBooks";
 
 template <class Entry>
 std::shared_ptr<ChapterEntry> makeEntry(const ns::Value& element) {
@@ -187,7 +186,7 @@ std::optional<ChapterList> catalogueEntries(const SourceInfo& source, std::strin
 }
 
 std::optional<net::HttpRequest> catalogueRequest(const BookModel& book) {
-    if (book.bookDownloadWebPath == kBuiltInBookPath) {
+    if (book.isBuiltIn()) {
         return std::nullopt;
     }
     const SourceInfo* source = sourceInfo(book.bookSource);
