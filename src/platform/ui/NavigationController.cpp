@@ -103,6 +103,19 @@ void NavigationController::loadView() {
     }
 }
 
+void NavigationController::viewWillAppear(bool animated) {
+    ViewController::viewWillAppear(animated);
+    ViewController* top = topViewController();
+    if (!top || !m_container || m_inTransition) {
+        return;
+    }
+    const ViewPtr& topView = top->view();
+    if (topView->superview() != m_container.get()) {
+        m_container->addSubview(topView);
+        layoutContainer();
+    }
+}
+
 std::function<void(NavigationController&)>& NavigationController::viewLoadedHook() {
     static std::function<void(NavigationController&)> hook;
     return hook;

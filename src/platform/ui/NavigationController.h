@@ -83,6 +83,9 @@ public:
     static std::function<void(NavigationController&)>& viewLoadedHook();
 
     void loadView() override;
+    // The top controller's view goes back into the stack when the stack appears: a controller
+    // covered by a presented one may have let its view go on a memory warning.
+    void viewWillAppear(bool animated) override;
 
 protected:
     std::vector<ViewController*> childrenForAppearanceForwarding() override;

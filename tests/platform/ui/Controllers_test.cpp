@@ -265,6 +265,25 @@ TEST(ModalPresentation, PresentAndDismissCoverTheWindowAndRestoreThePresenter) {
     EXPECT_EQ(root->view()->window(), &ui.window());
 }
 
+TEST(ModalPresentation, AStackWhoseTopDroppedItsViewWhileCoveredShowsItAgain) {
+    Log log;  // outlives the driver: leaving screens still write to it
+    UiDriver ui;
+    auto top = std::make_shared<Recorder>("top", log);
+    auto nav = std::make_shared<NavigationController>(top);
+    ui.show(nav);
+    nav->presentViewController(std::make_shared<ViewController>(), false);
+    ViewController::sendMemoryWarning();
+    ASSERT_FALSE(top->isViewLoaded());
+    log.clear();
+
+    nav->dismissViewController(false);
+    EXPECT_EQ(log, (Log{"top:didLoad", "top:willAppear", "top:didAppear"}));
+    ASSERT_TRUE(top->isViewLoaded());
+    EXPECT_EQ(top->view()->window(), &ui.window());
+    EXPECT_TRUE(top->view()->isDescendantOf(nav->view().get()));
+    EXPECT_EQ(top->view()->frame().width(), nav->view()->bounds().width());
+}
+
 TEST(Storyboard, IdentifiersMakeNewControllersAndUnknownOnesGiveNothing) {
     auto& board = Storyboard::named("Test");
     int made = 0;
