@@ -547,6 +547,23 @@ void LookChapterViewController::stopAutoReadOnLeaving() {
     holdScreenForAutoRead(false);
 }
 
+void LookChapterViewController::endAutoReadForDroppedView() {
+    // As on leaving (a next chapter still being asked for never reached the screen), and the
+    // curtain, the panel and the timer go with the view.
+    stopAutoReadOnLeaving();
+    autoReadSuspended();
+    if (m_autoReadBookView) {
+        m_autoReadBookView->removeFromSuperview();
+        m_autoReadBookView.reset();
+    }
+    if (m_autoReadView) {
+        m_autoReadView->delegate.reset();
+        m_autoReadView->removeFromSuperview();
+        m_autoReadView.reset();
+    }
+    m_lastAutoReadViewBgImage.reset();
+}
+
 // ---- Kept whole, though nothing calls them ----
 
 void LookChapterViewController::alertAutoReadNextChapter() {

@@ -200,6 +200,28 @@ void LookChapterViewController::comeBackBeforeviewController(bool isBack) {
         // Before the save: a next chapter auto-read is still asking for never reached the screen.
         stopAutoReadOnLeaving();
     }
+    savePosition();
+    if (!isBack) {
+        performLater(1.0, [this] { hudDismiss(); });
+        return;
+    }
+
+    cancelPendingWork();
+    m_hasLeft = true;
+    if (AppSession* s = session()) {
+        s->setCurrentviewType(contentType != 0 ? ViewType::Detail : ViewType::Shelf);
+        s->setIsAutoRead(false);
+    }
+    takeDownOverlays();
+
+    auto keep = self();
+    handBack();
+
+    removeObservers();
+    clearAddView();
+}
+
+void LookChapterViewController::savePosition() {
     // A source outside the table, or a screen that never showed a chapter, has nothing to save.
     bool filled = false;
     if (contentType == 0) {
@@ -213,17 +235,9 @@ void LookChapterViewController::comeBackBeforeviewController(bool isBack) {
     if (filled) {
         savePositionRecord();
     }
-    if (!isBack) {
-        performLater(1.0, [this] { hudDismiss(); });
-        return;
-    }
+}
 
-    cancelPendingWork();
-    m_hasLeft = true;
-    if (AppSession* s = session()) {
-        s->setCurrentviewType(contentType != 0 ? ViewType::Detail : ViewType::Shelf);
-        s->setIsAutoRead(false);
-    }
+void LookChapterViewController::takeDownOverlays() {
     for (std::shared_ptr<ui::View>* panel : {&m_settingToolBar, &m_settingBottomBar, &m_fontSettingView}) {
         if (*panel) {
             (*panel)->removeFromSuperview();
@@ -239,17 +253,15 @@ void LookChapterViewController::comeBackBeforeviewController(bool isBack) {
         stopFunctionView();
         banner->removeFromSuperview();
     }
+}
 
-    auto keep = self();
-    handBack();
-
+void LookChapterViewController::removeObservers() {
     auto& center = ns::NotificationCenter::defaultCenter();
     center.removeObserver(this);
     for (const ns::ObserverToken& token : m_observerTokens) {
         center.removeObserver(token);
     }
     m_observerTokens.clear();
-    clearAddView();
 }
 
 void LookChapterViewController::popScreen() {
@@ -460,6 +472,7 @@ void LookChapterViewController::addOrRemoveBookmark(bool fromTopBar) {
 // ----- The chapter list's choices ----------------------------------------------------------------------
 
 void LookChapterViewController::readingSpecifiedSection(std::int64_t chapterNumber, bool isLocalBook) {
+    reloadDroppedView();
     menuViewHidden();
     const std::int64_t index = chapterNumber - 1;
     if (isLocalBook) {
@@ -481,6 +494,7 @@ void LookChapterViewController::readingSpecifiedSection(std::int64_t chapterNumb
 }
 
 void LookChapterViewController::readingBookMark(const DataController::BookRef& bookmark) {
+    reloadDroppedView();
     menuViewHidden();
     if (!bookmark || bookPath.empty() || m_chapters.empty()) {
         kit::HUD::dismiss();

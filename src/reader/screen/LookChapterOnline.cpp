@@ -202,6 +202,11 @@ void LookChapterViewController::onlineFirstLoad() {
 
 void LookChapterViewController::againRequestOnlineChapter() {
     m_errorAlert.reset();
+    if (m_viewDropped) {
+        // Loading the view again sends the first load once more.
+        reloadDroppedView();
+        return;
+    }
     const std::int64_t source = onLineBookModel ? onLineBookModel->bookSource : 1;
     if (source >= 3 && source <= 6) {
         recordBrowse();
@@ -271,6 +276,7 @@ void LookChapterViewController::sendChapterRequest(RequestKind kind,
                 }
             });
         m_getBookChapterTask = task;
+        m_changeTask = task;
         task->resume();
         return;
     }

@@ -1,6 +1,7 @@
 // The reading screen's spine: opening a book, the observers, the first display, the brightness
 // overlay and the life cycle.
 #include <algorithm>
+#include <utility>
 
 #include "core/AppSession.h"
 #include "core/Common.h"
@@ -108,6 +109,8 @@ void LookChapterViewController::cancelChapterRequest() {
 
 void LookChapterViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
+    // A view loaded again after a memory warning: the opening shows what the dropped view showed.
+    const bool reloaded = std::exchange(m_viewDropped, false);
     // A screen left open by an earlier reader must not keep this one in auto-read.
     if (AppSession* s = session()) {
         s->setIsAutoRead(false);
@@ -160,14 +163,42 @@ void LookChapterViewController::viewDidLoad() {
         case 4:
         case 6:
         case 7:
-            onlineFirstLoad();
+            if (!reloaded) {
+                onlineFirstLoad();
+            } else if (m_hasContentText && m_reopenAt) {
+                // The visit is already in the browse history and the chapter text is still held.
+                lookUpOnlinePosition();
+                reopenHeldChapter(m_reopenAt->markWord);
+            } else {
+                // The first load had not been answered when the view went: it is sent once more.
+                lookUpOnlinePosition();
+                sendChapterRequest(RequestKind::FirstLoad, chapter, 1, 0, 0);
+            }
             break;
         default:
             break;
     }
+    m_reopenAt.reset();
     if (registerRest) {
         registerObservers();
     }
+}
+
+void LookChapterViewController::reopenHeldChapter(std::int64_t markWord) {
+    m_animType =
+        static_cast<std::int32_t>(ns::UserDefaults::standard().integerForKey("Corvanthe_Read_Animation"));
+    makePageViewController();
+    // Cut again: the reading settings may have changed while the view was away.
+    m_bookEachTextCount = pagingText(m_contentText);
+    if (m_bookEachTextCount.empty()) {
+        m_bookEachTextCount = {0};
+    }
+    m_totalPages = static_cast<std::int64_t>(m_bookEachTextCount.size());
+    const std::int64_t page = std::clamp<std::int64_t>(inThepage(markWord) - 1, 0, m_totalPages - 1);
+    auto controller = viewControllerAtIndex(static_cast<std::uint64_t>(page));
+    bookMarkStatus();
+    installPage(controller);
+    finishFirstDisplay(false, contentType == 1, true);
 }
 
 void LookChapterViewController::readSettings() {
@@ -254,6 +285,11 @@ void LookChapterViewController::folderFirstLoad() {
     const std::int64_t savedChapter = row ? row->rScheduleChapter : 0;
     const bool saved = savedChapter < book.bookSubCount;
     currentChapter = saved ? savedChapter : book.bookSubCount - 1;
+    // A view loaded again after a memory warning shows the chapter and page the dropped one
+    // showed, whatever the saved row says.
+    if (m_reopenAt) {
+        currentChapter = m_reopenAt->chapter;
+    }
     // A shelf row that counts no chapter, or fewer titles than it counts, must not send the index
     // outside the list.
     currentChapter =
@@ -261,7 +297,9 @@ void LookChapterViewController::folderFirstLoad() {
 
     std::int64_t rawLength = 0;
     std::u16string text = folderChapterText(currentChapter, true, true, &rawLength);
-    const std::int64_t markWord = saved ? (row ? row->rScheduleWordNumber : 0) : rawLength;
+    const std::int64_t markWord =
+        m_reopenAt ? m_reopenAt->markWord : (saved ? (row ? row->rScheduleWordNumber : 0) : rawLength);
+    const bool positioned = m_currentRscheduleID != 0 || m_reopenAt;
 
     m_contentText = text;
     m_hasContentText = true;
@@ -271,7 +309,7 @@ void LookChapterViewController::folderFirstLoad() {
     makePageViewController();
     m_currentPage = 0;
     m_pageStartNumber = 0;
-    if (m_currentRscheduleID != 0) {
+    if (positioned) {
         loadLocalBookChapter(currentChapter, 2, markWord, 2, true);
     } else {
         showTextOnFirstPage(text, true);
@@ -279,12 +317,20 @@ void LookChapterViewController::folderFirstLoad() {
     finishFirstDisplay(false, true, true);
 }
 
-void LookChapterViewController::makePageViewController() {
-    if (m_pageViewController) {
-        m_pageViewController->willMoveToParentViewController(nullptr);
-        m_pageViewController->view()->removeFromSuperview();
-        m_pageViewController->removeFromParentViewController();
+void LookChapterViewController::removePageViewController() {
+    if (!m_pageViewController) {
+        return;
     }
+    m_pageViewController->willMoveToParentViewController(nullptr);
+    if (ui::View* pages = m_pageViewController->viewIfLoaded()) {
+        pages->removeFromSuperview();
+    }
+    m_pageViewController->removeFromParentViewController();
+    m_pageViewController.reset();
+}
+
+void LookChapterViewController::makePageViewController() {
+    removePageViewController();
     m_pageViewController = std::make_shared<ui::PageViewController>(
         ui::PageViewControllerTransitionStyle::PageCurl,
         ui::PageViewControllerNavigationOrientation::Horizontal, ui::PageViewControllerSpineLocation::Min);
@@ -372,7 +418,8 @@ void LookChapterViewController::finishFirstDisplay(bool online, bool helpCheck, 
     }
     // The overlay goes on after the current pass, above the page view added just now.
     ns::dispatchMain([weak] {
-        if (auto s = weak.lock(); s && !s->m_hasLeft) {
+        // A view dropped before this turn gets its overlay when it is loaded again.
+        if (auto s = weak.lock(); s && !s->m_hasLeft && !s->m_viewDropped) {
             s->installBrightnessWindow();
         }
     });
@@ -474,6 +521,56 @@ void LookChapterViewController::viewWillDisappear(bool animated) {
 
 void LookChapterViewController::didReceiveMemoryWarning() {
     ui::ViewController::didReceiveMemoryWarning();
+    // Out of the window: under the chapter list, the change-of-source list, the forum page or
+    // another screen pushed or presented over this one.
+    if (isViewLoaded() && !viewIfLoaded()->window()) {
+        dropView();
+    }
+}
+
+void LookChapterViewController::dropView() {
+    // A left screen is on its way out. A chapter change on its way is awaited by the screen that
+    // asked for it (the change-of-source list closes on its answer): the view stays this time.
+    const std::shared_ptr<net::DataTask> change = m_changeTask.lock();
+    if (m_hasLeft || (change && change == m_getBookChapterTask)) {
+        return;
+    }
+    const bool asking = m_getBookChapterTask || m_firstLoadOperation;
+    endAutoReadForDroppedView();
+
+    // The position first, as the background saves it; the next opening shows the same place even
+    // when the save fails.
+    if (chapterShown()) {
+        m_reopenAt = Reopening{currentChapter, chaptersTotalNumberWords(m_currentPage) + 1};
+    }
+    savePosition();
+    cancelPendingWork();
+    if (asking) {
+        // The loading message of the request just ended.
+        kit::HUD::dismiss();
+    }
+
+    takeDownOverlays();
+    ui::View* dropped = viewIfLoaded();
+    for (const auto& gesture : m_pageGestures) {
+        dropped->removeGestureRecognizer(gesture.get());
+    }
+    m_pageGestures.clear();
+    removePageViewController();
+    m_lastClickTime.reset();
+    m_menumIsHidden = true;
+    removeObservers();
+    m_observersRegistered = false;
+    m_viewDropped = true;
+    // A navigation stack holds its top controller's view in its own: it goes from there too.
+    dropped->removeFromSuperview();
+    setView(nullptr);
+}
+
+void LookChapterViewController::reloadDroppedView() {
+    if (m_viewDropped && !m_hasLeft) {
+        view();
+    }
 }
 
 void LookChapterViewController::onBookDownloadFinished(const ns::Notification& notification) {

@@ -93,6 +93,7 @@ void LookChapterViewController::changeBookSource() {
 }
 
 void LookChapterViewController::changeSourceData(const ns::Value& chapter) {
+    reloadDroppedView();
     if (auto bar = std::dynamic_pointer_cast<E_SettingTopBar>(m_settingToolBar)) {
         bar->hideToolBar();
     }

@@ -193,6 +193,8 @@ public:
     // "BookError" with {"bookName", "bookAuthor"} as its object.
     void sendNotification();
     bool hasLeft() const { return m_hasLeft; }
+    // Whether a memory warning let the view go and it has not been loaded again.
+    bool viewDropped() const { return m_viewDropped; }
 
     // ---- Online chapters ----
     // Loads the chapter the source's chapter field names (for the first service the `chapterDict`
@@ -447,6 +449,21 @@ private:
     void performLater(double seconds, std::function<void()> fn);
     void cancelPendingWork();
     void registerObservers();
+    // Every observation the opening registered ends (the screen's own and the tokens).
+    void removeObservers();
+    // Memory warnings: a screen whose view is out of the window lets the view go. The position is
+    // saved, requests and delayed steps end, auto-read stops, and the display and the observers
+    // go, so that the next use of the view runs a clean opening on the same chapter and page.
+    void dropView();
+    // A caller that needs the display while the view is dropped (a choice made in a screen that
+    // covers this one) first has the view loaded again, with its opening.
+    void reloadDroppedView();
+    // The online chapter still held, shown again after a dropped view was loaded anew: no request.
+    void reopenHeldChapter(std::int64_t markWord);
+    // The bars, the font panel, the brightness overlay and the banner taken down (leaving and a
+    // dropped view).
+    void takeDownOverlays();
+    void removePageViewController();
 
     // Opening.
     void folderFirstLoad();
@@ -580,6 +597,16 @@ private:
     std::vector<ns::ObserverToken> m_observerTokens;
     bool m_hasLeft = false;
     bool m_observersRegistered = false;
+    // The chapter change on its way, while it is the screen's one task.
+    std::weak_ptr<net::DataTask> m_changeTask;
+    // Set while the view is dropped: the chapter and the stored offset (as the position saves it)
+    // the next opening shows.
+    struct Reopening {
+        std::int64_t chapter = 0;
+        std::int64_t markWord = 0;
+    };
+    std::optional<Reopening> m_reopenAt;
+    bool m_viewDropped = false;
 
     // ---- Auto-read ----
     // A curtain (AutoReadBookView) over the page uncovers the next page line by line at the stored
@@ -651,6 +678,8 @@ private:
     void autoReadInBackground(bool background);
     // Leaving or the background: the curtain stands still; leaving also ends the mode.
     void stopAutoReadOnLeaving();
+    // A dropped view: the mode ends as on leaving and its views and timer go.
+    void endAutoReadForDroppedView();
 
     std::shared_ptr<AutoReadBookView> m_autoReadBookView;
     std::shared_ptr<AutoReadSettingView> m_autoReadView;
@@ -669,6 +698,8 @@ private:
     // Position, bookmarks, leaving and menus.
     // Fills the position record for the book shown; false when there is nothing to save.
     bool fillPositionRecord(bool asFolderBook);
+    // The position of the chapter and page shown saved, as leaving and the background save it.
+    void savePosition();
     // Saves the filled record and the statistics row; the saved row's id (0 when it failed).
     std::int64_t savePositionRecord();
     bool chapterShown() const;

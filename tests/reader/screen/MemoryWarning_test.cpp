@@ -1,0 +1,275 @@
+// The reading screen on a memory warning: the view stays while it is in the window; covered by the
+// chapter list or another screen it goes, and comes back on the same chapter and page with one page
+// view controller and one set of observers. Choices made in the list around the drop land; an
+// online chapter still held is shown again without a request, a first load cut short is sent once
+// more, and an answer to a request the drop ended changes nothing.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/DataController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Strings.h"
+#include "platform/kit/HUD.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PageViewController.h"
+#include "platform/ui/Window.h"
+#include "reader/ChapterListViewController.h"
+#include "reader/PageReadingViewController.h"
+#include "sources/requests/SourceTable.h"
+#include "support/DownloadBooks.h"
+#include "support/ReaderOpeners.h"
+#include "support/RunLoopWait.h"
+#include "support/ServicesFixture.h"
+#include "support/UiDriver.h"
+
+namespace {
+
+using services::FaultKind;
+using testsupport::runUntil;
+
+int pageViewControllerChildren(const LookChapterViewController& screen) {
+    int n = 0;
+    for (const auto& child : screen.childViewControllers()) {
+        n += dynamic_cast<ui::PageViewController*>(child.get()) != nullptr;
+    }
+    return n;
+}
+
+// The chapter list the drawer presents, once it covers the screen.
+ChapterListViewController* presentDrawer(UiDriver& ui, LookChapterViewController& screen) {
+    screen.callDrawerView();
+    ui.pump();
+    ui.wait(ui::ViewController::kPresentationDuration + 0.05);
+    auto* navigation = dynamic_cast<ui::NavigationController*>(screen.presentedViewController());
+    return navigation ? dynamic_cast<ChapterListViewController*>(navigation->topViewController()) : nullptr;
+}
+
+// What the screen shows: chapter, page and the page's text against the paginator's.
+void expectShowing(const LookChapterViewController& screen, std::int64_t chapter, std::int64_t page) {
+    EXPECT_EQ(screen.currentChapter, chapter);
+    EXPECT_EQ(screen.currentPage(), page);
+    ASSERT_TRUE(screen.pageOnScreen());
+    ASSERT_TRUE(screen.paginater());
+    EXPECT_EQ(reader_support::pageText(screen),
+              ns::toUtf16(screen.paginater()->stringOfPage(static_cast<std::uint64_t>(page))));
+    EXPECT_EQ(pageViewControllerChildren(screen), 1);
+    EXPECT_EQ(screen.pageViewController()->view()->superview(), screen.viewIfLoaded());
+    EXPECT_EQ(screen.pageGestures().size(), 5u);
+}
+
+}  // namespace
+
+TEST(ScreenMemory, TheViewGoesOnlyWhenCoveredAndComesBackOnTheSamePlace) {
+    enum class Cover { None, Drawer, Screen };
+    struct Case {
+        const char* what;
+        Cover cover;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"in the window", Cover::None, false},
+        {"under the chapter list", Cover::Drawer, true},
+        {"under another screen", Cover::Screen, true},
+    };
+    UiDriver ui("phone");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reader_support::readingDefaults();
+        auto screen = reader_support::freshFolderReader("内存书", 4, 40);
+        ui.show(screen);
+        ui.pump();
+        screen->currentChapter = 1;
+        screen->loadLocalBookChapter(1, 1, 0, 1, false);
+        screen->sliderToChapterPage(3);
+        ui.pump();
+        ASSERT_GT(screen->totalPages(), 3);
+        const ui::View* before = screen->viewIfLoaded();
+        const std::size_t observers = ns::NotificationCenter::defaultCenter().observerCount();
+
+        if (c.cover == Cover::Drawer) {
+            ASSERT_TRUE(presentDrawer(ui, *screen));
+        } else if (c.cover == Cover::Screen) {
+            screen->presentViewController(std::make_shared<ui::ViewController>(), false);
+        }
+        ui::ViewController::sendMemoryWarning();
+        EXPECT_EQ(screen->viewDropped(), c.dropped);
+        EXPECT_EQ(screen->isViewLoaded(), !c.dropped);
+        if (c.dropped) {
+            EXPECT_EQ(pageViewControllerChildren(*screen), 0);
+            EXPECT_FALSE(screen->brightnessWindow());
+            EXPECT_FALSE(screen->adsViewController());
+        }
+        if (c.cover != Cover::None) {
+            screen->dismissViewController(false);
+        }
+        ui.pump();
+
+        ASSERT_TRUE(screen->isViewLoaded());
+        EXPECT_EQ(screen->viewIfLoaded() == before, !c.dropped);
+        EXPECT_EQ(screen->viewIfLoaded()->window(), &ui.window());
+        expectShowing(*screen, 1, 2);
+        EXPECT_TRUE(screen->brightnessWindow());
+        EXPECT_TRUE(screen->adsViewController());
+        if (c.cover != Cover::Drawer) {
+            // The list's own observers would blur the count.
+            EXPECT_EQ(ns::NotificationCenter::defaultCenter().observerCount(), observers)
+                << "each observer registered once";
+        }
+        screen->comeBackBeforeviewController();
+    }
+}
+
+TEST(ScreenMemory, AChapterChosenInTheListAroundTheDropIsTheOneShown) {
+    struct Case {
+        const char* what;
+        bool warningBeforeTheChoice;
+    };
+    const Case cases[] = {
+        {"the view gone before the row is chosen", true},
+        {"the view gone while the choice is handed over", false},
+    };
+    UiDriver ui("phone");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reader_support::readingDefaults();
+        auto screen = reader_support::freshFolderReader("抽屉书", 5, 40);
+        ui.show(screen);
+        ui.pump();
+        screen->sliderToChapterPage(2);
+        ChapterListViewController* list = presentDrawer(ui, *screen);
+        ASSERT_TRUE(list);
+        if (c.warningBeforeTheChoice) {
+            ui::ViewController::sendMemoryWarning();
+        }
+        list->didSelectRow(*list->tableView(), {0, 3});
+        if (!c.warningBeforeTheChoice) {
+            ui::ViewController::sendMemoryWarning();
+        }
+        ASSERT_TRUE(screen->viewDropped());
+        ui.wait(ChapterListViewController::kHandOverDelay + 0.05);
+        ui.pump();
+
+        EXPECT_FALSE(screen->presentedViewController()) << "the list closed";
+        ASSERT_TRUE(screen->isViewLoaded());
+        EXPECT_EQ(screen->viewIfLoaded()->window(), &ui.window());
+        expectShowing(*screen, 3, 0);
+        EXPECT_EQ(screen->pageOnScreen()->chapterNameLabel()->text(), screen->chapters()[3]);
+        DataController::BookRef saved = DataController::queryReadSchedule(
+            screen->bookName, screen->bookAuthor,
+            LookChapterViewController::interceptionLink(screen->localBookModel->bookDownloadWebPath));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->rScheduleChapter, 3);
+        screen->comeBackBeforeviewController();
+    }
+}
+
+namespace {
+
+class OnlineMemory : public ServicesFixture {
+protected:
+    void SetUp() override {
+        ServicesFixture::SetUp();
+        download_support::prepareDatabase();
+        reader_support::readingDefaults();
+        kit::HUD::reset();
+    }
+
+    // An online book at its chapter 1, pushed on a stack in the window; its first load sent, not
+    // waited for. The request log starts with it.
+    std::shared_ptr<LookChapterViewController> open(int source,
+                                                    const std::function<void()>& beforePush = {}) {
+        const services::SampleBook& book = stub().library().fixed(source, services::FixedBook::Standard);
+        auto catalogue = download_support::fetchCatalogue(book);
+        EXPECT_TRUE(catalogue);
+        if (!catalogue) {
+            return nullptr;
+        }
+        stub().requests().clear();
+        if (beforePush) {
+            beforePush();
+        }
+        auto screen = reader_support::onlineReader(stub().library(), book, *catalogue, 1);
+        m_navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+        m_ui->show(m_navigation);
+        m_navigation->pushViewController(screen, false);
+        return screen;
+    }
+
+    bool waitForPage(const LookChapterViewController& screen) {
+        return runUntil([&] { return screen.pageOnScreen() != nullptr && !kit::HUD::isVisible(); });
+    }
+
+    std::size_t chapterRequests(int source) { return stub().requests().forRole(chapterRole(source)).size(); }
+
+    static services::ServiceRole chapterRole(int source) {
+        return source == 5 ? services::ServiceRole::ZhuiShuChapter : services::ServiceRole::LeiDian;
+    }
+
+    std::unique_ptr<UiDriver> m_ui = std::make_unique<UiDriver>("phone");
+    std::shared_ptr<ui::NavigationController> m_navigation;
+};
+
+}  // namespace
+
+TEST_F(OnlineMemory, AHeldChapterComesBackWithoutARequest) {
+    auto screen = open(6);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitForPage(*screen));
+    screen->sliderToChapterPage(2);
+    const std::u16string page = reader_support::pageText(*screen);
+    const std::int64_t chapter = screen->currentChapter;
+    const std::size_t sent = chapterRequests(6);
+
+    screen->presentViewController(std::make_shared<ui::ViewController>(), false);
+    ui::ViewController::sendMemoryWarning();
+    ASSERT_TRUE(screen->viewDropped());
+    screen->dismissViewController(false);
+    m_ui->pump();
+
+    ASSERT_TRUE(screen->isViewLoaded());
+    EXPECT_EQ(screen->viewIfLoaded()->window(), &m_ui->window()) << "back in the stack";
+    expectShowing(*screen, chapter, 1);
+    EXPECT_EQ(reader_support::pageText(*screen), page);
+    runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(chapterRequests(6), sent);
+}
+
+TEST_F(OnlineMemory, AFirstLoadCutShortIsSentOnceMoreAndItsLateAnswerChangesNothing) {
+    auto screen = open(5, [&] {
+        stub().faults().failNext(1, {FaultKind::Delay, std::nullopt, 0.5},
+                                 services::ServiceRole::ZhuiShuChapter);
+    });
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(runUntil([&] { return chapterRequests(5) == 1; }));
+    screen->presentViewController(std::make_shared<ui::ViewController>(), false);
+    ui::ViewController::sendMemoryWarning();
+    ASSERT_TRUE(screen->viewDropped());
+    EXPECT_FALSE(kit::HUD::isVisible());
+
+    // The late answer: no page, no view loaded for it.
+    runUntil([] { return false; }, 1.0);
+    EXPECT_TRUE(screen->viewDropped());
+    EXPECT_FALSE(screen->pageOnScreen());
+
+    screen->dismissViewController(false);
+    ASSERT_TRUE(waitForPage(*screen));
+    EXPECT_EQ(chapterRequests(5), 2u);
+    expectShowing(*screen, 1, 0);
+}
+
+TEST_F(OnlineMemory, AChapterChangeOnItsWayKeepsTheViewUntilItIsShown) {
+    auto screen = open(6);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitForPage(*screen));
+    stub().faults().failNext(1, {FaultKind::Delay, std::nullopt, 0.5}, services::ServiceRole::LeiDian);
+    screen->gotoNextChapter();
+    screen->presentViewController(std::make_shared<ui::ViewController>(), false);
+    ui::ViewController::sendMemoryWarning();
+    EXPECT_FALSE(screen->viewDropped());
+    ASSERT_TRUE(runUntil([&] { return screen->onLineLookChapter() == 1 && !kit::HUD::isVisible(); }));
+    EXPECT_EQ(screen->currentChapter, 2);
+    screen->dismissViewController(false);
+    expectShowing(*screen, 2, 0);
+}
