@@ -644,6 +644,44 @@ TEST_F(AutoRead, AFrameMidPassShowsBothPagesAndTheLine) {
     EXPECT_FALSE(UiDriver::near(shadow, page, 0.01));
 }
 
+TEST_F(AutoRead, AViewDroppedWhileCoveredEndsItAndComesBackWithoutIt) {
+    struct Case {
+        const char* what;
+        bool betweenChapters;
+    };
+    for (const Case& c : {Case{"mid-pass", false}, Case{"with the next chapter pending", true}}) {
+        SCOPED_TRACE(c.what);
+        auto& screen = open({kThreePages, kThreePages});
+        screen.openAutoRead();
+        if (c.betweenChapters) {
+            ASSERT_TRUE(runPass(screen));
+            ASSERT_TRUE(runPass(screen));
+        } else {
+            ui().wait(1);
+        }
+        const std::int64_t page = screen.currentPage();
+        screen.presentViewController(std::make_shared<ui::ViewController>(), false);
+        ui::ViewController::sendMemoryWarning();
+        ASSERT_TRUE(screen.viewDropped());
+        EXPECT_FALSE(autoReading());
+        EXPECT_FALSE(screenHeld());
+        EXPECT_FALSE(screen.autoReadBookView());
+        ui().wait(10);
+        EXPECT_TRUE(screen.viewDropped()) << "nothing ran on";
+        EXPECT_EQ(screen.currentChapter, 0);
+
+        screen.dismissViewController(false);
+        ui().pump();
+        EXPECT_EQ(screen.currentChapter, 0);
+        EXPECT_EQ(screen.currentPage(), page);
+        EXPECT_FALSE(screen.autoReadBookView());
+        EXPECT_FALSE(autoReading());
+        ui().wait(0.5);
+        screen.gotoLastPage();
+        EXPECT_EQ(screen.currentPage(), page - 1) << "pages turn again";
+    }
+}
+
 TEST_F(AutoRead, TheEndOfChapterPromptAndTheOtherClosings) {
     auto& screen = open({kThreePages, kThreePages});
 
