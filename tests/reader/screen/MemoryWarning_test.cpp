@@ -236,6 +236,25 @@ TEST_F(OnlineMemory, AHeldChapterComesBackWithoutARequest) {
     EXPECT_EQ(chapterRequests(6), sent);
 }
 
+TEST_F(OnlineMemory, AChapterChosenInTheListWhileTheViewIsAwayIsAskedForOnce) {
+    auto screen = open(6);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitForPage(*screen));
+    ChapterListViewController* list = presentDrawer(*m_ui, *screen);
+    ASSERT_TRUE(list);
+    ui::ViewController::sendMemoryWarning();
+    ASSERT_TRUE(screen->viewDropped());
+    const std::size_t sent = chapterRequests(6);
+
+    list->didSelectRow(*list->tableView(), {0, 3});
+    m_ui->wait(ChapterListViewController::kHandOverDelay + 0.05);
+    ASSERT_TRUE(runUntil([&] { return screen->onLineLookChapter() == 1 && !kit::HUD::isVisible(); }));
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_EQ(screen->viewIfLoaded()->window(), &m_ui->window());
+    expectShowing(*screen, 3, 0);
+    EXPECT_EQ(chapterRequests(6), sent + 1);
+}
+
 TEST_F(OnlineMemory, AFirstLoadCutShortIsSentOnceMoreAndItsLateAnswerChangesNothing) {
     auto screen = open(5, [&] {
         stub().faults().failNext(1, {FaultKind::Delay, std::nullopt, 0.5},
