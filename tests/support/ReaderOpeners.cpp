@@ -168,6 +168,14 @@ std::shared_ptr<LookChapterViewController> onlineReader(const services::SampleLi
     return screen;
 }
 
+std::shared_ptr<LookChapterViewController> standardOnlineReader(const services::SampleLibrary& library,
+                                                                int source,
+                                                                std::int64_t index) {
+    const services::SampleBook& book = library.fixed(source, services::FixedBook::Standard);
+    const std::optional<download_support::Catalogue> catalogue = download_support::fetchCatalogue(book);
+    return catalogue ? onlineReader(library, book, *catalogue, index) : nullptr;
+}
+
 void readingDefaults(std::int64_t animation) {
     ns::UserDefaults& d = ns::UserDefaults::standard();
     d.setString("NightModelKey", "ThemeName_Normal");

@@ -64,6 +64,11 @@ std::shared_ptr<LookChapterViewController> onlineReader(const services::SampleLi
                                                         const services::SampleBook& book,
                                                         const download_support::Catalogue& catalogue,
                                                         std::int64_t index);
+// The same for the stand-in's standard book of `source`, its catalogue fetched from the stand-in;
+// nullptr when the catalogue cannot be had.
+std::shared_ptr<LookChapterViewController> standardOnlineReader(const services::SampleLibrary& library,
+                                                                int source,
+                                                                std::int64_t index);
 
 // The reading settings the screen tests start from: day mode, size 18, spacing 12, font style 4,
 // colour style 1, no dimming, simplified script, no shake colours and the page-turn style given.

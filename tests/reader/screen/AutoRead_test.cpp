@@ -136,6 +136,13 @@ bool screenHeld() {
     return IdleTimerHold::holdCount() > 0 && ui::Application::shared().isIdleTimerDisabled();
 }
 
+// Where a running auto-read is interrupted: mid-pass, or with the next chapter pending.
+struct StopPoint {
+    const char* what;
+    bool betweenChapters;
+};
+constexpr StopPoint kStopPoints[] = {{"mid-pass", false}, {"with the next chapter pending", true}};
+
 class AutoRead : public ::testing::Test {
 protected:
     static constexpr int kThreePages = 11;
@@ -183,6 +190,18 @@ protected:
     }
 
     bool autoReading() { return m_delegate->state.session().isAutoRead(); }
+
+    // Auto-read started on a book of two three-page chapters and run for a second, or until the
+    // first chapter's last pass is over and the next chapter is pending (the mode off between).
+    bool startOnTwoChapters(bool untilTheNextChapterIsPending) {
+        auto& screen = open({kThreePages, kThreePages});
+        screen.openAutoRead();
+        if (!untilTheNextChapterIsPending) {
+            ui().wait(1);
+            return true;
+        }
+        return runPass(screen) && runPass(screen) && !autoReading();
+    }
 
     // Moves the clock until the curtain's line has passed its foot once.
     bool runPass(LookChapterViewController& screen) {
@@ -526,21 +545,10 @@ TEST_F(AutoRead, TheFontPanelsButtonStartsItAndTheMiddleTapThenPausesIt) {
 }
 
 TEST_F(AutoRead, LeavingEndsItAndNothingRunsOn) {
-    struct Case {
-        const char* what;
-        bool betweenChapters;
-    };
-    for (const Case& c : {Case{"mid-pass", false}, Case{"with the next chapter pending", true}}) {
+    for (const StopPoint& c : kStopPoints) {
         SCOPED_TRACE(c.what);
-        auto& screen = open({kThreePages, kThreePages});
-        screen.openAutoRead();
-        if (c.betweenChapters) {
-            ASSERT_TRUE(runPass(screen));
-            ASSERT_TRUE(runPass(screen));
-            ASSERT_FALSE(autoReading());
-        } else {
-            ui().wait(1);
-        }
+        ASSERT_TRUE(startOnTwoChapters(c.betweenChapters));
+        auto& screen = *m_screen;
         const std::int64_t page = screen.currentPage();
         screen.comeBackBeforeviewController();
         EXPECT_FALSE(autoReading());
@@ -645,20 +653,10 @@ TEST_F(AutoRead, AFrameMidPassShowsBothPagesAndTheLine) {
 }
 
 TEST_F(AutoRead, AViewDroppedWhileCoveredEndsItAndComesBackWithoutIt) {
-    struct Case {
-        const char* what;
-        bool betweenChapters;
-    };
-    for (const Case& c : {Case{"mid-pass", false}, Case{"with the next chapter pending", true}}) {
+    for (const StopPoint& c : kStopPoints) {
         SCOPED_TRACE(c.what);
-        auto& screen = open({kThreePages, kThreePages});
-        screen.openAutoRead();
-        if (c.betweenChapters) {
-            ASSERT_TRUE(runPass(screen));
-            ASSERT_TRUE(runPass(screen));
-        } else {
-            ui().wait(1);
-        }
+        ASSERT_TRUE(startOnTwoChapters(c.betweenChapters));
+        auto& screen = *m_screen;
         const std::int64_t page = screen.currentPage();
         screen.presentViewController(std::make_shared<ui::ViewController>(), false);
         ui::ViewController::sendMemoryWarning();

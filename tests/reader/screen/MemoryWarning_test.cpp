@@ -20,6 +20,7 @@
 #include "sources/requests/SourceTable.h"
 #include "support/DownloadBooks.h"
 #include "support/ReaderOpeners.h"
+#include "support/ReaderServicesFixture.h"
 #include "support/RunLoopWait.h"
 #include "support/ServicesFixture.h"
 #include "support/UiDriver.h"
@@ -44,6 +45,15 @@ ChapterListViewController* presentDrawer(UiDriver& ui, LookChapterViewController
     ui.wait(ui::ViewController::kPresentationDuration + 0.05);
     auto* navigation = dynamic_cast<ui::NavigationController*>(screen.presentedViewController());
     return navigation ? dynamic_cast<ChapterListViewController*>(navigation->topViewController()) : nullptr;
+}
+
+// A folder book of `chapters` chapters, in the window on its first page.
+std::shared_ptr<LookChapterViewController> openFolderBook(UiDriver& ui, const char* name, int chapters) {
+    reader_support::readingDefaults();
+    auto screen = reader_support::freshFolderReader(name, chapters, 40);
+    ui.show(screen);
+    ui.pump();
+    return screen;
 }
 
 // What the screen shows: chapter, page and the page's text against the paginator's.
@@ -76,10 +86,7 @@ TEST(ScreenMemory, TheViewGoesOnlyWhenCoveredAndComesBackOnTheSamePlace) {
     UiDriver ui("phone");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        reader_support::readingDefaults();
-        auto screen = reader_support::freshFolderReader("内存书", 4, 40);
-        ui.show(screen);
-        ui.pump();
+        auto screen = openFolderBook(ui, "内存书", 4);
         screen->currentChapter = 1;
         screen->loadLocalBookChapter(1, 1, 0, 1, false);
         screen->sliderToChapterPage(3);
@@ -133,10 +140,7 @@ TEST(ScreenMemory, AChapterChosenInTheListAroundTheDropIsTheOneShown) {
     UiDriver ui("phone");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        reader_support::readingDefaults();
-        auto screen = reader_support::freshFolderReader("抽屉书", 5, 40);
-        ui.show(screen);
-        ui.pump();
+        auto screen = openFolderBook(ui, "抽屉书", 5);
         screen->sliderToChapterPage(2);
         ChapterListViewController* list = presentDrawer(ui, *screen);
         ASSERT_TRUE(list);
@@ -167,30 +171,21 @@ TEST(ScreenMemory, AChapterChosenInTheListAroundTheDropIsTheOneShown) {
 
 namespace {
 
-class OnlineMemory : public ServicesFixture {
+class OnlineMemory : public ReaderServicesFixture {
 protected:
-    void SetUp() override {
-        ServicesFixture::SetUp();
-        download_support::prepareDatabase();
-        reader_support::readingDefaults();
-        kit::HUD::reset();
-    }
-
     // An online book at its chapter 1, pushed on a stack in the window; its first load sent, not
     // waited for. The request log starts with it.
     std::shared_ptr<LookChapterViewController> open(int source,
                                                     const std::function<void()>& beforePush = {}) {
-        const services::SampleBook& book = stub().library().fixed(source, services::FixedBook::Standard);
-        auto catalogue = download_support::fetchCatalogue(book);
-        EXPECT_TRUE(catalogue);
-        if (!catalogue) {
+        auto screen = reader_support::standardOnlineReader(stub().library(), source, 1);
+        EXPECT_TRUE(screen);
+        if (!screen) {
             return nullptr;
         }
         stub().requests().clear();
         if (beforePush) {
             beforePush();
         }
-        auto screen = reader_support::onlineReader(stub().library(), book, *catalogue, 1);
         m_navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
         m_ui->show(m_navigation);
         m_navigation->pushViewController(screen, false);

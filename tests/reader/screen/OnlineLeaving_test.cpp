@@ -12,6 +12,7 @@
 #include "sources/requests/SourceTable.h"
 #include "support/DownloadBooks.h"
 #include "support/ReaderOpeners.h"
+#include "support/ReaderServicesFixture.h"
 #include "support/RunLoopWait.h"
 #include "support/ServicesFixture.h"
 #include "support/UiDriver.h"
@@ -20,23 +21,14 @@ namespace {
 
 using testsupport::runUntil;
 
-class OnlineLeaving : public ServicesFixture {
+class OnlineLeaving : public ReaderServicesFixture {
 protected:
-    void SetUp() override {
-        ServicesFixture::SetUp();
-        download_support::prepareDatabase();
-        reader_support::readingDefaults();
-        kit::HUD::reset();
-    }
-
     std::shared_ptr<LookChapterViewController> open(int source) {
-        const services::SampleBook& book = stub().library().fixed(source, services::FixedBook::Standard);
-        auto catalogue = download_support::fetchCatalogue(book);
-        EXPECT_TRUE(catalogue);
-        if (!catalogue) {
+        auto screen = reader_support::standardOnlineReader(stub().library(), source, 0);
+        EXPECT_TRUE(screen);
+        if (!screen) {
             return nullptr;
         }
-        auto screen = reader_support::onlineReader(stub().library(), book, *catalogue, 0);
         m_navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
         // In a window: the add-to-shelf prompt shows only there.
         m_ui->show(m_navigation);
