@@ -209,26 +209,45 @@ protected:
 }  // namespace
 
 TEST_F(OnlineMemory, AHeldChapterComesBackWithoutARequest) {
-    auto screen = open(6);
-    ASSERT_TRUE(screen);
-    ASSERT_TRUE(waitForPage(*screen));
-    screen->sliderToChapterPage(2);
-    const std::u16string page = reader_support::pageText(*screen);
-    const std::int64_t chapter = screen->currentChapter;
-    const std::size_t sent = chapterRequests(6);
+    struct Case {
+        const char* what;
+        bool pushed;
+    };
+    const Case cases[] = {
+        {"a screen presented over the stack", false},
+        {"a screen pushed on the stack (the forum page)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto screen = open(6);
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(waitForPage(*screen));
+        screen->sliderToChapterPage(2);
+        const std::u16string page = reader_support::pageText(*screen);
+        const std::int64_t chapter = screen->currentChapter;
+        const std::size_t sent = chapterRequests(6);
 
-    screen->presentViewController(std::make_shared<ui::ViewController>(), false);
-    ui::ViewController::sendMemoryWarning();
-    ASSERT_TRUE(screen->viewDropped());
-    screen->dismissViewController(false);
-    m_ui->pump();
+        if (c.pushed) {
+            m_navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+        } else {
+            screen->presentViewController(std::make_shared<ui::ViewController>(), false);
+        }
+        ui::ViewController::sendMemoryWarning();
+        ASSERT_TRUE(screen->viewDropped());
+        if (c.pushed) {
+            m_navigation->popViewController(false);
+        } else {
+            screen->dismissViewController(false);
+        }
+        m_ui->pump();
 
-    ASSERT_TRUE(screen->isViewLoaded());
-    EXPECT_EQ(screen->viewIfLoaded()->window(), &m_ui->window()) << "back in the stack";
-    expectShowing(*screen, chapter, 1);
-    EXPECT_EQ(reader_support::pageText(*screen), page);
-    runUntil([] { return false; }, 0.3);
-    EXPECT_EQ(chapterRequests(6), sent);
+        ASSERT_TRUE(screen->isViewLoaded());
+        EXPECT_EQ(screen->viewIfLoaded()->window(), &m_ui->window()) << "back in the stack";
+        expectShowing(*screen, chapter, 1);
+        EXPECT_EQ(reader_support::pageText(*screen), page);
+        runUntil([] { return false; }, 0.3);
+        EXPECT_EQ(chapterRequests(6), sent);
+    }
 }
 
 TEST_F(OnlineMemory, AChapterChosenInTheListWhileTheViewIsAwayIsAskedForOnce) {
