@@ -25,6 +25,7 @@
 #include "support/DownloadBooks.h"
 #include "support/FoundationPostCounter.h"
 #include "support/ReaderOpeners.h"
+#include "support/ScopedAppState.h"
 #include "support/ServicesFixture.h"
 #include "support/UiDriver.h"
 
@@ -32,21 +33,7 @@ namespace {
 
 using reader_support::FolderBook;
 
-// An application delegate holding the shared state, as the running application has.
-struct StateDelegate : ui::ApplicationDelegate, AppStateOwner {
-    AppState state;
-    AppState& appState() override { return state; }
-};
-
-class ScopedState {
-public:
-    ScopedState() { ui::Application::shared().setDelegate(m_delegate); }
-    ~ScopedState() { ui::Application::shared().setDelegate(nullptr); }
-    AppSession& session() { return m_delegate->state.session(); }
-
-private:
-    std::shared_ptr<StateDelegate> m_delegate = std::make_shared<StateDelegate>();
-};
+using ScopedState = ScopedAppState;
 
 ns::Value siteEntry(const std::string& title, const std::string& site) {
     return ns::Value::dictionary({{"href", "http://" + site + "/c/1.html"},

@@ -18,10 +18,12 @@
 #include "reader/ChapterListViewController.h"
 #include "reader/PageReadingViewController.h"
 #include "sources/requests/SourceTable.h"
+#include "support/ChangeSourceStandIn.h"
 #include "support/DownloadBooks.h"
 #include "support/ReaderOpeners.h"
 #include "support/ReaderServicesFixture.h"
 #include "support/RunLoopWait.h"
+#include "support/ScopedAppState.h"
 #include "support/ServicesFixture.h"
 #include "support/UiDriver.h"
 
@@ -199,7 +201,14 @@ protected:
     std::size_t chapterRequests(int source) { return stub().requests().forRole(chapterRole(source)).size(); }
 
     static services::ServiceRole chapterRole(int source) {
-        return source == 5 ? services::ServiceRole::ZhuiShuChapter : services::ServiceRole::LeiDian;
+        switch (source) {
+            case 1:
+                return services::ServiceRole::WebSearch;
+            case 5:
+                return services::ServiceRole::ZhuiShuChapter;
+            default:
+                return services::ServiceRole::LeiDian;
+        }
     }
 
     std::unique_ptr<UiDriver> m_ui = std::make_unique<UiDriver>("phone");
@@ -267,6 +276,34 @@ TEST_F(OnlineMemory, AChapterChosenInTheListWhileTheViewIsAwayIsAskedForOnce) {
     EXPECT_EQ(screen->viewIfLoaded()->window(), &m_ui->window());
     expectShowing(*screen, 3, 0);
     EXPECT_EQ(chapterRequests(6), sent + 1);
+}
+
+TEST_F(OnlineMemory, AChangeOfSourceMadeWhileTheViewIsAwayIsShownAndClosesTheList) {
+    ScopedAppState state;  // where the chosen sites are filed
+    ChangeSourceStandIns lists;
+    auto screen = open(1);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitForPage(*screen));
+    screen->changeBookSource();
+    m_ui->wait(ui::ViewController::kPresentationDuration + 0.05);
+    ASSERT_EQ(lists.opened.size(), 1u);
+    ui::ViewController::sendMemoryWarning();
+    ASSERT_TRUE(screen->viewDropped());
+    const std::size_t sent = chapterRequests(1);
+
+    // Another site's entry for chapter 1: the entry of chapter 2 under chapter 1's title.
+    ns::Value chosen = std::get<ns::Value>(screen->bookDetailSubDict[2]);
+    chosen.set("text", lists.opened.back()->opening.current_ChaptetName);
+    lists.opened.back()->choose(chosen);
+    ASSERT_TRUE(runUntil([&] { return lists.opened.back()->closed; }));
+    m_ui->wait(ui::ViewController::kPresentationDuration + 0.05);
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_EQ(screen->viewIfLoaded()->window(), &m_ui->window());
+    expectShowing(*screen, 1, 0);
+    EXPECT_EQ(chapterRequests(1), sent + 1);
+    EXPECT_TRUE(DataController::getBookChapterSourcesRecord(screen->bookName + "@@@" + screen->bookAuthor,
+                                                            chosen["text"].stringValue()))
+        << "filed under the chapter shown";
 }
 
 TEST_F(OnlineMemory, AFirstLoadCutShortIsSentOnceMoreAndItsLateAnswerChangesNothing) {
