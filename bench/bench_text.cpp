@@ -231,6 +231,11 @@ void BM_DrawPageScale2(benchmark::State& state) {
     }
     state.counters["chars"] = static_cast<double>(ns::utf16Length(p.text));
     state.counters["lines"] = static_cast<double>(frame.lines().size());
+    size_t glyphs = 0;
+    for (const auto& run : frame.glyphRuns(true)) {
+        glyphs += run.glyphs.size();
+    }
+    state.counters["glyphs"] = static_cast<double>(glyphs);
     state.SetLabel(p.attrs.font->familyName());
 }
 BENCHMARK(BM_DrawPageScale2)->Unit(benchmark::kMillisecond);
@@ -254,6 +259,7 @@ void BM_PangoDrawPageScale2(benchmark::State& state) {
     pango_font_description_set_absolute_size(desc, p.attrs.font->pointSize * PANGO_SCALE);
     std::vector<PangoLayout*> layouts;
     int lines = 0;
+    int glyphs = 0;
     for (size_t start = 0; start < p.text.size();) {
         size_t end = std::min(p.text.find('\n', start), p.text.size());
         PangoLayout* layout = pango_layout_new(pango);
@@ -264,6 +270,13 @@ void BM_PangoDrawPageScale2(benchmark::State& state) {
         pango_layout_set_spacing(layout, static_cast<int>(kSpacing * PANGO_SCALE));
         pango_layout_set_text(layout, p.text.data() + start, static_cast<int>(end - start));
         lines += pango_layout_get_line_count(layout);
+        PangoLayoutIter* it = pango_layout_get_iter(layout);
+        do {
+            if (PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it)) {
+                glyphs += run->glyphs->num_glyphs;
+            }
+        } while (pango_layout_iter_next_run(it));
+        pango_layout_iter_free(it);
         layouts.push_back(layout);
         start = end + 1;
     }
@@ -295,10 +308,12 @@ void BM_PangoDrawPageScale2(benchmark::State& state) {
     }
     g_object_unref(pango);
     state.counters["lines"] = lines;
+    state.counters["glyphs"] = glyphs;
 }
 BENCHMARK(BM_PangoDrawPageScale2)->Unit(benchmark::kMillisecond);
 
-// Prints how many times faster the paginator is than Pango on the same text.
+// Prints how many times faster the paginator is than Pango on the same text, and the page drawing
+// ratio (from the medians when the runs are repeated).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -310,20 +325,30 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         auto ratio = [&](const char* pango, const char* ours, const char* label) {
-            auto p = m_times.find(pango), o = m_times.find(ours);
-            if (p != m_times.end() && o != m_times.end() && o->second > 0) {
-                std::printf("%s: paginator %.1fx faster than Pango\n", label, p->second / o->second);
+            double p = time(pango), o = time(ours);
+            if (p > 0 && o > 0) {
+                std::printf("%s: paginator %.1fx faster than Pango\n", label, p / o);
             }
         };
         ratio("BM_PangoChapter50k/iterations:5", "BM_PaginateChapter50k", "50k chapter");
         ratio("BM_PangoBook2M/iterations:1", "BM_PaginateBook2M", "2M book");
-        auto p = m_times.find("BM_PangoDrawPageScale2"), o = m_times.find("BM_DrawPageScale2");
-        if (p != m_times.end() && o != m_times.end() && o->second > 0) {
-            std::printf("page drawing: %.2fx Pango's speed (Pango time / ours)\n", p->second / o->second);
+        double p = time("BM_PangoDrawPageScale2"), o = time("BM_DrawPageScale2");
+        if (p > 0 && o > 0) {
+            std::printf("page drawing: %.2fx Pango's speed (Pango time / ours)\n", p / o);
         }
     }
 
 private:
+    // The median when the run was repeated, else the single run's time; 0 when not run.
+    double time(const std::string& name) const {
+        for (const std::string& key : {name + "_median", name}) {
+            if (auto it = m_times.find(key); it != m_times.end()) {
+                return it->second;
+            }
+        }
+        return 0;
+    }
+
     std::map<std::string, double> m_times;
 };
 

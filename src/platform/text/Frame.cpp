@@ -119,12 +119,14 @@ std::vector<Frame::GlyphRun> Frame::glyphRuns(bool textContinues) const {
         bool lastOfText = end >= ts.length();
         bool paragraphEnd =
             line.endsParagraph && !(lastOfText && textContinues && !ts.isLineBreakAt(end - 1));
+        double extra = 0;
         double perGap = 0;
+        size_t gaps = 0;
+        bool wholeGaps = false;
         std::vector<bool> gapAfter;
         if (line.alignment == TextAlignment::Justified && !paragraphEnd) {
-            double extra = m_rect.width() - line.width;
+            extra = m_rect.width() - line.width;
             gapAfter.assign(drawnEnd - begin, false);
-            size_t gaps = 0;
             size_t prev = begin;
             for (size_t u = begin + 1; u < drawnEnd; ++u) {
                 if (!ts.isClusterStart(u) || isLowSurrogate(s[u])) {
@@ -138,10 +140,16 @@ std::vector<Frame::GlyphRun> Frame::glyphRuns(bool textContinues) const {
             }
             if (gaps > 0 && extra > 0) {
                 perGap = extra / static_cast<double>(gaps);
+                // A whole number of points left over is spread in whole points (as Pango does), so
+                // that a line of ideographs keeps its glyphs on whole points. At scale 2 they then
+                // all fall on even pixels, and pixman composites glyphs that keep their pixel phase
+                // from one to the next about a fifth faster than glyphs whose phase wanders.
+                wholeGaps = std::abs(extra - std::round(extra)) < kFitTolerance;
             }
         }
 
         double pen = line.origin.x;
+        size_t gapsBefore = 0;
         ns::Range colourRange{0, 0};
         gfx::Color colour = gfx::Color::black();
         for (size_t u = begin; u < drawnEnd; ++u) {
@@ -169,7 +177,16 @@ std::vector<Frame::GlyphRun> Frame::glyphRuns(bool textContinues) const {
             }
             pen += advance;
             if (perGap > 0 && gapAfter[u - begin]) {
-                pen += perGap;
+                if (wholeGaps) {
+                    // The space added so far, rounded, less what the gaps before this one added.
+                    auto spread = [&](size_t n) {
+                        return std::round(extra * static_cast<double>(n) / static_cast<double>(gaps));
+                    };
+                    pen += spread(gapsBefore + 1) - spread(gapsBefore);
+                } else {
+                    pen += perGap;
+                }
+                ++gapsBefore;
             }
         }
     }

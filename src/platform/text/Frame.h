@@ -49,8 +49,9 @@ public:
     // Draws the lines with their glyphs at the measured positions, in each unit's foreground colour
     // (black when none is set). Justified lines spread the rectangle's remaining width over the
     // gaps next to CJK characters and spaces — never inside "……", "——" or a Latin word or number
-    // — except on the last line of a paragraph. When `textContinues` is true, the text's final line
-    // counts as an inner line (it is a page of a longer text whose paragraph goes on).
+    // — except on the last line of a paragraph (a whole number of points is spread in whole points).
+    // When `textContinues` is true, the text's final line counts as an inner line (it is a page of a
+    // longer text whose paragraph goes on).
     void draw(gfx::Context& context, bool textContinues = false) const;
 
     // The glyphs draw() paints, grouped in runs of one face, size and colour, at their final

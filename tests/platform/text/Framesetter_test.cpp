@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "PangoOracle.h"
@@ -209,6 +210,42 @@ TEST(Frame, JustifiesBetweenCharactersButNotInsideEllipsisDashOrWords) {
     const Line& last = frame.lines()[frame.lines().size() - 2];
     ASSERT_TRUE(last.endsParagraph);
     EXPECT_NEAR(gap(last.range.location), 0, 1e-9);
+}
+
+TEST(Frame, SpreadsAWholeNumberOfPointsInWholePoints) {
+    // 20 ideographs of 18 points fill 360 of 365 points: the 5 left over go in whole points to five
+    // of the 19 gaps, spread along the line, and every glyph stays on a whole point from the
+    // rectangle's whole-point edge to its right edge.
+    std::u16string text(25, u'国');
+    Framesetter fs(readerString(text, "FZLanTingKanHei-R-GBK", 18, 0));
+    Frame frame = fs.createFrame({0, 0}, gfx::Rect(5, 0, 365, 500));
+    ASSERT_EQ(frame.lines().size(), 2u);
+    ASSERT_EQ(frame.lines()[0].range.length, 20u);
+    std::vector<double> xs;
+    for (const auto& run : frame.glyphRuns()) {
+        for (const auto& g : run.glyphs) {
+            if (g.unit < 20) {
+                xs.push_back(g.x);
+            }
+        }
+    }
+    ASSERT_EQ(xs.size(), 20u);
+    int widened = 0;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        EXPECT_EQ(xs[i], std::round(xs[i])) << i;
+        if (i > 0) {
+            double gap = xs[i] - xs[i - 1] - 18;
+            EXPECT_TRUE(gap == 0 || gap == 1) << i << ": " << gap;
+            widened += gap == 1;
+        }
+    }
+    EXPECT_EQ(widened, 5);
+    // No two widened gaps side by side: the space is spread, not bunched at one end.
+    for (size_t i = 2; i < xs.size(); ++i) {
+        EXPECT_FALSE(xs[i] - xs[i - 2] == 38) << i;
+    }
+    EXPECT_EQ(xs.front(), 5);
+    EXPECT_EQ(xs.back() + 18, 370);
 }
 
 TEST(Frame, DrawsThePageInsideItsRectangle) {
