@@ -177,15 +177,12 @@ std::string fromUtf16ByCodePoint(std::u16string_view utf16) {
 
 namespace {
 
-// Runs one of ICU's converters (u_strFromUTF8WithSub, u_strToUTF8WithSub) into a string of
-// `guess` units, once more at the size it asks for when that was too short. Nothing when it fails;
-// `substitutions` counts the U+FFFD it put in for broken input.
+// Runs one of ICU's converters (u_strFromUTF8WithSub, u_strToUTF8WithSub) into `out`, sized to
+// `guess` units (its storage reused when large enough), once more at the size it asks for when that
+// was too short. False when it fails; `substitutions` counts the U+FFFD it put in for broken input.
 template <class Out, class In, class Converter>
-std::optional<Out> convertWithIcu(const In& in,
-                                  std::size_t guess,
-                                  Converter convert,
-                                  int32_t& substitutions) {
-    Out out(guess, typename Out::value_type{});
+bool convertWithIcuInto(Out& out, const In& in, std::size_t guess, Converter convert, int32_t& substitutions) {
+    out.assign(guess, typename Out::value_type{});
     for (int attempt = 0; attempt < 2; ++attempt) {
         int32_t length = 0;
         UErrorCode status = U_ZERO_ERROR;
@@ -196,12 +193,24 @@ std::optional<Out> convertWithIcu(const In& in,
             continue;
         }
         if (U_FAILURE(status)) {
-            return std::nullopt;
+            return false;
         }
         out.resize(static_cast<std::size_t>(length));
-        return out;
+        return true;
     }
-    return std::nullopt;
+    return false;
+}
+
+template <class Out, class In, class Converter>
+std::optional<Out> convertWithIcu(const In& in,
+                                  std::size_t guess,
+                                  Converter convert,
+                                  int32_t& substitutions) {
+    Out out;
+    if (!convertWithIcuInto(out, in, guess, convert, substitutions)) {
+        return std::nullopt;
+    }
+    return out;
 }
 
 }  // namespace
@@ -209,20 +218,25 @@ std::optional<Out> convertWithIcu(const In& in,
 // ICU's converters, sized beforehand: they follow the same rule for broken input (one U+FFFD per
 // maximal invalid subpart, U+FFFD for a lone surrogate) and run several times faster than reading
 // a code point at a time.
-std::u16string toUtf16(std::string_view utf8, bool* wasValid) {
+void toUtf16(std::string_view utf8, std::u16string& into, bool* wasValid) {
     if (utf8.size() <= INT32_MAX) {
         int32_t substitutions = 0;
-        std::optional<std::u16string> out = convertWithIcu<std::u16string>(
-            utf8, utf16LengthOfValid(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size()),
-            u_strFromUTF8WithSub, substitutions);
-        if (out) {
+        if (convertWithIcuInto(
+                into, utf8, utf16LengthOfValid(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size()),
+                u_strFromUTF8WithSub, substitutions)) {
             if (wasValid != nullptr) {
                 *wasValid = substitutions == 0;
             }
-            return std::move(*out);
+            return;
         }
     }
-    return toUtf16ByCodePoint(utf8, wasValid);
+    into = toUtf16ByCodePoint(utf8, wasValid);
+}
+
+std::u16string toUtf16(std::string_view utf8, bool* wasValid) {
+    std::u16string out;
+    toUtf16(utf8, out, wasValid);
+    return out;
 }
 
 std::string fromUtf16(std::u16string_view utf16) {

@@ -17,6 +17,8 @@ namespace ns {
 // books. Invalid UTF-8 reads as U+FFFD, one per maximal invalid subsequence; a lone surrogate is
 // written as U+FFFD. `wasValid`, when given, tells whether the UTF-8 was well-formed.
 std::u16string toUtf16(std::string_view utf8, bool* wasValid = nullptr);
+// The same into `into`, whose storage is reused when it is large enough.
+void toUtf16(std::string_view utf8, std::u16string& into, bool* wasValid = nullptr);
 std::string fromUtf16(std::u16string_view utf16);
 
 // Length in UTF-16 code units (an emoji outside the BMP counts 2, a Chinese character 1).

@@ -441,12 +441,19 @@ std::string bookContentReplaceUrlOrSomeOthersStr(std::optional<std::string_view>
     if (!text) {
         return {};
     }
+    // The UTF-16 working copy lives from call to call on its thread: a book-sized text would
+    // otherwise take and give back a second buffer of its size beside the result each time, and
+    // the allocator answers that by handing the pages back and faulting them in again.
+    constexpr std::size_t kKeptUnits = std::size_t{1} << 21;
+    thread_local std::u16string units;
     bool valid = true;
-    std::u16string units = ns::toUtf16(*text, &valid);
-    if (!cleanUnits(units) && valid) {
-        return std::string(*text);
+    ns::toUtf16(*text, units, &valid);
+    const bool changed = cleanUnits(units);
+    std::string out = !changed && valid ? std::string(*text) : ns::fromUtf16(units);
+    if (units.capacity() > kKeptUnits) {
+        std::u16string().swap(units);
     }
-    return ns::fromUtf16(units);
+    return out;
 }
 
 std::u16string bookContentReplaceUrlOrSomeOthersStr(std::u16string_view text) {

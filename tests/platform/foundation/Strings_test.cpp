@@ -71,10 +71,16 @@ TEST(Strings, ConverterEdgeCases) {
         {"many stray bytes in a row", "\x80\x81\x82\x83\x84\x85\x86\x87\x88", std::u16string(9, u'\uFFFD'),
          false},
     };
+    // The converter into a kept buffer starts with one holding a longer text, then each case's.
+    std::u16string kept(64, u'#');
     for (const auto& c : cases) {
         bool valid = !c.valid;
         EXPECT_EQ(ns::toUtf16(c.utf8, &valid), c.utf16) << c.name;
         EXPECT_EQ(valid, c.valid) << c.name;
+        bool keptValid = !c.valid;
+        ns::toUtf16(c.utf8, kept, &keptValid);
+        EXPECT_EQ(kept, c.utf16) << c.name;
+        EXPECT_EQ(keptValid, c.valid) << c.name;
         EXPECT_EQ(valid, ns::isValidUtf8(c.utf8)) << c.name;
         EXPECT_EQ(ns::fromUtf16(c.utf16), ns::sanitizeUtf8(c.utf8)) << c.name;
     }

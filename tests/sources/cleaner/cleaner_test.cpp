@@ -141,6 +141,17 @@ TEST(Cleaner, Utf16AndUtf8FormsAgree) {
               clean(ns::fromUtf16(chapter)));
 }
 
+// The UTF-8 form keeps its working copy from call to call on a thread: each text, shorter than the
+// one before, cleans as it would alone.
+TEST(Cleaner, Utf8CallsInARowAreIndependent) {
+    for (std::uint32_t seed = 60; seed >= 1; --seed) {
+        const std::u16string chapter =
+            cleaner_reference::trickyChapter(seed, 200 + seed * 40, seed % 2 == 0);
+        ASSERT_EQ(clean(ns::fromUtf16(chapter)), ns::fromUtf16(cleaner_reference::clean(chapter)))
+            << "seed " << seed;
+    }
+}
+
 TEST(Cleaner, TakesAnyInput) {
     // Invalid UTF-8 reads as U+FFFD; NUL is an ordinary character.
     EXPECT_EQ(clean(std::string("a\xFF\xC3//b\0c", 8)), std::string("a\uFFFD\uFFFDb\0c", 10));
