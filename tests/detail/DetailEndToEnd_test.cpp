@@ -51,6 +51,38 @@ protected:
         return reader;
     }
 
+    // The catalogue, opened from the detail page's head.
+    MuLuTableViewController* openCatalogue(DetailCollectionViewController& screen) {
+        screen.collectionView().layoutIfNeeded();
+        if (!head(screen) || !ui().tapView(head(screen)->btnMuluButton())) {
+            return nullptr;
+        }
+        settle();
+        return dynamic_cast<MuLuTableViewController*>(navigation().topViewController());
+    }
+
+    struct Cached {
+        std::int64_t pk = 0;  // 0: no shelf row
+        std::string name;
+    };
+    // Once the whole download has ended: the page's book on the shelf, its `n` chapters all
+    // downloaded.
+    Cached cachedWhole(DetailCollectionViewController& screen, std::int64_t source, std::size_t n) {
+        if (!testsupport::runUntil([&] { return hudShown("下载完成"); }, 30)) {
+            ADD_FAILURE() << "the download did not end";
+            return {};
+        }
+        ui().pump();
+        auto text = detailRecordText(screen.bookModel());
+        if (!text) {
+            ADD_FAILURE() << "the page has no record";
+            return {};
+        }
+        const std::int64_t pk = DataController::haveDL(text->name, text->author, source);
+        EXPECT_EQ(DataController::getBookDownloadStatus(pk), static_cast<std::int64_t>(n));
+        return {pk, text->name};
+    }
+
     // Back to the list under the detail page, then the shelf tab: whether one of its cells shows
     // `title` (and the shelf has the row once).
     bool shelfLists(std::int64_t pk, const std::string& title) {
@@ -91,11 +123,7 @@ TEST_F(DetailEndToEnd, ACatalogueRowOpensTheReaderAndTheCachedBookReachesTheShel
     const ChapterList chapters = screen->bookChapterListArry();
     const std::size_t n = chapters.size();
     ASSERT_GT(n, 3u);
-    screen->collectionView().layoutIfNeeded();
-    ASSERT_TRUE(head(*screen));
-    ASSERT_TRUE(ui().tapView(head(*screen)->btnMuluButton()));
-    settle();
-    auto* catalogue = dynamic_cast<MuLuTableViewController*>(navigation().topViewController());
+    auto* catalogue = openCatalogue(*screen);
     ASSERT_TRUE(catalogue);
     EXPECT_EQ(catalogue->title(), ns::format("书籍目录 共%zd个章节", static_cast<std::int64_t>(n)));
 
@@ -123,15 +151,10 @@ TEST_F(DetailEndToEnd, ACatalogueRowOpensTheReaderAndTheCachedBookReachesTheShel
     screen->collectionView().layoutIfNeeded();
     ASSERT_TRUE(ui().tapView(head(*screen)->btnHuanCunload()));
     ASSERT_EQ(kit::Toast::history().size(), 1u);
-    ASSERT_TRUE(testsupport::runUntil([&] { return hudShown("下载完成"); }, 30));
-    ui().pump();
-    auto text = detailRecordText(screen->bookModel());
-    ASSERT_TRUE(text);
-    const std::int64_t pk = DataController::haveDL(text->name, text->author, zhuiShu.code);
-    ASSERT_GT(pk, 0);
-    EXPECT_EQ(DataController::getBookDownloadStatus(pk), static_cast<std::int64_t>(n));
+    const Cached cached = cachedWhole(*screen, zhuiShu.code, n);
+    ASSERT_GT(cached.pk, 0);
     EXPECT_EQ(head(*screen)->btnHuanCunload().currentTitle(), "更新章节");
-    EXPECT_TRUE(shelfLists(pk, text->name));
+    EXPECT_TRUE(shelfLists(cached.pk, cached.name));
 }
 
 // A book read online from its detail page across two chapters: leaving offers to keep it, and "确定"
@@ -142,11 +165,7 @@ TEST_F(DetailEndToEnd, KeepingABookReadOnlineCachesItFromItsDetailPage) {
     auto screen = make(zhuiShu.source, idsOf(zhuiShu.code), "墨页试读");
     open(screen, [&] { return !screen->bookChapterListArry().empty(); });
     const std::size_t n = screen->bookChapterListArry().size();
-    screen->collectionView().layoutIfNeeded();
-    ASSERT_TRUE(head(*screen));
-    ASSERT_TRUE(ui().tapView(head(*screen)->btnMuluButton()));
-    settle();
-    auto* catalogue = dynamic_cast<MuLuTableViewController*>(navigation().topViewController());
+    auto* catalogue = openCatalogue(*screen);
     ASSERT_TRUE(catalogue);
     ui::TableViewCell* row = catalogue->tableView().cellForRow({0, 0});
     ASSERT_TRUE(row);
@@ -166,16 +185,11 @@ TEST_F(DetailEndToEnd, KeepingABookReadOnlineCachesItFromItsDetailPage) {
     kit::HUD::clearHistory();
     reader->backAlert()->dismissWithClickedButtonIndex(1, false);
     reader.reset();
-    ASSERT_TRUE(testsupport::runUntil([&] { return hudShown("下载完成"); }, 30));
-    ui().pump();
-    auto text = detailRecordText(screen->bookModel());
-    ASSERT_TRUE(text);
-    const std::int64_t pk = DataController::haveDL(text->name, text->author, zhuiShu.code);
-    ASSERT_GT(pk, 0);
-    EXPECT_EQ(DataController::getBookDownloadStatus(pk), static_cast<std::int64_t>(n));
+    const Cached cached = cachedWhole(*screen, zhuiShu.code, n);
+    ASSERT_GT(cached.pk, 0);
     navigation().popToViewController(screen.get(), false);
     settle();
-    EXPECT_TRUE(shelfLists(pk, text->name));
+    EXPECT_TRUE(shelfLists(cached.pk, cached.name));
 }
 
 // The first service: a script opens its detail screen, the catalogue and a chapter in the reading
