@@ -29,9 +29,6 @@
 #include "platform/ui/TextView.h"
 #include "reader/AutoReadBookView.h"
 #include "reader/AutoReadSettingView.h"
-#include "reader/E_SettingBottomBar.h"
-#include "reader/E_SettingTopBar.h"
-#include "reader/FontSettingView.h"
 #include "reader/PageReadingViewController.h"
 #include "reader/screen/LookChapterViewController.h"
 #include "sources/download/BookFolder.h"
@@ -79,30 +76,13 @@ void setAutoReadOn(bool on) {
     }
 }
 
-bool oldPadLandscape() {
-    const ns::DeviceProfile device = ns::DeviceProfile::current();
-    return device.isPad() && device.systemVersionFloat() < 8.0f && Common::getDeviceDirection();
-}
-
 // The page area above the ad band: the curtain's height and its images'.
 double curtainHeight() {
     const gfx::Rect screen = ui::Screen::main().bounds();
     if (ns::DeviceProfile::current().isPad()) {
-        return (oldPadLandscape() ? screen.width() : screen.height()) - 90;
+        return (LookChapterViewController::oldPadLandscape() ? screen.width() : screen.height()) - 90;
     }
     return screen.height() - 50;
-}
-
-void hideMenuView(const std::shared_ptr<ui::View>& view) {
-    if (auto top = std::dynamic_pointer_cast<E_SettingTopBar>(view)) {
-        top->hideToolBar();
-    } else if (auto bottom = std::dynamic_pointer_cast<E_SettingBottomBar>(view)) {
-        bottom->hideToolBar();
-    } else if (auto font = std::dynamic_pointer_cast<FontSettingView>(view)) {
-        font->hideToolBar();
-    } else if (view) {
-        view->removeFromSuperview();
-    }
 }
 
 // How an auto-read answer of a source reads: its text, the short missing-chapter text, or nothing
@@ -173,10 +153,9 @@ void LookChapterViewController::openAutoReadModel() {
     if (!shown) {
         return;
     }
-    for (std::shared_ptr<ui::View>* field : {&m_fontSettingView, &m_settingToolBar, &m_settingBottomBar}) {
-        hideMenuView(*field);
-        field->reset();
-    }
+    slideOut(m_fontSettingView);
+    slideOut(m_settingToolBar);
+    slideOut(m_settingBottomBar);
     m_menumIsHidden = true;
     holdScreenForAutoRead(true);
     setAutoReadOn(true);
@@ -191,18 +170,22 @@ void LookChapterViewController::openAutoReadModel() {
     ++m_currentPage;
 }
 
-std::shared_ptr<AutoReadBookView> LookChapterViewController::makeAutoReadCurtain(const gfx::Rect& origin) {
+const std::shared_ptr<LookChapterViewController::AutoReadRelay>& LookChapterViewController::autoReadRelay() {
     if (!m_autoReadRelay) {
         m_autoReadRelay = std::make_shared<AutoReadRelay>();
         m_autoReadRelay->screen = self();
     }
+    return m_autoReadRelay;
+}
+
+std::shared_ptr<AutoReadBookView> LookChapterViewController::makeAutoReadCurtain(const gfx::Rect& origin) {
     if (m_autoReadBookView) {
         m_autoReadBookView->autoReadSuspended();
         m_autoReadBookView->removeFromSuperview();
     }
     auto curtain = std::make_shared<AutoReadBookView>(
         gfx::Rect{origin.x(), origin.y(), origin.width(), curtainHeight()});
-    curtain->delegate = m_autoReadRelay;
+    curtain->delegate = autoReadRelay();
     return curtain;
 }
 
@@ -438,11 +421,7 @@ void LookChapterViewController::autoReadAnswered(std::uint64_t generation,
 void LookChapterViewController::autoReadShowChapter(const std::u16string& text) {
     m_contentText = styledChapter(text);
     m_hasContentText = true;
-    m_bookEachTextCount = pagingText(m_contentText);
-    // A chapter that cuts into no page shows one empty page.
-    if (m_bookEachTextCount.empty()) {
-        m_bookEachTextCount = {0};
-    }
+    cutContentIntoPages();
     kit::HUD::dismiss();
     m_totalPages = static_cast<std::int64_t>(m_bookEachTextCount.size());
     m_currentPage = 0;
@@ -495,12 +474,8 @@ void LookChapterViewController::autoReadMenuTap() {
     const gfx::Rect frame = oldPadLandscape()
                                 ? gfx::Rect{0, screen.width(), screen.height(), AutoReadSettingView::kTravel}
                                 : gfx::Rect{0, screen.height(), screen.width(), AutoReadSettingView::kTravel};
-    if (!m_autoReadRelay) {
-        m_autoReadRelay = std::make_shared<AutoReadRelay>();
-        m_autoReadRelay->screen = self();
-    }
     m_autoReadView = std::make_shared<AutoReadSettingView>(frame);
-    m_autoReadView->delegate = m_autoReadRelay;
+    m_autoReadView->delegate = autoReadRelay();
     view()->addSubview(m_autoReadView);
     m_autoReadView->showToolBar();
 }

@@ -115,10 +115,7 @@ void LookChapterViewController::loadLocalBookChapter(std::int64_t n,
 
     m_contentText = styledChapter(text);
     m_hasContentText = true;
-    m_bookEachTextCount = pagingText(m_contentText);
-    if (m_bookEachTextCount.empty()) {
-        m_bookEachTextCount = {0};
-    }
+    cutContentIntoPages();
     const auto count = static_cast<std::int64_t>(m_bookEachTextCount.size());
     std::int64_t page = 0;
     if (!parseError) {

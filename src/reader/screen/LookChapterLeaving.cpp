@@ -22,17 +22,9 @@
 #include "reader/PageReadingViewController.h"
 #include "reader/PageView.h"
 #include "reader/screen/LookChapterViewController.h"
-#include "sources/requests/ChapterModel.h"
-#include "sources/requests/LeiDianChapterModel.h"
 #include "sources/requests/SourceTable.h"
-#include "sources/requests/YiSouChapterModel.h"
-#include "sources/requests/ZhuiShuChapterModel.h"
 
 namespace {
-
-bool isOnlineType(std::int32_t contentType) {
-    return contentType == 1 || contentType == 2 || contentType == 4 || contentType == 6 || contentType == 7;
-}
 
 constexpr std::int64_t kOnlineBookPK = -10;
 constexpr std::size_t kBookmarkTextUnits = 20;
@@ -105,23 +97,7 @@ bool LookChapterViewController::fillPositionRecord(bool asFolderBook) {
         record.bookDownloadFirstAddress = row->addressKey.empty()
                                               ? interceptionLink(onLineBookModel->bookDownloadWebPath)
                                               : std::string(row->addressKey);
-        switch (contentType) {
-            case 2:
-                title = chapterModel ? chapterModel->chapterName : "";
-                break;
-            case 4:
-                title = yiSouChapterModel ? yiSouChapterModel->chapterName : "";
-                break;
-            case 6:
-                title = zhuiShuBookChapterModel ? zhuiShuBookChapterModel->chapterName : "";
-                break;
-            case 7:
-                title = leiDianBookChapterModel ? leiDianBookChapterModel->chapterName : "";
-                break;
-            default:
-                title = chapter["text"].stringValue();
-                break;
-        }
+        title = onlineChapterTitle();
         count = static_cast<std::int64_t>(bookDetailSubDict.size());
     }
     record.rScheduleChapter = currentChapter;
@@ -149,10 +125,15 @@ std::int64_t LookChapterViewController::savePositionRecord() {
 }
 
 void LookChapterViewController::addAutoBookmark() {
-    if (!fillPositionRecord(isLocalBookReading)) {
+    savePositionAs(isLocalBookReading);
+}
+
+void LookChapterViewController::savePositionAs(bool asFolderBook) {
+    // A source outside the table, or a screen that never showed a chapter, has nothing to save.
+    if (!fillPositionRecord(asFolderBook)) {
         return;
     }
-    if (isLocalBookReading) {
+    if (asFolderBook) {
         updateIsNewChapterNumber();
     }
     savePositionRecord();
@@ -222,19 +203,7 @@ void LookChapterViewController::comeBackBeforeviewController(bool isBack) {
 }
 
 void LookChapterViewController::savePosition() {
-    // A source outside the table, or a screen that never showed a chapter, has nothing to save.
-    bool filled = false;
-    if (contentType == 0) {
-        filled = fillPositionRecord(true);
-        if (filled) {
-            updateIsNewChapterNumber();
-        }
-    } else if (isOnlineType(contentType)) {
-        filled = fillPositionRecord(false);
-    }
-    if (filled) {
-        savePositionRecord();
-    }
+    savePositionAs(contentType == 0);
 }
 
 void LookChapterViewController::takeDownOverlays() {

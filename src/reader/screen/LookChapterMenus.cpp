@@ -28,16 +28,10 @@
 #include "reader/ReadSettingTableViewController.h"
 #include "reader/screen/LookChapterViewController.h"
 
-namespace {
-
-// An iPad on a system before 8 reports its bounds upright in landscape; the menus then take the
-// screen's height as their width.
-bool oldPadLandscape() {
+bool LookChapterViewController::oldPadLandscape() {
     const ns::DeviceProfile device = ns::DeviceProfile::current();
     return device.isPad() && device.systemVersionFloat() < 8.0f && Common::getDeviceDirection();
 }
-
-}  // namespace
 
 std::shared_ptr<E_SettingTopBar> LookChapterViewController::settingToolBar() const {
     return std::dynamic_pointer_cast<E_SettingTopBar>(m_settingToolBar);

@@ -458,10 +458,7 @@ void LookChapterViewController::chapterSwap(const std::u16string& text,
                                             std::int32_t animation) {
     m_contentText = styledChapter(text);
     m_hasContentText = true;
-    m_bookEachTextCount = pagingText(m_contentText);
-    if (m_bookEachTextCount.empty()) {
-        m_bookEachTextCount = {0};
-    }
+    cutContentIntoPages();
     ns::NotificationCenter::defaultCenter().post(ChapterListViewController::kPageDidFinishNotification);
     const auto count = static_cast<std::int64_t>(m_bookEachTextCount.size());
     std::int64_t page = 0;

@@ -189,10 +189,7 @@ void LookChapterViewController::reopenHeldChapter(std::int64_t markWord) {
         static_cast<std::int32_t>(ns::UserDefaults::standard().integerForKey("Corvanthe_Read_Animation"));
     makePageViewController();
     // Cut again: the reading settings may have changed while the view was away.
-    m_bookEachTextCount = pagingText(m_contentText);
-    if (m_bookEachTextCount.empty()) {
-        m_bookEachTextCount = {0};
-    }
+    cutContentIntoPages();
     m_totalPages = static_cast<std::int64_t>(m_bookEachTextCount.size());
     const std::int64_t page = std::clamp<std::int64_t>(inThepage(markWord) - 1, 0, m_totalPages - 1);
     auto controller = viewControllerAtIndex(static_cast<std::uint64_t>(page));

@@ -53,7 +53,7 @@ gfx::Size LookChapterViewController::textArea() {
     const double gap = device.isPad() ? 20 : 15;
     double w = screen.width();
     double h = screen.height() - band - 20 - 35;
-    if (device.isPad() && device.systemVersionFloat() < 8.0f && Common::getDeviceDirection()) {
+    if (oldPadLandscape()) {
         w = screen.height();
         h = screen.width() - band - 20 - 35;
     }
@@ -99,6 +99,18 @@ std::string LookChapterViewController::chapterTitle() const {
         }
         return {};
     }
+    return onlineChapterTitle();
+}
+
+void LookChapterViewController::cutContentIntoPages() {
+    m_bookEachTextCount = pagingText(m_contentText);
+    // A chapter that cuts into no page shows one empty page.
+    if (m_bookEachTextCount.empty()) {
+        m_bookEachTextCount = {0};
+    }
+}
+
+std::string LookChapterViewController::onlineChapterTitle() const {
     if (contentType == 1) {
         return chapter["text"].stringValue();
     }
@@ -240,10 +252,7 @@ void LookChapterViewController::delaypreferredContentSizeChanged() {
     }
     m_readBookFontSize = defaults.floatForKey("Corvanthe_Font_Size");
     m_lineSpacing = defaults.floatForKey("Corvanthe_Font_Spacing");
-    m_bookEachTextCount = pagingText(m_contentText);
-    if (m_bookEachTextCount.empty()) {
-        m_bookEachTextCount = {0};
-    }
+    cutContentIntoPages();
     m_totalPages = static_cast<std::int64_t>(m_bookEachTextCount.size());
     if (chapterSlider) {
         chapterSlider->setMaximumValue(static_cast<float>(m_totalPages));

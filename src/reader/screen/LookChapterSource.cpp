@@ -11,8 +11,6 @@
 #include "platform/kit/WebViewController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
-#include "reader/E_SettingBottomBar.h"
-#include "reader/E_SettingTopBar.h"
 #include "reader/PageReadingViewController.h"
 #include "reader/screen/LookChapterViewController.h"
 #include "sources/requests/ServiceHosts.h"
@@ -94,14 +92,8 @@ void LookChapterViewController::changeBookSource() {
 
 void LookChapterViewController::changeSourceData(const ns::Value& chapter) {
     reloadDroppedView();
-    if (auto bar = std::dynamic_pointer_cast<E_SettingTopBar>(m_settingToolBar)) {
-        bar->hideToolBar();
-    }
-    if (auto bar = std::dynamic_pointer_cast<E_SettingBottomBar>(m_settingBottomBar)) {
-        bar->hideToolBar();
-    }
-    m_settingToolBar.reset();
-    m_settingBottomBar.reset();
+    slideOut(m_settingToolBar);
+    slideOut(m_settingBottomBar);
 
     const std::string key = bookKeyOf(bookName, bookAuthor);
     if (contentType == 0) {

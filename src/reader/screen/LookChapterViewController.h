@@ -96,6 +96,9 @@ public:
     static constexpr const char* kSceneIdentifier = "lookChapterViewController";
     // The running application's session; nullptr when none runs.
     static AppSession* session();
+    // An iPad on a system before 8 reports its bounds upright in landscape; the menus and pages
+    // then take the screen's height as their width.
+    static bool oldPadLandscape();
     // The missing-chapter texts and the text of a chapter whose cleaning left nothing.
     static constexpr const char* kLongMissingText =
         "此章缺失\n原因可能是:\n1、来源站删除了这一章\n2、来源站不可访问\n3.已下载的章节被删除\n\n您可以尝试"
@@ -223,6 +226,8 @@ public:
     static gfx::Size textArea();
     // Cuts the text into pages for the current font and text area; the page lengths.
     std::vector<std::int64_t> pagingText(const std::u16string& text);
+    // The chapter held cut into pages; one empty page when it cuts into none.
+    void cutContentIntoPages();
     // A page controller filled with page i (sets currentPage and pageStartNumber); nullptr when
     // there are no pages or i is past the last.
     std::shared_ptr<PageReadingViewController> viewControllerAtIndex(std::uint64_t i);
@@ -516,6 +521,8 @@ private:
     std::u16string styledChapter(const std::u16string& text);
     gfx::Font readingFont(double size) const;
     std::string chapterTitle() const;
+    // The title of the online book's chapter on screen, from its record.
+    std::string onlineChapterTitle() const;
     void copyIntoPageOnScreen(const PageReadingViewController& page);
     void applyColours(PageReadingViewController& page, bool onScreen);
     void clampPage();
@@ -660,6 +667,7 @@ public:
 private:
     // Answers the curtain and the panel for the screen (both hold their delegate weakly).
     struct AutoReadRelay;
+    const std::shared_ptr<AutoReadRelay>& autoReadRelay();
 
     std::shared_ptr<AutoReadBookView> makeAutoReadCurtain(const gfx::Rect& origin);
     void dropAutoReadPanel();
@@ -700,6 +708,9 @@ private:
     bool fillPositionRecord(bool asFolderBook);
     // The position of the chapter and page shown saved, as leaving and the background save it.
     void savePosition();
+    // Fills and saves the position record, as a folder book's (with its new-chapter count) or an
+    // online book's.
+    void savePositionAs(bool asFolderBook);
     // Saves the filled record and the statistics row; the saved row's id (0 when it failed).
     std::int64_t savePositionRecord();
     bool chapterShown() const;
