@@ -6,22 +6,12 @@
 #include "detail/BookDetailViewController.h"
 #include "detail/MuLuTableViewController.h"
 #include "detail/ReaderOpening.h"
+#include "platform/foundation/Strings.h"
 #include "platform/kit/HUD.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "sources/NetWork.h"
-
-namespace {
-
-std::string removingAll(std::string text, const std::string& part) {
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
-        text.erase(at, part.size());
-    }
-    return text;
-}
-
-}  // namespace
 
 BookDetailViewController::~BookDetailViewController() {
     ns::NotificationCenter::defaultCenter().removeObserver(this);
@@ -41,7 +31,7 @@ std::string BookDetailViewController::answerAuthor() const {
 
 std::string BookDetailViewController::shelfAuthor() const {
     // The service sometimes sends the author line's caption with the name.
-    return removingAll(removingAll(answerAuthor(), "作者： 未知"), "作者： ");
+    return ns::replaceAll(ns::replaceAll(answerAuthor(), "作者： 未知", ""), "作者： ", "");
 }
 
 void BookDetailViewController::connectActions() {
@@ -172,7 +162,7 @@ CacheBook BookDetailViewController::cacheBook() const {
     book.author = shelfAuthor();
     book.source = sourceCode(BookSource::WebSearch);
     book.openerName = bookName;
-    book.status = removingAll(booksStatus->text(), "状态： ");
+    book.status = ns::replaceAll(booksStatus->text(), "状态： ", "");
     book.summary = booksSummary->text();
     book.catalogueUrl = detailListUrl;
     // The engine reads the chapters from the answer, also when the task waits in the queue.
