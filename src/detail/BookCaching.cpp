@@ -10,6 +10,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/kit/HUD.h"
 #include "platform/net/SynchronousRequest.h"
+#include "platform/ui/ViewController.h"
 #include "sources/NetWork.h"
 #include "sources/download/BookFolder.h"
 
@@ -90,6 +91,35 @@ std::optional<std::string> BookCaching::finishedBook(const ns::Notification& not
         return std::nullopt;
     }
     return object->elementAt(0).stringValue();
+}
+
+void BookCaching::observeFinishNotices(const std::shared_ptr<ui::ViewController>& screen,
+                                       std::function<void(const std::optional<std::string>&)> onFinished) {
+    auto& center = ns::NotificationCenter::defaultCenter();
+    for (const auto& [name, note] : {std::pair{NetWork::kBookDownloadFinishedNotification, "下载完成"},
+                                     std::pair{NetWork::kBookUpdateFinishedNotification, "更新完成"}}) {
+        center.addObserverForName(
+            name, ns::NotificationCenter::Queue::Main,
+            [onFinished, note = note](const ns::Notification& notification) {
+                AppState* state = AppState::current();
+                if (state && state->session().currentviewType() == ViewType::Detail) {
+                    kit::HUD::showMessage(kit::HUDKind::Text, note, 1, kit::HUDMask::Clear,
+                                          kit::HUDPosition::Bottom);
+                }
+                onFinished(finishedBook(notification));
+            },
+            screen);
+    }
+}
+
+std::shared_ptr<BookModel> BookCaching::queuedTask(const std::string& name,
+                                                   const std::string& author,
+                                                   std::int64_t source) {
+    AppState* state = AppState::current();
+    if (!state || !state->downloads().containsKey(NetWork::downloadKey(name, author, source))) {
+        return nullptr;
+    }
+    return DataController::queryDownLoadTask(name, author);
 }
 
 kit::ToastOptions BookCaching::options(const std::string& message) {

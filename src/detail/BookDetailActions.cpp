@@ -36,18 +36,12 @@ std::string BookDetailViewController::shelfAuthor() const {
 
 void BookDetailViewController::connectActions() {
     std::weak_ptr<BookDetailViewController> weak = self();
+    BookCaching::observeFinishNotices(self(), [weak](const std::optional<std::string>& title) {
+        if (auto screen = weak.lock()) {
+            screen->afterFinishNotice(title);
+        }
+    });
     auto& center = ns::NotificationCenter::defaultCenter();
-    for (const auto& [name, note] : {std::pair{NetWork::kBookDownloadFinishedNotification, "下载完成"},
-                                     std::pair{NetWork::kBookUpdateFinishedNotification, "更新完成"}}) {
-        center.addObserverForName(
-            name, ns::NotificationCenter::Queue::Main,
-            [weak, note = note](const ns::Notification& notification) {
-                if (auto screen = weak.lock()) {
-                    screen->afterFinishNotice(note, BookCaching::finishedBook(notification));
-                }
-            },
-            self());
-    }
     center.addObserver(self(), kDownloadRequestNotification, [weak](const ns::Notification& notification) {
         if (auto screen = weak.lock()) {
             screen->downloadOrUpdate(notification);
@@ -91,21 +85,15 @@ void BookDetailViewController::checkShelfState() {
     haveDL = PK >= 1;
     btnHuanCunload->setEnabled(true);
     setCacheButton(haveDL ? "更新章节" : "缓存全本", false);
-    AppState* state = AppState::current();
-    const std::string key = NetWork::downloadKey(title, author, sourceCode(BookSource::WebSearch));
-    if (!haveDL || !state || state->downloads().empty() || !state->downloads().containsKey(key)) {
+    if (!haveDL) {
         return;
     }
-    if (auto task = DataController::queryDownLoadTask(title, author)) {
+    if (auto task = BookCaching::queuedTask(title, author, sourceCode(BookSource::WebSearch))) {
         setCacheButton(task->downLoadType != 0 ? "更新中" : "缓存中", true);
     }
 }
 
-void BookDetailViewController::afterFinishNotice(const char* note, const std::optional<std::string>& title) {
-    AppState* state = AppState::current();
-    if (state && state->session().currentviewType() == ViewType::Detail) {
-        kit::HUD::showMessage(kit::HUDKind::Text, note, 1, kit::HUDMask::Clear, kit::HUDPosition::Bottom);
-    }
+void BookDetailViewController::afterFinishNotice(const std::optional<std::string>& title) {
     // Only this screen's own book moves its button; the shelf state is read again, as the row may
     // have come or gone while the task ran.
     if (m_shown && title && *title == answerTitle()) {
