@@ -169,6 +169,8 @@ CacheResult BookCaching::cache(const CacheBook& book, const Hooks& hooks) {
     auto task = taskOf(book);
     task->bookPK = pk;
     task->bookDownloadLocalPath = *stored;
+    // A re-download of a shelf book whose catalogue has shrunk below the chapters stored.
+    bool again = false;
     if (fetched == 0) {
         // Nothing fetched yet: the whole book again, into its folder.
         if (readerInFront()) {
@@ -184,31 +186,27 @@ CacheResult BookCaching::cache(const CacheBook& book, const Hooks& hooks) {
         }
         const std::size_t listed = book.chapterCount();
         const auto stored = static_cast<std::size_t>(storedCount);
-        if (listed < stored && book.wholeAgainWhenShrunk) {
-            task->downLoadType = 0;
-            if (!NetWork::enqueueTask(task, DownloadQueue::KeyRule::RefuseQueued)) {
-                result.outcome = CacheOutcome::AlreadyQueued;
-                return result;
-            }
-            // Told only when the request came from the reading screen; the screen itself says
-            // nothing for a queued re-download.
-            if (readerInFront()) {
-                kit::Toast::show(options(kStarted));
-            }
-            result.outcome = CacheOutcome::Queued;
-            dismissWarning();
-            return result;
-        }
-        if (listed <= stored) {
+        again = listed < stored && book.wholeAgainWhenShrunk;
+        if (!again && listed <= stored) {
             kit::HUD::showMessage(kit::HUDKind::Text, kNoUpdate, 1, kit::HUDMask::Clear);
             result.outcome = CacheOutcome::NoUpdate;
             return result;
         }
-        task->downLoadType = 1;
+        task->downLoadType = again ? 0 : 1;
     }
-    result.outcome = NetWork::enqueueTask(task, DownloadQueue::KeyRule::RefuseQueued)
-                         ? CacheOutcome::Queued
-                         : CacheOutcome::AlreadyQueued;
+    const bool queued = NetWork::enqueueTask(task, DownloadQueue::KeyRule::RefuseQueued);
+    result.outcome = queued ? CacheOutcome::Queued : CacheOutcome::AlreadyQueued;
+    if (again) {
+        if (!queued) {
+            // A refused re-download leaves the warning shown as it is.
+            return result;
+        }
+        // Told only when the request came from the reading screen; the screen itself says
+        // nothing for a queued re-download.
+        if (readerInFront()) {
+            kit::Toast::show(options(kStarted));
+        }
+    }
     dismissWarning();
     return result;
 }
