@@ -10,6 +10,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/kit/HUD.h"
 #include "platform/net/SynchronousRequest.h"
+#include "platform/ui/ViewController.h"
 #include "sources/NetWork.h"
 #include "sources/download/BookFolder.h"
 
@@ -92,6 +93,35 @@ std::optional<std::string> BookCaching::finishedBook(const ns::Notification& not
     return object->elementAt(0).stringValue();
 }
 
+void BookCaching::observeFinishNotices(const std::shared_ptr<ui::ViewController>& screen,
+                                       std::function<void(const std::optional<std::string>&)> onFinished) {
+    auto& center = ns::NotificationCenter::defaultCenter();
+    for (const auto& [name, note] : {std::pair{NetWork::kBookDownloadFinishedNotification, "下载完成"},
+                                     std::pair{NetWork::kBookUpdateFinishedNotification, "更新完成"}}) {
+        center.addObserverForName(
+            name, ns::NotificationCenter::Queue::Main,
+            [onFinished, note = note](const ns::Notification& notification) {
+                AppState* state = AppState::current();
+                if (state && state->session().currentviewType() == ViewType::Detail) {
+                    kit::HUD::showMessage(kit::HUDKind::Text, note, 1, kit::HUDMask::Clear,
+                                          kit::HUDPosition::Bottom);
+                }
+                onFinished(finishedBook(notification));
+            },
+            screen);
+    }
+}
+
+std::shared_ptr<BookModel> BookCaching::queuedTask(const std::string& name,
+                                                   const std::string& author,
+                                                   std::int64_t source) {
+    AppState* state = AppState::current();
+    if (!state || !state->downloads().containsKey(NetWork::downloadKey(name, author, source))) {
+        return nullptr;
+    }
+    return DataController::queryDownLoadTask(name, author);
+}
+
 kit::ToastOptions BookCaching::options(const std::string& message) {
     kit::ToastOptions options;
     options.text = message;
@@ -139,6 +169,8 @@ CacheResult BookCaching::cache(const CacheBook& book, const Hooks& hooks) {
     auto task = taskOf(book);
     task->bookPK = pk;
     task->bookDownloadLocalPath = *stored;
+    // A re-download of a shelf book whose catalogue has shrunk below the chapters stored.
+    bool again = false;
     if (fetched == 0) {
         // Nothing fetched yet: the whole book again, into its folder.
         if (readerInFront()) {
@@ -154,31 +186,27 @@ CacheResult BookCaching::cache(const CacheBook& book, const Hooks& hooks) {
         }
         const std::size_t listed = book.chapterCount();
         const auto stored = static_cast<std::size_t>(storedCount);
-        if (listed < stored && book.wholeAgainWhenShrunk) {
-            task->downLoadType = 0;
-            if (!NetWork::enqueueTask(task, DownloadQueue::KeyRule::RefuseQueued)) {
-                result.outcome = CacheOutcome::AlreadyQueued;
-                return result;
-            }
-            // Told only when the request came from the reading screen; the screen itself says
-            // nothing for a queued re-download.
-            if (readerInFront()) {
-                kit::Toast::show(options(kStarted));
-            }
-            result.outcome = CacheOutcome::Queued;
-            dismissWarning();
-            return result;
-        }
-        if (listed <= stored) {
+        again = listed < stored && book.wholeAgainWhenShrunk;
+        if (!again && listed <= stored) {
             kit::HUD::showMessage(kit::HUDKind::Text, kNoUpdate, 1, kit::HUDMask::Clear);
             result.outcome = CacheOutcome::NoUpdate;
             return result;
         }
-        task->downLoadType = 1;
+        task->downLoadType = again ? 0 : 1;
     }
-    result.outcome = NetWork::enqueueTask(task, DownloadQueue::KeyRule::RefuseQueued)
-                         ? CacheOutcome::Queued
-                         : CacheOutcome::AlreadyQueued;
+    const bool queued = NetWork::enqueueTask(task, DownloadQueue::KeyRule::RefuseQueued);
+    result.outcome = queued ? CacheOutcome::Queued : CacheOutcome::AlreadyQueued;
+    if (again) {
+        if (!queued) {
+            // A refused re-download leaves the warning shown as it is.
+            return result;
+        }
+        // Told only when the request came from the reading screen; the screen itself says
+        // nothing for a queued re-download.
+        if (readerInFront()) {
+            kit::Toast::show(options(kStarted));
+        }
+    }
     dismissWarning();
     return result;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,11 @@
 #include "platform/gfx/Image.h"
 #include "platform/kit/Toast.h"
 #include "sources/requests/SourceTable.h"
+
+struct BookModel;
+namespace ui {
+class ViewController;
+}
 
 // Putting an online book on the shelf, or queueing its new chapters, as the detail screens' cache
 // button does. The screens differ only in the values they fill in here.
@@ -100,6 +106,16 @@ public:
     // The book a finish notice of the engine names: [name, author] for a download, the plain name
     // for an update; nothing for an object of another form.
     static std::optional<std::string> finishedBook(const ns::Notification& notification);
+    // Observes the engine's download and update finish notices for `screen` (held weakly, so the
+    // observers end with it), on the main queue: each shows "下载完成" or "更新完成" while a detail
+    // screen is in front, then hands `onFinished` the book the notice names (finishedBook).
+    static void observeFinishNotices(const std::shared_ptr<ui::ViewController>& screen,
+                                     std::function<void(const std::optional<std::string>& book)> onFinished);
+    // The task of the book in the download queue; nullptr unless its download key is queued too (a
+    // task whose key has left the queue is on its way out).
+    static std::shared_ptr<BookModel> queuedTask(const std::string& name,
+                                                 const std::string& author,
+                                                 std::int64_t source);
 
     // The cover of a new cache: `cover`, else the image at `coverUrl` (fetched within kCoverTimeout),
     // else the placeholder "book_Cover".

@@ -6,22 +6,12 @@
 #include "detail/BookDetailViewController.h"
 #include "detail/MuLuTableViewController.h"
 #include "detail/ReaderOpening.h"
+#include "platform/foundation/Strings.h"
 #include "platform/kit/HUD.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "sources/NetWork.h"
-
-namespace {
-
-std::string removingAll(std::string text, const std::string& part) {
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
-        text.erase(at, part.size());
-    }
-    return text;
-}
-
-}  // namespace
 
 BookDetailViewController::~BookDetailViewController() {
     ns::NotificationCenter::defaultCenter().removeObserver(this);
@@ -41,23 +31,17 @@ std::string BookDetailViewController::answerAuthor() const {
 
 std::string BookDetailViewController::shelfAuthor() const {
     // The service sometimes sends the author line's caption with the name.
-    return removingAll(removingAll(answerAuthor(), "作者： 未知"), "作者： ");
+    return ns::replaceAll(ns::replaceAll(answerAuthor(), "作者： 未知", ""), "作者： ", "");
 }
 
 void BookDetailViewController::connectActions() {
     std::weak_ptr<BookDetailViewController> weak = self();
+    BookCaching::observeFinishNotices(self(), [weak](const std::optional<std::string>& title) {
+        if (auto screen = weak.lock()) {
+            screen->afterFinishNotice(title);
+        }
+    });
     auto& center = ns::NotificationCenter::defaultCenter();
-    for (const auto& [name, note] : {std::pair{NetWork::kBookDownloadFinishedNotification, "下载完成"},
-                                     std::pair{NetWork::kBookUpdateFinishedNotification, "更新完成"}}) {
-        center.addObserverForName(
-            name, ns::NotificationCenter::Queue::Main,
-            [weak, note = note](const ns::Notification& notification) {
-                if (auto screen = weak.lock()) {
-                    screen->afterFinishNotice(note, BookCaching::finishedBook(notification));
-                }
-            },
-            self());
-    }
     center.addObserver(self(), kDownloadRequestNotification, [weak](const ns::Notification& notification) {
         if (auto screen = weak.lock()) {
             screen->downloadOrUpdate(notification);
@@ -101,21 +85,15 @@ void BookDetailViewController::checkShelfState() {
     haveDL = PK >= 1;
     btnHuanCunload->setEnabled(true);
     setCacheButton(haveDL ? "更新章节" : "缓存全本", false);
-    AppState* state = AppState::current();
-    const std::string key = NetWork::downloadKey(title, author, sourceCode(BookSource::WebSearch));
-    if (!haveDL || !state || state->downloads().empty() || !state->downloads().containsKey(key)) {
+    if (!haveDL) {
         return;
     }
-    if (auto task = DataController::queryDownLoadTask(title, author)) {
+    if (auto task = BookCaching::queuedTask(title, author, sourceCode(BookSource::WebSearch))) {
         setCacheButton(task->downLoadType != 0 ? "更新中" : "缓存中", true);
     }
 }
 
-void BookDetailViewController::afterFinishNotice(const char* note, const std::optional<std::string>& title) {
-    AppState* state = AppState::current();
-    if (state && state->session().currentviewType() == ViewType::Detail) {
-        kit::HUD::showMessage(kit::HUDKind::Text, note, 1, kit::HUDMask::Clear, kit::HUDPosition::Bottom);
-    }
+void BookDetailViewController::afterFinishNotice(const std::optional<std::string>& title) {
     // Only this screen's own book moves its button; the shelf state is read again, as the row may
     // have come or gone while the task ran.
     if (m_shown && title && *title == answerTitle()) {
@@ -172,7 +150,7 @@ CacheBook BookDetailViewController::cacheBook() const {
     book.author = shelfAuthor();
     book.source = sourceCode(BookSource::WebSearch);
     book.openerName = bookName;
-    book.status = removingAll(booksStatus->text(), "状态： ");
+    book.status = ns::replaceAll(booksStatus->text(), "状态： ", "");
     book.summary = booksSummary->text();
     book.catalogueUrl = detailListUrl;
     // The engine reads the chapters from the answer, also when the task waits in the queue.

@@ -103,8 +103,8 @@ private:
     void connectActions();
     // The shelf row, and the busy look of the cache button while a task of the book is queued.
     void checkShelfState();
-    // A finish notice of the engine: `title` is the finished book's.
-    void afterFinishNotice(const char* note, const std::optional<std::string>& title);
+    // After a finish notice of the engine: `title` is the finished book's.
+    void afterFinishNotice(const std::optional<std::string>& title);
     void setCacheButton(const std::string& title, bool grey);
     void openReader(std::size_t chapter);
     void answered(const std::optional<std::string>& body, bool requestFailed);

@@ -121,19 +121,13 @@ void DetailCollectionViewController::viewDidLoad() {
     }
 
     // The finish notices hold the screen weakly: they end with it.
-    auto& center = ns::NotificationCenter::defaultCenter();
     std::weak_ptr<DetailCollectionViewController> weak = self();
-    for (const auto& [name, note] : {std::pair{NetWork::kBookDownloadFinishedNotification, "下载完成"},
-                                     std::pair{NetWork::kBookUpdateFinishedNotification, "更新完成"}}) {
-        center.addObserverForName(
-            name, ns::NotificationCenter::Queue::Main,
-            [weak, note = std::string(note)](const ns::Notification& notification) {
-                if (auto screen = weak.lock()) {
-                    screen->afterFinishNotice(note, BookCaching::finishedBook(notification));
-                }
-            },
-            self());
-    }
+    BookCaching::observeFinishNotices(self(), [weak](const std::optional<std::string>& finishedName) {
+        if (auto screen = weak.lock()) {
+            screen->afterFinishNotice(finishedName);
+        }
+    });
+    auto& center = ns::NotificationCenter::defaultCenter();
     center.addObserver(self(), m_member.downloadRequestNotification,
                        [weak](const ns::Notification& notification) {
                            if (auto screen = weak.lock()) {
@@ -285,21 +279,10 @@ void DetailCollectionViewController::checkShelfState() {
     haveDL = PK > 0;
     // The task is dropped once its key has left the queue, so the busy title never outlives the
     // download.
-    AppState* state = AppState::current();
-    std::string key = NetWork::downloadKey(text->name, text->author, code);
-    if (state && !state->downloads().empty() && state->downloads().containsKey(key)) {
-        downLoadBook = DataController::queryDownLoadTask(text->name, text->author);
-    } else {
-        downLoadBook = nullptr;
-    }
+    downLoadBook = BookCaching::queuedTask(text->name, text->author, code);
 }
 
-void DetailCollectionViewController::afterFinishNotice(const std::string& note,
-                                                       const std::optional<std::string>& finishedName) {
-    AppState* state = AppState::current();
-    if (state && state->session().currentviewType() == ViewType::Detail) {
-        kit::HUD::showMessage(kit::HUDKind::Text, note, 1, kit::HUDMask::Clear, kit::HUDPosition::Bottom);
-    }
+void DetailCollectionViewController::afterFinishNotice(const std::optional<std::string>& finishedName) {
     auto text = detailRecordText(m_bookModel);
     if (text && finishedName && *finishedName == text->name) {
         checkShelfState();

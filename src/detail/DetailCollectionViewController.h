@@ -157,7 +157,7 @@ private:
     void catalogueFailed();
     void readRecommendationAnswer(const ns::Value& answer);
     void recommendationsFailed();
-    void afterFinishNotice(const std::string& note, const std::optional<std::string>& finishedName);
+    void afterFinishNotice(const std::optional<std::string>& finishedName);
     void configureHeadCell(DetailFirstCollectionViewCell& cell);
     void reload();
     // The reading screen's opening at a chapter of the list.

@@ -226,6 +226,11 @@ Rect pathExtents(cairo_t* cr, bool stroke) {
 // weighs several source pixels for every pixel it draws smaller (a shelf's covers cost hundreds of
 // instructions a pixel, at every frame). An entry is found again by the image's pixels, not only
 // by its surface, so a surface drawn into again is never shown as it was.
+//
+// The source surface is only a key: holding a reference would keep every decoded cover alive
+// outside the cache's budget and keep its owner from reusing it. Its entries go when it is
+// destroyed (a mark on the surface calls forget()), so a new surface at the same address never
+// finds them.
 class ResampledImages {
 public:
     // A reference to the image's pixels resampled to w × h, or nullptr when it would be too large.
@@ -250,22 +255,40 @@ public:
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         cairo_destroy(cr);
-        m_entries.push_front({cairo_surface_reference(source), hash, w, h, resampled});
+        // Setting the mark again would call its destroy function, so it is set once a surface.
+        if (!cairo_surface_get_user_data(source, &kSourceMark)) {
+            cairo_surface_set_user_data(source, &kSourceMark, source, forgetSource);
+        }
+        m_entries.push_front({source, hash, w, h, resampled});
         m_pixels += static_cast<long long>(w) * h;
         while (m_pixels > kMaxPixels && m_entries.size() > 1) {
             Entry& last = m_entries.back();
             m_pixels -= static_cast<long long>(last.w) * last.h;
-            cairo_surface_destroy(last.source);
             cairo_surface_destroy(last.resampled);
             m_entries.pop_back();
         }
         return cairo_surface_reference(resampled);
     }
 
+    // Drops the entries of a source surface that is being destroyed.
+    void forget(const cairo_surface_t* source) {
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (it->source == source) {
+                m_pixels -= static_cast<long long>(it->w) * it->h;
+                cairo_surface_destroy(it->resampled);
+                it = m_entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
 private:
     static constexpr long long kMaxPixels = 4 << 20;  // 16 MB in all
     struct Entry {
-        cairo_surface_t* source;
+        // Never dereferenced: compared with the surface drawn.
+        const cairo_surface_t* source;
         std::uint64_t hash;
         int w, h;
         cairo_surface_t* resampled;
@@ -293,6 +316,9 @@ private:
         return hash;
     }
 
+    static inline const cairo_user_data_key_t kSourceMark{};
+    static void forgetSource(void* source);
+
     std::mutex m_mutex;
     std::list<Entry> m_entries;
     long long m_pixels = 0;
@@ -301,6 +327,10 @@ private:
 ResampledImages& resampledImages() {
     static auto& images = *new ResampledImages;
     return images;
+}
+
+void ResampledImages::forgetSource(void* source) {
+    resampledImages().forget(static_cast<const cairo_surface_t*>(source));
 }
 
 // The image resampled to the device pixels `r` covers, when `r` lies on whole device pixels under

@@ -9,13 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/gfx/Resources.h"
 
 namespace gfx {
@@ -177,19 +176,6 @@ cairo_surface_t* decodeSvg(std::string_view bytes, double scale) {
     return surface;
 }
 
-std::optional<std::string> readAll(const std::string& path) {
-    // A folder opens as a stream but fails (throwing) on its first read.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 double scaleFromFileName(const std::string& path) {
     std::string stem = std::filesystem::path(path).stem().string();
     if (stem.ends_with("@3x")) {
@@ -291,7 +277,7 @@ ImagePtr Image::fromData(std::string_view bytes, double scale) {
 }
 
 ImagePtr Image::fromFile(const std::string& path, double scale) {
-    auto bytes = readAll(path);
+    auto bytes = ns::readFile(path);
     if (!bytes) {
         return nullptr;
     }

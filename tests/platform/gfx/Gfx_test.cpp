@@ -314,6 +314,22 @@ TEST(Context, ImagesDrawnAtAnotherSizeMatchTheDirectDrawingAndFollowTheirPixels)
     }
 }
 
+// The kept resampled pixels must not keep the image alive or shared: its owner may reuse a surface
+// only it holds. Images made one after another (a surface's address may come back) each show their
+// own pixels.
+TEST(Context, KeptResampledImagesLeaveTheImageToItsOwner) {
+    for (const Color& color : {Color(0.8, 0.1, 0.1), Color(0.1, 0.1, 0.8), Color(0.1, 0.7, 0.1)}) {
+        auto art = Context::bitmap({30, 40}, 2);
+        art->setFillColor(color);
+        art->fillRect({0, 0, 30, 40});
+        const ImagePtr image = art->makeImage();
+        auto ctx = Context::bitmap({10, 10}, 2);
+        ctx->drawImage(image, {0, 0, 6, 8});
+        EXPECT_EQ(cairo_surface_get_reference_count(image->surface()), 1u);
+        EXPECT_EQ(ctx->makeImage()->rawPixel(5, 5), image->rawPixel(30, 40));
+    }
+}
+
 TEST(Context, BlurSpreadsTintsAndKeepsSize) {
     auto ctx = Context::bitmap({20, 20}, 2);
     ctx->setFillColor(Color::black());
