@@ -30,7 +30,8 @@ public:
     static constexpr const char* kLoadingText = "玩命加载中...";
     static constexpr const char* kLoadFailed = "详情加载失败,稍后再试";
     // The reading screen's request to keep the book it shows, [name, author].
-    static constexpr const char* kDownloadRequestNotification = "BookDetailDownLoad";
+    static inline const std::string kDownloadRequestNotification{
+        sourceInfo(BookSource::WebSearch).detailDownloadRequest};
 
     ~BookDetailViewController() override;
 

@@ -128,7 +128,7 @@ void DetailCollectionViewController::viewDidLoad() {
         }
     });
     auto& center = ns::NotificationCenter::defaultCenter();
-    center.addObserver(self(), m_member.downloadRequestNotification,
+    center.addObserver(self(), std::string(sourceInfo(m_member.source).detailDownloadRequest),
                        [weak](const ns::Notification& notification) {
                            if (auto screen = weak.lock()) {
                                screen->souGoudownloadOrUpdate(notification);

@@ -118,7 +118,6 @@ DetailOpening leiDianOpening(const Recommendation& entry) {
 const std::array<DetailMember, 4> kMembers = {{
     {SouGou,
      0,
-     "SouGouBookDetailDownLoad",
      {55, 95},
      std::nullopt,
      [](NetWorkCompletion done, const DetailRequestInput& in) {
@@ -152,7 +151,6 @@ const std::array<DetailMember, 4> kMembers = {{
      &souGouOpening},
     {YiSou,
      1,
-     "YiSouBookDetailDownLoad",
      {55, 90},
      std::nullopt,
      [](NetWorkCompletion done, const DetailRequestInput& in) {
@@ -181,7 +179,6 @@ const std::array<DetailMember, 4> kMembers = {{
      &yiSouOpening},
     {ZhuiShu,
      2,
-     "ZhuiShuBookDetailDownLoad",
      {55, 90},
      12,
      [](NetWorkCompletion done, const DetailRequestInput& in) {
@@ -223,7 +220,6 @@ const std::array<DetailMember, 4> kMembers = {{
      &zhuiShuOpening},
     {LeiDian,
      3,
-     "leiDianBookDetailDownLoad",
      {55, 90},
      12,
      [](NetWorkCompletion done, const DetailRequestInput& in) {

@@ -39,8 +39,6 @@ struct DetailMember {
     BookSource source;
     // The head cell's index of the record kind.
     std::int32_t detailType;
-    // The reading screen's request to keep the book, which the member observes.
-    const char* downloadRequestNotification;
     gfx::Size recommendationSize;
     // The grid shows at most this many recommendations.
     std::optional<std::size_t> recommendationLimit;

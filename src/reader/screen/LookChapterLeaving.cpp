@@ -286,20 +286,9 @@ void LookChapterViewController::alertViewClickedButtonAtIndex(ui::AlertView& ale
 }
 
 const char* LookChapterViewController::detailDownloadNotificationName(std::int32_t contentType) {
-    switch (contentType) {
-        case 1:
-            return "BookDetailDownLoad";
-        case 2:
-            return "SouGouBookDetailDownLoad";
-        case 4:
-            return "YiSouBookDetailDownLoad";
-        case 6:
-            return "ZhuiShuBookDetailDownLoad";
-        case 7:
-            return "leiDianBookDetailDownLoad";
-        default:
-            return nullptr;
-    }
+    const SourceInfo* row = onlineSourceOf(contentType);
+    // The table's names are literals: the view ends at their terminating zero.
+    return row && !row->detailDownloadRequest.empty() ? row->detailDownloadRequest.data() : nullptr;
 }
 
 void LookChapterViewController::downLoadOrUpdateClick() {

@@ -70,6 +70,10 @@ bool otherJsonShape(const std::string& body, const SourceInfo& source) {
 }  // namespace
 
 const SourceInfo* LookChapterViewController::onlineSource() const {
+    return onlineSourceOf(contentType);
+}
+
+const SourceInfo* LookChapterViewController::onlineSourceOf(std::int32_t contentType) {
     for (std::int64_t code = 1; code <= 6; ++code) {
         const SourceInfo* row = sourceInfo(code);
         if (row && row->contentType == contentType && contentType != 0) {

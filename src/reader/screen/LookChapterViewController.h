@@ -489,6 +489,8 @@ private:
 
     // Online chapters.
     const SourceInfo* onlineSource() const;
+    // The online source a reading screen number stands for; nullptr for a folder book or none.
+    static const SourceInfo* onlineSourceOf(std::int32_t contentType);
     void recordBrowse();
     void lookUpOnlinePosition();
     void sendChapterRequest(RequestKind kind,

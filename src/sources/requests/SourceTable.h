@@ -65,6 +65,9 @@ struct SourceInfo {
     std::int32_t contentType;
     // The storyboard scene of its book detail screen; "" where no screen opens one.
     std::string_view detailScene;
+    // The notice the reading screen posts, [name, author], for the source's detail screen to keep
+    // the book it shows; "" where there is none.
+    std::string_view detailDownloadRequest;
 
     CatalogueHeaders catalogueHeaders;
     // Where the chapters lie in a catalogue answer: one or two keys, the second "" when unused.
