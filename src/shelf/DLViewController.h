@@ -176,6 +176,8 @@ public:
     void editModelDelteBook();
     void deleteOK();
     bool isSelectedCell(const std::string& bookName) const;
+    // By the shelf row: the list's records are replaced on each reload, and two books may share a name.
+    bool isSelectedBook(std::int64_t bookPK) const;
     // A tap on a book in edit mode.
     void selectForDeletion(const ui::IndexPath& indexPath);
     void popActionSheet();
