@@ -244,7 +244,6 @@ private:
     std::optional<double> m_lastClickTime;
     std::shared_ptr<ui::ImageView> m_flipImageView;
     std::shared_ptr<ui::ImageView> m_coverImageHolder;
-    std::shared_ptr<ShelfCheck> m_check;
 
     // ----- Upkeep -----
     // The delete button's title and colours for the number of books selected.

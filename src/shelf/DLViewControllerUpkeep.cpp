@@ -142,8 +142,8 @@ void DLViewController::updateVantrelForFetchWithCompletionHandler(ShelfCheck::Fe
     booksList = std::move(*shelf);
     // No message, no refusal and no hold on the screen: the answers are read on the book records
     // alone, and the fetch hears exactly once how it went.
-    m_check = ShelfCheck::make();
-    m_check->run(booksList, [handler](const ShelfCheck::Books& books, const ShelfCheck::Answers& answers) {
+    ShelfCheck::make()->run(booksList, [handler](const ShelfCheck::Books& books,
+                                                 const ShelfCheck::Answers& answers) {
         bool queued = false;
         for (std::size_t i = 0; i < books.size(); ++i) {
             const std::shared_ptr<BookModel>& book = books[i];
