@@ -261,7 +261,10 @@ private:
                            const std::string& cancel,
                            const std::string& other,
                            int tag);
-    void finishPullCheck(const ShelfCheck::Books& books, const ShelfCheck::Answers& answers);
+    // Which books a batch check reads: the pull check reads every book's answer and counts a book
+    // the queue refused as unchanged; the source-3 check reads only its source's books.
+    enum class CheckKind { Pull, SouGouOnly };
+    void finishCheck(const ShelfCheck::Books& books, const ShelfCheck::Answers& answers, CheckKind kind);
     using CatalogueAnswer = void (DLViewController::*)(const std::shared_ptr<BookModel>& book,
                                                        const std::string& data,
                                                        const std::optional<net::Error>& error);
