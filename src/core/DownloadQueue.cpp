@@ -61,15 +61,22 @@ DownloadQueue::Enqueued DownloadQueue::enqueue(const std::string& key, const Tas
     return first ? Enqueued::QueuedFirst : Enqueued::Queued;
 }
 
-bool DownloadQueue::enqueueAndStartWhenIdle(const std::string& key,
-                                            const Task& task,
-                                            KeyRule rule,
-                                            const std::function<void(const Task&)>& start) {
+DownloadQueue::Enqueued DownloadQueue::enqueueAndStart(const std::string& key,
+                                                       const Task& task,
+                                                       KeyRule rule,
+                                                       const std::function<void(const Task&)>& start) {
     const Enqueued result = enqueue(key, task, rule);
     if (result == Enqueued::QueuedFirst && start) {
         start(task);
     }
-    return result != Enqueued::Refused;
+    return result;
+}
+
+bool DownloadQueue::enqueueAndStartWhenIdle(const std::string& key,
+                                            const Task& task,
+                                            KeyRule rule,
+                                            const std::function<void(const Task&)>& start) {
+    return enqueueAndStart(key, task, rule, start) != Enqueued::Refused;
 }
 
 bool DownloadQueue::removeKey(const std::string& key) {

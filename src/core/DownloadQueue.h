@@ -42,7 +42,12 @@ public:
     // caller is the one to start the engine.
     Enqueued enqueue(const std::string& key, const Task& task, KeyRule rule);
     // Queues as enqueue() does and, when the queue held no task before, calls `start` with the task
-    // once the lock is released. Answers whether it queued the task.
+    // once the lock is released. Answers as enqueue() does: QueuedFirst is the task `start` got.
+    Enqueued enqueueAndStart(const std::string& key,
+                             const Task& task,
+                             KeyRule rule,
+                             const std::function<void(const Task&)>& start);
+    // enqueueAndStart(), answering only whether it queued the task.
     bool enqueueAndStartWhenIdle(const std::string& key,
                                  const Task& task,
                                  KeyRule rule,

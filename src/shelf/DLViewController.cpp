@@ -311,7 +311,7 @@ void DLViewController::fillCommon(ShelfBookCell& cell, const std::shared_ptr<Boo
     cell.bookImage->setImage(coverOf(*book));
     cell.editorView->setHidden(!isEditor);
     if (isEditor) {
-        const bool selected = isSelectedCell(cell.lblBookName->text());
+        const bool selected = isSelectedBook(book->bookPK);
         cell.deleteImage->setImage(gfx::Image::named(selected ? "checkbox_sl" : "checkbox_nl"));
     }
     cell.oneBook = book;

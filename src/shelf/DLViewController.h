@@ -176,6 +176,8 @@ public:
     void editModelDelteBook();
     void deleteOK();
     bool isSelectedCell(const std::string& bookName) const;
+    // By the shelf row: the list's records are replaced on each reload, and two books may share a name.
+    bool isSelectedBook(std::int64_t bookPK) const;
     // A tap on a book in edit mode.
     void selectForDeletion(const ui::IndexPath& indexPath);
     void popActionSheet();
@@ -242,7 +244,6 @@ private:
     std::optional<double> m_lastClickTime;
     std::shared_ptr<ui::ImageView> m_flipImageView;
     std::shared_ptr<ui::ImageView> m_coverImageHolder;
-    std::shared_ptr<ShelfCheck> m_check;
 
     // ----- Upkeep -----
     // The delete button's title and colours for the number of books selected.
@@ -260,7 +261,10 @@ private:
                            const std::string& cancel,
                            const std::string& other,
                            int tag);
-    void finishPullCheck(const ShelfCheck::Books& books, const ShelfCheck::Answers& answers);
+    // Which books a batch check reads: the pull check reads every book's answer and counts a book
+    // the queue refused as unchanged; the source-3 check reads only its source's books.
+    enum class CheckKind { Pull, SouGouOnly };
+    void finishCheck(const ShelfCheck::Books& books, const ShelfCheck::Answers& answers, CheckKind kind);
     using CatalogueAnswer = void (DLViewController::*)(const std::shared_ptr<BookModel>& book,
                                                        const std::string& data,
                                                        const std::optional<net::Error>& error);

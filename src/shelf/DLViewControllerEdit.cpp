@@ -255,6 +255,12 @@ bool DLViewController::isSelectedCell(const std::string& bookName) const {
     return false;
 }
 
+bool DLViewController::isSelectedBook(std::int64_t bookPK) const {
+    return std::any_of(
+        willDeleteBookArry.begin(), willDeleteBookArry.end(),
+        [bookPK](const std::shared_ptr<BookModel>& book) { return book && book->bookPK == bookPK; });
+}
+
 void DLViewController::selectForDeletion(const ui::IndexPath& indexPath) {
     if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= booksList.size()) {
         return;
@@ -268,10 +274,12 @@ void DLViewController::selectForDeletion(const ui::IndexPath& indexPath) {
     if (marked && cell->deleteImage->image() == marked) {
         cell->deleteImage->setImage(gfx::Image::named("checkbox_nl"));
         cell->selectedStatus->setText("NO");
-        std::erase(willDeleteBookArry, book);
+        // A reload of the shelf gives the book a new record: the selection holds the old one.
+        std::erase_if(willDeleteBookArry, [&book](const std::shared_ptr<BookModel>& selected) {
+            return selected && selected->bookPK == book->bookPK;
+        });
     } else {
-        if (std::find(willDeleteBookArry.begin(), willDeleteBookArry.end(), book) !=
-            willDeleteBookArry.end()) {
+        if (isSelectedBook(book->bookPK)) {
             return;
         }
         cell->deleteImage->setImage(marked);
@@ -283,8 +291,7 @@ void DLViewController::selectForDeletion(const ui::IndexPath& indexPath) {
 
 void DLViewController::allSelectedButtonClick(ui::Button&) {
     for (const auto& book : booksList) {
-        if (std::find(willDeleteBookArry.begin(), willDeleteBookArry.end(), book) ==
-            willDeleteBookArry.end()) {
+        if (!isSelectedBook(book->bookPK)) {
             willDeleteBookArry.push_back(book);
         }
     }

@@ -84,7 +84,7 @@ void DLViewController::headerRereshing() {
     ShelfCheck::make()->run(booksList,
                             [weak](const ShelfCheck::Books& books, const ShelfCheck::Answers& answers) {
                                 if (auto shelf = weak.lock()) {
-                                    shelf->finishPullCheck(books, answers);
+                                    shelf->finishCheck(books, answers, CheckKind::Pull);
                                 }
                             });
     endRefreshing();
@@ -93,11 +93,17 @@ void DLViewController::headerRereshing() {
     }
 }
 
-void DLViewController::finishPullCheck(const ShelfCheck::Books& books, const ShelfCheck::Answers& answers) {
+void DLViewController::finishCheck(const ShelfCheck::Books& books,
+                                   const ShelfCheck::Answers& answers,
+                                   CheckKind kind) {
     bool started = false;
     for (std::size_t i = 0; i < books.size(); ++i) {
         const std::shared_ptr<BookModel>& book = books[i];
-        const std::optional<ShelfCheck::ChapterList> chapters =
+        if (kind == CheckKind::SouGouOnly &&
+            book->bookSource != static_cast<std::int64_t>(BookSource::SouGou)) {
+            continue;
+        }
+        std::optional<ShelfCheck::ChapterList> chapters =
             ShelfCheck::chaptersFromAnswer(book->bookSource, answers[i].value_or(""));
         if (!chapters) {
             // The first service's answers are not read here: its books count as unchanged.
@@ -110,9 +116,9 @@ void DLViewController::finishPullCheck(const ShelfCheck::Books& books, const She
             continue;
         }
         const ShelfCheck::Queueing queueing =
-            ShelfCheck::queueBook(book, *chapters, decision == Decision::Update ? 1 : 0);
+            ShelfCheck::queueBook(book, std::move(*chapters), decision == Decision::Update ? 1 : 0);
         started = started || queueing == ShelfCheck::Queueing::Started;
-        if (queueing == ShelfCheck::Queueing::Refused) {
+        if (kind == CheckKind::Pull && queueing == ShelfCheck::Queueing::Refused) {
             // Nothing will come of it: as good as unchanged.
             ++notUpdatedCounter();
         }
@@ -142,8 +148,8 @@ void DLViewController::updateVantrelForFetchWithCompletionHandler(ShelfCheck::Fe
     booksList = std::move(*shelf);
     // No message, no refusal and no hold on the screen: the answers are read on the book records
     // alone, and the fetch hears exactly once how it went.
-    m_check = ShelfCheck::make();
-    m_check->run(booksList, [handler](const ShelfCheck::Books& books, const ShelfCheck::Answers& answers) {
+    ShelfCheck::make()->run(booksList, [handler](const ShelfCheck::Books& books,
+                                                 const ShelfCheck::Answers& answers) {
         bool queued = false;
         for (std::size_t i = 0; i < books.size(); ++i) {
             const std::shared_ptr<BookModel>& book = books[i];
@@ -252,35 +258,8 @@ void DLViewController::updateVantrelInbookcase() {
     ShelfCheck::make()->run(
         booksList,
         [weak](const ShelfCheck::Books& books, const ShelfCheck::Answers& answers) {
-            auto shelf = weak.lock();
-            if (!shelf) {
-                return;
-            }
-            bool started = false;
-            for (std::size_t i = 0; i < books.size(); ++i) {
-                const std::shared_ptr<BookModel>& book = books[i];
-                if (book->bookSource != static_cast<std::int64_t>(BookSource::SouGou)) {
-                    continue;
-                }
-                ShelfCheck::ChapterList chapters =
-                    ShelfCheck::chaptersFromAnswer(book->bookSource, answers[i].value_or(""))
-                        .value_or(ShelfCheck::ChapterList{});
-                const Decision decision = decide(*book, chapters.size());
-                if (decision == Decision::Unchanged) {
-                    ++notUpdatedCounter();
-                    continue;
-                }
-                const auto queueing =
-                    ShelfCheck::queueBook(book, std::move(chapters), decision == Decision::Update ? 1 : 0);
-                started = started || queueing == ShelfCheck::Queueing::Started;
-            }
-            if (notUpdatedCounter() == static_cast<std::int32_t>(books.size())) {
-                kit::HUD::showSuccess(kAllUnchangedText);
-                if (shelf->m_refresh) {
-                    shelf->m_refresh->endRefreshing();
-                }
-            } else if (!started) {
-                kit::HUD::dismiss();
+            if (auto shelf = weak.lock()) {
+                shelf->finishCheck(books, answers, CheckKind::SouGouOnly);
             }
         },
         ShelfCheck::Headers::None);

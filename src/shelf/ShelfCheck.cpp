@@ -68,13 +68,16 @@ ShelfCheck::Queueing ShelfCheck::queueBook(const std::shared_ptr<BookModel>& boo
         book->arrayOfChapterDetail = std::move(*chapters);
     }
     book->downLoadType = downLoadType;
-    // Whether the engine starts with this book: the queue only shrinks behind our back (the engine's
-    // finishing work), so an empty queue now means the book goes first.
-    const bool wasEmpty = app->downloads().empty();
-    if (!NetWork::enqueueTask(book, DownloadQueue::KeyRule::RefuseQueued)) {
-        return Queueing::AlreadyQueued;
+    // Whether the engine started with this book is the queue's own answer, given under its lock.
+    switch (NetWork::queueTask(book, DownloadQueue::KeyRule::RefuseQueued)) {
+        case DownloadQueue::Enqueued::Refused:
+            return Queueing::AlreadyQueued;
+        case DownloadQueue::Enqueued::Queued:
+            return Queueing::Queued;
+        case DownloadQueue::Enqueued::QueuedFirst:
+            return Queueing::Started;
     }
-    return wasEmpty ? Queueing::Started : Queueing::Queued;
+    return Queueing::Queued;
 }
 
 void ShelfCheck::run(const Books& books, Completion completion, Headers headers) {

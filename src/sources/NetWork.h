@@ -59,6 +59,10 @@ public:
     // queued before, starts it (a download or an update by its downLoadType). false when `rule`
     // refused it or there is no application state to queue it in.
     static bool enqueueTask(const std::shared_ptr<BookModel>& task, DownloadQueue::KeyRule rule);
+    // enqueueTask() answering how the task went in: QueuedFirst when it started it; Refused also
+    // when there is no application state.
+    static DownloadQueue::Enqueued queueTask(const std::shared_ptr<BookModel>& task,
+                                             DownloadQueue::KeyRule rule);
     // Starts a task now: an update or a whole download by its downLoadType, into its folder.
     static void startTask(const std::shared_ptr<BookModel>& task);
     // Starts the shared reachability monitor and answers at once, before any status: false.

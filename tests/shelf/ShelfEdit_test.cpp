@@ -141,6 +141,74 @@ TEST_F(ShelfEditTest, ToolBarButtonsAndSelection) {
     EXPECT_EQ(collection().numberOfItemsInSection(0), 5);
 }
 
+// The shelf reads its books again while edit mode stays open (a download ended): the selection
+// still follows the books, not the records it was made of nor their names.
+TEST_F(ShelfEditTest, SelectionAcrossAShelfReload) {
+    std::shared_ptr<BookModel> mine;
+    std::shared_ptr<BookModel> namesake;
+    std::shared_ptr<BookModel> other;
+    start([&] {
+        mine = shelveStored(4, FixedBook::Small, 3, stub());
+        // The same name by another author.
+        namesake = std::make_shared<BookModel>(*mine);
+        namesake->BookAuthor = "别人";
+        namesake->bookPK = 0;
+        namesake->bookPK = DataController::addDL(*namesake);
+        EXPECT_GT(namesake->bookPK, 0);
+        other = shelveStored(6, FixedBook::Small, 3, stub());
+    });
+    const gfx::ImagePtr ticked = gfx::Image::named("checkbox_sl");
+    const gfx::ImagePtr unticked = gfx::Image::named("checkbox_nl");
+    auto downloadFinished = [&] {
+        ns::NotificationCenter::defaultCenter().post(
+            DownloadNotifications::kBookDownloadFinishedNotification);
+        // Its "下载完成" blocks touches while it shows.
+        app().ui().advance(1.5);
+        collection().layoutIfNeeded();
+    };
+    auto selected = [&] {
+        std::vector<std::int64_t> keys;
+        for (const auto& book : shelf().willDeleteBookArry) {
+            keys.push_back(book->bookPK);
+        }
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    enterEditMode();
+    ASSERT_EQ(collection().numberOfItemsInSection(0), 3);
+
+    tap(rowOf(*mine));
+    downloadFinished();
+    EXPECT_EQ(cellOf(*mine)->deleteImage->image(), ticked);
+    EXPECT_EQ(cellOf(*namesake)->deleteImage->image(), unticked);
+    EXPECT_EQ(cellOf(*other)->deleteImage->image(), unticked);
+    // Unticked after the reload, it leaves the selection.
+    tap(rowOf(*mine));
+    EXPECT_TRUE(shelf().willDeleteBookArry.empty());
+    EXPECT_EQ(shelf().sureDelete->currentTitle(), "删除(0)");
+    EXPECT_EQ(cellOf(*mine)->deleteImage->image(), unticked);
+
+    // Ticking one of the two of a name ticks only that one.
+    tap(rowOf(*namesake));
+    downloadFinished();
+    EXPECT_EQ(cellOf(*namesake)->deleteImage->image(), ticked);
+    EXPECT_EQ(cellOf(*mine)->deleteImage->image(), unticked);
+    EXPECT_EQ(selected(), std::vector<std::int64_t>{namesake->bookPK});
+
+    // "全选" after a reload takes each book once.
+    app().ui().tapView(*shelf().allSelected);
+    EXPECT_EQ(shelf().sureDelete->currentTitle(), "删除(3)");
+    std::vector<std::int64_t> all{mine->bookPK, namesake->bookPK, other->bookPK};
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(selected(), all);
+    downloadFinished();
+    app().ui().tapView(*shelf().allSelected);
+    EXPECT_EQ(selected(), all);
+    for (const auto& book : {mine, namesake, other}) {
+        EXPECT_EQ(cellOf(*book)->deleteImage->image(), ticked);
+    }
+}
+
 TEST(ShelfDeletionOrder, LastSelectedFirstAndTheRunningBookLast) {
     auto book = [](const char* name) {
         auto b = std::make_shared<BookModel>();

@@ -418,12 +418,17 @@ bool BookFolder::remove() const {
     }
     const auto& files = ns::FileManager::defaultManager();
     const bool removed = files.removeItem(m_path);
-    const std::string cover = coverPath();
-    const std::string covers = ns::appendingPathComponent(ns::libraryDirectory(), kCoversFolderName);
-    if (ns::liesStrictlyInside(cover, covers) && files.exists(cover) && !files.isDirectory(cover)) {
-        files.removeItem(cover);
-    }
+    removeCoverFile(coverPath());
     return removed;
+}
+
+std::optional<bool> BookFolder::removeCoverFile(const std::string& cover) {
+    const auto& files = ns::FileManager::defaultManager();
+    const std::string covers = ns::appendingPathComponent(ns::libraryDirectory(), kCoversFolderName);
+    if (!ns::liesStrictlyInside(cover, covers) || !files.exists(cover) || files.isDirectory(cover)) {
+        return std::nullopt;
+    }
+    return files.removeItem(cover);
 }
 
 BookFolder::Removed BookFolder::removeShelfBook(std::string_view folderRelative,
@@ -443,10 +448,10 @@ BookFolder::Removed BookFolder::removeShelfBook(std::string_view folderRelative,
         }
     }
     if (!coverFileName.empty()) {
-        const std::string covers = ns::appendingPathComponent(library, kCoversFolderName);
-        const std::string cover = covers + "/" + std::string(coverFileName);
-        if (ns::liesStrictlyInside(cover, covers) && files.exists(cover) && !files.isDirectory(cover)) {
-            removed.cover = files.removeItem(cover);
+        const std::string cover =
+            ns::appendingPathComponent(library, kCoversFolderName) + "/" + std::string(coverFileName);
+        if (const std::optional<bool> gone = removeCoverFile(cover)) {
+            removed.cover = *gone;
         } else if (files.exists(cover)) {
             DebugLog("封面不在封面目录内，不删除: %@", std::string(coverFileName));
         }

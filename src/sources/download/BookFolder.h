@@ -203,6 +203,9 @@ public:
     std::optional<std::string> readChapter(std::int64_t k, std::int64_t source) const;
 
 private:
+    // Removes `cover` when it is a regular file strictly inside BooksPics and answers whether that
+    // worked; nothing (and no answer) for anything else.
+    static std::optional<bool> removeCoverFile(const std::string& cover);
     // Renames a download path over chapter n; removes it when that fails.
     bool moveIntoPlace(std::int64_t n, const std::string& downloadPath) const;
 

@@ -418,16 +418,21 @@ void NetWork::startTask(const std::shared_ptr<BookModel>& task) {
 }
 
 bool NetWork::enqueueTask(const std::shared_ptr<BookModel>& task, DownloadQueue::KeyRule rule) {
+    return queueTask(task, rule) != DownloadQueue::Enqueued::Refused;
+}
+
+DownloadQueue::Enqueued NetWork::queueTask(const std::shared_ptr<BookModel>& task,
+                                           DownloadQueue::KeyRule rule) {
     DownloadQueue* tasks = download_engine::queue();
     if (tasks == nullptr || task == nullptr) {
-        return false;
+        return DownloadQueue::Enqueued::Refused;
     }
     // Queued and started under the engine's lock, as the next-task step starts the queue's first
     // task: otherwise a task that ends at once could leave its next-task step and this caller both
     // finding the new task first and starting it twice.
     std::lock_guard guard(download_engine::lock());
-    return tasks->enqueueAndStartWhenIdle(downloadKey(task->bookName, task->BookAuthor, task->bookSource),
-                                          task, rule, &NetWork::startTask);
+    return tasks->enqueueAndStart(downloadKey(task->bookName, task->BookAuthor, task->bookSource), task, rule,
+                                  &NetWork::startTask);
 }
 
 namespace download_engine {
