@@ -432,8 +432,7 @@ void DLViewController::didSelectItem(ui::CollectionView& collection, const ui::I
 void DLViewController::resume(const std::shared_ptr<BookModel>& book) {
     DebugLog("图书未下载，开始下载");
     const std::string key = NetWork::downloadKey(book->bookName, book->BookAuthor, book->bookSource);
-    AppState* app = AppState::current();
-    if (app && app->downloads().containsKey(key)) {
+    if (NetWork::isQueued(*book)) {
         kit::HUD::showInfo("本书已在下载中.");
         return;
     }

@@ -79,7 +79,7 @@ void DLViewController::againDownload() {
     }
     // A queued or running book is left as it is: resetting its row under the engine would make its
     // update append the whole catalogue to the index again.
-    if (ShelfCheck::isQueued(*book)) {
+    if (NetWork::isQueued(*book)) {
         kit::HUD::showInfo(kAlreadyQueuedText);
         return;
     }
@@ -116,7 +116,7 @@ void DLViewController::finishAgainDownload(const std::shared_ptr<BookModel>& boo
     }
     if (!error && !readable) {
         parseError();
-    } else if (readable && ShelfCheck::isQueued(*book)) {
+    } else if (readable && NetWork::isQueued(*book)) {
         // Queued while the catalogue was on its way.
         kit::HUD::showInfo(kAlreadyQueuedText);
         messageShown = true;

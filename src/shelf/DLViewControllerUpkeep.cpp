@@ -220,7 +220,7 @@ void DLViewController::finishSingleCheck(const std::shared_ptr<BookModel>& book,
             showBlockingMessage(kit::HUDKind::Error, kParseErrorText,
                                 kit::HUD::displayDurationFor(kParseErrorText));
             messageShown = true;
-        } else if (!ShelfCheck::isQueued(*book)) {
+        } else if (!NetWork::isQueued(*book)) {
             const Decision decision = decide(*book, chapters->size());
             if (decision == Decision::Unchanged) {
                 notUpdateLater();

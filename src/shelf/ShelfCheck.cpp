@@ -37,12 +37,6 @@ std::optional<ShelfCheck::ChapterList> ShelfCheck::chaptersFromAnswer(std::int64
     return catalogueEntries(*source, std::string_view(body)).value_or(ChapterList{});
 }
 
-bool ShelfCheck::isQueued(const BookModel& book) {
-    AppState* app = AppState::current();
-    return app && app->downloads().containsKey(
-                      NetWork::downloadKey(book.bookName, book.BookAuthor, book.bookSource));
-}
-
 ShelfCheck::Queueing ShelfCheck::queueBook(const std::shared_ptr<BookModel>& book,
                                            std::optional<ChapterList> chapters,
                                            std::int64_t downLoadType,
@@ -51,7 +45,7 @@ ShelfCheck::Queueing ShelfCheck::queueBook(const std::shared_ptr<BookModel>& boo
     if (!app || !book) {
         return Queueing::Refused;
     }
-    if (isQueued(*book)) {
+    if (NetWork::isQueued(*book)) {
         return Queueing::AlreadyQueued;
     }
     // The engines write into the book's folder; a row that names none is left alone rather than

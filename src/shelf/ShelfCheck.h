@@ -65,8 +65,6 @@ public:
         // Queued into an empty queue: the engine started with it.
         Started,
     };
-    // Whether the book's download key is queued (the book waits or runs).
-    static bool isQueued(const BookModel& book);
     static bool queued(Queueing q) { return q == Queueing::Queued || q == Queueing::Started; }
     // Queues a shelf book for an update (`downLoadType` 1) or a whole download (0) with its fresh
     // catalogue, unless its download key is queued already; the engine starts with it when the

@@ -34,6 +34,8 @@ public:
     // Their notifications are named in DownloadNotifications.
     // A book's key in `downloadList`: "%@_%@_%@" of name, author and source code.
     static std::string downloadKey(const std::string& name, const std::string& author, std::int64_t source);
+    // Whether the book's download key is queued (the book waits or runs); false without a queue.
+    static bool isQueued(const BookModel& book);
 
     // The shared engine, made once (thread-safe); from then on it observes "DownLoadBookDelete".
     static NetWork& createNetWork();

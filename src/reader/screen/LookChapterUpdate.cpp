@@ -47,12 +47,6 @@ void showMessage(kit::HUDKind kind,
     kit::HUD::showMessage(kind, text, duration, kit::HUDMask::Clear, position);
 }
 
-bool keyQueued(const BookModel& book) {
-    AppState* state = appState();
-    return state && state->downloads().containsKey(
-                        NetWork::downloadKey(book.bookName, book.BookAuthor, book.bookSource));
-}
-
 // The row shows no chapter until the whole download queued for it writes its counts.
 void resetRow(const BookModel& book) {
     DataController::updateBookDownloadStatus(book.bookPK, 0, static_cast<float>(ns::Clock::wall()));
@@ -198,7 +192,7 @@ void LookChapterViewController::updateCheckAnswered(const std::shared_ptr<BookMo
             return;
         }
         center.post(kUpdateVantrel, ns::Value("YES"));
-        if (!keyQueued(*book)) {
+        if (!NetWork::isQueued(*book)) {
             resetRow(*book);
             giveCatalogue(*book, *answer, 0);
             NetWork::enqueueTask(book, DownloadQueue::KeyRule::RefuseQueued);
@@ -208,7 +202,7 @@ void LookChapterViewController::updateCheckAnswered(const std::shared_ptr<BookMo
 
     const std::int64_t known = DataController::getBookSubCount(book->bookPK);
     if (book->bookDownloadStatus == 0) {
-        if (!keyQueued(*book)) {
+        if (!NetWork::isQueued(*book)) {
             giveCatalogue(*book, *answer, 0);
             NetWork::enqueueTask(book, DownloadQueue::KeyRule::RefuseQueued);
         }
@@ -218,7 +212,7 @@ void LookChapterViewController::updateCheckAnswered(const std::shared_ptr<BookMo
         kit::StatusBarMessage::show("开始更新，可以继续阅读", 1.0, kit::StatusBarMessage::kStyleSuccess);
         kit::HUD::show(ns::format("需要更新%zd章", answer->count - known));
         kit::HUD::dismissAfter(2.0);
-        if (!keyQueued(*book)) {
+        if (!NetWork::isQueued(*book)) {
             giveCatalogue(*book, *answer, 1);
             NetWork::enqueueTask(book, DownloadQueue::KeyRule::RefuseQueued);
         }
@@ -227,7 +221,7 @@ void LookChapterViewController::updateCheckAnswered(const std::shared_ptr<BookMo
     if (answer->count < known) {
         // The key goes in only once "是" confirms: a prompt that is refused or never shown must not
         // leave the book unqueueable for the rest of the run.
-        if (!keyQueued(*book)) {
+        if (!NetWork::isQueued(*book)) {
             giveCatalogue(*book, *answer, 0);
             current_updateBook = book;
             current_bookDetailDic = answer->detail;
@@ -294,7 +288,7 @@ void LookChapterViewController::sureAgainDownload() {
     if (!book || !state) {
         return;
     }
-    if (keyQueued(*book)) {
+    if (NetWork::isQueued(*book)) {
         // Queued meanwhile (by the shelf's check, say): its row stays as it is.
         kit::HUD::showInfo("本书已在下载中.");
     } else {

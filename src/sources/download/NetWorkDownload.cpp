@@ -417,6 +417,11 @@ void NetWork::startTask(const std::shared_ptr<BookModel>& task) {
     }
 }
 
+bool NetWork::isQueued(const BookModel& book) {
+    DownloadQueue* tasks = download_engine::queue();
+    return tasks != nullptr && tasks->containsKey(downloadKey(book.bookName, book.BookAuthor, book.bookSource));
+}
+
 bool NetWork::enqueueTask(const std::shared_ptr<BookModel>& task, DownloadQueue::KeyRule rule) {
     return queueTask(task, rule) != DownloadQueue::Enqueued::Refused;
 }
