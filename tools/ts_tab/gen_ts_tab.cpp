@@ -293,7 +293,8 @@ int main(int argc, char** argv) {
             }
             known = known || c.form == taiwan(c.character);
         } else {
-            known = known || contains(tsChars, c.character, c.form) || contains(variants, c.character, c.form);
+            known =
+                known || contains(tsChars, c.character, c.form) || contains(variants, c.character, c.form);
         }
         if (!known) {
             std::fprintf(stderr, "%s:%d: %s is no form of %s\n", argv[2], c.line, utf8(c.form).c_str(),

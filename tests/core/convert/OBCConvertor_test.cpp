@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "core/OBCConvertor.h"
+#include "platform/foundation/Strings.h"
 
 TEST(OBCConvertor, ConvertsUnitByUnitThroughTheTable) {
     OBCConvertor one(std::string("說说"));
@@ -61,40 +61,34 @@ TEST(OBCConvertor, SharedConverterReadsTheBundleTable) {
 }
 
 // The bundle's table gives each character the form of its most frequent words: the frequent
-// simplified characters with several traditional forms, and back.
+// simplified characters with several traditional forms, and back. Each entry is a character and
+// the form a reader expects of it.
 TEST(OBCConvertor, BundleTableGivesTheCommonForm) {
     const OBCConvertor& shared = OBCConvertor::getInstance();
-    const std::vector<std::pair<std::string, std::string>> toTraditional = {
+    auto check = [](const std::string& entries, auto convert) {
+        std::istringstream words(entries);
+        for (std::string word; words >> word;) {
+            const std::u16string units = ns::toUtf16(word);
+            ASSERT_EQ(units.size(), 2u) << word;
+            EXPECT_EQ(convert(ns::fromUtf16(units.substr(0, 1))), ns::fromUtf16(units.substr(1))) << word;
+        }
+    };
+    check(
         // OpenCC's commonest form, in its Taiwan variant where Taiwan writes another.
-        {"了", "了"}, {"着", "著"}, {"里", "裡"}, {"为", "為"}, {"众", "眾"}, {"启", "啟"},
-        {"干", "幹"}, {"发", "發"}, {"后", "後"}, {"面", "面"}, {"只", "只"}, {"台", "臺"},
-        {"系", "系"}, {"复", "復"}, {"历", "歷"}, {"准", "準"}, {"范", "範"}, {"于", "於"},
-        {"余", "餘"}, {"云", "雲"}, {"几", "幾"}, {"借", "借"}, {"卷", "卷"}, {"志", "志"},
-        {"制", "制"}, {"表", "表"}, {"周", "周"}, {"念", "念"}, {"出", "出"}, {"家", "家"},
-        {"回", "回"}, {"向", "向"}, {"扇", "扇"}, {"仿", "仿"}, {"佛", "佛"}, {"暗", "暗"},
-        {"尽", "盡"}, {"斗", "鬥"}, {"么", "麼"}, {"才", "才"}, {"群", "群"}, {"污", "汙"},
+        "了了 着著 里裡 为為 众眾 启啟 干幹 发發 后後 面面 只只 台臺 系系 复復 历歷 准準 "
+        "范範 于於 余餘 云雲 几幾 借借 卷卷 志志 制制 表表 周周 念念 出出 家家 回回 向向 "
+        "扇扇 仿仿 佛佛 暗暗 尽盡 斗鬥 么麼 才才 群群 污汙 "
         // Where the commonest words use another form than OpenCC's first (tools/ts_tab/choices.txt).
-        {"钟", "鐘"}, {"松", "鬆"}, {"签", "簽"}, {"脏", "臟"}, {"仑", "崙"}, {"岩", "岩"},
-        {"赞", "讚"}, {"舍", "捨"}, {"伙", "伙"},
-    };
-    for (const auto& [simplified, traditional] : toTraditional) {
-        EXPECT_EQ(shared.s2t(simplified), traditional) << simplified;
-    }
-    const std::vector<std::pair<std::string, std::string>> toSimplified = {
-        {"鬥", "斗"}, {"瞭", "了"}, {"著", "著"}, {"裡", "里"}, {"裏", "里"}, {"為", "为"},
-        {"眾", "众"}, {"鐘", "钟"}, {"鍾", "钟"}, {"幹", "干"}, {"髮", "发"}, {"後", "后"},
-        {"麵", "面"}, {"隻", "只"}, {"臺", "台"}, {"颱", "台"}, {"係", "系"}, {"繫", "系"},
-        {"複", "复"}, {"曆", "历"}, {"準", "准"}, {"範", "范"}, {"鬆", "松"}, {"於", "于"},
-        {"餘", "余"}, {"幾", "几"}, {"捲", "卷"}, {"誌", "志"}, {"製", "制"}, {"錶", "表"},
-        {"週", "周"}, {"唸", "念"}, {"齣", "出"}, {"傢", "家"}, {"迴", "回"}, {"嚮", "向"},
-        {"搧", "扇"}, {"倣", "仿"}, {"闇", "暗"}, {"簽", "签"}, {"籤", "签"}, {"臟", "脏"},
-        {"髒", "脏"}, {"讚", "赞"}, {"捨", "舍"}, {"夥", "伙"}, {"啟", "启"}, {"砲", "炮"},
+        "钟鐘 松鬆 签簽 脏臟 仑崙 岩岩 赞讚 舍捨 伙伙 ",
+        [&](const std::string& c) { return shared.s2t(c); });
+    check(
+        // Every traditional form back to its simplified character; 瞭 as in 瞭解.
+        "鬥斗 瞭了 裡里 裏里 為为 眾众 鐘钟 鍾钟 幹干 髮发 後后 麵面 隻只 臺台 颱台 "
+        "係系 繫系 複复 曆历 準准 範范 鬆松 於于 餘余 幾几 捲卷 誌志 製制 錶表 週周 唸念 "
+        "齣出 傢家 迴回 嚮向 搧扇 倣仿 闇暗 簽签 籤签 臟脏 髒脏 讚赞 捨舍 夥伙 啟启 砲炮 "
         // Characters that simplified text uses itself stay (乾坤, 著名, 慰藉, 哪吒, 俱乐部).
-        {"乾", "乾"}, {"藉", "藉"}, {"吒", "吒"}, {"俱", "俱"},
-    };
-    for (const auto& [traditional, simplified] : toSimplified) {
-        EXPECT_EQ(shared.t2s(traditional), simplified) << traditional;
-    }
+        "乾乾 著著 藉藉 吒吒 俱俱 ",
+        [&](const std::string& c) { return shared.t2s(c); });
 }
 
 TEST(OBCConvertor, BundleTableConvertsRunningText) {
@@ -107,11 +101,12 @@ TEST(OBCConvertor, BundleTableConvertsRunningText) {
               "夜色漸深，少年推開了那扇木門，聽見了遠處的鐘聲。眾人圍坐在臺階上，面面相覷，只有老者望著天邊的"
               "雲，緩緩說道：“幾十年前，我們為了這卷書，歷盡艱險。如今回想起來，心裡仍有餘悸。”少年鬆了一口"
               "氣，向周圍望去，暗暗念著師父的話，準備出發，回家後再作打算。");
-    EXPECT_EQ(shared.t2s("他武功盡失，回到家裡時已是深夜。幾個師兄弟早就準備好了換洗的衣服，為他擦去頭髮上的"
-                         "雪。後來眾人才知道，那一戰之後，他在山崖上坐了整整三天，聽見遠處傳來的鐘聲，心中的鬱結"
-                         "漸漸鬆開。"),
-              "他武功尽失，回到家里时已是深夜。几个师兄弟早就准备好了换洗的衣服，为他擦去头发上的雪。后来众人"
-              "才知道，那一战之后，他在山崖上坐了整整三天，听见远处传来的钟声，心中的郁结渐渐松开。");
+    EXPECT_EQ(
+        shared.t2s("他武功盡失，回到家裡時已是深夜。幾個師兄弟早就準備好了換洗的衣服，為他擦去頭髮上的"
+                   "雪。後來眾人才知道，那一戰之後，他在山崖上坐了整整三天，聽見遠處傳來的鐘聲，心中的鬱結"
+                   "漸漸鬆開。"),
+        "他武功尽失，回到家里时已是深夜。几个师兄弟早就准备好了换洗的衣服，为他擦去头发上的雪。后来众人"
+        "才知道，那一战之后，他在山崖上坐了整整三天，听见远处传来的钟声，心中的郁结渐渐松开。");
     // With the script switch off every page goes through t2s, simplified books included: their text
     // stays as it is.
     const std::string plain = simplified + "武动乾坤，著名的俱乐部，摔跤，姊妹，哪吒，慰藉，蒜薹，这是什么。";
