@@ -10,15 +10,19 @@
 TEST_F(DbTest, BackgroundShelfWritesBesideMainThreadReadsAndSaves) {
     prepare();
     ns::VirtualClock::uninstall();
+    // Both sides run until each has done its share of rounds, so the two overlap however slow the
+    // machine is; the deadline only keeps a stuck lock from hanging the suite.
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    constexpr int kRounds = 30;
 
     std::atomic<bool> stop{false};
     std::atomic<int> writerFailures{0};
+    std::atomic<int> writerRounds{0};
     std::vector<std::int64_t> written;
     std::thread writer([&] {
         int n = 0;
-        while (!stop.load() && Clock::now() < deadline) {
+        while ((!stop.load() || n < kRounds) && Clock::now() < deadline) {
             const auto pk = DataController::addDL(shelfBook("后台" + std::to_string(n)));
             if (pk <= 0) {
                 ++writerFailures;
@@ -30,13 +34,14 @@ TEST_F(DbTest, BackgroundShelfWritesBesideMainThreadReadsAndSaves) {
                 ++writerFailures;
             }
             ++n;
+            writerRounds = n;
         }
     });
 
     int readerFailures = 0;
     int lists = 0;
     std::int64_t positionId = 0;
-    while (Clock::now() < deadline) {
+    while ((lists < kRounds || writerRounds.load() < kRounds) && Clock::now() < deadline) {
         const auto shelf = DataController::getDataFromDL();
         if (!shelf) {
             ++readerFailures;
@@ -61,8 +66,8 @@ TEST_F(DbTest, BackgroundShelfWritesBesideMainThreadReadsAndSaves) {
     RecordProperty("main_rounds", lists);
     EXPECT_EQ(writerFailures.load(), 0);
     EXPECT_EQ(readerFailures, 0);
-    EXPECT_GT(written.size(), 10u);
-    EXPECT_GT(lists, 10);
+    EXPECT_GE(written.size(), static_cast<std::size_t>(kRounds));
+    EXPECT_GE(lists, kRounds);
     const auto shelf = DataController::getDataFromDL().value();
     EXPECT_EQ(shelf.size(), written.size());
     EXPECT_EQ(DataController::queryReadSchedule("书", "作者", "SouGou")->rScheduleChapter, lists - 1);
