@@ -14,8 +14,12 @@ inline constexpr std::size_t kMaxEntries = 8;
 std::string plistPath();
 
 // The history in the file: nothing when there is no file. A file that does not read as an array
-// (or holds no strings) reads as an empty history; the next search or clear writes over it.
+// reads as an empty history and is kept aside as "<path>.unreadable-<time>" (ns::moveAside), so
+// that the next search starts a new file instead of writing over the user's bytes; an array's
+// entries that are not strings are left out.
 std::optional<std::vector<std::string>> read(const std::string& path);
+// Replaces the file by `entries`. A file in the way that does not read as an array is kept aside
+// first; false, and nothing written, when it cannot be.
 bool write(const std::string& path, const std::vector<std::string>& entries);
 
 // Puts a searched text at the top: an entry equal to it moves up (every copy goes), a new one is

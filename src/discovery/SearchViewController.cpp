@@ -106,7 +106,7 @@ void SearchViewController::search() {
         return;
     }
     view()->endEditing(true);
-    // An unreadable file read as an empty history; this write replaces it.
+    // An unreadable file was kept aside when it was read; this write starts a new one.
     search_history::record(arrayHistorySearchs, *text);
     writeHistory();
     std::shared_ptr<ui::ViewController> results =

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <set>
@@ -20,6 +19,7 @@
 #include "discovery/SearchViewController.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/HUD.h"
@@ -90,6 +90,22 @@ public:
 
 void removeHistoryFile() {
     ns::FileManager::defaultManager().removeItem(search_history::plistPath());
+}
+
+// The bytes of the damaged history files kept beside the history, which are removed.
+std::vector<std::string> takeKeptHistories() {
+    const auto& files = ns::FileManager::defaultManager();
+    const std::string folder = ns::cachesDirectory();
+    const std::string prefix = ns::lastPathComponent(search_history::plistPath()) + ".unreadable-";
+    std::vector<std::string> kept;
+    for (const std::string& name : files.contentsOfDirectory(folder).value_or(std::vector<std::string>{})) {
+        if (name.starts_with(prefix)) {
+            const std::string path = ns::appendingPathComponent(folder, name);
+            kept.push_back(ns::readFile(path).value_or(""));
+            files.removeItem(path);
+        }
+    }
+    return kept;
 }
 
 }  // namespace
@@ -234,18 +250,38 @@ TEST(SearchScreenTest, TypedTappedAndChosenTextsSearch) {
     EXPECT_FALSE(s.pushedKeyword());
 }
 
-// A history file that is not an array reads as no history, and the next search writes over it.
-TEST(SearchScreenTest, ACorruptHistoryFileIsRepairedByTheNextSearch) {
-    {
-        std::ofstream(search_history::plistPath())
-            << "<plist><dict><key>x</key><string>y</string></dict></plist>";
+// A history file whose root is not a list reads as no history and is kept aside with its bytes, as
+// the settings file is; the next search starts a new file. A file damaged while the screen is open
+// is kept aside by the search's write.
+TEST(SearchScreenTest, ADamagedHistoryFileIsKeptAsideAndTheNextSearchStartsANewOne) {
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        bool whileOpen;
+    } cases[] = {
+        {"a dictionary", "<plist><dict><key>x</key><string>y</string></dict></plist>", false},
+        {"a string", "<plist><string>斗破苍穹</string></plist>", false},
+        {"cut short", "<plist><array><string>斗破", false},
+        {"damaged while the screen is open", "<plist><dict/></plist>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        takeKeptHistories();
+        removeHistoryFile();
+        if (!c.whileOpen) {
+            ASSERT_TRUE(ns::writeFileAtomically(search_history::plistPath(), c.bytes));
+        }
+        SearchScreen s;
+        SearchViewController& screen = s.open();
+        EXPECT_TRUE(screen.arrayHistorySearchs.empty());
+        EXPECT_EQ(screen.tableView().numberOfRowsInSection(1), 0);
+        if (c.whileOpen) {
+            ASSERT_TRUE(ns::writeFileAtomically(search_history::plistPath(), c.bytes));
+        }
+        s.searchFor("斗破苍穹");
+        EXPECT_EQ(SearchScreen::fileEntries(), (std::vector<std::string>{"斗破苍穹"}));
+        EXPECT_EQ(takeKeptHistories(), std::vector<std::string>{c.bytes});
     }
-    SearchScreen s;
-    SearchViewController& screen = s.open();
-    EXPECT_TRUE(screen.arrayHistorySearchs.empty());
-    EXPECT_EQ(screen.tableView().numberOfRowsInSection(1), 0);
-    s.searchFor("斗破苍穹");
-    EXPECT_EQ(SearchScreen::fileEntries(), (std::vector<std::string>{"斗破苍穹"}));
 }
 
 // Section 1 has no header, footer or rows while the history is empty; clearing asks first.
