@@ -6,6 +6,7 @@
 #include "core/ThemeColor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/kit/HUD.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TabBar.h"
 #include "sources/NetWork.h"
+#include "sources/download/BookRemoval.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ bool AppDelegate::didFinishLaunching(ui::Application& application, const ns::Val
     copyTemplateDatabase();
     createMissingTables();
     upgradeBookTable();
+    finishBookRemovals();
     initializeConfiguration();
     createChangeSourceRecords();
     showStatusBar(application);
@@ -75,6 +78,13 @@ void AppDelegate::createMissingTables() {
 
 void AppDelegate::upgradeBookTable() {
     DataController::addSouGouBookNeedField();
+}
+
+void AppDelegate::finishBookRemovals() {
+    // Before any screen can shelve or delete a book: a delete a kill interrupted is finished, and
+    // what deletes took out of the library is removed while the application starts.
+    BookRemoval::finishInterrupted(DataController::getDataFromDL());
+    ns::dispatchGlobal([] { BookRemoval::emptyTaken(); });
 }
 
 void AppDelegate::createChangeSourceRecords() {

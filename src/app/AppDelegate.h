@@ -114,7 +114,8 @@ private:
     void copyTemplateDatabase();
     void createMissingTables();
     void upgradeBookTable();
-    // initializeConfiguration() is the fourth step.
+    void finishBookRemovals();
+    // initializeConfiguration() comes next.
     void createChangeSourceRecords();
     void showStatusBar(ui::Application& application);
     void startUpdateCheck();

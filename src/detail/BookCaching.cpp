@@ -7,7 +7,6 @@
 #include "core/DebugLog.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Paths.h"
 #include "platform/kit/HUD.h"
 #include "platform/net/SynchronousRequest.h"
 #include "platform/ui/ViewController.h"
@@ -233,21 +232,18 @@ CacheResult BookCaching::newCache(const CacheBook& book, const Hooks& hooks) {
 
     const gfx::ImagePtr cover = coverFor(book.cover, book.coverUrl);
     const double now = ns::Date::now();
-    const BookFolder folder(ns::appendingPathComponent(BookFolder::downloadsDirectory(),
-                                                       BookFolder::folderName(book.bookName, now)));
-    if (!folder.isInsideDownloads() || !folder.ensureExists()) {
+    // A folder and a cover of their own, whatever other book of the title was shelved this second.
+    const std::optional<BookFolder::Shelved> shelved = BookFolder::create(book.bookName, now, cover);
+    if (!shelved) {
         return fail();
     }
-    if (!folder.writeIndex("")) {
-        folder.remove();
-        return fail();
-    }
+    const BookFolder folder = BookFolder::atRelativePath(shelved->relativePath);
     auto task = taskOf(book);
     task->bookDownloadWebPath = book.catalogueUrl;
     task->bookStatus = book.status;
     task->bookSummary = book.summary;
-    task->bookCoverLocalPath = folder.saveCover(cover);
-    task->bookDownloadLocalPath = BookFolder::relativePath(folder.name());
+    task->bookCoverLocalPath = shelved->coverFileName;
+    task->bookDownloadLocalPath = shelved->relativePath;
     task->bookDownloadStatus = 0;
     task->bookDownloadProgress = 0;
     task->bookSubCount = static_cast<std::int64_t>(book.chapterCount());

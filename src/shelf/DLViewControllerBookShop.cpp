@@ -50,12 +50,12 @@ bool ensureFolder(const std::string& folder) {
 }  // namespace
 
 std::optional<std::string> DLViewController::unzippedFolder(const std::string& bookName) {
-    if (!ns::isSafePathComponent(bookName)) {
+    const std::optional<std::string> relative = BookFolder::unzippedRelativePath(bookName);
+    if (!relative) {
         DebugLog("book name unfit for a folder: %@", bookName);
         return std::nullopt;
     }
-    return ns::appendingPathComponent(ns::appendingPathComponent(ns::libraryDirectory(), BookFolder::kUnzippedFolderName),
-                                      bookName);
+    return Common::saveBookPath(*relative);
 }
 
 void DLViewController::hudDismiss() {

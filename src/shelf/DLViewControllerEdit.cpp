@@ -10,7 +10,6 @@
 #include "core/Pigeon.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Timer.h"
 #include "platform/gfx/Image.h"
@@ -23,7 +22,7 @@
 #include "reader/ChapterListViewController.h"
 #include "shelf/DLViewController.h"
 #include "sources/NetWork.h"
-#include "sources/download/BookFolder.h"
+#include "sources/download/BookRemoval.h"
 
 namespace {
 
@@ -320,24 +319,18 @@ bool DLViewController::deleteBookNow(const std::shared_ptr<BookModel>& book, boo
     if (rowsDeleted) {
         postBookDeleted(*book);
     }
-    if (DataController::delDL(book->bookPK)) {
-        // The paths are taken now: whatever the shelf selects later, these files are the book's.
-        const std::string folder = book->bookDownloadLocalPath;
-        const std::string cover = book->bookCoverLocalPath;
-        // A built-in book was also unpacked into a folder of its own.
-        const std::optional<std::string> unpacked =
-            book->isBuiltIn() ? unzippedFolder(book->bookName) : std::nullopt;
-        auto remove = [folder, cover, unpacked] {
-            BookFolder::removeShelfBook(folder, cover);
-            if (unpacked) {
-                ns::FileManager::defaultManager().removeItem(*unpacked);
-            }
-        };
-        if (filesInBackground) {
-            ns::dispatchGlobal(remove);
-        } else {
-            remove();
-        }
+    // Noted before the row goes, so that the next launch finishes what a kill interrupts.
+    BookRemoval removal(*book);
+    if (!DataController::delDL(book->bookPK)) {
+        removal.cancel();
+        return rowsDeleted;
+    }
+    // The files leave their places now; the space is freed after.
+    removal.takeAway();
+    if (filesInBackground) {
+        ns::dispatchGlobal([] { BookRemoval::emptyTaken(); });
+    } else {
+        BookRemoval::emptyTaken();
     }
     return rowsDeleted;
 }

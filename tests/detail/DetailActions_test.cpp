@@ -4,19 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cerrno>
 #include <filesystem>
 
 #include "DetailFixture.h"
 #include "RecordingReaderScene.h"
+#include "core/Common.h"
 #include "core/DataController.h"
 #include "detail/BookCaching.h"
 #include "detail/MuLuTableViewController.h"
 #include "detail/ReaderOpening.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/FileOperations.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Sqlite.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/gfx/Color.h"
 #include "platform/kit/Toast.h"
 #include "platform/sdk/SocialShare.h"
 #include "platform/ui/Device.h"
@@ -25,6 +30,7 @@
 #include "reader/screen/LookChapterViewController.h"
 #include "sources/NetWork.h"
 #include "sources/download/BookFolder.h"
+#include "sources/download/BookRemoval.h"
 #include "sources/requests/ChapterModel.h"
 #include "sources/requests/LeiDianChapterModel.h"
 #include "sources/requests/YiSouChapterModel.h"
@@ -36,6 +42,23 @@ namespace fs = std::filesystem;
 namespace {
 
 class NamedEntry : public ChapterEntry {};
+
+// While it lives, no book folder's index can be written: the disk refuses its temporary file.
+class IndexWriteFails : public ns::FileOperations {
+public:
+    IndexWriteFails() { ns::setFileOperations(this); }
+    ~IndexWriteFails() override { ns::setFileOperations(nullptr); }
+    IndexWriteFails(const IndexWriteFails&) = delete;
+    IndexWriteFails& operator=(const IndexWriteFails&) = delete;
+
+    int open(const char* path, int flags, mode_t mode) override {
+        if (ns::lastPathComponent(path).starts_with(".index.txt.tmp-")) {
+            errno = EIO;
+            return -1;
+        }
+        return ns::FileOperations::open(path, flags, mode);
+    }
+};
 
 ChapterList chapters(int count) {
     ChapterList list;
@@ -583,16 +606,11 @@ TEST_F(DetailActions, AFailedCacheRemovesWhatItWroteAndHostileTitlesStayInTheirF
     const std::string writer = author(screen->bookModel());
     const std::string downloads = BookFolder::downloadsDirectory();
     fs::create_directories(downloads);
-    // An index path taken by a folder, for the seconds the action may stamp.
-    const double now = ns::Date::now();
-    std::vector<std::string> blocked;
-    for (int s = -1; s <= 3; ++s) {
-        std::string folder = ns::appendingPathComponent(downloads, BookFolder::folderName(name, now + s));
-        fs::create_directories(fs::path(folder) / "index.txt");
-        blocked.push_back(folder);
-    }
     const std::size_t before = foldersIn(downloads);
-    screen->downLoadBtnAction(nullptr);
+    {
+        IndexWriteFails failing;
+        screen->downLoadBtnAction(nullptr);
+    }
     EXPECT_EQ(screen->lastCacheResult.outcome, CacheOutcome::Failed);
     EXPECT_FALSE(screen->haveDL);
     EXPECT_EQ(DataController::haveDL(name, writer, zhuiShu.code), 0);
@@ -600,10 +618,9 @@ TEST_F(DetailActions, AFailedCacheRemovesWhatItWroteAndHostileTitlesStayInTheirF
     EXPECT_EQ(head(*screen)->btnHuanCunload().currentTitle(), "缓存全本");
     EXPECT_EQ(kit::HUD::history().back().text, BookCaching::kFailed);
     EXPECT_TRUE(kit::Toast::history().empty());
-    EXPECT_LE(foldersIn(downloads), before);
-    for (const auto& folder : blocked) {
-        fs::remove_all(folder);
-    }
+    EXPECT_EQ(foldersIn(downloads), before);
+    EXPECT_FALSE(fs::exists(ns::appendingPathComponent(
+        Common::BookLocalPicDir(), BookFolder::folderName(name, ns::Date::now()) + ".jpg")));
 
     // Titles that would leave the folder: the names written are those of the rows.
     for (std::string hostile :
@@ -627,6 +644,70 @@ TEST_F(DetailActions, AFailedCacheRemovesWhatItWroteAndHostileTitlesStayInTheirF
         folder.remove();
     }
     EXPECT_FALSE(fs::exists(fs::path(downloads).parent_path() / "x"));
+}
+
+// The same novel from two services, cached in the same second (the virtual clock does not move
+// here): each row gets a folder and a cover of its own, caching the second leaves the first's index
+// as it was, and deleting the second, as the shelf deletes, leaves the first whole.
+TEST_F(DetailActions, BooksOfOneTitleCachedInTheSameSecondKeepTheirOwnFolders) {
+    holdQueue();
+    auto screen = openStandard(detailCases()[2]);
+    const double now = ns::Date::now();
+    CacheBook zhuiShu = screen->cacheBook(gfx::Image::withColor(gfx::Color::fromHex("cc0000")));
+    zhuiShu.bookName = "同名之书";
+    CacheBook leiDian = zhuiShu;
+    leiDian.source = 6;
+    leiDian.author = "另一位作者";
+    leiDian.cover = gfx::Image::withColor(gfx::Color::fromHex("0000cc"));
+    auto rowOf = [](std::int64_t pk) {
+        std::shared_ptr<BookModel> found;
+        for (const auto& row : DataController::getDataFromDL().value_or(DataController::BookList{})) {
+            if (row->bookPK == pk) {
+                found = row;
+            }
+        }
+        return found;
+    };
+
+    const CacheResult first = BookCaching::cache(zhuiShu, {});
+    ASSERT_EQ(first.outcome, CacheOutcome::Queued);
+    const auto firstRow = rowOf(first.bookPK);
+    ASSERT_TRUE(firstRow);
+    const BookFolder firstFolder = BookFolder::atRelativePath(firstRow->bookDownloadLocalPath);
+    const std::string index = BookFolder::indexRecord("第一章", 0);
+    ASSERT_TRUE(firstFolder.writeIndex(index));
+    ASSERT_TRUE(firstFolder.commitChapterBody(0, reader_support::webSearchBody("正文"), 1));
+    const std::string firstCover =
+        ns::readFile(ns::appendingPathComponent(Common::BookLocalPicDir(), firstRow->bookCoverLocalPath))
+            .value_or("");
+    ASSERT_FALSE(firstCover.empty());
+
+    const CacheResult second = BookCaching::cache(leiDian, {});
+    ASSERT_EQ(second.outcome, CacheOutcome::Queued);
+    ASSERT_EQ(ns::Date::now(), now);
+    const auto secondRow = rowOf(second.bookPK);
+    ASSERT_TRUE(secondRow);
+    EXPECT_NE(secondRow->bookDownloadLocalPath, firstRow->bookDownloadLocalPath);
+    EXPECT_EQ(secondRow->bookDownloadLocalPath,
+              BookFolder::relativePath(BookFolder::folderName("同名之书", now)) + "-2");
+    EXPECT_FALSE(secondRow->bookCoverLocalPath.empty());
+    EXPECT_NE(secondRow->bookCoverLocalPath, firstRow->bookCoverLocalPath);
+    EXPECT_EQ(ns::readFile(firstFolder.indexPath()), index);
+
+    BookRemoval removal(*secondRow);
+    ASSERT_TRUE(DataController::delDL(second.bookPK));
+    const BookRemoval::Removed removed = removal.takeAway();
+    BookRemoval::emptyTaken();
+    EXPECT_TRUE(removed.folder);
+    EXPECT_TRUE(removed.cover);
+    EXPECT_FALSE(fs::exists(Common::saveBookPath(secondRow->bookDownloadLocalPath)));
+    EXPECT_EQ(ns::readFile(firstFolder.indexPath()), index);
+    EXPECT_EQ(firstFolder.readChapter(0, 1), std::optional<std::string>("正文"));
+    EXPECT_EQ(ns::readFile(ns::appendingPathComponent(Common::BookLocalPicDir(), firstRow->bookCoverLocalPath)),
+              firstCover);
+
+    DataController::delDL(first.bookPK);
+    firstFolder.remove();
 }
 
 // Without the shelf's table nothing can be stored: neither cache action queues anything, and no

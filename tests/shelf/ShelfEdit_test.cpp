@@ -13,6 +13,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
+#include "sources/download/BookRemoval.h"
 
 namespace {
 
@@ -35,6 +36,17 @@ void expectRect(const gfx::Rect& actual, const gfx::Rect& expected) {
 bool onShelf(const BookModel& book) {
     const auto row = DataController::getABookDataFromDL(book.bookName, book.BookAuthor, book.bookSource);
     return row && row->bookPK != 0;
+}
+
+// Takes away the files a row with these paths names, as the shelf's delete does.
+BookRemoval::Removed removeFiles(const std::string& folder, const std::string& cover) {
+    BookModel row;
+    row.bookDownloadLocalPath = folder;
+    row.bookCoverLocalPath = cover;
+    BookRemoval removal(row);
+    const BookRemoval::Removed removed = removal.takeAway();
+    BookRemoval::emptyTaken();
+    return removed;
 }
 
 class ShelfEditTest : public ShelfUpkeepFixture {
@@ -362,7 +374,7 @@ TEST_F(ShelfEditTest, DeletingRemovesNothingOutsideTheBook) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + " | " + c.cover);
-        const BookFolder::Removed removed = BookFolder::removeShelfBook(c.folder, c.cover);
+        const BookRemoval::Removed removed = removeFiles(c.folder, c.cover);
         EXPECT_FALSE(removed.folder);
         EXPECT_FALSE(removed.cover);
         // And through the shelf's own delete of a row that names them.
@@ -390,7 +402,7 @@ TEST_F(ShelfEditTest, DeletingRemovesNothingOutsideTheBook) {
     const auto book = shelveStored(3, FixedBook::Small, 3, stub());
     const std::string coverName = "小书封面.jpg";
     std::ofstream(ns::appendingPathComponent(covers, coverName)) << "jpg";
-    const BookFolder::Removed removed = BookFolder::removeShelfBook(book->bookDownloadLocalPath, coverName);
+    const BookRemoval::Removed removed = removeFiles(book->bookDownloadLocalPath, coverName);
     EXPECT_TRUE(removed.folder);
     EXPECT_TRUE(removed.cover);
     EXPECT_TRUE(ns::FileManager::defaultManager().exists(otherBook));

@@ -98,7 +98,7 @@ std::shared_ptr<BookModel> shelve(const services::SampleBook& book) {
     static double lastStamp = 0;
     double stamp = 0;
     {
-        // Two books of one name shelved in the same second would share a folder.
+        // A second a book: each folder keeps the plain name of its title and stamp.
         std::lock_guard guard(stampLock);
         stamp = std::max(ns::Date::now(), lastStamp + 1);
         lastStamp = stamp;

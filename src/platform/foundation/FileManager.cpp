@@ -209,6 +209,46 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
     return true;
 }
 
+NewFile writeNewFileAtomically(const std::string& path, std::string_view bytes) {
+    if (path.empty() || path.back() == '/') {
+        return NewFile::Failed;
+    }
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string temporary =
+        (folder / ("." + target.filename().string() + ".tmp-" + randomSuffix())).string();
+    FileOperations& files = fileOperations();
+    const int fd = files.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return NewFile::Failed;
+    }
+    const bool written = writeAll(fd, bytes) && files.fsync(fd) == 0;
+    const bool closed = files.close(fd) == 0;
+    NewFile result = NewFile::Failed;
+    if (written && closed) {
+        // link() never replaces an existing name, so of two writers only one gets it.
+        if (::link(temporary.c_str(), path.c_str()) == 0) {
+            result = NewFile::Written;
+        } else if (errno == EEXIST) {
+            result = NewFile::Taken;
+        } else {
+            // File systems without hard links: rename, having looked first.
+            std::error_code error;
+            if (fs::exists(fs::symlink_status(path, error))) {
+                result = NewFile::Taken;
+            } else if (files.rename(temporary.c_str(), path.c_str()) == 0) {
+                syncDirectory(folder.c_str());
+                return NewFile::Written;
+            }
+        }
+    }
+    files.unlink(temporary.c_str());
+    if (result == NewFile::Written) {
+        syncDirectory(folder.c_str());
+    }
+    return result;
+}
+
 std::optional<std::string> moveAside(const std::string& path) {
     // The time a person reads, whatever clock the run loop is on.
     const std::time_t now = std::time(nullptr);

@@ -50,6 +50,12 @@ bool writeAll(int fd, std::string_view bytes);
 // no temporary file is left behind.
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
 
+enum class NewFile { Written, Taken, Failed };
+// The same for a file that must not replace anything: the whole of `bytes` appears at `path` in
+// one step, only when nothing is there (Taken when something is; a second writer racing for the
+// same name gets Taken, never a share). Nothing is left behind when it is not Written.
+NewFile writeNewFileAtomically(const std::string& path, std::string_view bytes);
+
 // Keeps a file the program cannot read out of its way without losing it: renames it to
 // "<path>.unreadable-YYYYMMDD-HHMMSS" (local time; "-2", "-3", ... added when that name is taken)
 // and answers the new path; nothing when the rename fails.

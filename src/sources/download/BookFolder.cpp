@@ -28,6 +28,10 @@ constexpr std::string_view kFullWidthBar = "\xEF\xBD\x9C";  // ｜
 // Marks the files a chapter answer streams into before it is moved into place.
 constexpr std::string_view kDownloadMark = ".dl-";
 constexpr std::string_view kIndexTemporaryPrefix = ".index.txt.tmp-";
+// How many names a new book folder tries: the plain one, then "-2" to "-999" after it.
+constexpr int kMaxNameAttempts = 999;
+
+enum class NewFolder { Made, Taken, Failed };
 
 bool isContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -91,18 +95,24 @@ bool flushFile(const std::string& path) {
 }
 
 // Creates the folder at `path` (and its missing parents) and flushes its parent, so that the
-// folder is still there after a power cut. True when the folder exists afterwards.
-bool makeFolder(const std::string& path) {
+// folder is still there after a power cut. With `mustBeNew` anything already at `path` is Taken;
+// without, a folder there counts as made.
+NewFolder makeFolder(const std::string& path, bool mustBeNew) {
     const auto& manager = ns::FileManager::defaultManager();
     const std::string parent = ns::deletingLastPathComponent(path);
     if (!parent.empty() && !manager.createDirectory(parent, ns::Intermediates::Yes)) {
-        return false;
+        return NewFolder::Failed;
     }
+    // mkdir() never takes over an existing name: of two creators racing for it, one gets EEXIST.
     if (ns::fileOperations().mkdir(path.c_str(), 0777) != 0) {
-        return errno == EEXIST && manager.isDirectory(path);
+        const bool inUse = errno == EEXIST;
+        if (inUse && mustBeNew) {
+            return NewFolder::Taken;
+        }
+        return inUse && manager.isDirectory(path) ? NewFolder::Made : NewFolder::Failed;
     }
     ns::syncDirectory(parent.empty() ? "." : parent.c_str());
-    return true;
+    return NewFolder::Made;
 }
 
 }  // namespace
@@ -139,6 +149,13 @@ std::string BookFolder::sanitizedName(std::string_view bookName) {
 
 std::string BookFolder::folderName(std::string_view bookName, double shelvedAt) {
     return sanitizedName(bookName) + ns::Date::format(shelvedAt, "yyyyMMddHHmmss");
+}
+
+std::optional<std::string> BookFolder::unzippedRelativePath(std::string_view bookName) {
+    if (!ns::isSafePathComponent(bookName)) {
+        return std::nullopt;
+    }
+    return std::string(kUnzippedFolderName) + "/" + std::string(bookName);
 }
 
 std::string BookFolder::relativePath(std::string_view folderName) {
@@ -214,16 +231,44 @@ bool BookFolder::isInsideDownloads() const {
 std::optional<BookFolder::Shelved> BookFolder::create(std::string_view bookName,
                                                       double shelvedAt,
                                                       const gfx::ImagePtr& cover) {
-    const std::string folder = folderName(bookName, shelvedAt);
-    const BookFolder book(ns::appendingPathComponent(downloadsDirectory(), folder));
-    if (!makeFolder(book.path())) {
-        return std::nullopt;
+    const std::string stamped = folderName(bookName, shelvedAt);
+    const std::optional<std::string> jpeg = cover ? cover->jpegData(1.0) : std::nullopt;
+    for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
+        const std::string name = attempt == 1 ? stamped : ns::format("%@-%d", stamped, attempt);
+        const BookFolder book(ns::appendingPathComponent(downloadsDirectory(), name));
+        if (!book.isInsideDownloads()) {
+            return std::nullopt;
+        }
+        const NewFolder made = makeFolder(book.path(), true);
+        if (made == NewFolder::Failed) {
+            return std::nullopt;
+        }
+        if (made == NewFolder::Taken) {
+            continue;
+        }
+        // The cover's name goes with the folder's: a cover of that name (a book's whose folder is
+        // gone, or a file put there by hand) is never written over, the next name is taken instead.
+        Common::BookLocalPicDir();
+        const ns::NewFile saved = jpeg ? ns::writeNewFileAtomically(book.coverPath(), *jpeg)
+                                  : ns::FileManager::defaultManager().exists(book.coverPath())
+                                      ? ns::NewFile::Taken
+                                      : ns::NewFile::Failed;
+        if (saved == ns::NewFile::Taken) {
+            ::rmdir(book.path().c_str());
+            continue;
+        }
+        if (!book.writeIndex("")) {
+            book.remove();
+            return std::nullopt;
+        }
+        Shelved shelved;
+        shelved.relativePath = relativePath(name);
+        // A cover that could not be saved leaves the row without one, as before.
+        shelved.coverFileName = saved == ns::NewFile::Written ? name + ".jpg" : "";
+        return shelved;
     }
-    book.writeIndex("");
-    Shelved shelved;
-    shelved.relativePath = relativePath(folder);
-    shelved.coverFileName = cover ? book.saveCover(cover) : "";
-    return shelved;
+    DebugLog("no free folder name for %@", stamped);
+    return std::nullopt;
 }
 
 bool BookFolder::ensureExists() const {
@@ -231,7 +276,7 @@ bool BookFolder::ensureExists() const {
     if (files.exists(m_path)) {
         return files.isDirectory(m_path);
     }
-    return makeFolder(m_path);
+    return makeFolder(m_path, false) == NewFolder::Made;
 }
 
 bool BookFolder::resetIndex() const {
@@ -429,34 +474,6 @@ std::optional<bool> BookFolder::removeCoverFile(const std::string& cover) {
         return std::nullopt;
     }
     return files.removeItem(cover);
-}
-
-BookFolder::Removed BookFolder::removeShelfBook(std::string_view folderRelative,
-                                                std::string_view coverFileName) {
-    const auto& files = ns::FileManager::defaultManager();
-    Removed removed;
-    const std::string library = ns::libraryDirectory();
-    if (!folderRelative.empty()) {
-        const std::string folder = Common::saveBookPath(std::string(folderRelative));
-        const bool inside =
-            ns::liesStrictlyInside(folder, downloadsDirectory()) ||
-            ns::liesStrictlyInside(folder, ns::appendingPathComponent(library, kUnzippedFolderName));
-        if (inside) {
-            removed.folder = files.removeItem(folder);
-        } else {
-            DebugLog("书籍目录不在书库内，不删除: %@", std::string(folderRelative));
-        }
-    }
-    if (!coverFileName.empty()) {
-        const std::string cover =
-            ns::appendingPathComponent(library, kCoversFolderName) + "/" + std::string(coverFileName);
-        if (const std::optional<bool> gone = removeCoverFile(cover)) {
-            removed.cover = *gone;
-        } else if (files.exists(cover)) {
-            DebugLog("封面不在封面目录内，不删除: %@", std::string(coverFileName));
-        }
-    }
-    return removed;
 }
 
 // ---- Reading ----

@@ -51,7 +51,9 @@ struct BookIndexRecord {
 };
 
 // A shelf book's offline text: the folder Library/BooksDownloads/<name><yyyyMMddHHmmss>/ with its
-// index and one file per chapter, and the cover Library/BooksPics/<folder name>.jpg beside it.
+// index and one file per chapter, and the cover Library/BooksPics/<folder name>.jpg beside it. The
+// folder and the cover belong to one shelf row: a book put on the shelf while its name is in use
+// (the same title in the same second) gets "-2", "-3", ... after the stamp.
 //
 // - index.txt: UTF-8, no byte-order mark, records "<title>|||<n>.txt\r" one after the other; record k
 //   names the file of chapter k, which is what readers rely on: they open chapter k by position. The
@@ -60,8 +62,8 @@ struct BookIndexRecord {
 //   format of the book's source; ChapterText::locate finds the chapter in it.
 //
 // Every piece of the program that writes or reads a book folder goes through this class: the
-// engines write it, the reading screen and the chapter list read it, the shelf creates and deletes
-// it. Names from outside never leave their folder: a book name becomes a file name only through
+// engines write it, the reading screen and the chapter list read it, the detail screens create it
+// (a deleted book's folder goes through BookRemoval). Names from outside never leave their folder: a book name becomes a file name only through
 // sanitizedName(), titles are made safe for the index by indexRecord(), and remove() deletes only
 // folders strictly inside BooksDownloads.
 //
@@ -75,8 +77,8 @@ class BookFolder {
 public:
     static constexpr const char* kIndexFileName = "index.txt";
     static constexpr const char* kDownloadsFolderName = "BooksDownloads";
-    // Longest book name (in bytes) kept in a folder name; the 14-digit stamp and ".jpg" still fit
-    // in a file name of 255 bytes.
+    // Longest book name (in bytes) kept in a folder name; the 14-digit stamp, a "-999" and ".jpg"
+    // still fit in a file name of 255 bytes, with room for a temporary name's ending.
     static constexpr std::size_t kMaxNameBytes = 180;
 
     // ---- Names and places ----
@@ -94,6 +96,9 @@ public:
     // The folder name of a book put on the shelf at `shelvedAt` (seconds since 1970): the sanitised
     // name followed by the time stamp "yyyyMMddHHmmss" in local time.
     static std::string folderName(std::string_view bookName, double shelvedAt);
+    // "UnzippedTxt/<name>", where a built-in book is unpacked, relative to the library folder;
+    // nothing for a name that cannot stand as one path component (ns::isSafePathComponent).
+    static std::optional<std::string> unzippedRelativePath(std::string_view bookName);
     // "BooksDownloads/<folder name>", the path the shelf row keeps (`bookDownloadLocalPath`).
     static std::string relativePath(std::string_view folderName);
     // "<n>.txt".
@@ -125,8 +130,11 @@ public:
         // The cover's file name in BooksPics, "" when no cover could be saved.
         std::string coverFileName;
     };
-    // Puts a book's folder in place: creates the folder (with missing parents), writes an empty
-    // index and saves `cover` when there is one. Nothing when the folder cannot be made.
+    // Puts a new book's folder in place: creates the folder (with missing parents), writes an empty
+    // index and saves `cover` when there is one. The folder is always a new one, and its cover's
+    // name is free: when either name is in use (checked by creating, so two books racing for a name
+    // cannot both get it) the next of "<folder name>-2", "-3", ... is tried. Nothing when the
+    // folder cannot be made.
     static std::optional<Shelved> create(std::string_view bookName,
                                          double shelvedAt,
                                          const gfx::ImagePtr& cover);
@@ -170,22 +178,10 @@ public:
     void excludeAllFromBackup(
         const std::function<bool(std::string_view entry)>& alreadyExcluded = nullptr) const;
 
-    // Removes the folder and its cover. Refuses (false) a folder that does not lie strictly inside
-    // BooksDownloads; the cover is removed only as a file inside BooksPics.
+    // Removes the folder and its cover at once, for a folder no row names yet (a deleted shelf
+    // book's files go through BookRemoval). Refuses (false) a folder that does not lie strictly
+    // inside BooksDownloads; the cover is removed only as a file inside BooksPics.
     bool remove() const;
-
-    // What removeShelfBook removed.
-    struct Removed {
-        bool folder = false;
-        bool cover = false;
-    };
-    // Removes a deleted shelf row's files: its folder (`bookDownloadLocalPath`, relative to the
-    // library folder) only when it lies strictly inside BooksDownloads or UnzippedTxt, and its cover
-    // (`bookCoverLocalPath`, a file name in BooksPics) only as a regular file strictly inside
-    // BooksPics. Anything else (an empty path, "..", a path that leaves those folders, a folder
-    // where a cover should be) is left alone and logged. Paths are resolved ("..", ".", links)
-    // before they are compared.
-    static Removed removeShelfBook(std::string_view folderRelative, std::string_view coverFileName);
 
     // ---- Reading ----
 

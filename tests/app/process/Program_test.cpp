@@ -13,22 +13,37 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "app/AppDelegate.h"
+#include "core/BookModel.h"
+#include "core/DataController.h"
 #include "core/ThemeColor.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/FileOperations.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sqlite.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/gfx/Color.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
+#include "shelf/DLViewController.h"
+#include "sources/download/BookFolder.h"
+#include "sources/download/BookRemoval.h"
 
 extern char** environ;
 
@@ -39,6 +54,24 @@ namespace {
 using Environment = std::map<std::string, std::optional<std::string>>;
 
 constexpr const char* kChildHomeVariable = "MOYE_PROGRAM_CHILD_HOME";
+// The delete child's home, and the file operation of its delete it is killed at.
+constexpr const char* kDeleteHomeVariable = "MOYE_DELETE_CHILD_HOME";
+constexpr const char* kDeleteStepVariable = "MOYE_DELETE_CHILD_STEP";
+// The home the launch child starts the application in.
+constexpr const char* kLaunchHomeVariable = "MOYE_LAUNCH_CHILD_HOME";
+
+// The two books the delete child puts on the shelf: the one it deletes, with many chapter files,
+// and the one it keeps.
+struct ShelfBookSpec {
+    const char* name;
+    int chapters;
+};
+constexpr ShelfBookSpec kDeletedBook{"删去的书", 600};
+constexpr ShelfBookSpec kKeptBook{"留下的书", 30};
+
+std::string chapterText(const ShelfBookSpec& book, int n) {
+    return std::string(book.name) + " 第" + std::to_string(n) + "章";
+}
 
 // The program under test, built beside this one.
 std::string moye() {
@@ -120,33 +153,29 @@ public:
     // The exit status, or 128 + the signal that ended it; a run longer than `seconds` is killed and
     // counts as -1.
     int wait(double seconds = 60) {
-        if (m_status) {
-            return *m_status;
-        }
         if (m_pid <= 0) {
             return -2;
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        int raw = 0;
-        while (waitpid(m_pid, &raw, WNOHANG) == 0) {
+        while (!ended()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 kill(m_pid, SIGKILL);
-                waitpid(m_pid, &raw, 0);
+                waitpid(m_pid, nullptr, 0);
                 m_status = -1;
                 return -1;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        m_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
         return *m_status;
     }
 
-    // Waits (at most `seconds`) until the standard output holds `text`.
+    // Waits (at most `seconds`) until the standard output holds `text`; false when the run ends
+    // without it.
     bool waitForOutput(const std::string& text, double seconds = 60) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (out().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline || waitpid(m_pid, nullptr, WNOHANG) != 0) {
-                return false;
+            if (std::chrono::steady_clock::now() > deadline || ended()) {
+                return out().find(text) != std::string::npos;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -157,6 +186,22 @@ public:
     std::string err() const { return ns::readFile(m_err).value_or(""); }
 
 private:
+    // Whether the run has ended; its status is kept the moment it is collected.
+    bool ended() {
+        if (m_status) {
+            return true;
+        }
+        if (m_pid <= 0) {
+            return true;
+        }
+        int raw = 0;
+        if (waitpid(m_pid, &raw, WNOHANG) != m_pid) {
+            return false;
+        }
+        m_status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        return true;
+    }
+
     pid_t m_pid = -1;
     std::optional<int> m_status;
     std::string m_out;
@@ -429,6 +474,196 @@ TEST(Program, ASettingSurvivesAKillASecondAfterItChanged) {
     EXPECT_EQ((*stored)[ThemeColor::kThemeSaveKey], ns::Value("ThemeName_Black"));
     Process next({moye(), "--home", home, "--hosts", noHosts(), "--headless", "--exit-after-launch"});
     EXPECT_EQ(next.wait(), 0) << next.err();
+}
+
+// A delete killed at each file operation it makes on the library's book folders (writing its note,
+// moving the folder and the cover out, dropping the note), and once the moment its row is gone,
+// while the space is freed: after the next launch (the application started in a child of its own) no file of the
+// deleted book is where it was unless its row is still on the shelf (then all of them are), the
+// other book is whole, and the launch empties the removal folder.
+TEST(Program, ADeleteKilledAtAnyStepIsFinishedByTheNextLaunch) {
+    if (std::getenv(kDeleteHomeVariable) != nullptr || std::getenv(kLaunchHomeVariable) != nullptr) {
+        GTEST_SKIP() << "a child runs its own test only";
+    }
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string ownHome = std::getenv("MOYE_HOME");
+    bool deletedOnce = false;
+    bool keptOnce = false;
+    bool pastTheLastStep = false;
+    for (int step = 1; step <= 30 && !pastTheLastStep; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        const std::string home = freshFolder("delete-" + std::to_string(step));
+        fs::create_directories(home + "/tmp-child");
+        Process child({self, "--gtest_filter=DeleteChild.*"}, {{kDeleteHomeVariable, home},
+                                                               {kDeleteStepVariable, std::to_string(step)},
+                                                               {"TMPDIR", home + "/tmp-child"}});
+        ASSERT_TRUE(child.waitForOutput("shelved")) << child.err();
+        ASSERT_EQ(child.wait(), 128 + SIGKILL) << child.err();
+        pastTheLastStep = child.out().find("deleted") != std::string::npos;
+
+        Process launch({self, "--gtest_filter=LaunchChild.*"},
+                       {{kLaunchHomeVariable, home}, {"TMPDIR", home + "/tmp-child"}});
+        ASSERT_EQ(launch.wait(), 0) << launch.err();
+        EXPECT_NE(launch.out().find("removals emptied"), std::string::npos);
+
+        setenv("MOYE_HOME", home.c_str(), 1);
+        const auto shelf = DataController::getDataFromDL();
+        ASSERT_TRUE(shelf);
+        std::map<std::string, std::shared_ptr<BookModel>> rows;
+        for (const auto& row : *shelf) {
+            rows[row->bookName] = row;
+        }
+        const std::string library = ns::libraryDirectory();
+        std::set<std::string> named;
+        for (const auto& [name, row] : rows) {
+            named.insert(row->bookDownloadLocalPath);
+            named.insert(std::string("BooksPics/") + row->bookCoverLocalPath);
+        }
+        // Whole: the index names every chapter, each file holds its text, and the cover is there.
+        auto whole = [&](const BookModel& row, const ShelfBookSpec& spec) {
+            const BookFolder folder = BookFolder::atRelativePath(row.bookDownloadLocalPath);
+            if (folder.readIndex().size() != static_cast<std::size_t>(spec.chapters) ||
+                !fs::is_regular_file(fs::path(library) / "BooksPics" / row.bookCoverLocalPath)) {
+                return false;
+            }
+            for (int n = 0; n < spec.chapters; ++n) {
+                if (ns::readFile(folder.chapterPath(n)) != chapterText(spec, n)) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        ASSERT_TRUE(rows.contains(kKeptBook.name));
+        EXPECT_TRUE(whole(*rows[kKeptBook.name], kKeptBook));
+        if (rows.contains(kDeletedBook.name)) {
+            keptOnce = true;
+            EXPECT_TRUE(whole(*rows[kDeletedBook.name], kDeletedBook));
+        } else {
+            deletedOnce = true;
+        }
+        // Nothing in the book folders and the cover folder that no row names.
+        for (const char* folder : {"BooksDownloads", "BooksPics"}) {
+            for (const auto& entry : fs::directory_iterator(fs::path(library) / folder)) {
+                EXPECT_TRUE(named.contains(std::string(folder) + "/" + entry.path().filename().string()))
+                    << entry.path();
+            }
+        }
+        setenv("MOYE_HOME", ownHome.c_str(), 1);
+    }
+    EXPECT_TRUE(pastTheLastStep);
+    EXPECT_TRUE(deletedOnce);
+    EXPECT_TRUE(keptOnce);
+}
+
+// The delete child: the application launched in its home, two books put on the shelf, then the
+// shelf's delete of one of them with the file operations on the book folders counted; the child
+// kills itself at the step it was given, or, past the last step, the moment the row is gone.
+TEST(DeleteChild, DeletesABookUntilKilled) {
+    const char* home = std::getenv(kDeleteHomeVariable);
+    if (home == nullptr) {
+        GTEST_SKIP() << "runs only as the delete test's child";
+    }
+    setenv("MOYE_HOME", home, 1);
+    ns::UserDefaults::resetStandardForTesting();
+    ui::Application& application = ui::Application::shared();
+    application.setDelegate(std::make_shared<AppDelegate>());
+    ASSERT_TRUE(application.launch());
+    std::shared_ptr<BookModel> deleted;
+    for (const ShelfBookSpec& spec : {kDeletedBook, kKeptBook}) {
+        const auto shelved =
+            BookFolder::create(spec.name, ns::Date::now(), gfx::Image::withColor(gfx::Color::fromHex("336699")));
+        ASSERT_TRUE(shelved);
+        const BookFolder folder = BookFolder::atRelativePath(shelved->relativePath);
+        std::string index;
+        for (int n = 0; n < spec.chapters; ++n) {
+            std::ofstream(folder.chapterPath(n)) << chapterText(spec, n);
+            index += BookFolder::indexRecord("第" + std::to_string(n) + "章", n);
+        }
+        ASSERT_TRUE(folder.writeIndex(index));
+        auto row = std::make_shared<BookModel>();
+        row->bookName = spec.name;
+        row->BookAuthor = "作者";
+        row->bookSource = 5;
+        row->bookDownloadWebPath = "http://api.zhuishu.test/book";
+        row->bookDownloadLocalPath = shelved->relativePath;
+        row->bookCoverLocalPath = shelved->coverFileName;
+        row->bookDownloadStatus = spec.chapters;
+        row->bookPK = DataController::addDL(*row);
+        ASSERT_GT(row->bookPK, 0);
+        if (std::string_view(spec.name) == kDeletedBook.name) {
+            deleted = row;
+        }
+    }
+    std::printf("shelved\n");
+    std::fflush(stdout);
+
+    // Counts the calls on the library's book places; the one of the given step does not happen.
+    class KillAtStep : public ns::FileOperations {
+    public:
+        explicit KillAtStep(int step) : m_step(step) {}
+        int open(const char* path, int flags, mode_t mode) override {
+            count(path);
+            return ns::FileOperations::open(path, flags, mode);
+        }
+        int rename(const char* from, const char* to) override {
+            count(from);
+            return ns::FileOperations::rename(from, to);
+        }
+        int unlink(const char* path) override {
+            count(path);
+            return ns::FileOperations::unlink(path);
+        }
+
+    private:
+        void count(std::string_view path) {
+            for (const char* place : {"/Library/BooksDownloads", "/Library/BooksPics", "/Library/BooksRemoved"}) {
+                if (path.find(place) != std::string_view::npos && ++m_calls == m_step) {
+                    raise(SIGKILL);
+                }
+            }
+        }
+        int m_step;
+        int m_calls = 0;
+    };
+    // Every thread of the background queue held: the moment the row is gone comes before any
+    // background work of the delete has run.
+    std::promise<void> never;
+    const std::shared_future<void> held = never.get_future().share();
+    for (int i = 0; i < 64; ++i) {
+        ns::dispatchGlobal([held] { held.wait(); });
+    }
+    KillAtStep killer(std::atoi(std::getenv(kDeleteStepVariable)));
+    ns::setFileOperations(&killer);
+    auto shelf = std::make_shared<DLViewController>();
+    shelf->willDeleteBook = deleted;
+    shelf->deleteTheBooks();
+    ASSERT_TRUE(ns::RunLoop::main().runUntil(
+        [] { return DataController::getABookDataFromDL(kDeletedBook.name, "作者", 5)->bookPK == 0; }, 30));
+    // No step left to be killed at: killed the moment the row is gone, while the space is freed.
+    std::printf("deleted\n");
+    std::fflush(stdout);
+    raise(SIGKILL);
+}
+
+// The launch child: the application launched in its home; says whether the removal folder was
+// emptied (in the background) within a while.
+TEST(LaunchChild, LaunchesAndWaitsForTheRemovals) {
+    const char* home = std::getenv(kLaunchHomeVariable);
+    if (home == nullptr) {
+        GTEST_SKIP() << "runs only as the delete test's launch";
+    }
+    setenv("MOYE_HOME", home, 1);
+    ns::UserDefaults::resetStandardForTesting();
+    ui::Application& application = ui::Application::shared();
+    application.setDelegate(std::make_shared<AppDelegate>());
+    ASSERT_TRUE(application.launch());
+    const fs::path removals = fs::path(ns::libraryDirectory()) / BookRemoval::kFolderName;
+    auto emptied = [&] { return !fs::exists(removals) || fs::is_empty(removals); };
+    // Until the background work of the launch has ended too: none of it may outlive the process.
+    ns::RunLoop::main().runUntil([&] { return emptied() && ns::RunLoop::main().outsideWorkCount() == 0; }, 30);
+    if (emptied()) {
+        std::printf("removals emptied\n");
+    }
 }
 
 // The child: the application launched in its home on the real clock, the theme chosen as the

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Common.h"
@@ -110,6 +111,64 @@ TEST_F(BookFolderTest, HostileBookNamesWriteOnlyTheirFolderAndCover) {
         EXPECT_EQ(added, expected) << name;
         EXPECT_EQ(ns::readFile(folder.indexPath()), std::optional<std::string>(""));
     }
+}
+
+// Books of one title put on the shelf in the same second get a folder and a cover each, also when
+// they race for the name: an existing folder keeps its index, and a cover whose folder is gone is
+// neither written over nor shared.
+TEST_F(BookFolderTest, BooksOfOneTitleInTheSameSecondGetAFolderAndACoverEach) {
+    const double stamp = 1462075200;
+    const gfx::ImagePtr red = gfx::Image::withColor(gfx::Color::fromHex("cc0000"));
+    const auto first = BookFolder::create("同名", stamp, red);
+    ASSERT_TRUE(first);
+    const BookFolder firstFolder = BookFolder::atRelativePath(first->relativePath);
+    const std::string index = BookFolder::indexRecord("第一章", 0);
+    ASSERT_TRUE(firstFolder.writeIndex(index));
+    const std::string firstCover = ns::readFile(firstFolder.coverPath()).value_or("");
+    ASSERT_FALSE(firstCover.empty());
+
+    const auto second = BookFolder::create("同名", stamp, gfx::Image::withColor(gfx::Color::fromHex("0000cc")));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->relativePath, first->relativePath + "-2");
+    EXPECT_EQ(second->coverFileName, BookFolder::atRelativePath(second->relativePath).name() + ".jpg");
+    EXPECT_EQ(ns::readFile(firstFolder.indexPath()), index);
+    EXPECT_EQ(ns::readFile(firstFolder.coverPath()), firstCover);
+
+    // The cover of the next name is left from a book whose folder is gone: that name is skipped,
+    // with or without a cover to save.
+    const std::string covers = Common::BookLocalPicDir();
+    const std::string left = ns::appendingPathComponent(covers, BookFolder::folderName("同名", stamp) + "-3.jpg");
+    ASSERT_TRUE(ns::writeFileAtomically(left, "left"));
+    const auto fourth = BookFolder::create("同名", stamp, red);
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->relativePath, first->relativePath + "-4");
+    const auto fifth = BookFolder::create("同名", stamp, nullptr);
+    ASSERT_TRUE(fifth);
+    EXPECT_EQ(fifth->relativePath, first->relativePath + "-5");
+    EXPECT_EQ(fifth->coverFileName, "");
+    EXPECT_EQ(ns::readFile(left), "left");
+    EXPECT_FALSE(fs::exists(fs::path(BookFolder::downloadsDirectory()) / (BookFolder::folderName("同名", stamp) + "-3")));
+
+    // Eight at once: eight folders and eight covers.
+    std::vector<std::optional<BookFolder::Shelved>> raced(8);
+    std::vector<std::thread> threads;
+    for (auto& shelved : raced) {
+        threads.emplace_back([&shelved, stamp, cover = gfx::Image::withColor(gfx::Color::fromHex("00cc00"))] {
+            shelved = BookFolder::create("竞速", stamp, cover);
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    std::set<std::string> folders;
+    std::set<std::string> coverNames;
+    for (const auto& shelved : raced) {
+        ASSERT_TRUE(shelved);
+        folders.insert(shelved->relativePath);
+        coverNames.insert(shelved->coverFileName);
+    }
+    EXPECT_EQ(folders.size(), raced.size());
+    EXPECT_EQ(coverNames.size(), raced.size());
 }
 
 TEST_F(BookFolderTest, IndexRecordsNeverSplitOrSwallowTheirFileName) {
