@@ -9,6 +9,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "reader/ChapterListViewController.h"
+#include "reader/E_SettingTopBar.h"
 #include "sources/requests/SourceTable.h"
 #include "support/DownloadBooks.h"
 #include "support/ReaderOpeners.h"
@@ -65,6 +66,14 @@ protected:
         return true;
     }
 
+    // The key an online book's position is saved and looked up under.
+    static std::string positionKey(const LookChapterViewController& screen, int source) {
+        const SourceInfo* row = sourceInfo(source);
+        return row->addressKey.empty()
+                   ? LookChapterViewController::interceptionLink(screen.onLineBookModel->bookDownloadWebPath)
+                   : std::string(row->addressKey);
+    }
+
     bool popped(const LookChapterViewController& screen) const {
         return m_navigation->topViewController() != &screen;
     }
@@ -83,11 +92,7 @@ TEST_F(OnlineLeaving, ThePositionIsSavedUnderTheKeyItIsLookedUpWith) {
         ASSERT_TRUE(changeChapters(*screen, 1));
         screen->homeExit();
         const auto& record = *screen->bookModel();
-        const SourceInfo* row = sourceInfo(source);
-        const std::string key =
-            row->addressKey.empty()
-                ? LookChapterViewController::interceptionLink(screen->onLineBookModel->bookDownloadWebPath)
-                : std::string(row->addressKey);
+        const std::string key = positionKey(*screen, source);
         EXPECT_EQ(record.bookPK, -10);
         EXPECT_EQ(record.bookName, screen->onLineBookModel->bookName);
         EXPECT_EQ(record.BookAuthor, screen->onLineBookModel->BookAuthor);
@@ -108,6 +113,35 @@ TEST_F(OnlineLeaving, ThePositionIsSavedUnderTheKeyItIsLookedUpWith) {
         again->homeExit();
         EXPECT_EQ(again->currentRscheduleID(), id);
         again->comeBackBeforeviewController();
+    }
+}
+
+// The back button saves the page on screen: the saves of chapter loads store a chapter's first
+// word, so a reader who turned pages finds them again only through this save.
+TEST_F(OnlineLeaving, TheBackButtonSavesThePageOnScreen) {
+    for (int source : {1, 3, 4, 5, 6}) {
+        SCOPED_TRACE(source);
+        auto screen = open(source);
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(changeChapters(*screen, 1));
+        ASSERT_GT(screen->totalPages(), 1);
+        m_ui->wait(0.35);
+        screen->gotoNextPage();
+        ASSERT_EQ(screen->currentPage(), 1);
+        const std::int64_t word = screen->chaptersTotalNumberWords(1) + 1;
+        ASSERT_GT(word, 1);
+
+        screen->menuViewShow();
+        m_ui->wait(0.5);
+        ASSERT_TRUE(screen->settingToolBar());
+        m_ui->tapView(*screen->settingToolBar()->backButton());
+        EXPECT_TRUE(screen->hasLeft());
+        const auto saved = DataController::queryReadSchedule(
+            screen->onLineBookModel->bookName, screen->onLineBookModel->BookAuthor, positionKey(*screen, source));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->rScheduleChapter, 1);
+        EXPECT_EQ(saved->rScheduleWordNumber, word);
+        m_ui->wait(0.5);
     }
 }
 

@@ -25,6 +25,7 @@ using reader_support::FolderBook;
 
 struct Opened {
     FolderBook book;
+    std::string path;
     std::shared_ptr<LookChapterViewController> screen;
 };
 
@@ -37,6 +38,7 @@ Opened openShelfBook(UiDriver& ui, const std::string& name, int chapters = 3) {
     opened.book.chapters = reader_support::webSearchChapters(chapters, 40);
     reader_support::forgetBook(opened.book);
     const std::string path = reader_support::writeFolder(opened.book);
+    opened.path = path;
     opened.screen = reader_support::folderReader(opened.book, path);
     BookModel row = *opened.screen->localBookModel;
     row.bookDownloadLocalPath = path;
@@ -47,6 +49,15 @@ Opened openShelfBook(UiDriver& ui, const std::string& name, int chapters = 3) {
     ui.show(opened.screen);
     ui.pump();
     return opened;
+}
+
+// A new screen on the book `opened` shelved, as the shelf opens it again: what was saved stays.
+std::shared_ptr<LookChapterViewController> reopen(UiDriver& ui, const Opened& opened) {
+    auto screen = reader_support::folderReader(opened.book, opened.path);
+    screen->localBookModel->bookPK = opened.screen->localBookModel->bookPK;
+    ui.show(screen);
+    ui.pump();
+    return screen;
 }
 
 std::string key(const FolderBook& book) {
@@ -140,6 +151,52 @@ TEST(Position, EachChapterLoadSavesOneRowAndTheBackgroundUpdatesIt) {
     ASSERT_TRUE(screen.bookModel());
     EXPECT_EQ(screen.bookModel()->bookPK, screen.localBookModel->bookPK);
     EXPECT_EQ(screen.bookModel()->rScheduleStoring, 1);
+}
+
+// A fresh screen opened on a position saved mid-chapter shows the page that holds the saved word:
+// the first word of a page (as the screen saves it), a word inside a page, the chapter's last word.
+TEST(Position, AFreshScreenOpensOnThePageHoldingTheSavedWord) {
+    UiDriver ui("phone");
+    Opened opened = openShelfBook(ui, "中途位置书");
+    auto& first = *opened.screen;
+    first.readingSpecifiedSection(2, true);
+    ui.pump();
+    ASSERT_EQ(first.currentChapter, 1);
+    const std::int64_t pages = first.totalPages();
+    ASSERT_GT(pages, 3);
+    for (int turn = 0; turn < 2; ++turn) {
+        ui.wait(0.35);
+        first.gotoNextPage();
+    }
+    ASSERT_EQ(first.currentPage(), 2);
+    first.homeExit();
+    const auto saved =
+        DataController::queryReadSchedule(opened.book.name, opened.book.author, key(opened.book));
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->rScheduleChapter, 1);
+    ASSERT_EQ(saved->rScheduleWordNumber, first.chaptersTotalNumberWords(2) + 1);
+
+    const struct Case {
+        const char* what;
+        std::int64_t word;
+        std::int64_t page;
+    } cases[] = {
+        {"the first word of page 3, as saved", saved->rScheduleWordNumber, 2},
+        {"a word inside page 2", first.chaptersTotalNumberWords(1) + 5, 1},
+        {"the chapter's last word", first.chaptersTotalNumberWords(pages), pages - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BookModel position = *saved;
+        position.rScheduleWordNumber = c.word;
+        ASSERT_EQ(DataController::addRschedule(position), saved->RScheduleID);
+        auto fresh = reopen(ui, opened);
+        EXPECT_EQ(fresh->currentChapter, 1);
+        EXPECT_EQ(fresh->totalPages(), pages);
+        EXPECT_EQ(fresh->currentPage(), c.page);
+        EXPECT_LT(fresh->chaptersTotalNumberWords(fresh->currentPage()), c.word);
+        EXPECT_GE(fresh->chaptersTotalNumberWords(fresh->currentPage() + 1), c.word);
+    }
 }
 
 TEST(Position, NothingIsSavedForAnUnknownSourceOrWithoutAChapter) {
