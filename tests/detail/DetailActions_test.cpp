@@ -703,8 +703,9 @@ TEST_F(DetailActions, BooksOfOneTitleCachedInTheSameSecondKeepTheirOwnFolders) {
     EXPECT_FALSE(fs::exists(Common::saveBookPath(secondRow->bookDownloadLocalPath)));
     EXPECT_EQ(ns::readFile(firstFolder.indexPath()), index);
     EXPECT_EQ(firstFolder.readChapter(0, 1), std::optional<std::string>("正文"));
-    EXPECT_EQ(ns::readFile(ns::appendingPathComponent(Common::BookLocalPicDir(), firstRow->bookCoverLocalPath)),
-              firstCover);
+    EXPECT_EQ(
+        ns::readFile(ns::appendingPathComponent(Common::BookLocalPicDir(), firstRow->bookCoverLocalPath)),
+        firstCover);
 
     DataController::delDL(first.bookPK);
     firstFolder.remove();

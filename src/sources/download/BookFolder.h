@@ -63,9 +63,9 @@ struct BookIndexRecord {
 //
 // Every piece of the program that writes or reads a book folder goes through this class: the
 // engines write it, the reading screen and the chapter list read it, the detail screens create it
-// (a deleted book's folder goes through BookRemoval). Names from outside never leave their folder: a book name becomes a file name only through
-// sanitizedName(), titles are made safe for the index by indexRecord(), and remove() deletes only
-// folders strictly inside BooksDownloads.
+// (a deleted book's folder goes through BookRemoval). Names from outside never leave their folder:
+// a book name becomes a file name only through sanitizedName(), titles are made safe for the index
+// by indexRecord(), and remove() deletes only folders strictly inside BooksDownloads.
 //
 // A chapter file is replaced only by a whole, successful answer that holds the chapter where a
 // reader looks for it (commitChapter), so a failed, cut or garbled answer never spoils a chapter

@@ -57,9 +57,9 @@ std::vector<BookRemoval::File> notedFiles(std::string_view text) {
         const std::size_t end = text.find('\0');
         const std::string_view entry = text.substr(0, end);
         if (entry.size() > 1 && (entry[0] == kFolderMark || entry[0] == kCoverMark)) {
-            files.push_back({entry[0] == kFolderMark ? BookRemoval::File::Kind::Folder
-                                                     : BookRemoval::File::Kind::Cover,
-                             std::string(entry.substr(1))});
+            files.push_back(
+                {entry[0] == kFolderMark ? BookRemoval::File::Kind::Folder : BookRemoval::File::Kind::Cover,
+                 std::string(entry.substr(1))});
         }
         if (end == std::string_view::npos) {
             break;
@@ -139,7 +139,8 @@ BookRemoval::Removed BookRemoval::takeAwayAll(const std::string& id, const std::
     Removed removed;
     for (std::size_t k = 0; k < files.size(); ++k) {
         const File& file = files[k];
-        const bool gone = takeAwayOne(file, ns::appendingPathComponent(directory(), id + "-" + std::to_string(k)));
+        const bool gone =
+            takeAwayOne(file, ns::appendingPathComponent(directory(), id + "-" + std::to_string(k)));
         // The row's own folder is the first; an unpacked copy is not reported.
         if (file.kind == File::Kind::Folder && k == 0) {
             removed.folder = gone;
@@ -162,9 +163,9 @@ bool BookRemoval::takeAwayOne(const File& file, const std::string& target) {
     std::string path;
     if (file.kind == File::Kind::Folder) {
         path = Common::saveBookPath(file.path);
-        const bool inside =
-            ns::liesStrictlyInside(path, BookFolder::downloadsDirectory()) ||
-            ns::liesStrictlyInside(path, ns::appendingPathComponent(library, BookFolder::kUnzippedFolderName));
+        const bool inside = ns::liesStrictlyInside(path, BookFolder::downloadsDirectory()) ||
+                            ns::liesStrictlyInside(
+                                path, ns::appendingPathComponent(library, BookFolder::kUnzippedFolderName));
         if (!inside) {
             DebugLog("书籍目录不在书库内，不删除: %@", file.path);
             return false;

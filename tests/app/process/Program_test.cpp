@@ -478,9 +478,9 @@ TEST(Program, ASettingSurvivesAKillASecondAfterItChanged) {
 
 // A delete killed at each file operation it makes on the library's book folders (writing its note,
 // moving the folder and the cover out, dropping the note), and once the moment its row is gone,
-// while the space is freed: after the next launch (the application started in a child of its own) no file of the
-// deleted book is where it was unless its row is still on the shelf (then all of them are), the
-// other book is whole, and the launch empties the removal folder.
+// while the space is freed: after the next launch (the application started in a child of its own)
+// no file of the deleted book is where it was unless its row is still on the shelf (then all of
+// them are), the other book is whole, and the launch empties the removal folder.
 TEST(Program, ADeleteKilledAtAnyStepIsFinishedByTheNextLaunch) {
     if (std::getenv(kDeleteHomeVariable) != nullptr || std::getenv(kLaunchHomeVariable) != nullptr) {
         GTEST_SKIP() << "a child runs its own test only";
@@ -570,8 +570,8 @@ TEST(DeleteChild, DeletesABookUntilKilled) {
     ASSERT_TRUE(application.launch());
     std::shared_ptr<BookModel> deleted;
     for (const ShelfBookSpec& spec : {kDeletedBook, kKeptBook}) {
-        const auto shelved =
-            BookFolder::create(spec.name, ns::Date::now(), gfx::Image::withColor(gfx::Color::fromHex("336699")));
+        const auto shelved = BookFolder::create(spec.name, ns::Date::now(),
+                                                gfx::Image::withColor(gfx::Color::fromHex("336699")));
         ASSERT_TRUE(shelved);
         const BookFolder folder = BookFolder::atRelativePath(shelved->relativePath);
         std::string index;
@@ -616,7 +616,8 @@ TEST(DeleteChild, DeletesABookUntilKilled) {
 
     private:
         void count(std::string_view path) {
-            for (const char* place : {"/Library/BooksDownloads", "/Library/BooksPics", "/Library/BooksRemoved"}) {
+            for (const char* place :
+                 {"/Library/BooksDownloads", "/Library/BooksPics", "/Library/BooksRemoved"}) {
                 if (path.find(place) != std::string_view::npos && ++m_calls == m_step) {
                     raise(SIGKILL);
                 }
@@ -660,7 +661,8 @@ TEST(LaunchChild, LaunchesAndWaitsForTheRemovals) {
     const fs::path removals = fs::path(ns::libraryDirectory()) / BookRemoval::kFolderName;
     auto emptied = [&] { return !fs::exists(removals) || fs::is_empty(removals); };
     // Until the background work of the launch has ended too: none of it may outlive the process.
-    ns::RunLoop::main().runUntil([&] { return emptied() && ns::RunLoop::main().outsideWorkCount() == 0; }, 30);
+    ns::RunLoop::main().runUntil([&] { return emptied() && ns::RunLoop::main().outsideWorkCount() == 0; },
+                                 30);
     if (emptied()) {
         std::printf("removals emptied\n");
     }

@@ -136,8 +136,9 @@ TEST_F(OnlineLeaving, TheBackButtonSavesThePageOnScreen) {
         ASSERT_TRUE(screen->settingToolBar());
         m_ui->tapView(*screen->settingToolBar()->backButton());
         EXPECT_TRUE(screen->hasLeft());
-        const auto saved = DataController::queryReadSchedule(
-            screen->onLineBookModel->bookName, screen->onLineBookModel->BookAuthor, positionKey(*screen, source));
+        const auto saved = DataController::queryReadSchedule(screen->onLineBookModel->bookName,
+                                                             screen->onLineBookModel->BookAuthor,
+                                                             positionKey(*screen, source));
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->rScheduleChapter, 1);
         EXPECT_EQ(saved->rScheduleWordNumber, word);

@@ -127,7 +127,8 @@ TEST_F(BookFolderTest, BooksOfOneTitleInTheSameSecondGetAFolderAndACoverEach) {
     const std::string firstCover = ns::readFile(firstFolder.coverPath()).value_or("");
     ASSERT_FALSE(firstCover.empty());
 
-    const auto second = BookFolder::create("同名", stamp, gfx::Image::withColor(gfx::Color::fromHex("0000cc")));
+    const auto second =
+        BookFolder::create("同名", stamp, gfx::Image::withColor(gfx::Color::fromHex("0000cc")));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->relativePath, first->relativePath + "-2");
     EXPECT_EQ(second->coverFileName, BookFolder::atRelativePath(second->relativePath).name() + ".jpg");
@@ -137,7 +138,8 @@ TEST_F(BookFolderTest, BooksOfOneTitleInTheSameSecondGetAFolderAndACoverEach) {
     // The cover of the next name is left from a book whose folder is gone: that name is skipped,
     // with or without a cover to save.
     const std::string covers = Common::BookLocalPicDir();
-    const std::string left = ns::appendingPathComponent(covers, BookFolder::folderName("同名", stamp) + "-3.jpg");
+    const std::string left =
+        ns::appendingPathComponent(covers, BookFolder::folderName("同名", stamp) + "-3.jpg");
     ASSERT_TRUE(ns::writeFileAtomically(left, "left"));
     const auto fourth = BookFolder::create("同名", stamp, red);
     ASSERT_TRUE(fourth);
@@ -147,7 +149,8 @@ TEST_F(BookFolderTest, BooksOfOneTitleInTheSameSecondGetAFolderAndACoverEach) {
     EXPECT_EQ(fifth->relativePath, first->relativePath + "-5");
     EXPECT_EQ(fifth->coverFileName, "");
     EXPECT_EQ(ns::readFile(left), "left");
-    EXPECT_FALSE(fs::exists(fs::path(BookFolder::downloadsDirectory()) / (BookFolder::folderName("同名", stamp) + "-3")));
+    EXPECT_FALSE(fs::exists(fs::path(BookFolder::downloadsDirectory()) /
+                            (BookFolder::folderName("同名", stamp) + "-3")));
 
     // Eight at once: eight folders and eight covers.
     std::vector<std::optional<BookFolder::Shelved>> raced(8);

@@ -22,7 +22,8 @@ namespace {
 
 // A shelf row of a book folder with one chapter and a cover.
 std::shared_ptr<BookModel> shelvedBook(const std::string& name) {
-    const auto shelved = BookFolder::create(name, 1462075200, gfx::Image::withColor(gfx::Color::fromHex("336699")));
+    const auto shelved =
+        BookFolder::create(name, 1462075200, gfx::Image::withColor(gfx::Color::fromHex("336699")));
     EXPECT_TRUE(shelved);
     if (!shelved) {
         return nullptr;
@@ -49,8 +50,9 @@ bool gone(const BookModel& row) {
 }
 
 std::vector<std::string> removalEntries() {
-    return ns::FileManager::defaultManager().contentsOfDirectory(BookRemoval::directory()).value_or(
-        std::vector<std::string>{});
+    return ns::FileManager::defaultManager()
+        .contentsOfDirectory(BookRemoval::directory())
+        .value_or(std::vector<std::string>{});
 }
 
 }  // namespace
@@ -61,7 +63,8 @@ std::vector<std::string> removalEntries() {
 // files named by the front of the third's name stay, and the notes go. Emptying then leaves
 // nothing in the removal folder.
 TEST(BookRemoval, ALaunchFinishesWhatANoteNamesAndNoRowNames) {
-    for (const char* folder : {BookFolder::kDownloadsFolderName, BookFolder::kCoversFolderName, BookRemoval::kFolderName}) {
+    for (const char* folder :
+         {BookFolder::kDownloadsFolderName, BookFolder::kCoversFolderName, BookRemoval::kFolderName}) {
         fs::remove_all(ns::appendingPathComponent(ns::libraryDirectory(), folder));
     }
     const auto deleted = shelvedBook("删掉的书");
@@ -77,7 +80,8 @@ TEST(BookRemoval, ALaunchFinishesWhatANoteNamesAndNoRowNames) {
     ASSERT_TRUE(ns::writeFileAtomically(frontCover, "x"));
     // A note a kill cut short before it was renamed into place.
     fs::create_directories(BookRemoval::directory());
-    ASSERT_TRUE(ns::writeFileAtomically(ns::appendingPathComponent(BookRemoval::directory(), ".x.note.tmp-1"), "F"));
+    ASSERT_TRUE(
+        ns::writeFileAtomically(ns::appendingPathComponent(BookRemoval::directory(), ".x.note.tmp-1"), "F"));
     for (const auto& row : {deleted, kept, broken}) {
         BookRemoval interrupted(*row);
     }
