@@ -185,23 +185,45 @@ std::optional<std::string> readFile(const std::string& path) {
     return content;
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes) {
+namespace {
+
+// A file holding the whole of `bytes`, flushed, under a temporary name beside `path` (in `folder`);
+// its path, or nothing (and nothing left behind) when it cannot be written.
+std::optional<std::string> writeTemporaryBeside(const std::string& path,
+                                                std::string_view bytes,
+                                                fs::path& folder) {
     if (path.empty() || path.back() == '/') {
-        return false;
+        return std::nullopt;
     }
     const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const std::string temporary =
         (folder / ("." + target.filename().string() + ".tmp-" + randomSuffix())).string();
     FileOperations& files = fileOperations();
     const int fd = files.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
-        return false;
+        return std::nullopt;
     }
     const bool written = writeAll(fd, bytes) && files.fsync(fd) == 0;
     const bool closed = files.close(fd) == 0;
-    if (!written || !closed || files.rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!written || !closed) {
         files.unlink(temporary.c_str());
+        return std::nullopt;
+    }
+    return temporary;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes) {
+    fs::path folder;
+    const std::optional<std::string> temporary = writeTemporaryBeside(path, bytes, folder);
+    if (!temporary) {
+        return false;
+    }
+    FileOperations& files = fileOperations();
+    if (files.rename(temporary->c_str(), path.c_str()) != 0) {
+        files.unlink(temporary->c_str());
         return false;
     }
     // Make the rename itself durable.
@@ -210,39 +232,29 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
 }
 
 NewFile writeNewFileAtomically(const std::string& path, std::string_view bytes) {
-    if (path.empty() || path.back() == '/') {
+    fs::path folder;
+    const std::optional<std::string> temporary = writeTemporaryBeside(path, bytes, folder);
+    if (!temporary) {
         return NewFile::Failed;
     }
-    const fs::path target(path);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string temporary =
-        (folder / ("." + target.filename().string() + ".tmp-" + randomSuffix())).string();
     FileOperations& files = fileOperations();
-    const int fd = files.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return NewFile::Failed;
-    }
-    const bool written = writeAll(fd, bytes) && files.fsync(fd) == 0;
-    const bool closed = files.close(fd) == 0;
     NewFile result = NewFile::Failed;
-    if (written && closed) {
-        // link() never replaces an existing name, so of two writers only one gets it.
-        if (::link(temporary.c_str(), path.c_str()) == 0) {
-            result = NewFile::Written;
-        } else if (errno == EEXIST) {
+    // link() never replaces an existing name, so of two writers only one gets it.
+    if (::link(temporary->c_str(), path.c_str()) == 0) {
+        result = NewFile::Written;
+    } else if (errno == EEXIST) {
+        result = NewFile::Taken;
+    } else {
+        // File systems without hard links: rename, having looked first.
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(path, error))) {
             result = NewFile::Taken;
-        } else {
-            // File systems without hard links: rename, having looked first.
-            std::error_code error;
-            if (fs::exists(fs::symlink_status(path, error))) {
-                result = NewFile::Taken;
-            } else if (files.rename(temporary.c_str(), path.c_str()) == 0) {
-                syncDirectory(folder.c_str());
-                return NewFile::Written;
-            }
+        } else if (files.rename(temporary->c_str(), path.c_str()) == 0) {
+            syncDirectory(folder.c_str());
+            return NewFile::Written;
         }
     }
-    files.unlink(temporary.c_str());
+    files.unlink(temporary->c_str());
     if (result == NewFile::Written) {
         syncDirectory(folder.c_str());
     }
