@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <any>
-#include <cerrno>
 #include <filesystem>
 
 #include "DetailFixture.h"
+#include "IndexWriteFails.h"
 #include "RecordingReaderScene.h"
 #include "core/Common.h"
 #include "core/DataController.h"
@@ -16,7 +16,6 @@
 #include "detail/ReaderOpening.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/FileOperations.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Sqlite.h"
@@ -42,23 +41,6 @@ namespace fs = std::filesystem;
 namespace {
 
 class NamedEntry : public ChapterEntry {};
-
-// While it lives, no book folder's index can be written: the disk refuses its temporary file.
-class IndexWriteFails : public ns::FileOperations {
-public:
-    IndexWriteFails() { ns::setFileOperations(this); }
-    ~IndexWriteFails() override { ns::setFileOperations(nullptr); }
-    IndexWriteFails(const IndexWriteFails&) = delete;
-    IndexWriteFails& operator=(const IndexWriteFails&) = delete;
-
-    int open(const char* path, int flags, mode_t mode) override {
-        if (ns::lastPathComponent(path).starts_with(".index.txt.tmp-")) {
-            errno = EIO;
-            return -1;
-        }
-        return ns::FileOperations::open(path, flags, mode);
-    }
-};
 
 ChapterList chapters(int count) {
     ChapterList list;
@@ -967,7 +949,8 @@ TEST_F(DetailActions, EndToEndFromTheDetailPageToTheShelf) {
     open(again, [&] { return again->bookChapterListArry().size() == n + 3; });
     holdQueue();
     // The reading screen asks for the book it shows.
-    ns::NotificationCenter::defaultCenter().post("ZhuiShuBookDetailDownLoad", ns::Value::array({"连载不停", writer}));
+    ns::NotificationCenter::defaultCenter().post("ZhuiShuBookDetailDownLoad",
+                                                 ns::Value::array({"连载不停", writer}));
     ui().pump();
     EXPECT_EQ(again->lastCacheResult.outcome, CacheOutcome::Queued);
     ASSERT_EQ(queue().size(), 2u);

@@ -5,12 +5,12 @@
 
 #include "CoverImage.h"
 #include "DetailFixture.h"
+#include "IndexWriteFails.h"
 #include "RecordingReaderScene.h"
 #include "core/DataController.h"
 #include "core/MainStoryboard.h"
 #include "detail/BookDetailViewController.h"
 #include "detail/MuLuTableViewController.h"
-#include "platform/foundation/Date.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Paths.h"
 #include "platform/kit/ImageLoader.h"
@@ -501,23 +501,17 @@ TEST_F(SourceOneActionsTest, RequestsAndAFailedNewCache) {
     EXPECT_EQ(queue().size(), 1u);
     EXPECT_FALSE(screen->haveDL);
 
-    // The empty index cannot be written: its path is taken by a folder for every second the action
-    // may stamp.
+    // The empty index cannot be written.
     const std::string downloads = BookFolder::downloadsDirectory();
     std::filesystem::create_directories(downloads);
-    const double now = ns::Date::now();
-    std::vector<std::string> blocked;
-    for (int s = -1; s <= 3; ++s) {
-        std::string folder =
-            ns::appendingPathComponent(downloads, BookFolder::folderName(m_book->title, now + s));
-        std::filesystem::create_directories(std::filesystem::path(folder) / "index.txt");
-        blocked.push_back(folder);
-    }
     const std::size_t before = foldersIn(downloads);
-    ns::Notification notification{BookDetailViewController::kDownloadRequestNotification};
-    notification.object = ns::Value::array({"开书名", m_book->author});
-    ns::NotificationCenter::defaultCenter().post(notification);
-    ui().pump();
+    {
+        IndexWriteFails failing;
+        ns::Notification notification{BookDetailViewController::kDownloadRequestNotification};
+        notification.object = ns::Value::array({"开书名", m_book->author});
+        ns::NotificationCenter::defaultCenter().post(notification);
+        ui().pump();
+    }
     EXPECT_EQ(screen->lastCacheResult.outcome, CacheOutcome::Failed);
     EXPECT_FALSE(screen->haveDL);
     EXPECT_EQ(DataController::haveDL(m_book->title, m_book->author, 1), 0);
@@ -526,10 +520,7 @@ TEST_F(SourceOneActionsTest, RequestsAndAFailedNewCache) {
     EXPECT_EQ(screen->btnHuanCunload->currentTitle(), "缓存全本");
     EXPECT_EQ(kit::HUD::history().back().text, BookCaching::kFailed);
     EXPECT_TRUE(kit::Toast::history().empty());
-    EXPECT_LE(foldersIn(downloads), before);
-    for (const auto& folder : blocked) {
-        std::filesystem::remove_all(folder);
-    }
+    EXPECT_EQ(foldersIn(downloads), before);
     queue().setTasks({});
     queue().setKeys({});
 }
