@@ -34,6 +34,9 @@ struct Fault {
     std::optional<std::size_t> keepBytes;
     // Body: the text answered (compressed as the real answer would be).
     std::string body;
+    // The answer goes without content encoding, whatever the request accepts: Truncate and Cut then
+    // cut the body itself, and only its length can tell a client that it is short.
+    bool uncompressed = false;
 };
 
 // Which requests a fault hits: every request (empty pathContains) or those whose target contains

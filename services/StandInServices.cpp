@@ -313,7 +313,7 @@ void StandInServices::deliver(Exchange& exchange, Answer answer, const std::opti
     Exchange::Headers headers{
         {"Server", "moye-services"}, {"Date", httpDate()}, {"Content-Type", answer.contentType}};
     std::string body = std::move(answer.body);
-    if (answer.compressible && !body.empty()) {
+    if (answer.compressible && !body.empty() && !(fault && fault->uncompressed)) {
         std::string encoding = acceptedEncoding(exchange.request.header("Accept-Encoding"));
         if (encoding == "gzip") {
             body = gzipCompress(body);
@@ -339,7 +339,7 @@ void StandInServices::deliver(Exchange& exchange, Answer answer, const std::opti
 //   /requests[?role=zhuishu]   what arrived, in order, with header fields in order
 //   /requests/clear
 //   /faults/add?kind=status|delay|truncate|garble|html|drop|wrong-status|cut[&status=404][&delay=1.5]
-//              [&keep=100]
+//              [&keep=100][&uncompressed=1]
 //              [&path=/mix-toc][&role=zhuishu][&times=3]   (times: default 1, -1 for always)
 //   /faults/clear
 //   /books/grow?source=5&id=…&by=5
@@ -396,6 +396,7 @@ void StandInServices::control(Exchange& exchange) {
         if (auto keep = t.value("keep")) {
             rule.fault.keepBytes = static_cast<std::size_t>(std::atoll(keep->c_str()));
         }
+        rule.fault.uncompressed = t.valueOr("uncompressed", "0") == "1";
         rule.role = roleParam();
         rule.pathContains = t.valueOr("path", "");
         rule.times = std::atoi(t.valueOr("times", "1").c_str());

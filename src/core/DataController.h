@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AddressKey.h"
 #include "core/BookModel.h"
 #include "platform/foundation/Value.h"
 
@@ -110,23 +111,27 @@ public:
     // the saved row, 0 when a new row could not be written.
     static std::int64_t addRschedule(const BookModel& position);
     // The saved position (the last row when several match); a record with RScheduleID 0 when there
-    // is none; nullptr when the database cannot be opened.
+    // is none; nullptr when the database cannot be opened. Rows under the key come before rows
+    // under its earlier form (AddressKey).
     static BookRef queryReadSchedule(const std::string& bookName,
                                      const std::string& bookAuthor,
-                                     const std::string& bookDLAddress);
+                                     const AddressKey& bookDLAddress);
     static std::int64_t addBookMark(const BookModel& bookmark);
+    // The bookmarks under every form of the key, in the order they were added.
     static std::optional<BookList> queryBookMark(std::int64_t bookPK,
                                                  const std::string& bookName,
                                                  const std::string& bookAuthor,
-                                                 const std::string& bookDLAddress);
+                                                 const AddressKey& bookDLAddress);
     static bool delBookMark(std::int64_t bookMarksID);
+    // Removes the bookmarks and positions under every form of the key.
     static bool delBookAllData(const std::string& bookName,
                                const std::string& bookAuthor,
-                               const std::string& bookDLAddress);
+                               const AddressKey& bookDLAddress);
     static std::int64_t addStatistic(const BookModel& book);
+    // The id of the book's statistics row under the key or else its earlier form; 0 for none.
     static std::int64_t haveStatistic(const std::string& bookName,
                                       const std::string& bookAuthor,
-                                      const std::string& bookDLAddress);
+                                      const AddressKey& bookDLAddress);
 
     // ---- Task queue of the application delegate (in memory) ----
 

@@ -6,6 +6,47 @@
 using datacontroller::openDatabase;
 using Step = ns::SqliteStatement::Step;
 
+namespace {
+
+// `column` matched against every form of the key, whose values are added to `args`.
+std::string keyCondition(std::string_view column, const AddressKey& key, std::vector<ns::SqliteArg>& args) {
+    std::string condition = std::string(column) + (key.forms().size() == 1 ? " = ?" : " in (?, ?)");
+    for (const std::string& form : key.forms()) {
+        args.emplace_back(form);
+    }
+    return condition;
+}
+
+// The id of the first statistics row under one form of a key; 0 for none.
+std::int64_t statisticOf(const std::string& bookName,
+                         const std::string& bookAuthor,
+                         const std::string& bookDLAddress) {
+    auto db = openDatabase();
+    if (!db) {
+        return 0;
+    }
+    const std::vector<ns::SqliteArg> args{bookName, bookAuthor, bookDLAddress};
+    {
+        auto count = db->prepare(
+            "SELECT count(*) as 'isFav' FROM ReadStatistic WHERE statisticBookName = ? and "
+            "statisticBookAuthor = ? "
+            "and statisticDLAdRess = ?");
+        if (!count || !count->bindAll(args) || count->step() != Step::Row || count->int64("isFav") == 0) {
+            return 0;
+        }
+    }
+    auto id = db->prepare(
+        "SELECT ReadStatisticsID FROM ReadStatistic WHERE statisticBookName = ? and statisticBookAuthor = ? "
+        "and "
+        "statisticDLAdRess = ?");
+    if (!id || !id->bindAll(args) || id->step() != Step::Row) {
+        return 0;
+    }
+    return id->int32("ReadStatisticsID");
+}
+
+}  // namespace
+
 std::int64_t DataController::addRschedule(const BookModel& position) {
     auto db = openDatabase();
     if (!db) {
@@ -43,11 +84,18 @@ std::int64_t DataController::addRschedule(const BookModel& position) {
 
 DataController::BookRef DataController::queryReadSchedule(const std::string& bookName,
                                                           const std::string& bookAuthor,
-                                                          const std::string& bookDLAddress) {
-    // Every row fills the same record, so the newest row (last in id order) wins.
-    return datacontroller::lastRecordOf(
-        "select * from ReadSchedule WHERE rSbookName = ? and rSbookAuthor = ? and rSbookDLAdRess = ?",
-        {bookName, bookAuthor, bookDLAddress}, datacontroller::fillPositionRecord);
+                                                          const AddressKey& bookDLAddress) {
+    BookRef position;
+    for (const std::string& key : bookDLAddress.forms()) {
+        // Every row fills the same record, so the newest row (last in id order) wins.
+        position = datacontroller::lastRecordOf(
+            "select * from ReadSchedule WHERE rSbookName = ? and rSbookAuthor = ? and rSbookDLAdRess = ?",
+            {bookName, bookAuthor, key}, datacontroller::fillPositionRecord);
+        if (!position || position->RScheduleID != 0) {
+            break;
+        }
+    }
+    return position;
 }
 
 std::int64_t DataController::addBookMark(const BookModel& bookmark) {
@@ -70,11 +118,13 @@ std::int64_t DataController::addBookMark(const BookModel& bookmark) {
 std::optional<DataController::BookList> DataController::queryBookMark(std::int64_t bookPK,
                                                                       const std::string& bookName,
                                                                       const std::string& bookAuthor,
-                                                                      const std::string& bookDLAddress) {
+                                                                      const AddressKey& bookDLAddress) {
+    std::vector<ns::SqliteArg> args{bookPK, bookName, bookAuthor};
+    const std::string key = keyCondition("downLoadFirstAdress", bookDLAddress, args);
     return datacontroller::recordsOf(
-        "SELECT * from BookMarks WHERE bookPk = ? and bookName = ? and bookAuthor = ? and "
-        "downLoadFirstAdress = ?",
-        {bookPK, bookName, bookAuthor, bookDLAddress}, datacontroller::fillBookmarkRecord);
+        "SELECT * from BookMarks WHERE bookPk = ? and bookName = ? and bookAuthor = ? and " + key +
+            " order by BookMarksID",
+        args, datacontroller::fillBookmarkRecord);
 }
 
 bool DataController::delBookMark(std::int64_t bookMarksID) {
@@ -87,16 +137,20 @@ bool DataController::delBookMark(std::int64_t bookMarksID) {
 
 bool DataController::delBookAllData(const std::string& bookName,
                                     const std::string& bookAuthor,
-                                    const std::string& bookDLAddress) {
+                                    const AddressKey& bookDLAddress) {
     auto db = openDatabase();
     if (!db) {
         return false;
     }
-    const std::vector<ns::SqliteArg> args{bookName, bookAuthor, bookDLAddress};
-    const bool marks = db->execute(
-        "DELETE FROM BookMarks WHERE bookName = ? and bookAuthor = ? and downLoadFirstAdress = ?", args);
-    const bool positions = db->execute(
-        "DELETE FROM ReadSchedule WHERE rSbookName = ? and rSbookAuthor = ? and rSbookDLAdRess = ?", args);
+    std::vector<ns::SqliteArg> markArgs{bookName, bookAuthor};
+    const bool marks = db->execute("DELETE FROM BookMarks WHERE bookName = ? and bookAuthor = ? and " +
+                                       keyCondition("downLoadFirstAdress", bookDLAddress, markArgs),
+                                   markArgs);
+    std::vector<ns::SqliteArg> positionArgs{bookName, bookAuthor};
+    const bool positions =
+        db->execute("DELETE FROM ReadSchedule WHERE rSbookName = ? and rSbookAuthor = ? and " +
+                        keyCondition("rSbookDLAdRess", bookDLAddress, positionArgs),
+                    positionArgs);
     return marks && positions;
 }
 
@@ -116,27 +170,11 @@ std::int64_t DataController::addStatistic(const BookModel& book) {
 
 std::int64_t DataController::haveStatistic(const std::string& bookName,
                                            const std::string& bookAuthor,
-                                           const std::string& bookDLAddress) {
-    auto db = openDatabase();
-    if (!db) {
-        return 0;
-    }
-    const std::vector<ns::SqliteArg> args{bookName, bookAuthor, bookDLAddress};
-    {
-        auto count = db->prepare(
-            "SELECT count(*) as 'isFav' FROM ReadStatistic WHERE statisticBookName = ? and "
-            "statisticBookAuthor = ? "
-            "and statisticDLAdRess = ?");
-        if (!count || !count->bindAll(args) || count->step() != Step::Row || count->int64("isFav") == 0) {
-            return 0;
+                                           const AddressKey& bookDLAddress) {
+    for (const std::string& key : bookDLAddress.forms()) {
+        if (const std::int64_t id = statisticOf(bookName, bookAuthor, key); id != 0) {
+            return id;
         }
     }
-    auto id = db->prepare(
-        "SELECT ReadStatisticsID FROM ReadStatistic WHERE statisticBookName = ? and statisticBookAuthor = ? "
-        "and "
-        "statisticDLAdRess = ?");
-    if (!id || !id->bindAll(args) || id->step() != Step::Row) {
-        return 0;
-    }
-    return id->int32("ReadStatisticsID");
+    return 0;
 }

@@ -1,5 +1,6 @@
 // The first service's detail screen: its actions (read, latest chapter, catalogue, cache), the
 // reading screen's download request and the engine's finish notices.
+#include "core/AddressKey.h"
 #include "core/AppSession.h"
 #include "core/DataController.h"
 #include "core/MainStoryboard.h"
@@ -118,7 +119,8 @@ void BookDetailViewController::readBook() {
     if (!m_shown || bookDetailSubDict.empty()) {
         return;
     }
-    auto saved = DataController::queryReadSchedule(bookName, answerAuthor(), interceptionLink(detailListUrl));
+    auto saved =
+        DataController::queryReadSchedule(bookName, answerAuthor(), AddressKey::ofAddress(detailListUrl));
     openReader(static_cast<std::size_t>(savedStartChapter(saved.get(), bookDetailSubDict.count())));
 }
 

@@ -1,5 +1,6 @@
 #include "detail/BookDetailViewController.h"
 
+#include "core/AddressKey.h"
 #include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
@@ -262,9 +263,7 @@ void BookDetailViewController::showAnswer() {
 }
 
 std::string BookDetailViewController::interceptionLink(const std::string& path) {
-    const std::size_t at = path.find("http://");
-    std::string rest = at == std::string::npos ? path : path.substr(7);
-    return rest.substr(0, rest.find('/'));
+    return AddressKey::ofAddress(path).text();
 }
 
 std::size_t BookDetailViewController::latestChapter(const ns::Value& lastIndex, std::size_t count) {

@@ -93,7 +93,7 @@ public:
     std::string answerTitle() const;
     std::string answerAuthor() const;
     std::string shelfAuthor() const;
-    // The address key of a web path, as stored reading positions are keyed.
+    // The address key of a web path, as stored reading positions are keyed (AddressKey).
     static std::string interceptionLink(const std::string& path);
     // "last_chapter_index" as a chapter of a list of `count` chapters.
     static std::size_t latestChapter(const ns::Value& lastIndex, std::size_t count);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/AddressKey.h"
 #include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/ThemeColor.h"
@@ -455,7 +456,7 @@ DataController::BookList ChapterListViewController::queryBookMarks() const {
     }
     return DataController::queryBookMark(markBookModel->bookPK, markBookModel->bookName,
                                          markBookModel->BookAuthor,
-                                         interceptionLink(markBookModel->bookDownloadWebPath))
+                                         AddressKey::ofAddress(markBookModel->bookDownloadWebPath))
         .value_or(DataController::BookList{});
 }
 
@@ -491,8 +492,7 @@ void ChapterListViewController::deleteBookMark(std::int64_t bookMarksID) {
 }
 
 std::string ChapterListViewController::interceptionLink(const std::string& path) {
-    std::string rest = path.find("http://") != std::string::npos ? path.substr(7) : path;
-    return rest.substr(0, rest.find('/'));
+    return AddressKey::ofAddress(path).text();
 }
 
 std::string ChapterListViewController::stringReplace(const std::string& text) {

@@ -87,7 +87,7 @@ public:
     DataController::BookList queryBookMarks() const;
     // Deletes a bookmark and refreshes the list when the database did; reloads in either case.
     void deleteBookMark(std::int64_t bookMarksID);
-    // A catalogue address's key: without a leading "http://", the text before the first "/".
+    // A catalogue address's key (AddressKey).
     static std::string interceptionLink(const std::string& path);
     // An excerpt without its "\n\r" and "\r".
     static std::string stringReplace(const std::string& text);

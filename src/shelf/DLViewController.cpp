@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/AddressKey.h"
 #include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
@@ -333,8 +334,7 @@ void DLViewController::fillListCell(ABookListCollectionViewCell& cell, const Boo
     cell.authorLabel->setText(book.BookAuthor);
     cell.bottomLine->setBackgroundColor(theme("Title"));
     const DataController::BookRef position = DataController::queryReadSchedule(
-        book.bookName, book.BookAuthor,
-        ChapterListViewController::interceptionLink(book.bookDownloadWebPath));
+        book.bookName, book.BookAuthor, AddressKey::ofAddress(book.bookDownloadWebPath));
     const std::int64_t fetched = DataController::getBookDownloadStatus(book.bookPK);
     bool queued = false;
     if (!(position && position->RScheduleID != 0 && fetched >= 1)) {

@@ -186,7 +186,7 @@ public:
     // Deletes `willDeleteBook`.
     void deleteTheBooks();
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
-    // The key under which a downloaded book's bookmarks and reading positions are stored.
+    // The key under which a downloaded book's bookmarks and reading positions are stored (AddressKey).
     static std::string interceptionLink(const std::string& address);
 
     // ----- Upkeep: downloading a book again (DLViewControllerRedownload.cpp) -----

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/AddressKey.h"
 #include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
@@ -91,7 +92,7 @@ std::vector<std::shared_ptr<BookModel>> shelfDeletionOrder(
 }
 
 std::string DLViewController::interceptionLink(const std::string& address) {
-    return ChapterListViewController::interceptionLink(address);
+    return AddressKey::ofAddress(address).text();
 }
 
 // ----- Edit mode ----------------------------------------------------------------------------------
@@ -315,7 +316,7 @@ void DLViewController::sureDeleteButtonClick(ui::Button&) {
 bool DLViewController::deleteBookNow(const std::shared_ptr<BookModel>& book, bool filesInBackground) {
     removeKey(*book);
     const bool rowsDeleted = DataController::delBookAllData(book->bookName, book->BookAuthor,
-                                                            interceptionLink(book->bookDownloadWebPath));
+                                                            AddressKey::ofAddress(book->bookDownloadWebPath));
     if (rowsDeleted) {
         postBookDeleted(*book);
     }

@@ -402,6 +402,14 @@ TEST_F(StandInServicesTest, FaultsThatLookLikeGoodAnswers) {
     res = client.Get(target, headers);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, real->body);
+
+    // Without content encoding, whatever the request accepts, the cut shortens the text itself.
+    faults.failNext(1, {.kind = FaultKind::Cut, .keepBytes = 20, .uncompressed = true});
+    res = client.Get(target, headers);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, realText->substr(0, 20));
+    EXPECT_EQ(res->get_header_value("Content-Length"), "20");
+    EXPECT_FALSE(res->has_header("Content-Encoding"));
     EXPECT_EQ(faults.pending(), 0u);
 }
 
@@ -448,6 +456,12 @@ TEST_F(StandInServicesTest, ControlEndpointDrivesFaultsGrowthAndTheRequestLog) {
     EXPECT_NE(std::find(log[1]["headers"].begin(), log[1]["headers"].end(),
                         Json::array({"Host", "api.zhuishu.test"})),
               log[1]["headers"].end());
+
+    control("/faults/add?kind=cut&keep=5&uncompressed=1&role=zhuishu&path=/book/");
+    const auto cut = get(ServiceRole::ZhuiShu, "/book/" + growing.id, {{"Accept-Encoding", "gzip"}});
+    const auto whole = get(ServiceRole::ZhuiShu, "/book/" + growing.id);
+    ASSERT_TRUE(cut && whole);
+    EXPECT_EQ(cut->body, whole->body.substr(0, 5));
 
     control("/reset");
     EXPECT_EQ(stub().requests().count(), 0u);

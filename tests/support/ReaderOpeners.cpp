@@ -1,5 +1,6 @@
 #include "support/ReaderOpeners.h"
 
+#include "core/AddressKey.h"
 #include "core/Common.h"
 #include "core/MainStoryboard.h"
 #include "platform/foundation/FileManager.h"
@@ -59,8 +60,7 @@ std::string writeFolder(const FolderBook& book) {
 }
 
 void forgetBook(const FolderBook& book) {
-    DataController::delBookAllData(book.name, book.author,
-                                   LookChapterViewController::interceptionLink(book.webPath));
+    DataController::delBookAllData(book.name, book.author, AddressKey::ofAddress(book.webPath));
 }
 
 std::shared_ptr<LookChapterViewController> freshFolderReader(const std::string& name,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/foundation/Strings.h"
 
@@ -387,13 +388,97 @@ bool Value::removeAt(std::size_t index) {
     return true;
 }
 
+// What one description() call knows: whether repeated storage is written out again, and which
+// storage has been written already.
+struct Value::Describing {
+    // Past this many characters (indentation aside) a value written out in full is shortened.
+    static constexpr std::size_t kFullTextLimit = std::size_t{4} << 20;
+
+    bool shortenRepeats = false;
+    std::unordered_set<const void*> written;
+
+    // The characters `value` takes written out in full, indentation aside, counted up to `limit`:
+    // each distinct storage is counted once (`counted`), so the count takes time linear in the
+    // nodes the value holds even where it stands for exponentially many.
+    static std::size_t fullText(const Value& value,
+                                std::size_t limit,
+                                std::unordered_map<const void*, std::size_t>& counted) {
+        const void* storage = value.sharedStorage();
+        if (storage != nullptr) {
+            if (const auto it = counted.find(storage); it != counted.end()) {
+                return it->second;
+            }
+        }
+        std::size_t size = 2;
+        const auto add = [&](std::size_t more) {
+            size = more >= limit - std::min(size, limit) ? limit : size + more;
+        };
+        switch (value.type()) {
+            case Type::String:
+                add(value.asString()->size());
+                break;
+            case Type::Data:
+                add(value.asData()->size() * 9 / 4);
+                break;
+            case Type::Array:
+                for (const Value& element : value.elements()) {
+                    if (size >= limit) {
+                        break;
+                    }
+                    add(fullText(element, limit, counted) + 2);
+                }
+                break;
+            case Type::Dictionary:
+                for (const auto& [key, member] : value.items()) {
+                    if (size >= limit) {
+                        break;
+                    }
+                    add(key.size() + fullText(member, limit, counted) + 5);
+                }
+                break;
+            default:
+                break;
+        }
+        if (storage != nullptr) {
+            counted.emplace(storage, size);
+        }
+        return size;
+    }
+};
+
+const void* Value::sharedStorage() const {
+    switch (type()) {
+        case Type::Data:
+            return std::get<std::shared_ptr<Bytes>>(m_storage).get();
+        case Type::Array:
+            return std::get<std::shared_ptr<Array>>(m_storage).get();
+        case Type::Dictionary:
+            return std::get<std::shared_ptr<DictionaryStorage>>(m_storage).get();
+        default:
+            return nullptr;
+    }
+}
+
 std::string Value::description() const {
+    Describing state;
+    // Values that print in reasonable time print as they always have, shared parts and all; only
+    // one that would run past the limit has its repeats shortened.
+    std::unordered_map<const void*, std::size_t> counted;
+    state.shortenRepeats =
+        Describing::fullText(*this, Describing::kFullTextLimit, counted) >= Describing::kFullTextLimit;
     std::string out;
-    describe(out, 0);
+    describe(out, 0, state);
     return out;
 }
 
-void Value::describe(std::string& out, int indent) const {
+void Value::describe(std::string& out, int indent, Describing& state) const {
+    if (state.shortenRepeats) {
+        if (const void* storage = sharedStorage();
+            storage != nullptr && !state.written.insert(storage).second) {
+            out += isArray() ? "( ... )" : isDictionary() ? "{ ... }" : "< ... >";
+            return;
+        }
+    }
     const std::string pad(static_cast<std::size_t>(indent) * 4, ' ');
     const std::string inner(static_cast<std::size_t>(indent + 1) * 4, ' ');
     switch (type()) {
@@ -425,7 +510,7 @@ void Value::describe(std::string& out, int indent) const {
                 if (a[i].isString() && !isPlainWord(*a[i].asString())) {
                     out += quoted(*a[i].asString());
                 } else {
-                    a[i].describe(out, indent + 1);
+                    a[i].describe(out, indent + 1, state);
                 }
                 out += i + 1 < a.size() ? ",\n" : "\n";
             }
@@ -441,7 +526,7 @@ void Value::describe(std::string& out, int indent) const {
                 if (value.isString() && !isPlainWord(*value.asString())) {
                     out += quoted(*value.asString());
                 } else {
-                    value.describe(out, indent + 1);
+                    value.describe(out, indent + 1, state);
                 }
                 out += ";\n";
             }

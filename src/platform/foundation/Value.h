@@ -119,7 +119,10 @@ public:
 
     // NSNumber's description for numbers ("21", "21.5", "1" for true); strings as they are; arrays
     // and dictionaries in the old-style property-list text that NSArray / NSDictionary print;
-    // "<null>" for null.
+    // "<null>" for null. A value whose shared containers would, written out in full, run past a few
+    // million characters (a keyed archive refers to one object from many places) prints each shared
+    // array, dictionary or data in full once and as "( ... )", "{ ... }" or "< ... >" where it is met
+    // again, so that the text grows with the nodes the value holds, not with the paths to them.
     std::string description() const;
 
     friend bool operator==(const Value& a, const Value& b);
@@ -137,7 +140,10 @@ private:
                                  std::shared_ptr<DictionaryStorage>>;
     Array& mutableArray();
     DictionaryStorage& mutableDictionary();
-    void describe(std::string& out, int indent) const;
+    struct Describing;
+    // The array, dictionary or data storage this value shares with its copies; nullptr for scalars.
+    const void* sharedStorage() const;
+    void describe(std::string& out, int indent, Describing& state) const;
 
     Storage m_storage;
 };

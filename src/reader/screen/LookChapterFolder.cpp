@@ -1,6 +1,7 @@
 // Chapters of a shelf book read from its book folder, and the chapter steps of every book.
 #include <algorithm>
 
+#include "core/AddressKey.h"
 #include "core/Common.h"
 #include "core/DataController.h"
 #include "platform/foundation/Clock.h"
@@ -207,7 +208,7 @@ void LookChapterViewController::readingAbookChapters(std::int32_t next,
 bool LookChapterViewController::isBookMarkPage() {
     const BookModel book = localBookModel ? *localBookModel : BookModel{};
     std::optional<DataController::BookList> marks = DataController::queryBookMark(
-        book.bookPK, book.bookName, book.BookAuthor, interceptionLink(book.bookDownloadWebPath));
+        book.bookPK, book.bookName, book.BookAuthor, AddressKey::ofAddress(book.bookDownloadWebPath));
     std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
     if (marks) {
         for (const auto& mark : *marks) {

@@ -2,6 +2,7 @@
 // chapters, bookmarks, jumps from the chapter list, and leaving the screen.
 #include <algorithm>
 
+#include "core/AddressKey.h"
 #include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
@@ -82,7 +83,7 @@ bool LookChapterViewController::fillPositionRecord(bool asFolderBook) {
         record.bookName = localBookModel->bookName;
         record.BookAuthor = localBookModel->BookAuthor;
         record.bookPK = localBookModel->bookPK;
-        record.bookDownloadFirstAddress = interceptionLink(localBookModel->bookDownloadWebPath);
+        record.bookDownloadFirstAddress = positionKey(true).text();
         title = pageOnScreen()->chapterNameLabel()->text();
         count = localBookModel->bookSubCount;
     } else {
@@ -93,10 +94,7 @@ bool LookChapterViewController::fillPositionRecord(bool asFolderBook) {
         record.bookName = onLineBookModel->bookName;
         record.BookAuthor = onLineBookModel->BookAuthor;
         record.bookPK = kOnlineBookPK;
-        // The key the opening looks the position up with, so that the same row is found again.
-        record.bookDownloadFirstAddress = row->addressKey.empty()
-                                              ? interceptionLink(onLineBookModel->bookDownloadWebPath)
-                                              : std::string(row->addressKey);
+        record.bookDownloadFirstAddress = positionKey(false).text();
         title = onlineChapterTitle();
         count = static_cast<std::int64_t>(bookDetailSubDict.size());
     }
@@ -110,10 +108,22 @@ bool LookChapterViewController::fillPositionRecord(bool asFolderBook) {
     return true;
 }
 
-std::int64_t LookChapterViewController::savePositionRecord() {
+AddressKey LookChapterViewController::positionKey(bool asFolderBook) const {
+    if (asFolderBook) {
+        return AddressKey::ofAddress(localBookModel ? localBookModel->bookDownloadWebPath : std::string());
+    }
+    // The key the opening looks the position up with, so that the same row is found again.
+    const SourceInfo* row = onlineSource();
+    if (row != nullptr && !row->addressKey.empty()) {
+        return AddressKey(row->addressKey);
+    }
+    return AddressKey::ofAddress(onLineBookModel ? onLineBookModel->bookDownloadWebPath : std::string());
+}
+
+std::int64_t LookChapterViewController::savePositionRecord(const AddressKey& key) {
     const BookModel& record = *m_bookModel;
-    if (DataController::haveStatistic(record.bookName, record.BookAuthor, record.bookDownloadFirstAddress) ==
-        0) {
+    // A statistics row written under the key's earlier form counts too.
+    if (DataController::haveStatistic(record.bookName, record.BookAuthor, key) == 0) {
         DataController::addStatistic(record);
     }
     const std::int64_t id = DataController::addRschedule(record);
@@ -136,7 +146,7 @@ void LookChapterViewController::savePositionAs(bool asFolderBook) {
     if (asFolderBook) {
         updateIsNewChapterNumber();
     }
-    savePositionRecord();
+    savePositionRecord(positionKey(asFolderBook));
 }
 
 void LookChapterViewController::updateIsNewChapterNumber() {

@@ -2,6 +2,7 @@
 // chain, the first show, the swap into the page on display, failures and the retry.
 #include <algorithm>
 
+#include "core/AddressKey.h"
 #include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
@@ -191,10 +192,8 @@ void LookChapterViewController::lookUpOnlinePosition() {
     }
     // The key the position is saved under: the source's name, or the catalogue's host for the
     // first service.
-    const std::string key = row->addressKey.empty() ? interceptionLink(onLineBookModel->bookDownloadWebPath)
-                                                    : std::string(row->addressKey);
-    DataController::BookRef position =
-        DataController::queryReadSchedule(onLineBookModel->bookName, onLineBookModel->BookAuthor, key);
+    DataController::BookRef position = DataController::queryReadSchedule(
+        onLineBookModel->bookName, onLineBookModel->BookAuthor, positionKey(false));
     m_currentRscheduleID = position ? position->RScheduleID : 0;
 }
 

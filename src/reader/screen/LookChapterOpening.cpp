@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/AddressKey.h"
 #include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
@@ -273,7 +274,7 @@ void LookChapterViewController::folderFirstLoad() {
     }
     const BookModel book = localBookModel ? *localBookModel : BookModel{};
     DataController::BookRef row = DataController::queryReadSchedule(
-        book.bookName, book.BookAuthor, interceptionLink(book.bookDownloadWebPath));
+        book.bookName, book.BookAuthor, AddressKey::ofAddress(book.bookDownloadWebPath));
     m_currentRscheduleID = row ? row->RScheduleID : 0;
     if (bookPath.empty()) {
         return;

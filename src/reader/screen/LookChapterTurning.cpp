@@ -2,6 +2,7 @@
 // chapter's edge, the transitions, and the shake handler.
 #include <cstdlib>
 
+#include "core/AddressKey.h"
 #include "core/AppSession.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceProfile.h"
@@ -39,7 +40,7 @@ std::int64_t LookChapterViewController::chaptersTotalNumberWords(std::int64_t n)
 }
 
 std::string LookChapterViewController::interceptionLink(const std::string& address) {
-    return ChapterListViewController::interceptionLink(address);
+    return AddressKey::ofAddress(address).text();
 }
 
 void LookChapterViewController::tappedWithGestureRecognizer(ui::GestureRecognizer& recognizer) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AddressKey.h"
 #include "core/BookModel.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
@@ -255,7 +256,7 @@ public:
     void gotoLastChapter();
     // Where page n starts: the sum of the first n page lengths; 0 for n ≤ 0.
     std::int64_t chaptersTotalNumberWords(std::int64_t n) const;
-    // The address key of a catalogue address (the shelf uses the same rule).
+    // The address key of a catalogue address (AddressKey).
     static std::string interceptionLink(const std::string& address);
     void randomAlgorithm();
 
@@ -712,8 +713,12 @@ private:
     // Fills and saves the position record, as a folder book's (with its new-chapter count) or an
     // online book's.
     void savePositionAs(bool asFolderBook);
-    // Saves the filled record and the statistics row; the saved row's id (0 when it failed).
-    std::int64_t savePositionRecord();
+    // The key the book shown files its position, bookmarks and statistics under, as a folder book
+    // or as an online book.
+    AddressKey positionKey(bool asFolderBook) const;
+    // Saves the filled record and the statistics row (looked up under `key`); the saved row's id (0
+    // when it failed).
+    std::int64_t savePositionRecord(const AddressKey& key);
     bool chapterShown() const;
     void addOrRemoveBookmark(bool fromTopBar);
     void setTopBarBookmarkImage(const char* image);

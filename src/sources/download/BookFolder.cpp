@@ -333,7 +333,7 @@ std::string BookFolder::chapterDownloadPath(std::int64_t n) const {
 
 bool BookFolder::commitChapter(std::int64_t n, const std::string& downloadPath, std::int64_t source) const {
     const std::optional<std::string> body = ns::readFile(downloadPath);
-    if (!body || !ChapterText::locate(*body, source) || !flushFile(downloadPath)) {
+    if (!body || !ChapterText::isWholeAnswer(*body, source) || !flushFile(downloadPath)) {
         ns::fileOperations().unlink(downloadPath.c_str());
         return false;
     }
@@ -354,7 +354,7 @@ bool BookFolder::commitChapterBody(std::int64_t n,
                                    std::string_view body,
                                    std::int64_t source,
                                    ChapterWriteback* writeback) const {
-    if (!ChapterText::locate(body, source)) {
+    if (!ChapterText::isWholeAnswer(body, source)) {
         return false;
     }
     // Written beside the chapter under a download name (which removeLeftovers knows), then moved

@@ -153,10 +153,11 @@ public:
 
     // A fresh path inside the folder for chapter n's answer to be streamed into.
     std::string chapterDownloadPath(std::int64_t n) const;
-    // Moves a downloaded answer into place as chapter n when it holds the chapter text of a book
-    // of `source`; otherwise removes it and keeps what chapter n had. True when it was moved.
+    // Moves a downloaded answer into place as chapter n when it is a whole chapter answer of
+    // `source` (ChapterText::isWholeAnswer); otherwise removes it and keeps what chapter n had. True
+    // when it was moved.
     bool commitChapter(std::int64_t n, const std::string& downloadPath, std::int64_t source) const;
-    // The same for an answer held in memory: when `body` holds the chapter text it is written to a
+    // The same for an answer held in memory: when `body` is a whole chapter answer it is written to a
     // fresh download path, marked as excluded from backups, and renamed into place as chapter n;
     // otherwise, or when it cannot be written whole, chapter n keeps what it had. True when it was
     // replaced. The file is on the disk before the call returns, or, with a `writeback`, once that

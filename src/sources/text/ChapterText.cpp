@@ -1,6 +1,8 @@
 #include "sources/text/ChapterText.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <span>
 
 #include "core/Common.h"
@@ -82,9 +84,14 @@ struct Located {
     EmptyText empty = EmptyText::Text;
 };
 
-Located locateIn(std::string_view body, const SourceInfo& source) {
+constexpr std::string_view kMark = "}]}";
+
+Located locateIn(std::string_view body, const SourceInfo& source, std::string* decoded = nullptr) {
     const Place& place = placeOf(source.chapterTextAt);
     std::optional<std::string> text = net::decodeText(body, source.textEncoding);
+    if (text && decoded != nullptr) {
+        *decoded = *text;
+    }
     if (!text) {
         return {noText(Failure::Unreadable), place.empty};
     }
@@ -92,7 +99,6 @@ Located locateIn(std::string_view body, const SourceInfo& source) {
         case Form::Whole:
             break;
         case Form::Marked: {
-            static constexpr std::string_view kMark = "}]}";
             const std::size_t head = text->find(kMark);
             if (head == std::string::npos) {
                 return {noText(Failure::NotParsable), place.empty};
@@ -123,6 +129,39 @@ Located locateIn(std::string_view body, const SourceInfo& source) {
         return {noText(Failure::Missing), place.empty};
     }
     return {{std::move(text), Failure::Missing}, place.empty};
+}
+
+bool isWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool holdsIgnoringCase(std::string_view text, std::string_view lowerCaseWord) {
+    const auto at =
+        std::search(text.begin(), text.end(), lowerCaseWord.begin(), lowerCaseWord.end(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    return at != text.end();
+}
+
+// A SouGou answer (decoded) of the whole shape: its head up to the first mark a JSON object, then
+// the text, then at most a closing mark and white space. A second head, or anything else after a
+// closing mark, is another document after the front of this one; a NUL or an HTML page is no
+// chapter text.
+bool wholeMarkedAnswer(std::string_view text) {
+    const std::size_t headEnd = text.find(kMark) + kMark.size();
+    const std::optional<ns::Value> head = ns::parseJson(text.substr(0, headEnd));
+    if (!head || !head->isDictionary()) {
+        return false;
+    }
+    std::string_view chapter = text.substr(headEnd);
+    if (const std::size_t close = chapter.find(kMark); close != std::string_view::npos) {
+        const std::string_view after = chapter.substr(close + kMark.size());
+        if (!std::all_of(after.begin(), after.end(), isWhiteSpace)) {
+            return false;
+        }
+        chapter = chapter.substr(0, close);
+    }
+    return chapter.find('\0') == std::string_view::npos && !holdsIgnoringCase(chapter, "<html") &&
+           !holdsIgnoringCase(chapter, "<!doctype");
 }
 
 // ---- Cleaning chains ----
@@ -253,6 +292,19 @@ ChapterText::Result<std::string> ChapterText::locate(std::string_view body, std:
         return noText(Failure::Missing);
     }
     return locate(body, *source);
+}
+
+bool ChapterText::isWholeAnswer(std::string_view body, const SourceInfo& source) {
+    std::string decoded;
+    if (!locateIn(body, source, &decoded).result) {
+        return false;
+    }
+    return placeOf(source.chapterTextAt).form != Form::Marked || wholeMarkedAnswer(decoded);
+}
+
+bool ChapterText::isWholeAnswer(std::string_view body, std::int64_t sourceCode) {
+    const SourceInfo* source = sourceInfo(sourceCode);
+    return source != nullptr && isWholeAnswer(body, *source);
 }
 
 std::u16string ChapterText::clean(std::string_view text, CleaningChain chain) {

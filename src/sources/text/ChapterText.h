@@ -42,6 +42,17 @@ public:
     // The same for a stored source code; a code no source has finds nothing (Missing).
     static Result<std::string> locate(std::string_view body, std::int64_t sourceCode);
 
+    // Whether an answer received for a chapter is whole: locate() finds the text, and nothing in the
+    // body lies outside the source's answer shape, so that the front of an answer with something
+    // else after it is no chapter. A JSON answer is one JSON value to its last byte (locate's reading
+    // already holds it to that). SouGou's answer is a JSON object ending in "}]}" and the plain text
+    // after it, which may end in a closing "}]}" followed by nothing but white space; the text holds
+    // no NUL and no HTML document. The engines store only whole answers; a stored chapter file is
+    // read with locate(), as it always was.
+    static bool isWholeAnswer(std::string_view body, const SourceInfo& source);
+    // The same for a stored source code; a code no source has has no whole answer.
+    static bool isWholeAnswer(std::string_view body, std::int64_t sourceCode);
+
     // The located text made ready for the page by `chain`.
     static std::u16string clean(std::string_view text, CleaningChain chain);
 

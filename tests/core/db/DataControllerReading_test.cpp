@@ -111,6 +111,50 @@ TEST_F(DbTest, DeletingABooksReadingData) {
     EXPECT_EQ(countRows("select count(*) from ReadStatistic"), 1);
 }
 
+// Rows an earlier version filed under the byte-counted key of an address stay found, and go with the
+// book; rows under the key itself come first.
+TEST_F(DbTest, RowsUnderTheEarlierFormOfAnAddressKeyStayFound) {
+    prepare();
+    const AddressKey key = AddressKey::ofAddress("目录 http://www.example.test/book/1");
+    ASSERT_EQ(key.forms(), (std::vector<std::string>{":", "http:"}));
+    EXPECT_EQ(DataController::queryReadSchedule("书", "作者", key)->RScheduleID, 0);
+
+    const auto earlierPosition = DataController::addRschedule(position(0, 4, 9, "http:"));
+    BookModel earlierMark = bookmarkRecord(1, 10, "旧书签");
+    earlierMark.bookDownloadFirstAddress = "http:";
+    const auto oldMark = DataController::addBookMark(earlierMark);
+    BookModel stat;
+    stat.bookName = "书";
+    stat.BookAuthor = "作者";
+    stat.bookDownloadFirstAddress = "http:";
+    const auto earlierStat = DataController::addStatistic(stat);
+    // Another book's rows under the same earlier key stay apart.
+    BookModel otherBook = position(0, 7, 1, "http:");
+    otherBook.bookName = "别的书";
+    DataController::addRschedule(otherBook);
+
+    EXPECT_EQ(DataController::queryReadSchedule("书", "作者", key)->RScheduleID, earlierPosition);
+    EXPECT_EQ(DataController::queryReadSchedule("书", "作者", key)->rScheduleChapter, 4);
+    EXPECT_EQ(DataController::haveStatistic("书", "作者", key), earlierStat);
+    ASSERT_EQ(DataController::queryBookMark(1, "书", "作者", key)->size(), 1u);
+
+    // New rows go under the key; the position found under it wins from then on.
+    BookModel mark = bookmarkRecord(2, 20, "新书签");
+    mark.bookDownloadFirstAddress = ":";
+    const auto newMark = DataController::addBookMark(mark);
+    const auto newPosition = DataController::addRschedule(position(0, 5, 1, ":"));
+    EXPECT_EQ(DataController::queryReadSchedule("书", "作者", key)->RScheduleID, newPosition);
+    const auto marks = DataController::queryBookMark(1, "书", "作者", key).value();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0]->bookMarksID, oldMark);
+    EXPECT_EQ(marks[1]->bookMarksID, newMark);
+
+    EXPECT_TRUE(DataController::delBookAllData("书", "作者", key));
+    EXPECT_EQ(countRows("select count(*) from BookMarks"), 0);
+    EXPECT_EQ(countRows("select count(*) from ReadSchedule"), 1);
+    EXPECT_EQ(DataController::queryReadSchedule("别的书", "作者", key)->rScheduleChapter, 7);
+}
+
 TEST_F(DbTest, StatisticsAddHaveListAndClearOnlyTheNamedBook) {
     prepare();
     auto stat = [](const std::string& name, const std::string& address) {

@@ -8,6 +8,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Value.h"
+#include "support/KeyedArchiveSample.h"
 
 namespace fs = std::filesystem;
 
@@ -108,6 +109,13 @@ TEST(FirstServiceLookups, ChapterDetailSkipsIncompleteEntries) {
     EXPECT_EQ(DataController::getChapterDetail(chapters, "第三章"), complete);
     EXPECT_EQ(DataController::getChapterDetail(chapters, "第一章"), chapters[0]);
     EXPECT_EQ(DataController::getChapterDetail(chapters, "第九章"), std::nullopt);
+
+    // A stored entry whose parts are shared forty levels deep is looked at in passing.
+    const std::optional<ns::Value> shared = ns::unarchiveObject(archive_sample::sharedLevels(40), "root");
+    ASSERT_TRUE(shared);
+    ns::Value deep = entry("5", "");
+    deep.set("text", *shared);
+    EXPECT_EQ(DataController::getChapterDetail(ns::Value::array({deep, complete}), "第三章"), complete);
 }
 
 TEST(KeyedArchive, RoundTripsEveryKindOfValue) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Json.h"
 #include "support/KeyedArchiveSample.h"
 
 namespace {
@@ -27,6 +28,34 @@ TEST(KeyedArchiverTest, SharedObjectsAreDecodedOncePerArchive) {
         level = &(*level)[k % 2];
     }
     EXPECT_EQ(level->stringValue(), "leaf");
+}
+
+// Printing follows the value, not the archive: a few shared levels print written out as before, and
+// forty (2^40 leaves written out) print each shared array once, with a short mark where it is met
+// again.
+TEST(KeyedArchiverTest, SharedObjectsPrintInTimeLinearInTheArchive) {
+    const std::optional<ns::Value> few = ns::unarchiveObject(archive_sample::sharedLevels(3), "root");
+    ASSERT_TRUE(few);
+    const std::optional<ns::Value> written =
+        ns::parseJson(R"([[["leaf","leaf"],["leaf","leaf"]],[["leaf","leaf"],["leaf","leaf"]]])");
+    ASSERT_TRUE(written);
+    EXPECT_EQ(few->description(), written->description());
+    EXPECT_EQ(few->description().find("..."), std::string::npos);
+
+    const std::optional<ns::Value> deep = ns::unarchiveObject(archive_sample::sharedLevels(40), "root");
+    ASSERT_TRUE(deep);
+    const std::string text = deep->description();
+    EXPECT_LT(text.size(), 16000u);
+    const auto occurrences = [&](std::string_view piece) {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    // Each level holds the next twice: written out the first time, marked the second.
+    EXPECT_EQ(occurrences("( ... )"), 39u);
+    EXPECT_EQ(occurrences("leaf"), 2u);
 }
 
 TEST(KeyedArchiverTest, NestingLimitAndCyclesHoldForSharedObjects) {

@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -87,6 +88,19 @@ protected:
             }
         }
         return sent.size() / 2;
+    }
+
+    // The front of the answer for chapter k, as long as its half at least, that still reads as a
+    // chapter: for SouGou its head and part of its text; for the JSON answers, where no front reads,
+    // the first half.
+    std::string frontThatReads(const Book& book, std::size_t k) {
+        const std::string whole = trueAnswer(book, k);
+        for (std::size_t keep = whole.size() / 2; keep < whole.size(); ++keep) {
+            if (ChapterText::locate(whole.substr(0, keep), book.row->bookSource).text) {
+                return whole.substr(0, keep);
+            }
+        }
+        return whole.substr(0, whole.size() / 2);
     }
 
     static std::string inflatedPrefix(const std::string& gzip) {
@@ -208,12 +222,14 @@ TEST_F(FaultSuiteTest, FaultsNeverSpoilABookOrStallTheQueue) {
 }
 
 // Faults whose answers a chapter check alone would take: a valid chapter answer under a failing
-// status, another chapter's answer put in through the body fault under a failing status, and
-// answers cut after the point where the text already reads (a SouGou answer is text after "}]}",
-// so any cut past its head reads) — cut with the connection closing early, or as a short answer
-// that is well formed to the last byte. None of them may reach a chapter file: not on a book's
-// first download, and not over good chapters on a download again.
+// status, another chapter's answer put in through the body fault under a failing status, answers
+// cut after the point where the text already reads (a SouGou answer is text after "}]}", so any cut
+// past its head reads) — cut with the connection closing early, or as a short answer that is well
+// formed to the last byte, compressed or not — and the front of the answer with other text after it
+// under status 200. None of them may reach a chapter file: not on a book's first download, not in
+// an update to new chapters, and not over good chapters on a download again.
 TEST_F(FaultSuiteTest, AnswersThatReadButFailedAreNeverStored) {
+    constexpr std::size_t kFirst = 11;
     std::vector<Book> books;
     for (int source : services::kSources) {
         const services::SampleBook& book = sample(source, services::FixedBook::Standard);
@@ -224,8 +240,12 @@ TEST_F(FaultSuiteTest, AnswersThatReadButFailedAreNeverStored) {
     struct Planted {
         const char* what;
         std::size_t chapter;
-        std::function<Fault(const Book&, std::size_t)> fault;
+        // Nothing where the fault would leave an answer that is whole for the source.
+        std::function<std::optional<Fault>(const Book&, std::size_t)> fault;
     };
+    const std::string errorPage =
+        "<!DOCTYPE html>\n<html><head><title>502 Bad Gateway</title></head>"
+        "<body><h1>502 Bad Gateway</h1></body></html>\n";
     const std::vector<Planted> planted = {
         {"the true answer under 503", 2,
          [](const Book&, std::size_t) { return Fault{.kind = FaultKind::WrongStatus, .status = 503}; }},
@@ -246,35 +266,89 @@ TEST_F(FaultSuiteTest, AnswersThatReadButFailedAreNeverStored) {
              return Fault{.kind = FaultKind::Cut,
                           .keepBytes = services::gzipCompress(trueAnswer(book, k)).size() - 8};
          }},
+        {"the front of the answer, then another chapter's answer", 12,
+         [&](const Book& book, std::size_t k) {
+             return Fault{.kind = FaultKind::Body, .body = frontThatReads(book, k) + trueAnswer(book, 0)};
+         }},
+        {"the front of the answer, then an error page", 14,
+         [&](const Book& book, std::size_t k) {
+             return Fault{.kind = FaultKind::Body, .body = frontThatReads(book, k) + errorPage};
+         }},
+        {"the answer without content encoding cut where it reads, then the connection closes", 16,
+         [&](const Book& book, std::size_t k) {
+             return Fault{.kind = FaultKind::Truncate,
+                          .keepBytes = frontThatReads(book, k).size(),
+                          .uncompressed = true};
+         }},
+        // Nothing in a SouGou answer marks where its text ends: cut between two characters, as a
+        // well-formed answer, it is a shorter chapter to every check.
+        {"the answer without content encoding cut short, as a whole one", 18,
+         [&](const Book& book, std::size_t k) -> std::optional<Fault> {
+             if (book.row->bookSource == sourceCode(BookSource::SouGou)) {
+                 return std::nullopt;
+             }
+             return Fault{
+                 .kind = FaultKind::Cut, .keepBytes = frontThatReads(book, k).size(), .uncompressed = true};
+         }},
     };
-    const auto plant = [&] {
+    // Plants the faults of chapters from `from` on, below `to`.
+    const auto plant = [&](std::size_t from, std::size_t to) {
         for (const Book& book : books) {
             for (const Planted& p : planted) {
+                const std::optional<Fault> fault = p.fault(book, p.chapter);
+                if (p.chapter < from || p.chapter >= to || !fault) {
+                    continue;
+                }
                 const auto [role, target] = chapterCall(book, p.chapter);
                 // A source-5 target carries the time; its path names the chapter alone.
                 const std::string path =
                     role == ServiceRole::ZhuiShuChapter ? target.substr(0, target.find('?')) : target;
-                stub().faults().failPath(path, p.fault(book, p.chapter), 1, role);
+                stub().faults().failPath(path, *fault, 1, role);
             }
         }
     };
-
-    plant();
+    constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+    std::map<std::string, std::size_t> faulted;
     for (const Book& book : books) {
-        download(book);
+        for (const Planted& p : planted) {
+            faulted[book.row->bookDownloadLocalPath] += p.fault(book, p.chapter) ? 1 : 0;
+        }
+    }
+    const auto expectNoneStored = [&] {
+        for (const Book& book : books) {
+            SCOPED_TRACE(book.row->bookName);
+            const BookFolder folder = book.folder();
+            for (const Planted& p : planted) {
+                if (p.fault(book, p.chapter)) {
+                    EXPECT_FALSE(ns::FileManager::defaultManager().exists(
+                        folder.chapterPath(static_cast<std::int64_t>(p.chapter))))
+                        << p.what << ": stored";
+                }
+            }
+            expectTrueChapters(book);
+        }
+    };
+
+    // The first chapters, then an update to the rest.
+    plant(0, kFirst);
+    for (const Book& book : books) {
+        Book first = book;
+        first.catalogue = book.catalogue.first(kFirst);
+        download(first);
     }
     ASSERT_TRUE(waitIdle(50));
     EXPECT_EQ(stub().faults().pending(), 0u) << "a planted fault met no request";
+    plant(kFirst, kAll);
     for (const Book& book : books) {
-        SCOPED_TRACE(book.row->bookName);
-        const BookFolder folder = book.folder();
-        for (const Planted& p : planted) {
-            EXPECT_FALSE(ns::FileManager::defaultManager().exists(
-                folder.chapterPath(static_cast<std::int64_t>(p.chapter))))
-                << p.what << ": stored";
-        }
-        EXPECT_EQ(download_support::inspect(*book.row).goodChapters, book.catalogue.count() - planted.size());
-        expectTrueChapters(book);
+        update(book);
+    }
+    ASSERT_TRUE(waitIdle(50));
+    EXPECT_EQ(stub().faults().pending(), 0u) << "a planted fault met no request";
+    expectNoneStored();
+    for (const Book& book : books) {
+        EXPECT_EQ(download_support::inspect(*book.row).goodChapters,
+                  book.catalogue.count() - faulted.at(book.row->bookDownloadLocalPath))
+            << book.row->bookName;
     }
 
     // Again over the good chapters: the faulted ones keep their text.
@@ -282,7 +356,7 @@ TEST_F(FaultSuiteTest, AnswersThatReadButFailedAreNeverStored) {
         download(book);
     }
     ASSERT_TRUE(waitIdle(50));
-    plant();
+    plant(0, kAll);
     for (const Book& book : books) {
         download(book);
     }

@@ -97,9 +97,14 @@ TEST_F(RedownloadTest, AFailedSiteKeepsTheChapterAndStillReports) {
 
     auto recorder = std::make_shared<ReportRecorder>();
     NetWork::createNetWork().setBookSourceDelegate(recorder);
+    const std::string& good = before.at("1.txt");
     for (const services::Fault& fault :
          {services::Fault{FaultKind::Status, 500}, services::Fault{FaultKind::Truncate, 200, 0, 40},
-          services::Fault{FaultKind::Garble}, services::Fault{FaultKind::Drop}}) {
+          services::Fault{FaultKind::Garble}, services::Fault{FaultKind::Drop},
+          // The front of an answer with an error page after it, and a cut transfer of an answer
+          // without content encoding.
+          services::Fault{.kind = FaultKind::Body, .body = good.substr(0, good.size() / 2) + "<html></html>"},
+          services::Fault{.kind = FaultKind::Truncate, .keepBytes = good.size() / 2, .uncompressed = true}}) {
         // Every request while it lasts: the client tries a dropped connection again.
         stub().faults().failPath("", fault, -1, ServiceRole::WebSearch);
         const std::size_t reports = recorder->reports.size();

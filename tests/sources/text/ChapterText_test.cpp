@@ -89,6 +89,47 @@ TEST(ChapterText, EachSourceFindsItsTextOrSaysWhyNot) {
     EXPECT_EQ(ChapterText::locate(R"({"content":"x"})", 7), (ChapterText::Result<std::string>{}));
 }
 
+// The engines keep an answer only when all of it is the source's answer shape: the front of an
+// answer with something else after it reads as a chapter, but is none.
+TEST(ChapterText, OnlyAWholeAnswerIsAChapter) {
+    const std::string head = R"({"chapter":[{"cmd":"1","name":"第1章"}]})";
+    struct Case {
+        const char* name;
+        std::int64_t source;
+        std::string body;
+        bool whole;
+    };
+    const std::vector<Case> cases = {
+        {"SouGou", 3, gb(head + "　　正文一段\n　　正文二段"), true},
+        {"SouGou, a closing mark and white space", 3, gb(head + "正文}]}\r\n "), true},
+        {"SouGou, no text", 3, gb(head), false},
+        {"SouGou, the front then another answer", 3, gb(head + "正文" + head + "别的正文"), false},
+        {"SouGou, text after a closing mark", 3, gb(head + "正文}]}尾巴"), false},
+        {"SouGou, a head that is no JSON object", 3, gb("头}]}正文"), false},
+        {"SouGou, the front then an error page", 3, gb(head + "正文<!DOCTYPE html><title>502</title>"),
+         false},
+        {"SouGou, the front then an HTML page", 3, gb(head + "正文\n<HTML><body>502</body></HTML>"), false},
+        {"SouGou, the front then zeros", 3, gb(head + "正文") + std::string(16, '\0'), false},
+        {"SouGou, a character cut in two", 3, gb(head + "正文").substr(0, gb(head + "正文").size() - 1),
+         false},
+        {"first service", 1, R"({"data":{"content":"甲"}})", true},
+        {"first service, the front then an error page", 1, R"({"data":{"content":"甲<html></html>)", false},
+        {"first service, a whole answer then more", 1, R"({"data":{"content":"甲"}}{"data":{}})", false},
+        {"YiSou, a whole answer then an error page", 4, R"({"content":"甲"}<html></html>)", false},
+        {"ZhuiShu", 5, R"({"ok":true,"chapter":{"body":"甲"}})", true},
+        {"LeiDian, the front then zeros", 6, std::string(R"({"data":{"chapter":[{"content":"丁)") + '\0',
+         false},
+        {"a code no source has", 7, R"({"content":"x"})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ChapterText::isWholeAnswer(c.body, c.source), c.whole);
+    }
+    // The front of an answer reads as a chapter: only the whole shape tells it apart.
+    EXPECT_TRUE(ChapterText::locate(gb(head + "正文" + head + "别的正文"), 3));
+    EXPECT_TRUE(ChapterText::locate(gb(head + "正文<!DOCTYPE html><title>502</title>"), 3));
+}
+
 // Each chain's steps in their order: which tags break paragraphs, that the breaks outlive the HTML
 // step's white-space collapsing, and how paragraphs are indented.
 TEST(ChapterText, CleaningChainsRunTheirStepsInOrder) {
