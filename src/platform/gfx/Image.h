@@ -27,8 +27,7 @@ public:
     static std::shared_ptr<Image> blank(int pixelWidth, int pixelHeight, double scale = 1);
 
     // PNG, JPEG or SVG, recognised by their first bytes. `scale` 0 takes it from an "@2x"/"@3x" file
-    // name suffix (1 otherwise). SVG is rasterised at its intrinsic size times the scale. An image
-    // of more than 4096 × 4096 pixels is refused (nullptr) before anything is decoded.
+    // name suffix (1 otherwise). SVG is rasterised at its intrinsic size times the scale.
     static ImagePtr fromFile(const std::string& path, double scale = 0);
     static ImagePtr fromData(std::string_view bytes, double scale = 1);
     // A bundle image by name as UIImage imageNamed: does: "name" with or without an extension, the
