@@ -128,12 +128,15 @@ bool Pigeon::shouldCheck() {
 }
 
 bool Pigeon::isLatestVersion() const {
-    const std::string latest = latestVersion();
-    if (latest.empty()) {
+    return isLatest(latestVersion(), infoString("CFBundleShortVersionString"));
+}
+
+bool Pigeon::isLatest(const std::string& storeVersion, const std::string& runningVersion) {
+    if (storeVersion.empty()) {
         return true;
     }
-    const std::vector<long long> store = versionParts(latest);
-    const std::vector<long long> running = versionParts(infoString("CFBundleShortVersionString"));
+    const std::vector<long long> store = versionParts(storeVersion);
+    const std::vector<long long> running = versionParts(runningVersion);
     for (std::size_t i = 0; i < store.size(); ++i) {
         if (i >= running.size() || store[i] > running[i]) {
             return false;
@@ -152,16 +155,24 @@ void Pigeon::fetchLatestVersionFromAppStore() {
     if (result.error || result.data.empty()) {
         return;
     }
-    const std::optional<ns::Value> answer = ns::parseJson(result.data);
-    if (!answer) {
-        return;
-    }
-    const ns::Value& results = (*answer)["results"];
-    if (!results.isArray() || results.count() == 0) {
+    const std::optional<std::string> version = versionFromLookup(result.data);
+    if (!version) {
         return;
     }
     ns::MutexLock lock(m_mutex);
-    m_latestVersion = results[0]["version"].stringValue();
+    m_latestVersion = *version;
+}
+
+std::optional<std::string> Pigeon::versionFromLookup(const std::string& answer) {
+    const std::optional<ns::Value> parsed = ns::parseJson(answer);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    const ns::Value& results = (*parsed)["results"];
+    if (!results.isArray() || results.count() == 0) {
+        return std::nullopt;
+    }
+    return results[0]["version"].stringValue();
 }
 
 void Pigeon::addObserverOnApplicationDidEnterBackground() {

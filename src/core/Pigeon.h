@@ -41,6 +41,12 @@ public:
     bool shouldCheck();
     // True unless the store's version is known and newer than the running one.
     bool isLatestVersion() const;
+    // The same for two version texts: true unless `storeVersion` is not empty and newer, compared
+    // part by part ("1.10" is newer than "1.9"; a part counts by its leading digits).
+    static bool isLatest(const std::string& storeVersion, const std::string& runningVersion);
+    // The store's version in a lookup answer: the "version" of its first result ("" when that is
+    // no text); nothing when the answer holds no results.
+    static std::optional<std::string> versionFromLookup(const std::string& answer);
     // Asks the store for its version (blocks the calling thread); a failure leaves latestVersion.
     void fetchLatestVersionFromAppStore();
     void addObserverOnApplicationDidEnterBackground();

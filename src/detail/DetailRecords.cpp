@@ -8,6 +8,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Spelt out for clang before 17, which does not deduce an aggregate's arguments by itself.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 template <class Record>
 DetailRecordText plainRecordText(const Record& r) {

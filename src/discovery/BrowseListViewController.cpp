@@ -5,6 +5,7 @@
 #include "core/ThemeColor.h"
 #include "discovery/BookInfoTableViewCell.h"
 #include "discovery/DiscoveryStyle.h"
+#include "discovery/IndexAnswers.h"
 #include "discovery/RowText.h"
 #include "discovery/SearchRequests.h"
 #include "platform/foundation/Dispatch.h"
@@ -141,14 +142,8 @@ void BrowseListViewController::askRankingIndex() {
     BookRequests::getZhuiShuRankList(
         [self](const std::optional<ns::Value>& answer, const std::optional<net::Error>& error) {
             // The first ranking of the tab's side; anything else is the same error.
-            const ns::Value* first = nullptr;
-            if (!error && answer && answer->isDictionary()) {
-                const ns::Value& side = (*answer)[self->m_kind.genderKey];
-                if (side.isArray() && !side.empty() && side[0].isDictionary()) {
-                    first = &side[0];
-                }
-            }
-            std::optional<std::string> id = first ? textOf((*first)["_id"]) : std::nullopt;
+            std::optional<std::string> id =
+                error ? std::nullopt : index_answers::firstRankingId(answer, self->m_kind.genderKey);
             if (!id) {
                 self->endControls(true, false);
                 showError(kRankingIndexMessage);

@@ -7,6 +7,7 @@
 #include "core/ThemeColor.h"
 #include "discovery/BrowseLists.h"
 #include "discovery/DiscoveryStyle.h"
+#include "discovery/IndexAnswers.h"
 #include "platform/foundation/Format.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/HUD.h"
@@ -365,15 +366,14 @@ void ZhuiShuCateCollectionViewController::loadDushuCateList() {
                 return;
             }
             // A side that is not a list counts as missing: that section stays as it was.
-            if (answer && answer->isDictionary()) {
-                if ((*answer)["male"].isArray()) {
-                    self->arryOfCateMaleList = (*answer)["male"].elements();
-                    self->collectionView().reloadData();
-                }
-                if ((*answer)["female"].isArray()) {
-                    self->arryOfCateFemaleList = (*answer)["female"].elements();
-                    self->collectionView().reloadData();
-                }
+            index_answers::CategorySides sides = index_answers::categorySides(answer);
+            if (sides.male) {
+                self->arryOfCateMaleList = std::move(*sides.male);
+                self->collectionView().reloadData();
+            }
+            if (sides.female) {
+                self->arryOfCateFemaleList = std::move(*sides.female);
+                self->collectionView().reloadData();
             }
             self->refreshHeader->endRefreshing();
         });

@@ -5,6 +5,7 @@
 #include "discovery/BookInfoTableViewCell.h"
 #include "discovery/DiscoveryStyle.h"
 #include "discovery/RowText.h"
+#include "discovery/SearchAnswers.h"
 #include "discovery/SearchRequests.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
@@ -29,28 +30,6 @@ using row_text::textOr;
 std::string categoryOf(const ns::Value& value) {
     std::optional<std::string> text = textOf(value);
     return text && !text->empty() ? *text : "未知";
-}
-
-// The entries of a list answer: the list under `key` of a non-empty dictionary; nothing for an
-// answer that is not such a dictionary, and no entries when the list is not an array.
-std::optional<ns::Value::Array> listOf(const std::optional<ns::Value>& answer, const char* key) {
-    if (!answer || !answer->isDictionary() || answer->empty() || !answer->has(key)) {
-        return std::nullopt;
-    }
-    return (*answer)[key].elements();
-}
-
-// The title of an entry under `key` when it has one and holds no filter word.
-bool acceptable(const ns::Value& entry, const char* key, bool fromHtml = false) {
-    if (!entry.isDictionary()) {
-        return false;
-    }
-    std::optional<std::string> title = textOf(entry[key]);
-    if (!title) {
-        return false;
-    }
-    // Marked-up names are judged by the text the row shows, so markup cannot split a filter word.
-    return !Common::isFilterWord(fromHtml ? HtmlText::plainText(*title) : *title);
 }
 
 }  // namespace
@@ -191,26 +170,19 @@ void SearchResultTableViewController::getSearchResult() {
 }
 
 void SearchResultTableViewController::zhuiShuAnswered(const std::string& data) {
-    std::optional<ns::Value::Array> books = listOf(ns::parseJson(data), "books");
-    if (!appendAccepted(books, "title", 5)) {
+    std::optional<search_answers::Page> page = search_answers::read(5, ns::parseJson(data));
+    if (!page) {
         return;
     }
-    resultPageOfZhuShu = books->empty() ? kExhausted : resultPageOfZhuShu + 1;
+    append(*page, 5);
+    resultPageOfZhuShu = page->entries == 0 ? kExhausted : resultPageOfZhuShu + 1;
     tableView().reloadData();
 }
 
-bool SearchResultTableViewController::appendAccepted(const std::optional<ns::Value::Array>& books,
-                                                     const char* titleKey,
-                                                     int source) {
-    if (!books) {
-        return false;
+void SearchResultTableViewController::append(const search_answers::Page& page, int source) {
+    for (const ns::Value& book : page.books) {
+        booksList.push_back({book, source});
     }
-    for (const ns::Value& book : *books) {
-        if (acceptable(book, titleKey)) {
-            booksList.push_back({book, source});
-        }
-    }
-    return true;
 }
 
 void SearchResultTableViewController::yiSouAnswered(const std::string& data) {
@@ -218,29 +190,23 @@ void SearchResultTableViewController::yiSouAnswered(const std::string& data) {
         kit::HUD::showMessage(kit::HUDKind::Error, kParseErrorMessage, 1.0, kit::HUDMask::Clear);
         return;
     }
-    std::optional<ns::Value::Array> books = listOf(ns::parseJson(data), "all_book_items");
-    if (!appendAccepted(books, "name", 4)) {
+    std::optional<search_answers::Page> page = search_answers::read(4, ns::parseJson(data));
+    if (!page) {
         return;
     }
-    resultPageOfYiSou = books->empty() ? kExhausted : resultPageOfYiSou + 1;
+    append(*page, 4);
+    resultPageOfYiSou = page->entries == 0 ? kExhausted : resultPageOfYiSou + 1;
     tableView().reloadData();
 }
 
 void SearchResultTableViewController::leiDianAnswered(const std::string& data) {
-    std::optional<ns::Value::Array> books = listOf(ns::parseJson(data), "data");
-    if (!books) {
+    std::optional<search_answers::Page> page = search_answers::read(6, ns::parseJson(data));
+    if (!page) {
         return;
     }
-    for (const ns::Value& book : *books) {
-        if (!book.isDictionary() || !book.has("name")) {
-            continue;
-        }
-        // Every named entry moves the offset, listed or not.
-        ++resultFromNumberOfLeiDian;
-        if (acceptable(book, "name", true)) {
-            booksList.push_back({book, 6});
-        }
-    }
+    // Every named entry moves the offset, listed or not.
+    resultFromNumberOfLeiDian += page->named;
+    append(*page, 6);
     tableView().reloadData();
 }
 
@@ -249,10 +215,11 @@ void SearchResultTableViewController::souGouAnswered(const std::string& data) {
         kit::HUD::showMessage(kit::HUDKind::Error, kParseErrorMessage, 1.0, kit::HUDMask::Clear);
         return;
     }
-    std::optional<ns::Value> answer = ns::parseJson(data);
-    if (!answer || !answer->isArray() || !appendAccepted(answer->elements(), "book", 3)) {
+    std::optional<search_answers::Page> page = search_answers::read(3, ns::parseJson(data));
+    if (!page) {
         return;
     }
+    append(*page, 3);
     ++resultPage;
     tableView().reloadData();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/BookDetailOpening.h"
+#include "discovery/SearchAnswers.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/DataTask.h"
 #include "platform/ui/RefreshControl.h"
@@ -92,8 +93,8 @@ private:
     void endRefreshing();
     // Schedules the requests on the main queue, in this order.
     void schedule(const std::vector<void (SearchResultTableViewController::*)()>& requests);
-    // Appends the entries whose title (under `titleKey`) is acceptable; false for no list at all.
-    bool appendAccepted(const std::optional<ns::Value::Array>& books, const char* titleKey, int source);
+    // Appends the page's entries as rows of `source`.
+    void append(const search_answers::Page& page, int source);
     void zhuiShuAnswered(const std::string& data);
     void yiSouAnswered(const std::string& data);
     void leiDianAnswered(const std::string& data);

@@ -30,7 +30,8 @@ void DLViewController::observeUpkeepNotifications() {
     for (const auto& [name, handler] : observed) {
         ns::NotificationCenter::defaultCenter().addObserverForName(
             name, ns::NotificationCenter::Queue::Posting,
-            [weak, handler](const ns::Notification& notification) {
+            // Copied by name: clang before 16 cannot capture a structured binding itself.
+            [weak, handler = handler](const ns::Notification& notification) {
                 if (auto shelf = weak.lock()) {
                     ((*shelf).*handler)(notification);
                 }

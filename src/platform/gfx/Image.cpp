@@ -21,6 +21,14 @@ namespace gfx {
 
 namespace {
 
+// The most pixels a decoded image may have (4096 × 4096, a 64 MB surface). A few hundred bytes can
+// claim an image of gigabytes, and a truncated stream decodes to its full size all the same.
+constexpr long long kMaxPixels = 4096LL * 4096;
+
+bool acceptableSize(long long width, long long height) {
+    return width > 0 && height > 0 && width <= kMaxPixels / height;
+}
+
 bool isPng(std::string_view b) {
     return b.size() >= 8 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
 }
@@ -36,7 +44,21 @@ bool looksLikeSvg(std::string_view b) {
            (head.find("<?xml") != std::string_view::npos && b.find("<svg") != std::string_view::npos);
 }
 
+std::uint32_t bigEndian32(std::string_view bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return value;
+}
+
 cairo_surface_t* decodePng(std::string_view bytes) {
+    // The size stands in the header chunk, which must come first; Cairo makes the whole surface
+    // before it reads a row.
+    if (bytes.size() >= 24 && bytes.substr(12, 4) == "IHDR" &&
+        !acceptableSize(bigEndian32(bytes, 16), bigEndian32(bytes, 20))) {
+        return nullptr;
+    }
     struct Reader {
         std::string_view data;
         size_t at = 0;
@@ -91,6 +113,10 @@ cairo_surface_t* decodeJpeg(std::string_view bytes) {
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
         info.out_color_space = JCS_CMYK;
     }
+    if (!acceptableSize(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
     jpeg_start_decompress(&info);
     int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
     surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -102,14 +128,17 @@ cairo_surface_t* decodeJpeg(std::string_view bytes) {
     cairo_surface_flush(surface);
     unsigned char* base = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
-    std::vector<unsigned char> cmykRow;
+    // The CMYK row comes from the decoder's own pool, which jpeg_destroy_decompress frees: an error
+    // leaves through longjmp, past any destructor of this frame.
+    JSAMPROW cmykRow = nullptr;
     if (info.out_color_space == JCS_CMYK) {
-        cmykRow.resize(static_cast<size_t>(w) * 4);
+        cmykRow = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                            static_cast<JDIMENSION>(w) * 4, 1)[0];
     }
     while (info.output_scanline < info.output_height) {
         unsigned char* row = base + static_cast<size_t>(info.output_scanline) * stride;
         if (info.out_color_space == JCS_CMYK) {
-            JSAMPROW rows[1] = {cmykRow.data()};
+            JSAMPROW rows[1] = {cmykRow};
             jpeg_read_scanlines(&info, rows, 1);
             auto* px = reinterpret_cast<uint32_t*>(row);
             for (int x = 0; x < w; ++x) {
@@ -158,8 +187,13 @@ cairo_surface_t* decodeSvg(std::string_view bytes, double scale) {
         g_object_unref(handle);
         return nullptr;
     }
-    int pw = std::max(1, static_cast<int>(std::ceil(w * scale)));
-    int ph = std::max(1, static_cast<int>(std::ceil(h * scale)));
+    const double scaledWidth = std::ceil(w * scale), scaledHeight = std::ceil(h * scale);
+    if (!(scaledWidth * scaledHeight <= static_cast<double>(kMaxPixels))) {
+        g_object_unref(handle);
+        return nullptr;
+    }
+    int pw = std::max(1, static_cast<int>(scaledWidth));
+    int ph = std::max(1, static_cast<int>(scaledHeight));
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
     cairo_t* cr = cairo_create(surface);
     RsvgRectangle viewport{0, 0, static_cast<double>(pw), static_cast<double>(ph)};

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -18,6 +17,7 @@
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/MutexLock.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/AnswerHead.h"
 #include "platform/net/ContentDecoder.h"
 #include "platform/net/HostTable.h"
 
@@ -63,32 +63,13 @@ struct Transfer {
     }
 };
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && HeaderFields::sameName(text.substr(0, prefix.size()), prefix);
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() &&
-           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 void deliverResponse(Transfer& transfer) {
     if (transfer.responseDelivered) {
         return;
     }
     transfer.responseDelivered = true;
-    if (const auto length = transfer.response.headers.get("Content-Length")) {
-        long long value = -1;
-        const auto text = trimmed(*length);
-        if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc()) {
-            transfer.response.expectedContentLength = value;
-        }
+    if (const auto length = contentLengthOf(transfer.response.headers)) {
+        transfer.response.expectedContentLength = *length;
     }
     transfer.decoder =
         std::make_unique<ContentDecoder>(transfer.response.headers.get("Content-Encoding").value_or(""));
@@ -100,30 +81,19 @@ void deliverResponse(Transfer& transfer) {
 size_t onHeaderLine(char* data, size_t size, size_t count, void* context) {
     auto& transfer = *static_cast<Transfer*>(context);
     const size_t length = size * count;
-    const std::string_view line(data, length);
-    if (startsWithNoCase(line, "HTTP/")) {
-        // A new status line: an interim 1xx answer's fields are forgotten.
-        transfer.response.headers.clear();
-        transfer.statusSeen = true;
-        const auto space = line.find(' ');
-        if (space != std::string_view::npos) {
-            int status = 0;
-            const auto digits = line.substr(space + 1);
-            std::from_chars(digits.data(), digits.data() + digits.size(), status);
-            transfer.response.statusCode = status;
-        }
-        return length;
-    }
-    const auto content = trimmed(line);
-    if (content.empty()) {
-        if (transfer.statusSeen && transfer.response.statusCode >= 200) {
-            deliverResponse(transfer);
-        }
-        return length;
-    }
-    const auto colon = content.find(':');
-    if (colon != std::string_view::npos) {
-        transfer.response.headers.add(trimmed(content.substr(0, colon)), trimmed(content.substr(colon + 1)));
+    switch (readAnswerHeadLine(std::string_view(data, length), transfer.response)) {
+        case AnswerHeadLine::Status:
+            // A new status line: an interim 1xx answer's fields are forgotten.
+            transfer.statusSeen = true;
+            break;
+        case AnswerHeadLine::End:
+            if (transfer.statusSeen && transfer.response.statusCode >= 200) {
+                deliverResponse(transfer);
+            }
+            break;
+        case AnswerHeadLine::Field:
+        case AnswerHeadLine::Other:
+            break;
     }
     return length;
 }

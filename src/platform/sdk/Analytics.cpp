@@ -61,11 +61,9 @@ void Analytics::updateOnlineConfig() {
             if (error || !response || !response->isSuccess()) {
                 return;
             }
-            const std::optional<ns::Value> parsed = ns::parseJson(data);
-            if (!parsed || !parsed->isDictionary()) {
-                return;
+            if (std::optional<ns::Value> parameters = parametersFromAnswer(data)) {
+                receive(generation, *parameters);
             }
-            receive(generation, *parsed);
         });
     task->resume();
 }
@@ -83,7 +81,19 @@ void Analytics::receive(std::uint64_t generation, const ns::Value& parameters) {
 
 std::optional<std::string> Analytics::getConfigParams(const std::string& name) const {
     std::lock_guard lock(m_mutex);
-    const ns::Value& value = m_parameters[name];
+    return parameterText(m_parameters, name);
+}
+
+std::optional<ns::Value> Analytics::parametersFromAnswer(const std::string& answer) {
+    std::optional<ns::Value> parsed = ns::parseJson(answer);
+    if (!parsed || !parsed->isDictionary()) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+std::optional<std::string> Analytics::parameterText(const ns::Value& parameters, const std::string& name) {
+    const ns::Value& value = parameters[name];
     if (value.isNull()) {
         return std::nullopt;
     }

@@ -38,6 +38,12 @@ public:
     // Every parameter of the latest answer (an empty dictionary before the first).
     ns::Value onlineParameters() const;
 
+    // The parameters in the service's answer: one JSON object; nothing for anything else, which
+    // keeps what was there.
+    static std::optional<ns::Value> parametersFromAnswer(const std::string& answer);
+    // The text of one parameter as getConfigParams gives it.
+    static std::optional<std::string> parameterText(const ns::Value& parameters, const std::string& name);
+
     // Back to a client that was never started (tests).
     void resetForTesting();
 

@@ -394,7 +394,8 @@ void LookChapterViewController::finishFirstDisplay(bool online, bool helpCheck, 
         auto swipe = std::make_shared<ui::SwipeGestureRecognizer>();
         swipe->direction = direction;
         swipe->addAction(
-            [weak, action](ui::GestureRecognizer&) {
+            // Copied by name: clang before 16 cannot capture a structured binding itself.
+            [weak, action = action](ui::GestureRecognizer&) {
                 if (auto s = weak.lock()) {
                     ((*s).*action)();
                 }

@@ -91,6 +91,36 @@ TEST(Image, PngAndJpegRoundTripAndSvgRasterises) {
     EXPECT_FALSE(Image::fromFile("/tmp"));
 }
 
+TEST(Image, MoreThan4096By4096PixelsAreRefusedBeforeDecoding) {
+    // A small image whose header is made to claim another size: the decoder takes the claim and
+    // fills what the data lacks, so only the size decides.
+    auto withSize = [](std::string bytes, std::size_t at, int width, int height, bool widthFirst) {
+        const int first = widthFirst ? width : height, second = widthFirst ? height : width;
+        bytes[at] = static_cast<char>(first >> 8 & 0xFF);
+        bytes[at + 1] = static_cast<char>(first & 0xFF);
+        bytes[at + 2] = static_cast<char>(second >> 8 & 0xFF);
+        bytes[at + 3] = static_cast<char>(second & 0xFF);
+        return bytes;
+    };
+    auto small = Context::bitmap({16, 16}, 1);
+    small->setFillColor(Color::black());
+    small->fillRect({0, 0, 16, 16});
+    const std::string jpeg = *small->makeImage()->jpegData(0.9);
+    // The frame header: marker, length (2), precision (1), then height and width.
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    const auto accepted = Image::fromData(withSize(jpeg, frame + 5, 4096, 64, false));
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->pixelWidth(), 4096);
+    EXPECT_FALSE(Image::fromData(withSize(jpeg, frame + 5, 5000, 5000, false)));
+    EXPECT_FALSE(Image::fromData(withSize(jpeg, frame + 5, 4097, 4096, false)));
+
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000"><rect width="8" height="4"/></svg>)";
+    EXPECT_TRUE(Image::fromData(svg, 2));
+    EXPECT_FALSE(Image::fromData(svg, 3));
+}
+
 TEST(Context, StrokesDashesClipsMasksAndBlends) {
     // A dashed round-capped line {1, 2}: painted and unpainted stretches alternate.
     auto ctx = Context::bitmap({30, 4}, 1);
