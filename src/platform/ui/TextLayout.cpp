@@ -132,21 +132,33 @@ TextLayout::TextLayout(const std::string& text, const TextStyle& style, double w
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);
     double height = logical.height / double(PANGO_SCALE);
+    auto toRect = [](const PangoRectangle& r) {
+        return gfx::Rect{r.x / double(PANGO_SCALE), r.y / double(PANGO_SCALE), r.width / double(PANGO_SCALE),
+                         r.height / double(PANGO_SCALE)};
+    };
+    m_ink = toRect(ink);
     if (shown < lines && shown > 0) {
-        // Height of the lines that are shown.
+        // Height and ink of the lines that are shown.
         PangoLayoutIter* it = pango_layout_get_iter(layout);
         int index = 0;
         double bottom = 0;
+        m_ink = {};
         do {
             if (index++ >= shown) {
                 break;
             }
-            PangoRectangle lineLogical;
-            pango_layout_iter_get_line_extents(it, nullptr, &lineLogical);
+            PangoRectangle lineInk, lineLogical;
+            pango_layout_iter_get_line_extents(it, &lineInk, &lineLogical);
             bottom = (lineLogical.y + lineLogical.height) / double(PANGO_SCALE);
+            if (lineInk.width > 0 && lineInk.height > 0) {
+                m_ink = m_ink.united(toRect(lineInk));
+            }
         } while (pango_layout_iter_next_line(it));
         pango_layout_iter_free(it);
         height = bottom;
+    }
+    if (ink.width <= 0 || ink.height <= 0) {
+        m_ink = {};
     }
     double w = logical.width / double(PANGO_SCALE);
     if (wraps) {
