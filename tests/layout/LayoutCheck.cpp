@@ -40,6 +40,17 @@ std::string className(const std::type_info& type) {
     return name;
 }
 
+// A long text (a book's summary) by its first characters.
+std::string shortened(const std::string& text) {
+    constexpr size_t kShown = 16;
+    size_t at = 0;
+    for (size_t count = 0; at < text.size() && count < kShown; ++count) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        at += lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+    }
+    return at < text.size() ? text.substr(0, at) + "…" : text;
+}
+
 std::string rectText(const gfx::Rect& r) {
     char buffer[96];
     std::snprintf(buffer, sizeof buffer, "(%.0f,%.0f %.0fx%.0f)", r.x(), r.y(), r.width(), r.height());
@@ -74,6 +85,9 @@ struct Occluder {
     const ui::View* view;
     int order;
     gfx::Rect rect;
+    // The background's colour and its alpha as shown (below 0.9: a veil that tints what is behind).
+    gfx::Color colour;
+    double alpha = 1;
 };
 
 double channel(double c) {
@@ -111,6 +125,8 @@ public:
     const gfx::Rect& screen() const { return m_screen; }
     std::vector<Text> texts;
     std::vector<Occluder> occluders;
+    // Translucent backgrounds (a dimming layer under a sheet, an edit veil over a cell).
+    std::vector<Occluder> veils;
     std::vector<Node> controls;
 
     // Whether an opaque view painted after `after` (and not after `upTo`) covers `rect`.
@@ -158,11 +174,12 @@ private:
             texts.push_back({node, drawn, ink, visible});
         }
         const gfx::Color& background = view.backgroundColor();
-        if (background.alpha * node.alpha >= 0.9) {
-            gfx::Rect r = node.rect.intersection(parent.clip);
-            if (!r.isEmpty()) {
-                occluders.push_back({&view, node.order, r});
-            }
+        const double shown = background.alpha * node.alpha;
+        gfx::Rect area = node.rect.intersection(parent.clip);
+        if (!area.isEmpty() && shown >= 0.9) {
+            occluders.push_back({&view, node.order, area, background, shown});
+        } else if (!area.isEmpty() && shown >= 0.05) {
+            veils.push_back({&view, node.order, area, background, shown});
         }
         if (dynamic_cast<const ui::Control*>(&view)) {
             controls.push_back(node);
@@ -181,6 +198,16 @@ private:
     gfx::Rect m_screen;
     int m_order = 0;
 };
+
+// A view drawn as inactive: a disabled control, or a label inside one (a button's title).
+bool disabled(const ui::View& view) {
+    for (const ui::View* v = &view; v; v = v->superview()) {
+        if (auto* control = dynamic_cast<const ui::Control*>(v)) {
+            return !control->isEnabled();
+        }
+    }
+    return false;
+}
 
 bool allowed(const std::vector<Allowance>& allowances,
              const char* rule,
@@ -253,7 +280,7 @@ std::string describe(const ui::View& view, const std::string& text) {
     std::ostringstream out;
     out << className(typeid(view));
     if (!text.empty()) {
-        out << " \"" << text << "\"";
+        out << " \"" << shortened(text) << "\"";
     } else if (auto* button = dynamic_cast<const ui::Button*>(&view)) {
         std::string title = button->currentTitle();
         if (!title.empty()) {
@@ -332,8 +359,21 @@ std::vector<Finding> check(const gfx::ImagePtr& frame, const std::vector<Allowan
                 std::swap(a, b);
             }
             gfx::Rect both = a->visible.intersection(b->visible);
+            std::string how = "overlaps ";
             if (both.width() < kSlack || both.height() < kSlack) {
-                continue;
+                // Not over each other, but running into each other on one line: two texts closer
+                // than half their height read as one (Chinese sets no space between words).
+                const double lineShare = std::min(a->visible.maxY(), b->visible.maxY()) -
+                                         std::max(a->visible.minY(), b->visible.minY());
+                const double height = std::min(a->visible.height(), b->visible.height());
+                const double gap = std::max(a->visible.minX(), b->visible.minX()) -
+                                   std::min(a->visible.maxX(), b->visible.maxX());
+                if (lineShare < height / 2 || gap >= height / 2) {
+                    continue;
+                }
+                both = gfx::Rect{std::min(a->visible.maxX(), b->visible.maxX()), std::max(a->visible.minY(), b->visible.minY()),
+                                 std::max(gap, 0.5), lineShare};
+                how = "runs into ";
             }
             if (walk.covered(both, a->node.order, b->node.order)) {
                 continue;
@@ -343,8 +383,8 @@ std::vector<Finding> check(const gfx::ImagePtr& frame, const std::vector<Allowan
                 continue;
             }
             findings.push_back({kOverlap, describe(*b->node.view, b->drawn.text),
-                                "overlaps " + describe(*a->node.view, a->drawn.text),
-                                b->drawn.text + " / " + a->drawn.text});
+                                how + describe(*a->node.view, a->drawn.text),
+                                shortened(b->drawn.text) + " / " + shortened(a->drawn.text)});
         }
     }
 
@@ -358,37 +398,72 @@ std::vector<Finding> check(const gfx::ImagePtr& frame, const std::vector<Allowan
         if (visible.width() < 4 || visible.height() < 4 || walk.covered(visible, node.order)) {
             continue;
         }
+        // Its middle: the centre, and the points halfway from it to each edge.
         const gfx::Point centre = visible.center();
-        ui::View* hit = nullptr;
+        const double dx = visible.width() / 4, dy = visible.height() / 4;
+        const gfx::Point probes[] = {centre,
+                                     {centre.x - dx, centre.y},
+                                     {centre.x + dx, centre.y},
+                                     {centre.x, centre.y - dy},
+                                     {centre.x, centre.y + dy}};
         auto windows = ui::Window::windows();
-        for (auto it = windows.rbegin(); it != windows.rend() && !hit; ++it) {
-            if (!(*it)->isHidden() && (*it)->isUserInteractionEnabled()) {
-                hit = (*it)->hitTest((*it)->convertPointFromView(centre, nullptr), nullptr);
+        for (const gfx::Point& probe : probes) {
+            ui::View* hit = nullptr;
+            for (auto it = windows.rbegin(); it != windows.rend() && !hit; ++it) {
+                if (!(*it)->isHidden() && (*it)->isUserInteractionEnabled()) {
+                    hit = (*it)->hitTest((*it)->convertPointFromView(probe, nullptr), nullptr);
+                }
             }
-        }
-        const ui::Control* reached = nullptr;
-        for (const ui::View* v = hit; v && !reached; v = v->superview()) {
-            reached = dynamic_cast<const ui::Control*>(v);
-        }
-        if (reached && reached != &control && !reached->isDescendantOf(&control) &&
-            !control.isDescendantOf(reached)) {
-            report(kHit, control, {},
-                   "a tap on its middle (" + std::to_string(std::lround(centre.x)) + "," +
-                       std::to_string(std::lround(centre.y)) + ") reaches " + describe(*reached));
+            const ui::Control* reached = nullptr;
+            for (const ui::View* v = hit; v && !reached; v = v->superview()) {
+                reached = dynamic_cast<const ui::Control*>(v);
+            }
+            if (reached && reached != &control && !reached->isDescendantOf(&control) &&
+                !control.isDescendantOf(reached)) {
+                report(kHit, control, {},
+                       "a tap at (" + std::to_string(std::lround(probe.x)) + "," +
+                           std::to_string(std::lround(probe.y)) + "), in its middle, reaches " + describe(*reached));
+                break;
+            }
         }
     }
 
-    // Contrast: the text's colour against what the frame shows behind it.
+    // Contrast: the text's colour against what the frame shows behind it. The text of a disabled
+    // control is exempt, as inactive components are from contrast requirements. A veil painted
+    // over the text (a dimming layer) tints the text as it tints what is behind it: the text's
+    // colour is put over the background as it was before the veils, then veiled.
     for (const Text* t : shown) {
         const double alpha = t->drawn.color.alpha * t->node.alpha;
-        if (alpha < 0.05) {
+        if (alpha < 0.05 || disabled(*t->node.view)) {
             continue;
         }
-        std::optional<gfx::Color> behind = backgroundBehind(frame, walk, *t, over(t->drawn.color, 1, {}));
+        std::vector<const Occluder*> veils;
+        for (const Occluder& v : walk.veils) {
+            if (v.order > t->node.order && v.rect.contains(t->visible)) {
+                veils.push_back(&v);
+            }
+        }
+        auto veiled = [&](gfx::Color c) {
+            for (const Occluder* v : veils) {
+                c = over(v->colour, v->alpha, c);
+            }
+            return c;
+        };
+        const gfx::Color opaqueInk = over(t->drawn.color, 1, {});
+        std::optional<gfx::Color> behind = backgroundBehind(frame, walk, *t, veiled(opaqueInk));
         if (!behind) {
             continue;
         }
-        const gfx::Color shownInk = over(t->drawn.color, alpha, *behind);
+        gfx::Color unveiled = *behind;
+        for (auto it = veils.rbegin(); it != veils.rend(); ++it) {
+            const Occluder& v = **it;
+            auto back = [&](double shownValue, double veil) {
+                return std::clamp((shownValue - v.alpha * veil) / std::max(0.05, 1 - v.alpha), 0.0, 1.0);
+            };
+            unveiled = {back(unveiled.red, v.colour.red), back(unveiled.green, v.colour.green),
+                         back(unveiled.blue, v.colour.blue), 1};
+        }
+        const gfx::Color shownInk = veiled(over(t->drawn.color, alpha, unveiled));
         const double ratio = contrastRatio(luminance(shownInk), luminance(*behind));
         if (ratio < kMinimumContrast) {
             char detail[160];

@@ -19,8 +19,8 @@ namespace layout_check {
 // The rules' names, as findings and allowances spell them.
 inline constexpr const char* kCut = "cut";            // a label or title elided or cut off
 inline constexpr const char* kOutside = "outside";    // text inked outside its view, cell or scroll view
-inline constexpr const char* kOverlap = "overlap";    // visible text over other visible text
-inline constexpr const char* kHit = "hit";            // an enabled control's centre reaches another control
+inline constexpr const char* kOverlap = "overlap";    // visible text over (or running into) other text
+inline constexpr const char* kHit = "hit";            // a tap in an enabled control's middle reaches another
 inline constexpr const char* kContrast = "contrast";  // text against the pixels behind it below 1.5 : 1
 
 inline constexpr double kMinimumContrast = 1.5;

@@ -63,6 +63,11 @@ TEST(LayoutRules, EachRuleSeesItsFaultAndATidyScreenPasses) {
              root.addSubview(label("书籍目录 共20个章节", {20, 100, 200, 24}));
              root.addSubview(label("返回", {30, 100, 60, 24}));
          }},
+        {"a title running into another", layout_check::kOverlap,
+         [](ui::View& root) {
+             root.addSubview(label("图书详情", {10, 100, 62, 24}));
+             root.addSubview(label("书籍目录", {75, 100, 62, 24}));
+         }},
         {"a button laid over another", layout_check::kHit,
          [](ui::View& root) {
              auto back = ui::Button::withType(ui::ButtonType::System, {10, 100, 60, 44});

@@ -17,12 +17,14 @@
 #include "discovery/HuangTableViewController.h"
 #include "discovery/SearchResultTableViewController.h"
 #include "discovery/SearchViewController.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/HUD.h"
 #include "platform/kit/Toast.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TableViewCell.h"
 #include "reader/ChapterListViewController.h"
 #include "reader/E_SettingTopBar.h"
 #include "reader/FontSettingView.h"
@@ -95,9 +97,15 @@ ScreenTour::ScreenTour(std::string profile, std::string galleryDir)
     options.beforeWindow = [this] {
         services::StandInServices& stub = m_services->services();
         // A book read from its folder, one waiting for its first chapter, and one downloading.
-        download_support::shelve(stub.library().fixed(3, FixedBook::Small));
-        download_support::shelve(stub.library().fixed(6, FixedBook::Standard));
-        download_support::shelve(stub.library().fixed(5, FixedBook::Standard));
+        for (const auto& [source, which] : {std::pair{3, FixedBook::Small}, std::pair{6, FixedBook::Standard},
+                                            std::pair{5, FixedBook::Growing}}) {
+            if (auto row = download_support::shelve(stub.library().fixed(source, which))) {
+                m_shelved.push_back(row);
+                DataController::updateDownloadCounts(row->bookPK, row->bookName, row->BookAuthor, row->bookSource,
+                                                     0, 0, static_cast<float>(ns::Date::now()));
+                DataController::updateBookIsNew(row->bookName, row->BookAuthor, 0, row->bookSource);
+            }
+        }
     };
     m_app = std::make_unique<ScreensApp>(options);
     reader_support::readingDefaults();
@@ -105,25 +113,22 @@ ScreenTour::ScreenTour(std::string profile, std::string galleryDir)
 
     services::StandInServices& stub = m_services->services();
     // The small book downloaded whole, so that the reading screen has its pages.
-    auto small = DataController::getABookDataFromDL(stub.library().fixed(3, FixedBook::Small).title,
-                                                    stub.library().fixed(3, FixedBook::Small).author, 3);
     auto catalogue = download_support::fetchCatalogue(stub.library().fixed(3, FixedBook::Small));
-    if (small && catalogue) {
+    if (m_shelved.size() == 3 && catalogue) {
+        const std::shared_ptr<BookModel>& small = m_shelved[0];
         download_support::enqueue(download_support::makeTask(*small, *catalogue, 0));
         EXPECT_TRUE(download_support::runUntil([] { return download_support::engineIdle(); }, 30));
         DataController::updateBookDownloadStatus(small->bookPK, DataController::getBookDownloadStatus(small->bookPK),
                                                  0);
     } else {
-        ADD_FAILURE() << "the small book could not be downloaded";
+        ADD_FAILURE() << "the shelf books could not be made";
+        return;
     }
     // The source-5 book downloads slowly for the rest of the tour: its cell shows the progress.
-    stub.faults().failPath("/chapter", {services::FaultKind::Delay, std::nullopt, 1.0}, -1,
+    stub.faults().failPath("/chapter", {services::FaultKind::Delay, std::nullopt, 2.0}, -1,
                            services::ServiceRole::ZhuiShuChapter);
-    const services::SampleBook& slow = stub.library().fixed(5, FixedBook::Standard);
-    auto slowRow = DataController::getABookDataFromDL(slow.title, slow.author, 5);
-    auto slowCatalogue = download_support::fetchCatalogue(slow);
-    if (slowRow && slowCatalogue) {
-        download_support::enqueue(download_support::makeTask(*slowRow, *slowCatalogue, 0));
+    if (auto slowCatalogue = download_support::fetchCatalogue(stub.library().fixed(5, FixedBook::Growing))) {
+        download_support::enqueue(download_support::makeTask(*m_shelved[2], *slowCatalogue, 0));
     }
     ns::NotificationCenter::defaultCenter().post("DLBook_SORT_CHANGE");
     settle();
@@ -203,12 +208,6 @@ void ScreenTour::shelf() {
         shelf->collectionView().layoutIfNeeded();
         shelf->selectForDeletion(ui::IndexPath{0, 0});
         visit(prefix + "-edit");
-        // A swipe across a row while editing.
-        if (auto* cell = shelf->collectionView().cellForItem(ui::IndexPath{0, 1})) {
-            gfx::Rect r = cell->convertRectToView(cell->bounds(), nullptr);
-            ui().swipe({r.maxX() - 10, r.midY()}, {r.minX() + 20, r.midY()}, 0.2);
-            visit(prefix + "-edit-swipe");
-        }
         shelf->toggleEditMode();
         settle();
     }
@@ -315,6 +314,19 @@ void ScreenTour::shelfReader() {
         list->setSelectedSegmentIndex(1);
         list->sendActionsForControlEvents(ui::ControlEventValueChanged);
         visit("reader-bookmarks");
+        // Their edit mode, and a swipe across the bookmark in it.
+        auto* edit = inWindows<ui::Button>([](ui::Button& b) { return b.currentTitle() == "编辑"; });
+        if (edit) {
+            edit->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+            visit("reader-bookmarks-edit");
+            if (auto* row = inWindows<ui::TableViewCell>()) {
+                gfx::Rect r = row->convertRectToView(row->bounds(), nullptr);
+                ui().swipe({r.maxX() - 20, r.midY()}, {r.minX() + 40, r.midY()}, 0.2);
+                visit("reader-bookmarks-edit-swipe");
+            }
+        } else {
+            ADD_FAILURE() << "no 编辑 on the bookmarks";
+        }
     } else {
         ADD_FAILURE() << "no 目录/书签 switch";
     }
@@ -471,15 +483,21 @@ void ScreenTour::openDetail(int source, const std::string& name, bool large) {
                 readerMenus(*reader, "reader-online");
                 reader->menuViewShow();
                 settle();
-                reader->turnToNextChapter();
-                testsupport::runUntil([&] {
-                    ui().pump();
-                    return reader->currentChapter == 1;
-                });
+                // Two chapters read online: leaving then offers to keep the book.
+                for (int i = 0; i < 2; ++i) {
+                    const std::int64_t before = reader->onLineLookChapter();
+                    reader->gotoNextChapter();
+                    testsupport::runUntil([&] {
+                        ui().pump();
+                        return reader->onLineLookChapter() == before + 1 && !kit::HUD::isVisible();
+                    });
+                }
                 reader->comeBackBeforeviewController();
-                visit("reader-keep-prompt");
-                if (!ui().tapText("取消")) {
-                    ADD_FAILURE() << "no 取消 on the keep prompt";
+                if (reader->backAlert()) {
+                    visit("reader-keep-prompt");
+                    reader->backAlert()->dismissWithClickedButtonIndex(0, false);
+                } else {
+                    ADD_FAILURE() << "leaving the book read online offered nothing";
                 }
                 settle();
             } else {

@@ -11,6 +11,7 @@
 #include "support/ScreensApp.h"
 #include "support/ServicesFixture.h"
 
+class BookModel;
 class DLViewController;
 class DetailCollectionViewController;
 class LookChapterViewController;
@@ -59,6 +60,8 @@ private:
     std::string m_galleryDir;
     std::unique_ptr<ScopedStandInServices> m_services;
     std::unique_ptr<ScreensApp> m_app;
+    // The shelf's books: read from its folder (source 3), waiting (6), downloading (5).
+    std::vector<std::shared_ptr<BookModel>> m_shelved;
     std::vector<Line> m_findings;
     std::vector<std::string> m_screens;
 };

@@ -291,11 +291,8 @@ gfx::Color SegmentedControl::segmentColor(int i) const {
     TextAttributes normal = titleTextAttributes(ControlStateNormal);
     TextAttributes selected = titleTextAttributes(ControlStateSelected);
     TextAttributes disabled = titleTextAttributes(ControlStateDisabled);
-    gfx::Color tint = tintColor();
-    if (!isEnabled()) {
-        tint = tint.withAlpha(tint.alpha * 0.4);
-    }
-    gfx::Color color = normal.foregroundColor.value_or(tint);
+    // A disabled title fades once, as the outline does (not again for the control's own fade).
+    gfx::Color color = normal.foregroundColor.value_or(tintColor());
     if (i == m_selected) {
         // The selected title shows in the control's background over the tint fill.
         color = selected.foregroundColor.value_or(backgroundColor().isClear() ? gfx::Color::white()
