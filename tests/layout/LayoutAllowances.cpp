@@ -2,8 +2,8 @@
 
 #include "detail/DetailCells.h"
 #include "discovery/BookInfoTableViewCell.h"
-#include "reader/ChapterListCells.h"
 #include "platform/ui/View.h"
+#include "reader/ChapterListCells.h"
 
 namespace {
 

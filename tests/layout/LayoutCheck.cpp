@@ -158,7 +158,8 @@ private:
         node.alpha = parent.alpha * view.alpha();
         node.rect = view.convertRectToView(view.bounds(), nullptr);
         node.takesTouches = parent.takesTouches && view.isUserInteractionEnabled();
-        if (dynamic_cast<const ui::TableViewCell*>(&view) || dynamic_cast<const ui::CollectionViewCell*>(&view)) {
+        if (dynamic_cast<const ui::TableViewCell*>(&view) ||
+            dynamic_cast<const ui::CollectionViewCell*>(&view)) {
             node.cell = &view;
         }
         if (view.clipsToBounds()) {
@@ -328,7 +329,8 @@ std::vector<Finding> check(const gfx::ImagePtr& frame, const std::vector<Allowan
         if (t->drawn.cut) {
             report(kCut, view, s, "the text is elided or cut short");
         } else if (!ownClip.insetBy(-kSlack, -kSlack).contains(t->ink)) {
-            report(kCut, view, s, "the text " + rectText(t->ink) + " is cut by an edge at " + rectText(ownClip));
+            report(kCut, view, s,
+                   "the text " + rectText(t->ink) + " is cut by an edge at " + rectText(ownClip));
         }
         // Outside: inked past its own view, its cell, or a scroll view that does not clip it.
         if (!view.clipsToBounds() && !t->node.rect.insetBy(-kSlack, -kSlack).contains(t->ink)) {
@@ -371,8 +373,9 @@ std::vector<Finding> check(const gfx::ImagePtr& frame, const std::vector<Allowan
                 if (lineShare < height / 2 || gap >= height / 2) {
                     continue;
                 }
-                both = gfx::Rect{std::min(a->visible.maxX(), b->visible.maxX()), std::max(a->visible.minY(), b->visible.minY()),
-                                 std::max(gap, 0.5), lineShare};
+                both =
+                    gfx::Rect{std::min(a->visible.maxX(), b->visible.maxX()),
+                              std::max(a->visible.minY(), b->visible.minY()), std::max(gap, 0.5), lineShare};
                 how = "runs into ";
             }
             if (walk.covered(both, a->node.order, b->node.order)) {
@@ -422,7 +425,8 @@ std::vector<Finding> check(const gfx::ImagePtr& frame, const std::vector<Allowan
                 !control.isDescendantOf(reached)) {
                 report(kHit, control, {},
                        "a tap at (" + std::to_string(std::lround(probe.x)) + "," +
-                           std::to_string(std::lround(probe.y)) + "), in its middle, reaches " + describe(*reached));
+                           std::to_string(std::lround(probe.y)) + "), in its middle, reaches " +
+                           describe(*reached));
                 break;
             }
         }
@@ -461,15 +465,14 @@ std::vector<Finding> check(const gfx::ImagePtr& frame, const std::vector<Allowan
                 return std::clamp((shownValue - v.alpha * veil) / std::max(0.05, 1 - v.alpha), 0.0, 1.0);
             };
             unveiled = {back(unveiled.red, v.colour.red), back(unveiled.green, v.colour.green),
-                         back(unveiled.blue, v.colour.blue), 1};
+                        back(unveiled.blue, v.colour.blue), 1};
         }
         const gfx::Color shownInk = veiled(over(t->drawn.color, alpha, unveiled));
         const double ratio = contrastRatio(luminance(shownInk), luminance(*behind));
         if (ratio < kMinimumContrast) {
             char detail[160];
-            std::snprintf(detail, sizeof detail,
-                          "contrast %.2f:1 (text #%02x%02x%02x over #%02x%02x%02x)", ratio,
-                          int(std::lround(shownInk.red * 255)), int(std::lround(shownInk.green * 255)),
+            std::snprintf(detail, sizeof detail, "contrast %.2f:1 (text #%02x%02x%02x over #%02x%02x%02x)",
+                          ratio, int(std::lround(shownInk.red * 255)), int(std::lround(shownInk.green * 255)),
                           int(std::lround(shownInk.blue * 255)), int(std::lround(behind->red * 255)),
                           int(std::lround(behind->green * 255)), int(std::lround(behind->blue * 255)));
             report(kContrast, *t->node.view, t->drawn.text, detail);

@@ -44,7 +44,9 @@ TEST(LayoutRules, EachRuleSeesItsFaultAndATidyScreenPasses) {
              root.addSubview(button);
          }},
         {"a title elided", layout_check::kCut,
-         [](ui::View& root) { root.addSubview(label("自动阅读和更多设置", {20, 100, 40, 24})); }},
+         [](ui::View& root) {
+             root.addSubview(label("自动阅读和更多设置", {20, 100, 40, 24}));
+         }},
         {"a label cut by its clipping superview", layout_check::kCut,
          [](ui::View& root) {
              auto box = std::make_shared<ui::View>(gfx::Rect{20, 100, 30, 30});

@@ -79,12 +79,13 @@ TEST_P(LayoutCheck, EveryScreen) {
             ADD_FAILURE() << text.str();
         }
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cout << profile << ": " << tour.screens().size() << " screens checked in " << seconds << " s\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, LayoutCheck, ::testing::Values("phone", "phone-se", "pad"),
+INSTANTIATE_TEST_SUITE_P(Profiles,
+                         LayoutCheck,
+                         ::testing::Values("phone", "phone-se", "pad"),
                          [](const auto& info) {
                              std::string name = info.param;
                              name.erase(std::remove(name.begin(), name.end(), '-'), name.end());

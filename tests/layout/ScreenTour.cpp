@@ -101,8 +101,9 @@ ScreenTour::ScreenTour(std::string profile, std::string galleryDir)
                                             std::pair{5, FixedBook::Growing}}) {
             if (auto row = download_support::shelve(stub.library().fixed(source, which))) {
                 m_shelved.push_back(row);
-                DataController::updateDownloadCounts(row->bookPK, row->bookName, row->BookAuthor, row->bookSource,
-                                                     0, 0, static_cast<float>(ns::Date::now()));
+                DataController::updateDownloadCounts(row->bookPK, row->bookName, row->BookAuthor,
+                                                     row->bookSource, 0, 0,
+                                                     static_cast<float>(ns::Date::now()));
                 DataController::updateBookIsNew(row->bookName, row->BookAuthor, 0, row->bookSource);
             }
         }
@@ -118,8 +119,8 @@ ScreenTour::ScreenTour(std::string profile, std::string galleryDir)
         const std::shared_ptr<BookModel>& small = m_shelved[0];
         download_support::enqueue(download_support::makeTask(*small, *catalogue, 0));
         EXPECT_TRUE(download_support::runUntil([] { return download_support::engineIdle(); }, 30));
-        DataController::updateBookDownloadStatus(small->bookPK, DataController::getBookDownloadStatus(small->bookPK),
-                                                 0);
+        DataController::updateBookDownloadStatus(small->bookPK,
+                                                 DataController::getBookDownloadStatus(small->bookPK), 0);
     } else {
         ADD_FAILURE() << "the shelf books could not be made";
         return;
@@ -475,7 +476,8 @@ void ScreenTour::openDetail(int source, const std::string& name, bool large) {
         ui::TableViewCell* row = catalogue->tableView().cellForRow({0, 0});
         if (row && ui().tapView(*row)) {
             settle();
-            auto* reader = dynamic_cast<LookChapterViewController*>(app().tab(kSearchTab).topViewController());
+            auto* reader =
+                dynamic_cast<LookChapterViewController*>(app().tab(kSearchTab).topViewController());
             if (reader && testsupport::runUntil([&] {
                     ui().pump();
                     return reader->pageOnScreen() != nullptr;
@@ -536,15 +538,17 @@ void ScreenTour::settings() {
         int row;
         const char* name;
     } screens[] = {
-        {0, 0, "settings-theme"},        {0, 1, "settings-auto-update"}, {1, 0, "browse-history"},
-        {1, 1, "settings-shelf-order"}, {2, 0, "forum"},                 {2, 3, "settings-about"},
+        {0, 0, "settings-theme"}, {0, 1, "settings-auto-update"},
+        {1, 0, "browse-history"}, {1, 1, "settings-shelf-order"},
+        {2, 0, "forum"},          {2, 3, "settings-about"},
     };
     for (const auto& s : screens) {
         menu->didSelectRow(menu->tableView(), ui::IndexPath{s.section, s.row});
         settle();
         visit(s.name);
         if (std::string(s.name) == "forum") {
-            auto* forum = dynamic_cast<HuangTableViewController*>(app().tab(kSettingsTab).topViewController());
+            auto* forum =
+                dynamic_cast<HuangTableViewController*>(app().tab(kSettingsTab).topViewController());
             ui::TableViewCell* row = forum ? forum->tableView().cellForRow({0, 0}) : nullptr;
             if (row && ui().tapView(*row)) {
                 settle();

@@ -175,8 +175,9 @@ std::vector<DrawnText> TabBar::drawnTexts() const {
             continue;
         }
         gfx::Color color = static_cast<int>(i) == m_selected ? tintColor() : unselectedItemTintColor;
-        texts.push_back({m_items[i]->title(), title->layout->inkRect().offsetBy(title->origin.x, title->origin.y),
-                         color, title->layout->isTruncated()});
+        texts.push_back({m_items[i]->title(),
+                         title->layout->inkRect().offsetBy(title->origin.x, title->origin.y), color,
+                         title->layout->isTruncated()});
     }
     return texts;
 }
