@@ -472,7 +472,9 @@ void ScreenTour::openDetail(int source, const std::string& name, bool large) {
     visit("catalogue-" + suffix);
 
     if (source == 5) {
-        // A chapter read online, the next one, and the way out offering to keep the book.
+        // A chapter read online, in a plain colour style (the shelf book showed the paper one), the
+        // next one, and the way out offering to keep the book.
+        ns::UserDefaults::standard().setInteger("Corvanthe_readmodeal", 0);
         ui::TableViewCell* row = catalogue->tableView().cellForRow({0, 0});
         if (row && ui().tapView(*row)) {
             settle();
@@ -506,6 +508,7 @@ void ScreenTour::openDetail(int source, const std::string& name, bool large) {
                 ADD_FAILURE() << "the online reading screen did not show a page";
             }
         }
+        ns::UserDefaults::standard().setInteger("Corvanthe_readmodeal", 1);
     }
     app().tab(kSearchTab).popToRootViewController(false);
     app().tabs().setTabBarsHidden(false);
