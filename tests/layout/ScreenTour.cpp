@@ -212,22 +212,29 @@ void ScreenTour::shelf() {
         shelf->toggleEditMode();
         settle();
     }
-    // The long press's sheet on a book, and its delete question.
+    // The long press's sheet on a book.
     setForm(0);
     shelf->collectionView().layoutIfNeeded();
     if (auto* cell = shelf->collectionView().cellForItem(ui::IndexPath{0, 0})) {
         gfx::Rect r = cell->convertRectToView(cell->bounds(), nullptr);
         ui().longPress(r.center(), 1.0);
         visit("shelf-sheet");
-        if (ui().tapText("删除本书")) {
-            visit("shelf-delete-alert");
-            if (!ui().tapText("取消")) {
-                ADD_FAILURE() << "no 取消 on the delete question";
-            }
-        } else {
-            ui().tapText("取消");
+        if (!ui().tapText("取消")) {
+            ADD_FAILURE() << "no 取消 on the book's sheet";
         }
         settle();
+    }
+    // The alert offering a fresh download of a book whose catalogue is broken.
+    const std::shared_ptr<BookModel>& waiting = m_shelved[1];
+    ns::NotificationCenter::defaultCenter().post(
+        "BookError", ns::Value::dictionary({{"bookName", ns::Value(waiting->bookName)},
+                                            {"bookAuthor", ns::Value(waiting->BookAuthor)}}));
+    if (shelf->comeBackAlert) {
+        visit("shelf-book-error-alert");
+        shelf->comeBackAlert->dismissWithClickedButtonIndex(0, false);
+        settle();
+    } else {
+        ADD_FAILURE() << "no alert for a broken book";
     }
 }
 

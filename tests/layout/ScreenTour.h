@@ -22,7 +22,7 @@ public:
     ScreenTour(std::string profile, std::string galleryDir);
     ~ScreenTour();
 
-    bool started() const { return m_app != nullptr; }
+    bool started() const { return m_app != nullptr && m_shelved.size() == 3; }
 
     // The parts of the tour, each leaving the tabs as it found them.
     void shelf();
