@@ -36,6 +36,13 @@ const std::vector<layout_check::Allowance>& layoutAllowances() {
              return cell && &view == cell->bookNameLable;
          }},
         {layout_check::kCut,
+         "a book's summary on its detail page takes the lines its cell reserves; a longer summary ends "
+         "in an ellipsis",
+         [](const ui::View& view, const std::string&) {
+             auto* cell = cellOf<DetailSecondCollectionViewCell>(view);
+             return cell && &view == &cell->summaryLabel();
+         }},
+        {layout_check::kCut,
          "a bookmark's excerpt is the start of its page, one line long: it ends in an ellipsis where the "
          "row is narrower (a small phone, edit mode)",
          [](const ui::View& view, const std::string&) {

@@ -54,12 +54,8 @@ TEST(LayoutRules, EachRuleSeesItsFaultAndATidyScreenPasses) {
              box->addSubview(label("更多设置", {0, 0, 80, 24}));
              root.addSubview(box);
          }},
-        {"lines drawn past the label", layout_check::kOutside,
-         [](ui::View& root) {
-             auto l = label("一行又一行的简介文字，比标签高得多，画到它的下面去了。", {20, 100, 120, 20});
-             l->setNumberOfLines(0);
-             root.addSubview(l);
-         }},
+        {"a line taller than its label", layout_check::kOutside,
+         [](ui::View& root) { root.addSubview(label("简介", {20, 100, 120, 8})); }},
         {"two texts over each other", layout_check::kOverlap,
          [](ui::View& root) {
              root.addSubview(label("书籍目录 共20个章节", {20, 100, 200, 24}));
