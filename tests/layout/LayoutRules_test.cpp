@@ -55,7 +55,9 @@ TEST(LayoutRules, EachRuleSeesItsFaultAndATidyScreenPasses) {
              root.addSubview(box);
          }},
         {"a line taller than its label", layout_check::kOutside,
-         [](ui::View& root) { root.addSubview(label("简介", {20, 100, 120, 8})); }},
+         [](ui::View& root) {
+             root.addSubview(label("简介", {20, 100, 120, 8}));
+         }},
         {"two texts over each other", layout_check::kOverlap,
          [](ui::View& root) {
              root.addSubview(label("书籍目录 共20个章节", {20, 100, 200, 24}));
