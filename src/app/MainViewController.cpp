@@ -5,8 +5,7 @@
 
 #include "app/StoryboardScenes.h"
 #include "core/ThemeColor.h"
-#include "platform/ui/NavigationController.h"
-#include "settings/SettingsStyle.h"
+#include "discovery/DiscoveryStyle.h"
 
 namespace {
 
@@ -39,28 +38,10 @@ private:
     std::string m_title;
 };
 
-// The selected segment is filled with the strip's white; its title shows the bar's colour through
-// it, as a knocked-out title would.
-void showBarColorInSelectedSegment(ui::SegmentedControl& strip) {
-    ui::TextAttributes selected = strip.titleTextAttributes(ui::ControlStateSelected);
-    selected.foregroundColor = ThemeColor::colorNamed(std::nullopt, "Title");
-    strip.setTitleTextAttributes(selected, ui::ControlStateSelected);
-}
-
 }  // namespace
 
 void MainViewController::viewDidLoad() {
-    isProgressiveIndicator = true;
-    if (ui::NavigationController* nav = navigationController()) {
-        nav->navigationBar().setTitleTextAttributes(settings_style::whiteTitle("ZhunYuan", 18));
-    }
-    auto self = std::static_pointer_cast<MainViewController>(sharedFromThis());
-    ThemeColor::followTheme(self, [](MainViewController& pager) {
-        if (ui::NavigationController* nav = pager.navigationController()) {
-            nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
-        }
-        showBarColorInSelectedSegment(pager.segmentedControl());
-    });
+    discovery_style::themePagerStrip(*this);
 }
 
 std::vector<ui::ViewControllerPtr> MainViewController::childViewControllersForPagerTabStripViewController(

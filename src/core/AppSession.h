@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/BookModel.h"
 #include "core/DownloadQueue.h"
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Application.h"
 
@@ -42,7 +42,7 @@ public:
 
     // The title-filter words; `load` fills them when they are still empty (first use).
     std::shared_ptr<const std::vector<std::string>> filterWords(
-        const std::function<std::vector<std::string>()>& load);
+        const std::function<std::vector<std::string>()>& load) EXCLUDES(m_mutex);
     // The words as they are now (empty before the first use).
     std::vector<std::string> filterArry() const;
 
@@ -73,17 +73,17 @@ public:
     void setBooksList(std::shared_ptr<BookList> books);
 
 private:
-    mutable std::mutex m_mutex;
-    std::string m_zhuiShuUserAgent;
-    std::string m_souGouUserAgent;
-    std::shared_ptr<const std::vector<std::string>> m_filterWords;
-    ns::Value m_changeSourceRecords = ns::Value::dictionary();
-    ns::Value m_chosenSources = ns::Value::array();
-    bool m_isAutoRead = false;
-    ViewType m_currentviewType = ViewType::List;
-    FetchHandler m_completionHandler;
-    std::shared_ptr<BookList> m_booksList;
-    std::shared_ptr<ui::Window> m_window;
+    mutable ns::Mutex m_mutex;
+    std::string m_zhuiShuUserAgent GUARDED_BY(m_mutex);
+    std::string m_souGouUserAgent GUARDED_BY(m_mutex);
+    std::shared_ptr<const std::vector<std::string>> m_filterWords GUARDED_BY(m_mutex);
+    ns::Value m_changeSourceRecords GUARDED_BY(m_mutex) = ns::Value::dictionary();
+    ns::Value m_chosenSources GUARDED_BY(m_mutex) = ns::Value::array();
+    bool m_isAutoRead GUARDED_BY(m_mutex) = false;
+    ViewType m_currentviewType GUARDED_BY(m_mutex) = ViewType::List;
+    FetchHandler m_completionHandler GUARDED_BY(m_mutex);
+    std::shared_ptr<BookList> m_booksList GUARDED_BY(m_mutex);
+    std::shared_ptr<ui::Window> m_window GUARDED_BY(m_mutex);
 };
 
 // Everything app-wide that the screens, the engines and the database layer share: the download

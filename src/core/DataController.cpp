@@ -10,7 +10,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <mutex>
 
 #include "core/DataControllerSupport.h"
 #include "core/DebugLog.h"
@@ -19,6 +18,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/Paths.h"
 
 namespace datacontroller {
@@ -27,8 +27,8 @@ namespace {
 
 // Serialises the first-use copy between threads of this process: the engines may reach the database
 // from the global queue while the main thread launches.
-std::mutex& copyMutex() {
-    static std::mutex mutex;
+ns::Mutex& copyMutex() {
+    static ns::Mutex mutex;
     return mutex;
 }
 
@@ -66,7 +66,7 @@ std::string lowered(std::string_view text) {
 }
 
 bool copyTemplateIfMissing(const std::string& path, std::string* error) {
-    std::lock_guard<std::mutex> lock(copyMutex());
+    ns::MutexLock lock(copyMutex());
     auto fail = [error](std::string message) {
         if (error != nullptr) {
             *error = std::move(message);
@@ -291,8 +291,8 @@ void renew(BookModel& book) {
 
 // The records of the last shelf listing, kept for the next one.
 struct KeptListing {
-    std::mutex mutex;
-    std::vector<std::shared_ptr<BookModel>> records;
+    ns::Mutex mutex;
+    std::vector<std::shared_ptr<BookModel>> records GUARDED_BY(mutex);
 };
 
 KeptListing& keptListing() {
@@ -323,7 +323,7 @@ std::optional<std::vector<std::shared_ptr<BookModel>>> shelfRecordsOf(std::strin
     }
     std::vector<std::shared_ptr<BookModel>> earlier;
     {
-        std::lock_guard guard(keptListing().mutex);
+        ns::MutexLock guard(keptListing().mutex);
         earlier.swap(keptListing().records);
     }
     // Only this function hands the kept records out, so one held by nothing else stays unshared.
@@ -354,7 +354,7 @@ std::optional<std::vector<std::shared_ptr<BookModel>>> shelfRecordsOf(std::strin
         records.push_back(std::move(record));
     }
     {
-        std::lock_guard guard(keptListing().mutex);
+        ns::MutexLock guard(keptListing().mutex);
         keptListing().records = records;
     }
     return records;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/foundation/MutexLock.h"
+
 namespace {
 
 bool isBook(const DownloadQueue::Task& task, const std::string& bookName, const std::string& author) {
@@ -11,44 +13,44 @@ bool isBook(const DownloadQueue::Task& task, const std::string& bookName, const 
 }  // namespace
 
 bool DownloadQueue::containsKey(const std::string& key) const {
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     return std::find(m_keys.begin(), m_keys.end(), key) != m_keys.end();
 }
 
 DownloadQueue::Task DownloadQueue::front() const {
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     return m_tasks.empty() ? nullptr : m_tasks.front();
 }
 
 bool DownloadQueue::empty() const {
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     return m_tasks.empty();
 }
 
 std::size_t DownloadQueue::size() const {
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     return m_tasks.size();
 }
 
 DownloadQueue::Task DownloadQueue::find(const std::string& bookName, const std::string& author) const {
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     const auto found = std::find_if(m_tasks.begin(), m_tasks.end(),
                                     [&](const Task& task) { return isBook(task, bookName, author); });
     return found == m_tasks.end() ? nullptr : *found;
 }
 
 std::vector<std::string> DownloadQueue::keys() const {
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     return m_keys;
 }
 
 std::vector<DownloadQueue::Task> DownloadQueue::tasks() const {
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     return m_tasks;
 }
 
 DownloadQueue::Enqueued DownloadQueue::enqueue(const std::string& key, const Task& task, KeyRule rule) {
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     const bool queued = std::find(m_keys.begin(), m_keys.end(), key) != m_keys.end();
     if (queued && rule == KeyRule::RefuseQueued) {
         return Enqueued::Refused;
@@ -80,7 +82,7 @@ bool DownloadQueue::enqueueAndStartWhenIdle(const std::string& key,
 }
 
 bool DownloadQueue::removeKey(const std::string& key) {
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     const auto found = std::find(m_keys.begin(), m_keys.end(), key);
     if (found == m_keys.end()) {
         return false;
@@ -93,12 +95,12 @@ void DownloadQueue::removeTask(const Task& task) {
     if (!task) {
         return;
     }
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     std::erase(m_tasks, task);
 }
 
 void DownloadQueue::removeBook(const std::string& bookName, const std::string& author) {
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     const auto found = std::find_if(m_tasks.begin(), m_tasks.end(),
                                     [&](const Task& task) { return isBook(task, bookName, author); });
     if (found == m_tasks.end()) {
@@ -110,11 +112,11 @@ void DownloadQueue::removeBook(const std::string& bookName, const std::string& a
 }
 
 void DownloadQueue::setTasks(std::vector<Task> tasks) {
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     m_tasks = std::move(tasks);
 }
 
 void DownloadQueue::setKeys(std::vector<std::string> keys) {
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     m_keys = std::move(keys);
 }

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/BookModel.h"
+#include "platform/foundation/Mutex.h"
 
 // The books waiting for the download and update engines, in order, and their download keys
 // ("%@_%@_%@" of name, author and source code). The first task is the one the engine runs now.
@@ -46,7 +46,7 @@ public:
     Enqueued enqueueAndStart(const std::string& key,
                              const Task& task,
                              KeyRule rule,
-                             const std::function<void(const Task&)>& start);
+                             const std::function<void(const Task&)>& start) EXCLUDES(m_mutex);
     // enqueueAndStart(), answering only whether it queued the task.
     bool enqueueAndStartWhenIdle(const std::string& key,
                                  const Task& task,
@@ -66,7 +66,7 @@ public:
     void setKeys(std::vector<std::string> keys);
 
 private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_keys;
-    std::vector<Task> m_tasks;
+    mutable ns::Mutex m_mutex;
+    std::vector<std::string> m_keys GUARDED_BY(m_mutex);
+    std::vector<Task> m_tasks GUARDED_BY(m_mutex);
 };

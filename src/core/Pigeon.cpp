@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <mutex>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"
@@ -10,6 +9,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Strings.h"
@@ -21,8 +21,8 @@
 
 namespace {
 
-std::mutex g_sharedMutex;
-Pigeon* g_shared = nullptr;
+ns::Mutex g_sharedMutex;
+Pigeon* g_shared GUARDED_BY(g_sharedMutex) = nullptr;
 
 // The integer of the leading digits of a version part; 0 when it starts with none.
 long long versionPart(std::string_view part) {
@@ -60,7 +60,7 @@ std::string Pigeon::fillUpdateMessage(const std::string& message, const std::str
 }
 
 Pigeon& Pigeon::sharedInstance() {
-    std::lock_guard lock(g_sharedMutex);
+    ns::MutexLock lock(g_sharedMutex);
     if (!g_shared) {
         g_shared = new Pigeon;
     }
@@ -70,7 +70,7 @@ Pigeon& Pigeon::sharedInstance() {
 void Pigeon::resetSharedInstanceForTesting() {
     Pigeon* old = nullptr;
     {
-        std::lock_guard lock(g_sharedMutex);
+        ns::MutexLock lock(g_sharedMutex);
         old = std::exchange(g_shared, nullptr);
     }
     delete old;
@@ -94,7 +94,7 @@ void Pigeon::enableLocalNotification() {
 
 void Pigeon::startWithAppleId(const std::string& appleId) {
     {
-        std::lock_guard lock(m_mutex);
+        ns::MutexLock lock(m_mutex);
         m_appleId = appleId;
     }
     if (!shouldCheck()) {
@@ -160,7 +160,7 @@ void Pigeon::fetchLatestVersionFromAppStore() {
     if (!results.isArray() || results.count() == 0) {
         return;
     }
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     m_latestVersion = results[0]["version"].stringValue();
 }
 
@@ -192,7 +192,7 @@ std::string Pigeon::localizedStringForKey(const std::string& key) {
 }
 
 const ns::Bundle& Pigeon::localizedBundle() {
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     if (m_localizedBundle) {
         return *m_localizedBundle;
     }
@@ -233,28 +233,28 @@ std::vector<std::string> Pigeon::preferredLanguages() {
 }
 
 std::string Pigeon::lookupAddress() const {
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     const std::string country = m_countyCode.empty() ? std::string() : m_countyCode + "/";
     return ns::format("http://%@/%@lookup?id=%@", kLookupHost, country, m_appleId);
 }
 
 std::string Pigeon::storePageLink() const {
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     return ns::format("itms-apps://%@/app/id%@", kStoreHost, m_appleId);
 }
 
 std::string Pigeon::appleId() const {
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     return m_appleId;
 }
 
 std::string Pigeon::countyCode() const {
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     return m_countyCode;
 }
 
 std::string Pigeon::latestVersion() const {
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     return m_latestVersion;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/foundation/Mutex.h"
 
 namespace ns {
 class Bundle;
@@ -75,12 +76,14 @@ private:
     // The user's preferred languages, most preferred first.
     static std::vector<std::string> preferredLanguages();
 
-    mutable std::mutex m_mutex;
-    std::string m_appleId;
-    std::string m_countyCode;
-    std::string m_latestVersion;
+    mutable ns::Mutex m_mutex;
+    std::string m_appleId GUARDED_BY(m_mutex);
+    std::string m_countyCode GUARDED_BY(m_mutex);
+    std::string m_latestVersion GUARDED_BY(m_mutex);
+    // Set once by the constructor, then only read.
     std::string m_updateMessage;
     double m_notifyInterval = 86400;
     std::unique_ptr<ns::SerialQueue> m_queue;
-    std::unique_ptr<ns::Bundle> m_localizedBundle;
+    // Made on first use, then kept: the reference localizedBundle() answers stays valid.
+    std::unique_ptr<ns::Bundle> m_localizedBundle GUARDED_BY(m_mutex);
 };

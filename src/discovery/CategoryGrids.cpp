@@ -14,7 +14,6 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "settings/SettingsStyle.h"
 #include "sources/requests/BookRequests.h"
 
 namespace category_grids {
@@ -435,16 +434,7 @@ void ZhuiShuCateCollectionViewController::didSelectItem(ui::CollectionView&, con
 }
 
 void CateMainViewController::viewDidLoad() {
-    isProgressiveIndicator = true;
-    if (ui::NavigationController* nav = navigationController()) {
-        nav->navigationBar().setTitleTextAttributes(settings_style::whiteTitle("ZhunYuan", 18));
-    }
-    auto self = std::static_pointer_cast<CateMainViewController>(sharedFromThis());
-    ThemeColor::followTheme(self, [](CateMainViewController& pager) {
-        if (ui::NavigationController* nav = pager.navigationController()) {
-            nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
-        }
-    });
+    discovery_style::themePagerStrip(*this);
 }
 
 std::vector<ui::ViewControllerPtr> CateMainViewController::childViewControllersForPagerTabStripViewController(

@@ -1,7 +1,9 @@
 #include "discovery/DiscoveryStyle.h"
 
 #include "core/ThemeColor.h"
+#include "platform/kit/PagerTabStripViewController.h"
 #include "platform/ui/NavigationController.h"
+#include "settings/SettingsStyle.h"
 
 namespace discovery_style {
 
@@ -19,6 +21,24 @@ void themeNavigationBar(ui::ViewController& screen) {
     attributes.foregroundColor = gfx::Color::white();
     attributes.font = zhunYuan(18);
     nav->navigationBar().setTitleTextAttributes(attributes);
+}
+
+void themePagerStrip(kit::PagerTabStripViewController& pager) {
+    pager.isProgressiveIndicator = true;
+    if (ui::NavigationController* nav = pager.navigationController()) {
+        nav->navigationBar().setTitleTextAttributes(settings_style::whiteTitle("ZhunYuan", 18));
+    }
+    auto self = std::static_pointer_cast<kit::PagerTabStripViewController>(pager.sharedFromThis());
+    ThemeColor::followTheme(self, [](kit::PagerTabStripViewController& themed) {
+        const gfx::Color bar = ThemeColor::colorNamed(std::nullopt, "Title");
+        if (ui::NavigationController* nav = themed.navigationController()) {
+            nav->navigationBar().setBarTintColor(bar);
+        }
+        ui::SegmentedControl& strip = themed.segmentedControl();
+        ui::TextAttributes selected = strip.titleTextAttributes(ui::ControlStateSelected);
+        selected.foregroundColor = bar;
+        strip.setTitleTextAttributes(selected, ui::ControlStateSelected);
+    });
 }
 
 }  // namespace discovery_style

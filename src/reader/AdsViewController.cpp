@@ -37,6 +37,9 @@ AdsViewController::~AdsViewController() {
 
 void AdsViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
+    // A slot without an ad is no strip of its own: the reading screen behind it, in the page's
+    // colour, shows through.
+    view()->setBackgroundColor(gfx::Color::clear());
     view()->setClipsToBounds(true);
     requestAd();
     if (ns::DeviceProfile::current().systemVersionFloat() >= 7.0f) {

@@ -8,9 +8,9 @@
 
 // The banner slot at the foot of the reading screen. Loading its view requests the banner: the
 // mediation service's banner view, centred by the screen's width at the top of the slot's view,
-// which clips it. The slot answers every notice of the banner and of its ad browser by doing
-// nothing; it presents the banner's full-screen views from `adRootController`, or from the
-// application window's root when none is set.
+// which clips it and is itself clear, so an empty slot shows what lies behind it. The slot answers every
+// notice of the banner and of its ad browser by doing nothing; it presents the banner's full-screen views
+// from `adRootController`, or from the application window's root when none is set.
 //
 // `adRootController` is held weakly. The banner's two delegates point at the slot only while it
 // holds the banner: stopAds and the destructor clear them first, so no notice reaches a stopped or

@@ -226,7 +226,7 @@ void ChapterListViewController::segmentAction(ui::SegmentedControl& control) {
         if (m_tableView->isEditing()) {
             m_tableView->setEditing(false, true);
         }
-        m_upOrDownLoadButton->setFrame({0, 0, 23, 23});
+        resizeBarButton({23, 23});
         m_upOrDownLoadButton->setHidden(true);
         if (m_progressSlider) {
             m_progressSlider->setHidden(false);
@@ -249,10 +249,11 @@ void ChapterListViewController::segmentAction(ui::SegmentedControl& control) {
     if (m_progressSlider) {
         m_progressSlider->setHidden(true);
     }
-    const gfx::Rect frame = m_upOrDownLoadButton->frame();
-    m_upOrDownLoadButton->setFrame({20, 0, frame.width() * 2, frame.height() * 2});
+    resizeBarButton({46, 46});
     m_upOrDownLoadButton->setBackgroundImage(gfx::Image::named("LookChapterList_none"));
     m_upOrDownLoadButton->titleLabel().setFont(listFont(14));
+    // The bar is light: the title takes the theme's colour, as the back chevron does.
+    m_upOrDownLoadButton->setTitleColor(themeColor("Title"), ui::ControlStateNormal);
     m_upOrDownLoadButton->setTitle("编辑");
     m_upOrDownLoadButton->setHidden(false);
     m_bookMarkArry = queryBookMarks();
@@ -430,6 +431,15 @@ void ChapterListViewController::comeBack(ui::Control&) {
     setCurrentViewType(ViewType::Reader);
     setStatusBarStyleDefault();
     dismissViewController(true);
+}
+
+void ChapterListViewController::resizeBarButton(gfx::Size size) {
+    m_upOrDownLoadButton->setFrame({0, 0, size.width, size.height});
+    // The bar places its items only when it lays out; until then the button would stand where its
+    // new frame puts it, at the bar's left over the back button.
+    if (ui::NavigationController* nav = navigationController()) {
+        nav->navigationBar().setNeedsLayout();
+    }
 }
 
 void ChapterListViewController::upOrDownLoadButtonClick(ui::Control&) {

@@ -133,6 +133,8 @@ private:
     void markRow(int row, bool current);
     // Deletes through the database; true when it answered YES.
     bool deleteAndRefresh(std::int64_t bookMarksID);
+    // Gives the right-hand bar button a new size and lets the bar place it again.
+    void resizeBarButton(gfx::Size size);
 
     DataController::BookList m_bookMarkArry;
     bool m_isBookMarkList = false;

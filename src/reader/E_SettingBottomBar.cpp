@@ -154,7 +154,8 @@ void E_SettingBottomBar::sliderChanged(double value) {
         m_showLbl->setHidden(false);
         const ILSlider& s = *m_ilSlider;
         const double percent = (value - s.minValue) / (s.maxValue - s.minValue) * 100;
-        const long long chapter = currentChapter != 0 ? currentChapter : 1;
+        // The chapter on display, counted from 1 as the reader counts.
+        const long long chapter = static_cast<long long>(currentChapter) + 1;
         char text[96];
         std::snprintf(text, sizeof text, "第%lld章\n%.1f%%", chapter, percent);
         m_showLbl->setText(text);

@@ -24,7 +24,7 @@ public:
     // The chapter's page total (the slider's scale) and the page on screen, counted from 0.
     std::int64_t chapterTotalPage = 0;
     std::int64_t chapterCurrentPage = 0;
-    // The chapter printed in the slider's label; 0 prints as 1.
+    // The chapter on display, counted from 0; the slider's label names it counted from 1.
     std::int64_t currentChapter = 0;
     std::shared_ptr<ui::Button> nightButton;
     // Font-size buttons: built, but not part of the bar.

@@ -30,6 +30,7 @@ gfx::Color inactive() {
 constexpr int kSpacingTag = 300;
 constexpr int kThemeTag = 201;
 constexpr double kMarkedBorder = 4;
+constexpr double kColumnWidth = 85;
 constexpr const char* kSpacingImages[] = {"read_line_small", "read_line_middle", "read_line_big"};
 constexpr double kSpacings[] = {6, 9, 12};
 
@@ -95,7 +96,11 @@ void FontSettingView::configUI() {
     fanJianButton->addAction(tap(&FontSettingView::fanJianChange), ui::ControlEventTouchUpInside);
     addSubview(fanJianButton);
 
-    autoReadButton = imageAndTitle({w - 85, 59, 70, 40}, "autoreading_start", "自动阅读");
+    // The icon and a four-character title at 14 points need 76 points: the two buttons of the
+    // right-hand column reach into the gap beside the font-size and spacing buttons (which end at
+    // w - 110), keeping their right edge.
+    autoReadButton =
+        imageAndTitle({w - kColumnWidth - 15, 59, kColumnWidth, 40}, "autoreading_start", "自动阅读");
     autoReadButton->addAction(tap(&FontSettingView::autoReadAction), ui::ControlEventTouchUpInside);
     addSubview(autoReadButton);
 
@@ -112,7 +117,8 @@ void FontSettingView::configUI() {
     bigFontButton->addAction(tap(&FontSettingView::changeBig), ui::ControlEventTouchUpInside);
     addSubview(bigFontButton);
 
-    moreButton = imageAndTitle({w - 85, 119, 70, 40}, "reading_more_setting", "更多设置");
+    moreButton =
+        imageAndTitle({w - kColumnWidth - 15, 119, kColumnWidth, 40}, "reading_more_setting", "更多设置");
     moreButton->addAction(tap(&FontSettingView::moreButtonClick), ui::ControlEventTouchUpInside);
     addSubview(moreButton);
 

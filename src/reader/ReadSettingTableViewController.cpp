@@ -92,6 +92,8 @@ void ReadSettingTableViewController::viewDidLoad() {
         title.foregroundColor = gfx::Color::white();
         title.font = gfx::Font::systemFont(18);
         nav->navigationBar().setTitleTextAttributes(title);
+        // "关闭" is a plain bar item: white on the theme's bar, as the title.
+        nav->navigationBar().setTintColor(gfx::Color::white());
     }
     m_dongHuaSeg->setSelectedSegmentIndex(storedSegment("Corvanthe_Read_Animation", *m_dongHuaSeg));
     m_fontSeg->setSelectedSegmentIndex(storedSegment("Corvanthe_Font_Style", *m_fontSeg));

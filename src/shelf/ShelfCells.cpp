@@ -121,7 +121,9 @@ void ShelfBookCell::placeCover(const gfx::Rect& cover) {
     progressView->setFrame(cover);
     haveNewSubTag->setFrame({cover.maxX() - 18, cover.y(), 12, 18});
     editorView->setFrame(bounds());
-    deleteImage->setFrame({bounds().width() - 26, 4, 22, 22});
+    // The check box sits in the cover's top right corner in both forms; in the list form the
+    // cell's own top right holds the server tag.
+    deleteImage->setFrame({cover.maxX() - 26, cover.y() + 4, 22, 22});
 }
 
 void ShelfBookCell::applyTheme() {

@@ -44,7 +44,7 @@ protected:
     void subscribe();
     virtual void applyTheme();
     virtual void showProgress(float quotient);
-    // The cover's place in the cell.
+    // The cover's place in the cell, with the edit mode's check box in its top right corner.
     void placeCover(const gfx::Rect& cover);
 };
 

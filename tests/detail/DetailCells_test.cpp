@@ -183,6 +183,32 @@ TEST(DetailSummaryCell, TheLatestChapterRowAsksOnceAndOnlyWithARecord) {
     EXPECT_EQ(cell->summaryLabel().font().pointSize, 13);
 }
 
+// A summary longer than the height the screen reserved ends inside the cell, above the latest
+// chapter's row, instead of running on over the cells below.
+TEST(DetailSummaryCell, ALongSummaryStaysAboveTheLatestChapterRow) {
+    UiDriver ui;
+    auto root = std::make_shared<ui::ViewController>();
+    ui.show(root);
+    auto cell = std::make_shared<DetailSecondCollectionViewCell>(gfx::Rect{0, 0, 375, 160});
+    root->view()->addSubview(cell);
+    auto record = std::make_shared<LeiDianDetailModel>();
+    std::string desc;
+    for (int i = 0; i < 60; ++i) {
+        desc += "长河万里，一章一章地写下去。";
+    }
+    record->bookDesc = desc;
+    record->bookLasterChapterName = "第3000章";
+    cell->setLeiDianBookInfo(record);
+    ui.pump();
+    const gfx::ImagePtr screen = ui.screenshot();
+    const gfx::Rect summary = cell->summaryLabel().convertRectToView(cell->summaryLabel().bounds(), nullptr);
+    const gfx::Rect row = cell->middleView().convertRectToView(cell->middleView().bounds(), nullptr);
+    EXPECT_LE(summary.maxY(), row.y());
+    EXPECT_GT(UiDriver::inkPixels(screen, summary, gfx::Color::white()), 200);
+    // Below the cell nothing of the summary is drawn.
+    EXPECT_EQ(UiDriver::inkPixels(screen, {0, 165, 375, 300}, gfx::Color::white()), 0);
+}
+
 TEST(DetailRecommendationCell, LeiDianEntriesWithMissingKeysAndMarkedUpNames) {
     UiDriver ui;
     auto cell = std::make_shared<RecommendBookCollectionViewCell>(gfx::Rect{0, 0, 55, 90});

@@ -132,6 +132,26 @@ TEST_F(CategoryGridsTest, ThePagerStripReadsItsThreeTitles) {
     EXPECT_EQ(souGou.titleForPagerTabStripViewController(*pager), "热门分类");
 }
 
+// The selected segment is filled with the strip's white: its title is drawn in the bar's colour,
+// which follows a change of theme (in white it could not be read).
+TEST_F(CategoryGridsTest, TheSelectedTitleShowsInTheBarsColour) {
+    auto pager = showScene<CateMainViewController>(CateMainViewController::kSceneIdentifier);
+    m_ui.pump();
+    ui::SegmentedControl& strip = pager->segmentedControl();
+    ASSERT_EQ(strip.selectedSegmentIndex(), 0);
+    for (const char* theme : {"ThemeName_Green", "ThemeName_Black"}) {
+        SCOPED_TRACE(theme);
+        ns::UserDefaults::standard().setString(ThemeColor::kThemeSaveKey, theme);
+        ns::NotificationCenter::defaultCenter().post(ThemeColor::kThemeChangedNotification);
+        m_ui.pump();
+        const gfx::Color bar = ThemeColor::colorNamed(std::nullopt, "Title");
+        EXPECT_EQ(m_nav->navigationBar().effectiveBarColor(), bar);
+        EXPECT_EQ(strip.titleTextAttributes(ui::ControlStateSelected).foregroundColor, bar);
+        const gfx::Rect selected = strip.convertRectToView(strip.segmentRect(0), nullptr).insetBy(3, 3);
+        EXPECT_GT(UiDriver::inkPixels(m_ui.screenshot(), selected, gfx::Color::white()), 30);
+    }
+}
+
 // The index lists both sides; an answer with only "female" changes only that side; a failure
 // keeps both and says so once; a female entry opens its list on the female side.
 TEST_F(CategoryGridsTest, TheIndexFillsItsSectionsAndOpensTheirLists) {

@@ -155,6 +155,39 @@ TEST_F(ShelfEditTest, ToolBarButtonsAndSelection) {
 
 // The shelf reads its books again while edit mode stays open (a download ended): the selection
 // still follows the books, not the records it was made of nor their names.
+// In edit mode a cell's check box lies clear of the cell's texts in both forms (in the list form
+// the cell's top right holds the server tag), inside the cell.
+TEST_F(ShelfEditTest, TheCheckBoxIsClearOfTheTexts) {
+    start([&] { shelveStored(3, FixedBook::Small, 3, stub()); });
+    app().selectTab("书架");
+    for (int form : {1, 0}) {
+        SCOPED_TRACE(form);
+        ui::SegmentedControl& segment = *shelf().headerView()->segment;
+        segment.setSelectedSegmentIndex(form);
+        shelf().onSegSwitchClick(segment);
+        enterEditMode();
+        ShelfBookCell* shown = cell(0);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(dynamic_cast<ABookListCollectionViewCell*>(shown) != nullptr, form == 1);
+        ASSERT_FALSE(shown->editorView->isHidden());
+        const gfx::Rect box = shown->deleteImage->convertRectToView(shown->deleteImage->bounds(), shown);
+        EXPECT_TRUE(shown->bounds().contains(box));
+        int texts = 0;
+        for (const auto& view : shown->contentView().subviews()) {
+            auto* label = dynamic_cast<ui::Label*>(view.get());
+            if (!label || label->isHidden() || label->text().empty()) {
+                continue;
+            }
+            ++texts;
+            const gfx::Rect text = label->convertRectToView(label->textRectForBounds(label->bounds()), shown);
+            EXPECT_FALSE(box.intersects(text)) << label->text();
+        }
+        EXPECT_GE(texts, form == 1 ? 3 : 1);
+        shelf().toggleEditMode();
+        app().ui().advance(0.5);
+    }
+}
+
 TEST_F(ShelfEditTest, SelectionAcrossAShelfReload) {
     std::shared_ptr<BookModel> mine;
     std::shared_ptr<BookModel> namesake;

@@ -1,6 +1,7 @@
 #include "platform/net/DataTask.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/net/RequestSerializer.h"
 
 namespace net {
@@ -17,12 +18,12 @@ DataTask::Ptr DataTask::make(std::string_view address, Completion completion) {
 }
 
 DataTask::State DataTask::state() const {
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     return m_state;
 }
 
 void DataTask::resume() {
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     if (m_state != State::Suspended) {
         return;
     }
@@ -35,7 +36,7 @@ void DataTask::resume() {
 }
 
 void DataTask::cancel() {
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     if (m_state == State::Running) {
         m_state = State::Canceling;
         Transport::shared().cancel(m_transferId);
@@ -55,7 +56,7 @@ void DataTask::cancel() {
 void DataTask::completed(TransferResult result) {
     ns::dispatchMain([task = shared_from_this(), result = std::move(result)] {
         {
-            std::lock_guard lock(task->m_mutex);
+            ns::MutexLock lock(task->m_mutex);
             if (task->m_state == State::Completed) {
                 return;
             }

@@ -2,11 +2,11 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Mutex.h"
 #include "platform/net/Error.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/Transport.h"
@@ -42,9 +42,9 @@ private:
 
     HttpRequest m_request;
     Completion m_completion;
-    mutable std::mutex m_mutex;
-    State m_state = State::Suspended;
-    Transport::Id m_transferId = 0;
+    mutable ns::Mutex m_mutex;
+    State m_state GUARDED_BY(m_mutex) = State::Suspended;
+    Transport::Id m_transferId GUARDED_BY(m_mutex) = 0;
 };
 
 }  // namespace net

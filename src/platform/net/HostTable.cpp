@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/Plist.h"
 
 namespace net {
@@ -94,7 +95,7 @@ void HostTable::loadIfNeeded() {
 }
 
 std::optional<std::string> HostTable::routeFor(std::string_view host) {
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     loadIfNeeded();
     const auto it = m_routes.find(lowerCase(host));
     if (it == m_routes.end()) {
@@ -104,7 +105,7 @@ std::optional<std::string> HostTable::routeFor(std::string_view host) {
 }
 
 void HostTable::reload() {
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     loadDefault();
 }
 
@@ -113,7 +114,7 @@ bool HostTable::loadFile(const std::string& path) {
     if (!routes) {
         return false;
     }
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     m_routes = std::move(*routes);
     m_loaded = true;
     m_environmentPath = environmentPath();
@@ -121,7 +122,7 @@ bool HostTable::loadFile(const std::string& path) {
 }
 
 void HostTable::setRoutes(const std::map<std::string, std::string>& routes) {
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     m_routes.clear();
     for (const auto& [host, target] : routes) {
         if (isLoopbackTarget(target)) {
@@ -133,7 +134,7 @@ void HostTable::setRoutes(const std::map<std::string, std::string>& routes) {
 }
 
 std::map<std::string, std::string> HostTable::routes() {
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     loadIfNeeded();
     return m_routes;
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/foundation/Mutex.h"
 
 namespace net {
 
@@ -39,14 +40,14 @@ public:
     static bool isLoopbackTarget(std::string_view target);
 
 private:
-    void loadIfNeeded();
-    void loadDefault();
+    void loadIfNeeded() REQUIRES(m_mutex);
+    void loadDefault() REQUIRES(m_mutex);
 
-    std::mutex m_mutex;
-    bool m_loaded = false;
+    ns::Mutex m_mutex;
+    bool m_loaded GUARDED_BY(m_mutex) = false;
     // $MOYE_HOSTS when the table was last read or set.
-    std::string m_environmentPath;
-    std::map<std::string, std::string> m_routes;
+    std::string m_environmentPath GUARDED_BY(m_mutex);
+    std::map<std::string, std::string> m_routes GUARDED_BY(m_mutex);
 };
 
 }  // namespace net

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace net {
 
@@ -56,17 +57,17 @@ void RequestOperation::addFinishObserver(std::function<void(RequestOperation&)> 
 }
 
 std::optional<HttpResponse> RequestOperation::response() const {
-    std::lock_guard lock(m_resultMutex);
+    ns::MutexLock lock(m_resultMutex);
     return m_response;
 }
 
 std::string RequestOperation::responseData() const {
-    std::lock_guard lock(m_resultMutex);
+    ns::MutexLock lock(m_resultMutex);
     return m_responseData;
 }
 
 std::optional<Error> RequestOperation::error() const {
-    std::lock_guard lock(m_resultMutex);
+    ns::MutexLock lock(m_resultMutex);
     return m_error;
 }
 
@@ -90,7 +91,7 @@ void RequestOperation::main() {
     handlers.onComplete = [operation](TransferResult result) {
         operation->transferCompleted(std::move(result));
     };
-    std::lock_guard lock(m_resultMutex);
+    ns::MutexLock lock(m_resultMutex);
     // A cancel that came first wins: the transfer is not started and start() finishes us.
     if (isCancelled()) {
         return;
@@ -101,7 +102,7 @@ void RequestOperation::main() {
 
 void RequestOperation::cancel() {
     ns::Operation::cancel();
-    std::lock_guard lock(m_resultMutex);
+    ns::MutexLock lock(m_resultMutex);
     if (m_transferStarted && !isFinished()) {
         Transport::shared().cancel(m_transferId);
     }
@@ -211,7 +212,7 @@ void RequestOperation::transferCompleted(TransferResult result) {
 
 void RequestOperation::storeResult(TransferResult result, std::optional<Error> error) {
     {
-        std::lock_guard lock(m_resultMutex);
+        ns::MutexLock lock(m_resultMutex);
         m_response = std::move(result.response);
         m_responseData = std::move(result.body);
         m_error = std::move(error);
@@ -223,7 +224,7 @@ void RequestOperation::deliverOnMain() {
     std::optional<Error> error;
     std::string data;
     {
-        std::lock_guard lock(m_resultMutex);
+        ns::MutexLock lock(m_resultMutex);
         // Finished without an answer: cancelled before it ran, or dropped with its queue.
         if (!m_error && !m_response) {
             m_error = makeError(ErrorCode::Cancelled);

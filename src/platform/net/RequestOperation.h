@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/Error.h"
@@ -88,12 +88,12 @@ private:
     Progress m_progress;
     std::vector<std::function<void(RequestOperation&)>> m_finishObservers;
 
-    mutable std::mutex m_resultMutex;
-    std::optional<HttpResponse> m_response;
-    std::string m_responseData;
-    std::optional<Error> m_error;
-    bool m_transferStarted = false;
-    Transport::Id m_transferId = 0;
+    mutable ns::Mutex m_resultMutex;
+    std::optional<HttpResponse> m_response GUARDED_BY(m_resultMutex);
+    std::string m_responseData GUARDED_BY(m_resultMutex);
+    std::optional<Error> m_error GUARDED_BY(m_resultMutex);
+    bool m_transferStarted GUARDED_BY(m_resultMutex) = false;
+    Transport::Id m_transferId GUARDED_BY(m_resultMutex) = 0;
 
     // The network thread while the answer arrives, then the thread that writes the output file.
     std::string m_pendingOutput;

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace net {
 
@@ -16,8 +17,8 @@ struct RequestOperationQueue::Batch {
     bool ended = false;
     // The operations added so far and whether the batch was cancelled, under `mutex`: an operation
     // is either queued before the cancel (which then cancels it) or not queued at all.
-    std::mutex mutex;
-    std::vector<RequestOperation::Ptr> operations;
+    ns::Mutex mutex;
+    std::vector<RequestOperation::Ptr> operations GUARDED_BY(mutex);
     std::atomic<bool> cancelled = false;
 
     // Main thread: reports `finished` operations once the batch has ended.
@@ -32,7 +33,7 @@ struct RequestOperationQueue::Batch {
             auto done = std::move(completion);
             std::vector<RequestOperation::Ptr> finishedOperations;
             {
-                std::lock_guard lock(mutex);
+                ns::MutexLock lock(mutex);
                 finishedOperations.swap(operations);
             }
             progress = nullptr;
@@ -59,8 +60,11 @@ std::shared_ptr<RequestOperationQueue::Batch> RequestOperationQueue::beginBatch(
     batch->total = total;
     batch->progress = std::move(progress);
     batch->completion = std::move(completion);
-    batch->operations.reserve(total);
-    std::lock_guard lock(m_mutex);
+    {
+        ns::MutexLock lock(batch->mutex);
+        batch->operations.reserve(total);
+    }
+    ns::MutexLock lock(m_mutex);
     std::erase_if(m_batches, [](const std::weak_ptr<Batch>& weak) { return weak.expired(); });
     m_batches.push_back(batch);
     return batch;
@@ -68,7 +72,7 @@ std::shared_ptr<RequestOperationQueue::Batch> RequestOperationQueue::beginBatch(
 
 bool RequestOperationQueue::addToBatch(const std::shared_ptr<Batch>& batch,
                                        const RequestOperation::Ptr& operation) {
-    std::lock_guard lock(batch->mutex);
+    ns::MutexLock lock(batch->mutex);
     if (batch->cancelled) {
         return false;
     }
@@ -89,7 +93,7 @@ bool RequestOperationQueue::addToBatch(const std::shared_ptr<Batch>& batch,
 void RequestOperationQueue::endBatch(const std::shared_ptr<Batch>& batch) {
     std::size_t added = 0;
     {
-        std::lock_guard lock(batch->mutex);
+        ns::MutexLock lock(batch->mutex);
         added = batch->operations.size();
     }
     ns::dispatchMain([batch, added] {
@@ -131,7 +135,7 @@ RequestOperationQueue::~RequestOperationQueue() {
 
 std::vector<std::shared_ptr<RequestOperationQueue::Batch>> RequestOperationQueue::takeBatches() {
     std::vector<std::shared_ptr<Batch>> batches;
-    std::lock_guard lock(m_mutex);
+    ns::MutexLock lock(m_mutex);
     for (const auto& weak : m_batches) {
         if (auto batch = weak.lock()) {
             batches.push_back(std::move(batch));
@@ -143,7 +147,7 @@ std::vector<std::shared_ptr<RequestOperationQueue::Batch>> RequestOperationQueue
 
 void RequestOperationQueue::cancelAllOperations() {
     for (const auto& batch : takeBatches()) {
-        std::lock_guard lock(batch->mutex);
+        ns::MutexLock lock(batch->mutex);
         batch->cancelled = true;
     }
     m_queue->cancelAllOperations();

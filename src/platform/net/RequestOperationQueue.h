@@ -2,9 +2,9 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/OperationQueue.h"
 #include "platform/net/RequestOperation.h"
 
@@ -62,12 +62,12 @@ public:
     std::size_t operationCount() const { return m_queue->operationCount(); }
 
 private:
-    std::vector<std::shared_ptr<Batch>> takeBatches();
+    std::vector<std::shared_ptr<Batch>> takeBatches() EXCLUDES(m_mutex);
 
     std::unique_ptr<ns::OperationQueue> m_ownQueue;
     ns::OperationQueue* m_queue = nullptr;
-    std::mutex m_mutex;
-    std::vector<std::weak_ptr<Batch>> m_batches;
+    ns::Mutex m_mutex;
+    std::vector<std::weak_ptr<Batch>> m_batches GUARDED_BY(m_mutex);
 };
 
 }  // namespace net

@@ -11,12 +11,12 @@
 #include <charconv>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/foundation/DeviceProfile.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/ContentDecoder.h"
 #include "platform/net/HostTable.h"
@@ -252,14 +252,16 @@ Error errorFor(CURLcode code, const Transfer& transfer) {
 struct Worker {
     CURLM* multi = nullptr;
     std::thread thread;
-    std::mutex mutex;
-    std::vector<std::unique_ptr<Transfer>> starting;
-    std::vector<Transport::Id> cancelling;
+    // What other threads hand to this worker.
+    ns::Mutex mutex;
+    std::vector<std::unique_ptr<Transfer>> starting GUARDED_BY(mutex);
+    std::vector<Transport::Id> cancelling GUARDED_BY(mutex);
+    bool stopping GUARDED_BY(mutex) = false;
+    // The worker's own thread only.
     std::map<Transport::Id, std::unique_ptr<Transfer>> running;
     // Started on this worker and not yet completed.
     std::atomic<std::size_t> load = 0;
     std::size_t index = 0;
-    bool stopping = false;
 };
 
 // The worker whose thread this is, if any.
@@ -277,8 +279,8 @@ struct Transport::State {
     std::atomic<Id> nextSequence = 1;
     // Finished easy handles, reset and kept for the next transfers: setting up a handle costs more
     // than resetting one.
-    std::mutex spareMutex;
-    std::vector<CURL*> spareHandles;
+    ns::Mutex spareMutex;
+    std::vector<CURL*> spareHandles GUARDED_BY(spareMutex);
 
     void run(Worker& worker);
     void configure(Transfer& transfer, const HttpRequest& request, const std::string& route);
@@ -321,7 +323,7 @@ void Transport::State::configure(Transfer& transfer, const HttpRequest& request,
     const Url& url = *request.url();
     CURL* easy = nullptr;
     {
-        std::lock_guard lock(spareMutex);
+        ns::MutexLock lock(spareMutex);
         if (!spareHandles.empty()) {
             easy = spareHandles.back();
             spareHandles.pop_back();
@@ -413,7 +415,7 @@ void Transport::State::complete(std::unique_ptr<Transfer> transfer, std::optiona
         // clears its options, not all of what a broken exchange leaves in it, and the next
         // request must not start with any of that.
         curl_easy_reset(transfer->easy);
-        std::lock_guard lock(spareMutex);
+        ns::MutexLock lock(spareMutex);
         if (spareHandles.size() < kSpareHandleLimit) {
             spareHandles.push_back(std::exchange(transfer->easy, nullptr));
         }
@@ -437,7 +439,7 @@ void Transport::State::run(Worker& worker) {
         std::vector<std::unique_ptr<Transfer>> starts;
         std::vector<Id> cancels;
         {
-            std::lock_guard lock(worker.mutex);
+            ns::MutexLock lock(worker.mutex);
             if (worker.stopping) {
                 break;
             }
@@ -491,7 +493,7 @@ void Transport::State::run(Worker& worker) {
         }
         {
             // What this thread's own handlers started goes out without waiting.
-            std::lock_guard lock(worker.mutex);
+            ns::MutexLock lock(worker.mutex);
             if (!worker.starting.empty() || !worker.cancelling.empty()) {
                 continue;
             }
@@ -525,7 +527,7 @@ Transport::Transport() : m_state(std::make_unique<State>()) {
 Transport::~Transport() {
     for (auto& worker : m_state->workers) {
         {
-            std::lock_guard lock(worker->mutex);
+            ns::MutexLock lock(worker->mutex);
             worker->stopping = true;
         }
         curl_multi_wakeup(worker->multi);
@@ -534,8 +536,10 @@ Transport::~Transport() {
         if (worker->thread.joinable()) {
             worker->thread.join();
         }
+        ns::MutexLock lock(worker->mutex);
         worker->starting.clear();
     }
+    ns::MutexLock lock(m_state->spareMutex);
     for (CURL* easy : m_state->spareHandles) {
         curl_easy_cleanup(easy);
     }
@@ -578,7 +582,7 @@ Transport::Id Transport::start(const HttpRequest& request, Handlers handlers) {
     m_state->active.fetch_add(1);
     worker.load.fetch_add(1);
     {
-        std::lock_guard lock(worker.mutex);
+        ns::MutexLock lock(worker.mutex);
         worker.starting.push_back(std::move(transfer));
     }
     // The worker's own thread looks at its starts before it waits again.
@@ -591,7 +595,7 @@ Transport::Id Transport::start(const HttpRequest& request, Handlers handlers) {
 void Transport::cancel(Id id) {
     Worker& worker = m_state->workerFor(id);
     {
-        std::lock_guard lock(worker.mutex);
+        ns::MutexLock lock(worker.mutex);
         worker.cancelling.push_back(id);
     }
     curl_multi_wakeup(worker.multi);

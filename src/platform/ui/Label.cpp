@@ -14,7 +14,7 @@ Label::Label(const gfx::Rect& frame) : View(frame) {
 
 void Label::invalidate() {
     m_layout.reset();
-    m_layoutWidth = -1;
+    m_layoutSize.reset();
     setNeedsDisplay();
 }
 
@@ -77,10 +77,10 @@ void Label::setLineSpacing(double spacing) {
     invalidate();
 }
 
-const TextLayout& Label::layoutFor(double width) const {
-    if (!m_layout || m_layoutWidth != width) {
-        m_layout = std::make_unique<TextLayout>(m_text, m_style, width);
-        m_layoutWidth = width;
+const TextLayout& Label::layoutFor(gfx::Size size) const {
+    if (!m_layout || m_layoutSize != size) {
+        m_layout = TextLayout::fitting(m_text, m_style, size);
+        m_layoutSize = size;
     }
     return *m_layout;
 }
@@ -102,7 +102,7 @@ gfx::Rect Label::textRectForBounds(const gfx::Rect& bounds) const {
     if (m_text.empty()) {
         return {bounds.x(), bounds.midY(), 0, 0};
     }
-    const TextLayout& layout = layoutFor(bounds.width());
+    const TextLayout& layout = layoutFor(bounds.size);
     gfx::Size s = layout.size();
     double h = std::min(s.height, bounds.height());
     double x = bounds.x();
@@ -116,7 +116,7 @@ gfx::Rect Label::textRectForBounds(const gfx::Rect& bounds) const {
 
 gfx::Point Label::drawingOrigin(const TextLayout& layout) const {
     gfx::Rect b = bounds();
-    // Vertically centred; text taller than the label starts at its top.
+    // Vertically centred; a single line taller than the label starts at its top.
     return {b.x(), b.y() + std::max(0.0, (b.height() - layout.size().height) / 2)};
 }
 
@@ -135,7 +135,7 @@ void Label::draw(gfx::Context& context, const gfx::Rect&) {
     if (m_text.empty()) {
         return;
     }
-    const TextLayout& layout = layoutFor(bounds().width());
+    const TextLayout& layout = layoutFor(bounds().size);
     layout.draw(context, drawingOrigin(layout), drawingColor());
 }
 
@@ -143,7 +143,7 @@ std::vector<DrawnText> Label::drawnTexts() const {
     if (m_text.empty()) {
         return {};
     }
-    const TextLayout& layout = layoutFor(bounds().width());
+    const TextLayout& layout = layoutFor(bounds().size);
     if (layout.inkRect().isEmpty()) {
         return {};
     }

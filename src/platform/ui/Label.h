@@ -10,8 +10,9 @@
 
 namespace ui {
 
-// UILabel: one or more lines of text, vertically centred in its bounds. Labels take no touches
-// unless told to.
+// UILabel: one or more lines of text, vertically centred in its bounds. Lines that do not fit the
+// height are not drawn (the last one that fits takes the truncation), so a label never draws
+// outside its bounds' height. Labels take no touches unless told to.
 class Label : public View {
 public:
     explicit Label(const gfx::Rect& frame = {});
@@ -52,7 +53,7 @@ public:
     const TextStyle& style() const { return m_style; }
 
 private:
-    const TextLayout& layoutFor(double width) const;
+    const TextLayout& layoutFor(gfx::Size size) const;
     // Where draw() puts the layout's top-left, and the colour it draws in.
     gfx::Point drawingOrigin(const TextLayout& layout) const;
     gfx::Color drawingColor() const;
@@ -64,7 +65,7 @@ private:
     bool m_highlighted = false;
     bool m_enabled = true;
     mutable std::unique_ptr<TextLayout> m_layout;
-    mutable double m_layoutWidth = -1;
+    mutable std::optional<gfx::Size> m_layoutSize;
 };
 
 using LabelPtr = std::shared_ptr<Label>;

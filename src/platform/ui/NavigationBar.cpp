@@ -11,6 +11,8 @@ namespace {
 
 constexpr double kMargin = 8;
 constexpr double kItemSpacing = 6;
+// The least room kept between the title and the items beside it, so the two never read as one line.
+constexpr double kTitleGap = 12;
 
 // The back chevron in a colour, as an image.
 gfx::ImagePtr chevron(const gfx::Color& color) {
@@ -227,10 +229,8 @@ void NavigationBar::rebuild() {
                 ControlEventTouchUpInside);
         }
         m_backButton->setImage(chevron(tintColor()));
-        m_backButton->setTitle(title);
-        gfx::Size s = m_backButton->sizeThatFits({0, 0});
-        gfx::Rect f = m_backButton->frame();
-        m_backButton->setFrame({f.x(), f.y(), s.width + 6, kHeight});
+        m_backTitle = title;
+        setBackTitle(title);
         m_leftViews.push_back(m_backButton);
     } else if (m_backButton) {
         m_backButton->removeFromSuperview();
@@ -283,17 +283,36 @@ void NavigationBar::rebuild() {
     m_titleLabel->setHidden(m_titleView != nullptr);
 }
 
+void NavigationBar::setBackTitle(const std::string& title) {
+    m_backButton->setTitle(title);
+    gfx::Size s = m_backButton->sizeThatFits({0, 0});
+    gfx::Rect f = m_backButton->frame();
+    m_backButton->setFrame({f.x(), f.y(), s.width + 6, kHeight});
+}
+
+void NavigationBar::fitBackTitle(double barWidth, double right, double titleWidth) {
+    double others = 0;
+    for (auto& v : m_leftViews) {
+        if (v != m_backButton) {
+            others += v->frame().width() + kItemSpacing;
+        }
+    }
+    // As the system's, the back button gives way to a title that would not fit centred beside it:
+    // it says "返回" instead of the previous screen's title, and at last shows only its chevron.
+    for (const std::string& candidate : {m_backTitle, std::string("返回"), std::string()}) {
+        setBackTitle(candidate);
+        const double left = kMargin + m_backButton->frame().width() + kItemSpacing + others;
+        if (titleWidth + 2 * kTitleGap <= 2 * std::min(barWidth / 2 - left, right - barWidth / 2)) {
+            return;
+        }
+    }
+}
+
 void NavigationBar::layoutSubviews() {
     if (m_dirty) {
         rebuild();
     }
     gfx::Rect b = bounds();
-    double left = kMargin;
-    for (auto& v : m_leftViews) {
-        gfx::Rect f = v->frame();
-        v->setFrame({left, (b.height() - f.height()) / 2, f.width(), f.height()});
-        left += f.width() + kItemSpacing;
-    }
     double right = b.width() - kMargin;
     for (auto& v : m_rightViews) {
         gfx::Rect f = v->frame();
@@ -301,17 +320,26 @@ void NavigationBar::layoutSubviews() {
         v->setFrame({right, (b.height() - f.height()) / 2, f.width(), f.height()});
         right -= kItemSpacing;
     }
-    // The title stays centred while it fits between the items.
-    double room = std::max(0.0, std::min(b.width() / 2 - left, right - b.width() / 2)) * 2;
+    const double titleWidth =
+        m_titleView ? m_titleView->frame().width() : m_titleLabel->sizeThatFits({0, 0}).width;
+    if (m_backButton) {
+        fitBackTitle(b.width(), right, titleWidth);
+    }
+    double left = kMargin;
+    for (auto& v : m_leftViews) {
+        gfx::Rect f = v->frame();
+        v->setFrame({left, (b.height() - f.height()) / 2, f.width(), f.height()});
+        left += f.width() + kItemSpacing;
+    }
+    // The title stays centred while it fits between the items; otherwise it takes the room between
+    // them, cut at its end when even that is too narrow.
+    const double w = std::min(titleWidth, std::max(0.0, right - left));
+    const double x = std::clamp(b.width() / 2 - w / 2, left, std::max(left, right - w));
     if (m_titleView) {
         gfx::Rect f = m_titleView->frame();
-        double w = std::min(f.width(), std::max(0.0, right - left));
-        double x = std::clamp(b.width() / 2 - w / 2, left, std::max(left, right - w));
         m_titleView->setFrame({x, (b.height() - f.height()) / 2, w, f.height()});
     } else {
-        gfx::Size s = m_titleLabel->sizeThatFits({0, 0});
-        double w = std::min(s.width, room > 0 ? room : std::max(0.0, right - left));
-        m_titleLabel->setFrame({b.width() / 2 - w / 2, 0, w, b.height()});
+        m_titleLabel->setFrame({x, 0, w, b.height()});
     }
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/Image.h"
@@ -78,6 +79,11 @@ private:
     // a change of title never replaces a button under a finger.
     ViewPtr viewForItem(const BarButtonItemPtr& item);
     void refreshButton(Button& button, const BarButtonItem& item);
+    // Shows `title` on the back button and sizes the button to it.
+    void setBackTitle(const std::string& title);
+    // Shortens the back button's title until the title fits centred (the items right of it end at
+    // `right`).
+    void fitBackTitle(double barWidth, double right, double titleWidth);
 
     std::vector<NavigationItem*> m_items;
     std::optional<gfx::Color> m_barTintColor;
@@ -89,6 +95,8 @@ private:
     bool m_dirty = true;
     LabelPtr m_titleLabel;
     ButtonPtr m_backButton;
+    // The back button's title when there is room: the previous item's.
+    std::string m_backTitle;
     std::vector<ButtonPtr> m_itemButtons;
     std::map<const BarButtonItem*, ButtonPtr> m_buttonsByItem;
     // Items this bar listens to (their m_onChange points here until the bar goes).

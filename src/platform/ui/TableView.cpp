@@ -688,8 +688,9 @@ bool TableView::canDeleteRow(const IndexPath& ip) {
 
 bool TableView::gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
     if (&recognizer == m_swipeLeft.get()) {
+        // In editing mode a row's delete button comes from its minus control, never from a swipe.
         auto ip = indexPathForRowAtPoint(recognizer.locationInView(this));
-        return ip && canDeleteRow(*ip);
+        return !m_editing && ip && canDeleteRow(*ip);
     }
     if (&recognizer == m_swipeRight.get()) {
         return m_deleteRow.has_value();

@@ -251,7 +251,13 @@ void TableViewCell::layoutSubviews() {
         accessory->setFrame({x, (b.height() - s.height) / 2, s.width, s.height});
         right = x - 5;
     }
-    m_contentView->setFrame({indent - shift, 0, right + shift - indent, b.height()});
+    if (m_editingControl) {
+        // Beside the minus control the content keeps its place and gives the delete button room by
+        // narrowing, rather than sliding under the control.
+        m_contentView->setFrame({indent, 0, std::max(0.0, right - indent), b.height()});
+    } else {
+        m_contentView->setFrame({-shift, 0, right + shift, b.height()});
+    }
 
     gfx::Rect content = m_contentView->bounds();
     double x = 15;

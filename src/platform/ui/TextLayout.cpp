@@ -214,23 +214,32 @@ void TextLayout::draw(gfx::Context& context, gfx::Point origin, const gfx::Color
     paint(origin, color);
 }
 
-gfx::Size TextLayout::measure(const std::string& text, const TextStyle& style, gfx::Size constraint) {
-    TextStyle s = style;
-    if (constraint.height > 0 && s.numberOfLines != 1) {
-        // Count only the lines that fit in the height.
-        TextLayout probe(text, s, constraint.width);
-        if (probe.size().height <= constraint.height) {
-            return probe.size();
-        }
-        double lineHeight =
-            probe.lineCount() > 0 ? probe.size().height / probe.lineCount() : probe.size().height;
-        int fit = lineHeight > 0 ? std::max(1, static_cast<int>(constraint.height / lineHeight)) : 1;
-        if (s.numberOfLines == 0 || fit < s.numberOfLines) {
-            s.numberOfLines = fit;
-        }
+std::unique_ptr<TextLayout> TextLayout::fitting(const std::string& text,
+                                                const TextStyle& style,
+                                                gfx::Size constraint) {
+    auto layout = std::make_unique<TextLayout>(text, style, constraint.width);
+    if (constraint.height <= 0 || style.numberOfLines == 1 || layout->size().height <= constraint.height) {
+        return layout;
     }
-    TextLayout layout(text, s, constraint.width);
-    return layout.size();
+    // Keep only the lines that fit in the height.
+    const double lineHeight =
+        layout->lineCount() > 0 ? layout->size().height / layout->lineCount() : layout->size().height;
+    // A line counts as fitting when all but a sliver of its leading does: the CJK fonts' lines run a
+    // little taller than the system font's that the screens' heights were made for, and the last
+    // line's leading below the glyphs holds no ink.
+    const double slack = lineHeight * 0.1;
+    const int fit =
+        lineHeight > 0 ? std::max(1, static_cast<int>((constraint.height + slack) / lineHeight)) : 1;
+    if (style.numberOfLines != 0 && fit >= style.numberOfLines) {
+        return layout;
+    }
+    TextStyle limited = style;
+    limited.numberOfLines = fit;
+    return std::make_unique<TextLayout>(text, limited, constraint.width);
+}
+
+gfx::Size TextLayout::measure(const std::string& text, const TextStyle& style, gfx::Size constraint) {
+    return fitting(text, style, constraint)->size();
 }
 
 void TextLayout::drawIn(gfx::Context& context,

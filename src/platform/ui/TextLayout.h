@@ -68,8 +68,12 @@ public:
     // Where the shown lines put ink, relative to the drawing origin (empty for blank text).
     gfx::Rect inkRect() const { return m_ink; }
 
-    // Convenience: the size of `text` laid out within `constraint` (width <= 0: unlimited;
-    // height <= 0: unlimited, otherwise only the lines that fit are counted).
+    // `text` laid out within `constraint` (width <= 0: unlimited; height <= 0: unlimited, otherwise
+    // only the lines that fit, at least one, the last of them truncated as the style says).
+    static std::unique_ptr<TextLayout> fitting(const std::string& text,
+                                               const TextStyle& style,
+                                               gfx::Size constraint);
+    // Convenience: the size of fitting(text, style, constraint).
     static gfx::Size measure(const std::string& text, const TextStyle& style, gfx::Size constraint);
     // Draws `text` at the top of `rect` (wrapping at its width), for one-off drawing.
     static void drawIn(gfx::Context& context,

@@ -648,14 +648,17 @@ void LookChapterViewController::onBookUpdateFinished(const ns::Notification& not
 }
 
 void LookChapterViewController::onOrientationChange() {
-    if (m_settingToolBar) {
-        m_settingToolBar->removeFromSuperview();
-        m_settingToolBar.reset();
+    // The bars and the panel still stand where the old bounds put them (the bottom ones perhaps
+    // below the new foot): each is set against its edge of the new bounds and slides out from there.
+    const gfx::Rect bounds = view()->bounds();
+    for (std::shared_ptr<ui::View>* panel : {&m_settingBottomBar, &m_fontSettingView}) {
+        if (*panel) {
+            const gfx::Rect f = (*panel)->frame();
+            (*panel)->setFrame({f.x(), bounds.height() - f.height(), f.width(), f.height()});
+        }
     }
-    if (m_settingBottomBar) {
-        m_settingBottomBar->removeFromSuperview();
-        m_settingBottomBar.reset();
-    }
-    hideFontPanel();
+    slideOut(m_settingToolBar);
+    slideOut(m_settingBottomBar);
+    slideOut(m_fontSettingView);
     padChangeStatusBarOrientation();
 }

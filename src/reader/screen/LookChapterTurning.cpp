@@ -105,13 +105,6 @@ bool LookChapterViewController::turnGuardDrops() {
     return false;
 }
 
-void LookChapterViewController::hideFontPanel() {
-    if (m_fontSettingView) {
-        m_fontSettingView->removeFromSuperview();
-        m_fontSettingView.reset();
-    }
-}
-
 void LookChapterViewController::shakeAtEnd() {
     ui::shakeView(*view(), m_animType == 2);
 }
@@ -120,7 +113,7 @@ void LookChapterViewController::gotoNextPage() {
     if (autoReading() || turnGuardDrops()) {
         return;
     }
-    hideFontPanel();
+    slideOut(m_fontSettingView);
     const auto chapterCount =
         static_cast<std::int64_t>(contentType == 0 ? m_chapters.size() : bookDetailSubDict.size());
     const bool lastPage = m_currentPage + 1 >= static_cast<std::int64_t>(m_bookEachTextCount.size());
@@ -141,7 +134,7 @@ void LookChapterViewController::gotoLastPage() {
     if (autoReading()) {
         return;
     }
-    hideFontPanel();
+    slideOut(m_fontSettingView);
     if (turnGuardDrops()) {
         return;
     }

@@ -531,7 +531,6 @@ private:
 
     // Turning.
     bool turnGuardDrops();
-    void hideFontPanel();
     void shakeAtEnd();
     // Page `page` of the chapter on screen, copied into the page on display, with the turn's
     // transition.

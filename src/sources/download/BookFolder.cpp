@@ -14,6 +14,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/FileOperations.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/PathSafety.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Strings.h"
@@ -375,7 +376,7 @@ ChapterWriteback::~ChapterWriteback() {
 void ChapterWriteback::add(int fd) {
     std::vector<int> due;
     {
-        std::lock_guard guard(m_mutex);
+        ns::MutexLock guard(m_mutex);
         m_open.push_back(fd);
         if (m_open.size() < kSettleEvery) {
             return;
@@ -383,7 +384,7 @@ void ChapterWriteback::add(int fd) {
         due.swap(m_open);
     }
     if (!waitAndClose(std::move(due), true)) {
-        std::lock_guard guard(m_mutex);
+        ns::MutexLock guard(m_mutex);
         m_failed = true;
     }
 }
@@ -392,7 +393,7 @@ bool ChapterWriteback::settle() {
     std::vector<int> due;
     bool failed = false;
     {
-        std::lock_guard guard(m_mutex);
+        ns::MutexLock guard(m_mutex);
         due.swap(m_open);
         failed = m_failed;
     }

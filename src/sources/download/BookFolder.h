@@ -2,12 +2,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/foundation/Mutex.h"
 #include "platform/gfx/Image.h"
 
 // The chapters one run of an engine writes whose data may not be on the disk yet. A chapter file
@@ -38,9 +38,9 @@ private:
     bool waitAndClose(std::vector<int> fds, bool commit);
 
     std::string m_folderPath;
-    std::mutex m_mutex;
-    std::vector<int> m_open;
-    bool m_failed = false;
+    ns::Mutex m_mutex;
+    std::vector<int> m_open GUARDED_BY(m_mutex);
+    bool m_failed GUARDED_BY(m_mutex) = false;
 };
 
 // One record of a book folder's index: the chapter's title and the name of its chapter file.

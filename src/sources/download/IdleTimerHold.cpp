@@ -1,17 +1,16 @@
 #include "sources/download/IdleTimerHold.h"
 
-#include <mutex>
-
+#include "platform/foundation/MutexLock.h"
 #include "platform/ui/Application.h"
 
 namespace {
 
-std::mutex& holdLock() {
-    static std::mutex lock;
+ns::Mutex& holdLock() {
+    static ns::Mutex lock;
     return lock;
 }
 
-int& holds() {
+int& holds() REQUIRES(holdLock()) {
     static int count = 0;
     return count;
 }
@@ -19,14 +18,14 @@ int& holds() {
 }  // namespace
 
 void IdleTimerHold::acquire() {
-    std::lock_guard guard(holdLock());
+    ns::MutexLock guard(holdLock());
     if (++holds() == 1) {
         ui::Application::shared().setIdleTimerDisabled(true);
     }
 }
 
 void IdleTimerHold::release() {
-    std::lock_guard guard(holdLock());
+    ns::MutexLock guard(holdLock());
     if (holds() == 0) {
         return;
     }
@@ -36,6 +35,6 @@ void IdleTimerHold::release() {
 }
 
 int IdleTimerHold::holdCount() {
-    std::lock_guard guard(holdLock());
+    ns::MutexLock guard(holdLock());
     return holds();
 }

@@ -11,6 +11,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Strings.h"
 #include "platform/gfx/Image.h"
@@ -27,12 +28,12 @@ namespace {
 constexpr const char* kFolderFailedMessage = "下载图书失败，建议您删除本书再重新下载!";
 constexpr const char* kMissingTitle = "章节错误";
 
-std::mutex& hudLock() {
-    static std::mutex lock;
+ns::Mutex& hudLock() {
+    static ns::Mutex lock;
     return lock;
 }
 
-NetWork::EngineHud& hud() {
+NetWork::EngineHud& hud() REQUIRES(hudLock()) {
     static NetWork::EngineHud installed;
     return installed;
 }
@@ -61,7 +62,7 @@ void saveMissingCover(const Run& run) {
     if (!isCurrent(run) || run.folder.saveCover(image).empty()) {
         return;
     }
-    std::lock_guard guard(lock());
+    ns::MutexLock guard(lock());
     const auto& files = ns::FileManager::defaultManager();
     if (!isCurrent(run) && !files.exists(run.folder.path())) {
         files.removeItem(run.folder.coverPath());
@@ -83,14 +84,14 @@ std::string chapterTitle(const Run& run, std::size_t i) {
 }  // namespace
 
 void PendingWrites::enter() {
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     ++m_pending;
 }
 
 void PendingWrites::leave() {
     std::function<void()> work;
     {
-        std::lock_guard guard(m_mutex);
+        ns::MutexLock guard(m_mutex);
         if (m_pending > 0) {
             --m_pending;
         }
@@ -106,7 +107,7 @@ void PendingWrites::leave() {
 
 void PendingWrites::notify(std::function<void()> work) {
     {
-        std::lock_guard guard(m_mutex);
+        ns::MutexLock guard(m_mutex);
         if (m_pending > 0) {
             m_waiting = std::move(work);
             return;
@@ -119,7 +120,7 @@ void PendingWrites::chapterWritten(std::int64_t n) {
     if (n < 0) {
         return;
     }
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     const auto index = static_cast<std::size_t>(n);
     if (index >= m_written.size()) {
         m_written.resize(index + 1);
@@ -128,7 +129,7 @@ void PendingWrites::chapterWritten(std::int64_t n) {
 }
 
 bool PendingWrites::wasWritten(std::int64_t n) {
-    std::lock_guard guard(m_mutex);
+    ns::MutexLock guard(m_mutex);
     return n >= 0 && static_cast<std::size_t>(n) < m_written.size() && m_written[static_cast<std::size_t>(n)];
 }
 
@@ -137,8 +138,8 @@ State& state() {
     return engineState;
 }
 
-std::recursive_mutex& lock() {
-    static std::recursive_mutex engineLock;
+ns::RecursiveMutex& lock() {
+    static ns::RecursiveMutex engineLock;
     return engineLock;
 }
 
@@ -169,7 +170,7 @@ void hudDismiss() {
     ns::dispatchMain([] {
         std::function<void()> dismiss;
         {
-            std::lock_guard guard(hudLock());
+            ns::MutexLock guard(hudLock());
             dismiss = hud().dismiss;
         }
         if (dismiss) {
@@ -182,7 +183,7 @@ void hudShowError(const std::string& message) {
     ns::dispatchMain([message] {
         std::function<void(const std::string&)> showError;
         {
-            std::lock_guard guard(hudLock());
+            ns::MutexLock guard(hudLock());
             showError = hud().showError;
         }
         if (showError) {
@@ -266,7 +267,7 @@ void chapterLoop(const std::shared_ptr<Run>& run) {
     std::shared_ptr<net::RequestOperationQueue> queue;
     std::shared_ptr<net::RequestOperationQueue::Batch> batch;
     {
-        std::lock_guard guard(lock());
+        ns::MutexLock guard(lock());
         if (!isCurrent(*run)) {
             return;
         }
@@ -295,7 +296,7 @@ void chapterLoop(const std::shared_ptr<Run>& run) {
     // no more often than this: a stale run makes at most one group in vain.
     std::size_t queued = 0;
     const auto queueMade = [&] {
-        std::lock_guard guard(lock());
+        ns::MutexLock guard(lock());
         if (!isCurrent(*run)) {
             run->operations.clear();
             return false;
@@ -381,7 +382,7 @@ void dropFinishedTask(const Run& run) {
 
 void scheduleNextTaskStep(std::uint64_t generation, RunKind kind) {
     ns::dispatchGlobal([generation, kind] {
-        std::lock_guard guard(lock());
+        ns::MutexLock guard(lock());
         if (state().generation.load() != generation) {
             return;
         }
@@ -435,7 +436,7 @@ DownloadQueue::Enqueued NetWork::queueTask(const std::shared_ptr<BookModel>& tas
     // Queued and started under the engine's lock, as the next-task step starts the queue's first
     // task: otherwise a task that ends at once could leave its next-task step and this caller both
     // finding the new task first and starting it twice.
-    std::lock_guard guard(download_engine::lock());
+    ns::MutexLock guard(download_engine::lock());
     return tasks->enqueueAndStart(downloadKey(task->bookName, task->BookAuthor, task->bookSource), task, rule,
                                   &NetWork::startTask);
 }
@@ -443,7 +444,7 @@ DownloadQueue::Enqueued NetWork::queueTask(const std::shared_ptr<BookModel>& tas
 namespace download_engine {
 
 void finishDownload(const std::shared_ptr<Run>& run) {
-    std::unique_lock guard(lock());
+    ns::MutexLock guard(lock());
     if (!isCurrent(*run)) {
         return;
     }
@@ -497,7 +498,7 @@ NetWork& NetWork::createNetWork() {
 }
 
 void NetWork::setEngineHud(EngineHud engineHud) {
-    std::lock_guard guard(hudLock());
+    ns::MutexLock guard(hudLock());
     hud() = std::move(engineHud);
 }
 
@@ -512,7 +513,7 @@ void NetWork::downloadAbook(const ns::Value& DownLoadInfoDic,
     const std::int64_t source = catalogue ? catalogue->source() : (Book ? Book->bookSource : 0);
     const BookFolder folder(downloadLocalPath);
 
-    std::lock_guard guard(lock());
+    ns::MutexLock guard(lock());
     // This start supersedes whatever step of an earlier run is still pending.
     const std::uint64_t generation = ++state().generation;
     state().isCancelTask = false;
@@ -557,7 +558,7 @@ void NetWork::deleteLocalBooks(const ns::Notification& notification) {
     const std::string name = (*deleted)["delBookName"].stringValue();
     const std::string author = (*deleted)["delBookAuthor"].stringValue();
 
-    std::unique_lock guard(lock());
+    ns::MutexLock guard(lock());
     DownloadQueue* tasks = queue();
     const DownloadQueue::Task first = tasks ? tasks->front() : nullptr;
     if (first == nullptr) {
@@ -583,7 +584,7 @@ void NetWork::deleteLocalBooks(const ns::Notification& notification) {
     }
     state().middleBook = next;
     ns::dispatchAfter(1.0, [generation] {
-        std::lock_guard nextGuard(lock());
+        ns::MutexLock nextGuard(lock());
         // A later delete or start has taken over.
         if (state().generation.load() != generation) {
             return;
@@ -595,7 +596,7 @@ void NetWork::deleteLocalBooks(const ns::Notification& notification) {
 void NetWork::startNextTask() {
     std::shared_ptr<BookModel> next;
     {
-        std::lock_guard guard(lock());
+        ns::MutexLock guard(lock());
         next = state().middleBook;
     }
     startTask(next);
@@ -611,31 +612,31 @@ bool NetWork::is3GStatus() {
 }
 
 std::shared_ptr<ChangeBookSourceDelegate> NetWork::bookSourceDelegate() const {
-    std::lock_guard guard(lock());
+    ns::MutexLock guard(lock());
     return state().bookSourceDelegate.lock();
 }
 
 void NetWork::setBookSourceDelegate(const std::shared_ptr<ChangeBookSourceDelegate>& delegate) {
-    std::lock_guard guard(lock());
+    ns::MutexLock guard(lock());
     state().bookSourceDelegate = delegate;
 }
 
 bool NetWork::isCancelTask() const {
-    std::lock_guard guard(lock());
+    ns::MutexLock guard(lock());
     return state().isCancelTask;
 }
 
 std::shared_ptr<net::RequestOperationQueue> NetWork::downLoadQue() const {
-    std::lock_guard guard(lock());
+    ns::MutexLock guard(lock());
     return state().downLoadQue;
 }
 
 std::shared_ptr<BookModel> NetWork::middleBook() const {
-    std::lock_guard guard(lock());
+    ns::MutexLock guard(lock());
     return state().middleBook;
 }
 
 std::optional<std::vector<std::string>> NetWork::updateBookArry() const {
-    std::lock_guard guard(lock());
+    ns::MutexLock guard(lock());
     return state().updateBookArry;
 }

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/BookModel.h"
+#include "platform/foundation/Mutex.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/RequestOperation.h"
 #include "platform/net/RequestOperationQueue.h"
@@ -31,21 +31,21 @@ enum class RunKind { Download, Update };
 class PendingWrites {
 public:
     // A write starts (main thread, before the batch completes).
-    void enter();
-    // A write has ended (any thread).
-    void leave();
+    void enter() EXCLUDES(m_mutex);
+    // A write has ended (any thread). The waiting work runs here, without the lock.
+    void leave() EXCLUDES(m_mutex);
     // Runs `work` on a global queue once no write is pending (at once when none is).
-    void notify(std::function<void()> work);
+    void notify(std::function<void()> work) EXCLUDES(m_mutex);
 
     // Chapter n's file was replaced (and marked as excluded from backups) by this run.
-    void chapterWritten(std::int64_t n);
-    bool wasWritten(std::int64_t n);
+    void chapterWritten(std::int64_t n) EXCLUDES(m_mutex);
+    bool wasWritten(std::int64_t n) EXCLUDES(m_mutex);
 
 private:
-    std::mutex m_mutex;
-    std::size_t m_pending = 0;
-    std::vector<bool> m_written;
-    std::function<void()> m_waiting;
+    ns::Mutex m_mutex;
+    std::size_t m_pending GUARDED_BY(m_mutex) = 0;
+    std::vector<bool> m_written GUARDED_BY(m_mutex);
+    std::function<void()> m_waiting GUARDED_BY(m_mutex);
 };
 
 // One download or update of one book, from its start to its next-task step.
@@ -78,40 +78,43 @@ struct Run {
     std::shared_ptr<ChapterWriteback> writeback;
 };
 
+// The engine's own lock. The task queue has a lock of its own, taken briefly inside this one and
+// never the other way round. Nothing is posted while it is held. It is recursive for one path only:
+// a step that holds it to start the queue's first task (queueTask, the next-task step, the start
+// after a delete) calls downloadAbook or updateAbook, which take it again.
+ns::RecursiveMutex& lock();
+
 // What the engine keeps between runs. Guarded by lock(), except that `generation` may be read
 // without it.
 struct State {
     std::atomic<std::uint64_t> generation = 0;
-    bool isCancelTask = false;
-    std::shared_ptr<net::RequestOperationQueue> downLoadQue;
-    std::shared_ptr<BookModel> middleBook;
-    std::optional<std::vector<std::string>> updateBookArry;
+    bool isCancelTask GUARDED_BY(lock()) = false;
+    std::shared_ptr<net::RequestOperationQueue> downLoadQue GUARDED_BY(lock());
+    std::shared_ptr<BookModel> middleBook GUARDED_BY(lock());
+    std::optional<std::vector<std::string>> updateBookArry GUARDED_BY(lock());
     // The engine's one hold on the screen lock.
-    bool holdsIdleTimer = false;
-    std::weak_ptr<ChangeBookSourceDelegate> bookSourceDelegate;
+    bool holdsIdleTimer GUARDED_BY(lock()) = false;
+    std::weak_ptr<ChangeBookSourceDelegate> bookSourceDelegate GUARDED_BY(lock());
 };
 
 State& state();
-// The engine's own lock. The task queue has a lock of its own, taken briefly inside this one and
-// never the other way round. Nothing is posted while it is held.
-std::recursive_mutex& lock();
 // The application's task queue; nullptr without an application state.
 DownloadQueue* queue();
 
 bool isCurrent(const Run& run);
 
 // With lock() held: keeps the screen awake while the engine works, or lets it lock again.
-void holdIdleTimer();
-void releaseIdleTimer();
+void holdIdleTimer() REQUIRES(lock());
+void releaseIdleTimer() REQUIRES(lock());
 
 void hudDismiss();
 void hudShowError(const std::string& message);
 
 // Posts "downloadProgress" for the run unless it is stale. Without lock().
-void postProgress(const Run& run, std::uint64_t value);
+void postProgress(const Run& run, std::uint64_t value) EXCLUDES(lock());
 
 // The running queue, made when there is none. With lock() held.
-std::shared_ptr<net::RequestOperationQueue> chapterQueue();
+std::shared_ptr<net::RequestOperationQueue> chapterQueue() REQUIRES(lock());
 // Stops a queue's requests and lets it go once they have ended.
 void retireQueue(std::shared_ptr<net::RequestOperationQueue> queue);
 
@@ -120,7 +123,7 @@ void retireQueue(std::shared_ptr<net::RequestOperationQueue> queue);
 // a whole 2xx answer, checked and written into its chapter file on a global queue; the batch's
 // progress comes back on the main queue, and the finishing work runs once the batch has completed
 // and every chapter write has ended. A run that goes stale stops building and queues nothing.
-void chapterLoop(const std::shared_ptr<Run>& run);
+void chapterLoop(const std::shared_ptr<Run>& run) EXCLUDES(lock());
 
 // Removes a task that cannot run: its download key, its task (also the very record, when its name
 // differs), then hands on to the next-task step. With lock() held.
@@ -129,9 +132,9 @@ void abandonTask(const std::shared_ptr<BookModel>& task,
                  const std::string& author,
                  std::int64_t source,
                  std::uint64_t generation,
-                 RunKind kind);
+                 RunKind kind) REQUIRES(lock());
 // Removes a finished run's key (first occurrence) and task. With lock() held.
-void dropFinishedTask(const Run& run);
+void dropFinishedTask(const Run& run) REQUIRES(lock());
 
 // On a global queue: starts element 0 of the task queue, or, when it is empty, lets the screen lock
 // (and, after an update, drops the kept background-fetch handler). Nothing when `generation` is no
@@ -139,8 +142,8 @@ void dropFinishedTask(const Run& run);
 void scheduleNextTaskStep(std::uint64_t generation, RunKind kind);
 
 // Finishing work of each kind, on a global queue.
-void finishDownload(const std::shared_ptr<Run>& run);
-void finishUpdate(const std::shared_ptr<Run>& run);
+void finishDownload(const std::shared_ptr<Run>& run) EXCLUDES(lock());
+void finishUpdate(const std::shared_ptr<Run>& run) EXCLUDES(lock());
 
 // The progress value the batch reports after `finished` of `total` requests, or nothing when this
 // call posts nothing.

@@ -1,12 +1,11 @@
 // Operations of NetWork that nothing in the program calls: a file download into the library
 // folder, a one-chapter fetch with its text made ready for reading, the keyword server's two
 // requests and a first-service new-chapter check.
-#include <mutex>
-
 #include "core/DataController.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Strings.h"
 #include "platform/net/RequestSerializer.h"
@@ -21,12 +20,12 @@ namespace {
 
 constexpr const char* kParseErrorMessage = "数据解析错误，请稍后再试";
 
-std::mutex& lastChapterLock() {
-    static std::mutex lock;
+ns::Mutex& lastChapterLock() {
+    static ns::Mutex lock;
     return lock;
 }
 
-std::optional<std::string>& lastChapter() {
+std::optional<std::string>& lastChapter() REQUIRES(lastChapterLock()) {
     static std::optional<std::string> text;
     return text;
 }
@@ -85,7 +84,7 @@ std::string NetWork::normalizedChapterContent(const std::string& html) {
 
 std::optional<std::string> NetWork::readAbookChapters(const ns::Value& chapter) {
     {
-        std::lock_guard guard(lastChapterLock());
+        ns::MutexLock guard(lastChapterLock());
         lastChapter().reset();
     }
     net::DataTask::Ptr task = net::DataTask::make(
@@ -103,16 +102,16 @@ std::optional<std::string> NetWork::readAbookChapters(const ns::Value& chapter) 
             }
             const std::string text =
                 normalizedChapterContent(answer->operator[]("data")["content"].stringValue());
-            std::lock_guard guard(lastChapterLock());
+            ns::MutexLock guard(lastChapterLock());
             lastChapter() = text;
         });
     task->resume();
-    std::lock_guard guard(lastChapterLock());
+    ns::MutexLock guard(lastChapterLock());
     return lastChapter();
 }
 
 std::optional<std::string> NetWork::lastReadChapterText() {
-    std::lock_guard guard(lastChapterLock());
+    ns::MutexLock guard(lastChapterLock());
     return lastChapter();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/MutexLock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -45,7 +46,7 @@ void announce(const std::vector<std::string>& names) {
 }  // namespace
 
 void finishUpdate(const std::shared_ptr<Run>& run) {
-    std::unique_lock guard(lock());
+    ns::MutexLock guard(lock());
     if (!isCurrent(*run)) {
         return;
     }
@@ -90,7 +91,7 @@ void NetWork::updateAbook(const ns::Value& DownLoadInfoDic,
     hudDismiss();
     std::optional<ChapterRequests> catalogue = ChapterRequests::forTask(DownLoadInfoDic, Book);
 
-    std::lock_guard guard(lock());
+    ns::MutexLock guard(lock());
     const std::uint64_t generation = ++state().generation;
     holdIdleTimer();
     state().isCancelTask = false;
@@ -111,7 +112,7 @@ void NetWork::updateAbook(const ns::Value& DownLoadInfoDic,
         // Without the stored count nothing can be placed; writing counts would record chapters
         // that were never fetched.
         if (run->startCount < 0 || run->firstChapter < 0) {
-            std::lock_guard stopGuard(lock());
+            ns::MutexLock stopGuard(lock());
             if (isCurrent(*run)) {
                 const ChapterRequests& book = run->catalogue;
                 abandonTask(run->task, book.bookName(), book.bookAuthor(), book.source(), run->generation,
@@ -127,7 +128,7 @@ void NetWork::updateAbook(const ns::Value& DownLoadInfoDic,
 void NetWork::alertUpdateFinshed(const std::optional<std::string>& bookName) {
     std::vector<std::string> names;
     {
-        std::lock_guard guard(lock());
+        ns::MutexLock guard(lock());
         State& engine = state();
         if (!engine.updateBookArry) {
             engine.updateBookArry.emplace();

@@ -229,6 +229,9 @@ TEST(RankPager, ShowsTheFourRankListsMadeAnewForEachAsk) {
     EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(screen, {segment.minX() + 3, segment.midY()}),
                                Common::getColor("4bc8b6")));
     EXPECT_GT(UiDriver::inkPixels(screen, segment, Common::getColor("4bc8b6")), 30);
+    // The selected one, filled with the strip's white, shows its title in the bar's colour.
+    gfx::Rect selected = strip.convertRectToView(strip.segmentRect(0), nullptr).insetBy(3, 3);
+    EXPECT_GT(UiDriver::inkPixels(screen, selected, gfx::Color::white()), 30);
 }
 
 TEST(SwipeBack, NeverBeginsWhileTheReaderIsInFront) {

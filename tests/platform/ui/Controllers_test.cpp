@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PageViewController.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -134,6 +136,55 @@ TEST(NavigationController, EdgeSwipePopsAndAShortSwipeCancelsWithTheLifeCycleUnd
     // With one screen the edge pan does not begin at all.
     ui.swipe({5, 300}, {300, 300}, 0.3);
     EXPECT_EQ(nav->interactivePopGestureRecognizer()->state(), GestureState::Possible);
+}
+
+// A title that would not fit centred beside the back button's makes the back button say "返回",
+// then show only its chevron; the title never runs into the back button's title.
+TEST(NavigationBar, TheBackTitleGivesWayToTheTitle) {
+    struct Case {
+        const char* profile;
+        const char* title;
+        const char* back;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"phone", "图书详情", "图书详情", true},
+        {"phone", "书籍目录 共3000个章节", "返回", true},
+        {"phone-se", "书籍目录 共3000个章节", "返回", true},
+        {"phone-se", "书籍目录 共3000个章节 共3000个章节", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.profile) + " " + c.title);
+        UiDriver ui(c.profile);
+        auto first = std::make_shared<ViewController>();
+        first->setTitle("图书详情");
+        auto second = std::make_shared<ViewController>();
+        second->setTitle(c.title);
+        second->navigationItem().setRightBarButtonItem(
+            BarButtonItem::withTitle("到底部", BarButtonItemStyle::Plain));
+        auto nav = std::make_shared<NavigationController>(first);
+        ui.show(nav);
+        nav->pushViewController(second, false);
+        ui.pump();
+        NavigationBar& bar = nav->navigationBar();
+        ASSERT_TRUE(bar.backButton());
+        EXPECT_EQ(bar.backButton()->currentTitle(), c.back);
+        const Label& title = *bar.titleLabel();
+        const gfx::Rect titleFrame = title.convertRectToView(title.bounds(), nullptr);
+        const gfx::Rect backFrame = bar.backButton()->convertRectToView(bar.backButton()->bounds(), nullptr);
+        const Label& backTitle = bar.backButton()->titleLabel();
+        EXPECT_LT(backFrame.maxX(), titleFrame.x());
+        if (!backTitle.text().empty()) {
+            EXPECT_LT(backTitle.convertRectToView(backTitle.bounds(), nullptr).maxX(), titleFrame.x());
+        }
+        EXPECT_EQ(title.bounds().width() >= title.sizeThatFits({0, 0}).width, c.centred);
+        if (c.centred) {
+            EXPECT_DOUBLE_EQ(titleFrame.midX(), bar.bounds().width() / 2);
+        }
+        EXPECT_LE(
+            titleFrame.maxX(),
+            bar.itemButtons().back()->convertRectToView(bar.itemButtons().back()->bounds(), nullptr).x());
+    }
 }
 
 TEST(TabBarController, SelectingTabsSwapsAppearanceAndRetappingPopsToRoot) {

@@ -86,6 +86,20 @@ TEST(Rendering, LabelTextStaysInsideItsFrameAndFollowsAlignment) {
     gfx::Size s = label->sizeThatFits({200, 0});
     EXPECT_LE(s.width, 200);
     EXPECT_GT(s.height, 2 * 18);
+
+    // Lines that do not fit the label's height are not drawn, whatever the line limit.
+    for (int lines : {0, 5}) {
+        SCOPED_TRACE(lines);
+        label->setNumberOfLines(lines);
+        for (double height : {40.0, 60.0}) {
+            label->setFrame({20, 10, 200, height});
+            image = ui.render(*root);
+            EXPECT_GT(UiDriver::inkPixels(image, label->frame(), gfx::Color::white()), 100);
+            EXPECT_EQ(UiDriver::inkPixels(image, {0, 10 + height, 300, 110 - height}, gfx::Color::white()),
+                      0);
+            EXPECT_LE(label->textRectForBounds(label->bounds()).height(), height);
+        }
+    }
 }
 
 TEST(Rendering, DetachedTreesRenderAtTheScreenScaleWithButtonsAndImages) {

@@ -170,6 +170,25 @@ TEST(TableView, EditModeShowsDeleteControlsOnDeletableRowsAndCommitsThroughTheBu
     EXPECT_EQ(third.textLabel().convertRectToView(third.textLabel().bounds(), nullptr).x(),
               textX + TableViewCell::kEditingIndent);
 
+    // While editing, a swipe brings no delete button beside the minus control; the control's own
+    // button leaves the text where it stands, clear of the control, and narrows it instead.
+    const gfx::Rect row0 = table.convertRectToView(table.rectForRow({0, 0}), nullptr);
+    ui.swipe({row0.maxX() - 20, row0.midY()}, {row0.x() + 60, row0.midY()}, 0.15);
+    EXPECT_FALSE(table.rowShowingDeleteConfirmation());
+    TableViewCell& first = *table.cellForRow({0, 0});
+    ASSERT_TRUE(ui.tapView(*first.editingControl()));
+    ui.wait(0.4);
+    ASSERT_EQ(table.rowShowingDeleteConfirmation(), (IndexPath{0, 0}));
+    const gfx::Rect text = first.textLabel().convertRectToView(first.textLabel().bounds(), nullptr);
+    const gfx::Rect minus =
+        first.editingControl()->convertRectToView(first.editingControl()->bounds(), nullptr);
+    const gfx::Rect button = first.deleteButton()->convertRectToView(first.deleteButton()->bounds(), nullptr);
+    EXPECT_EQ(text.x(), textX + TableViewCell::kEditingIndent);
+    EXPECT_GE(text.x(), minus.maxX());
+    EXPECT_LE(text.maxX(), button.x());
+    ui.tap({row0.midX(), row0.midY() + 100});
+    EXPECT_FALSE(table.rowShowingDeleteConfirmation());
+
     // The control shows the delete button; only the button deletes, and a row stays selectable
     // for nobody while editing.
     ASSERT_TRUE(ui.tapView(*third.editingControl()));

@@ -184,19 +184,24 @@ TEST(BottomBar, AChapterWithoutPagesGetsNoPage) {
     EXPECT_TRUE(f.host->reports.empty());
 }
 
+// The label names the chapter on display (counted from 0 by the screen) as the reader counts it.
 TEST(BottomBar, TheLabelFollowsTheDragFromItsSecondChange) {
-    for (std::int64_t chapter : {0, 7}) {
+    struct Case {
+        std::int64_t chapter;
+        const char* text;
+    };
+    for (Case c : {Case{0, "第1章\n50.0%"}, Case{1, "第2章\n50.0%"}, Case{7, "第8章\n50.0%"}}) {
+        SCOPED_TRACE(c.chapter);
         MenuFixture f;
         auto bar = f.bottomBar(8, 0);
-        bar->currentChapter = chapter;
+        bar->currentChapter = c.chapter;
         f.ui.touchDown(f.onSlider(*bar, 225 * 0.25));
         EXPECT_TRUE(bar->showLbl()->isHidden()) << "the first change after creation shows no label";
         f.ui.touchMove(f.onSlider(*bar, 225 * 0.5));
         EXPECT_FALSE(bar->showLbl()->isHidden());
-        EXPECT_EQ(bar->showLbl()->text(), chapter == 0 ? "第1章\n50.0%" : "第7章\n50.0%");
+        EXPECT_EQ(bar->showLbl()->text(), c.text);
         f.ui.touchMove(f.onSlider(*bar, 300));
-        EXPECT_EQ(bar->showLbl()->text(), chapter == 0 ? "第1章\n50.0%" : "第7章\n50.0%")
-            << "past the end the label keeps its last text";
+        EXPECT_EQ(bar->showLbl()->text(), c.text) << "past the end the label keeps its last text";
         f.ui.touchUp(f.onSlider(*bar, 300));
         EXPECT_TRUE(bar->showLbl()->isHidden());
         EXPECT_EQ(f.host->reports.back(), "sliderToChapterPage: 8");

@@ -74,6 +74,16 @@ TEST(FontPanel, Layout) {
         EXPECT_EQ(p->themeButtons()[i]->tag(), 201 + i);
     }
     EXPECT_EQ(p->frame().y(), f.host->view()->bounds().height() - 240);
+    // The right-hand column shows its titles whole beside their icons, clear of the buttons left of it.
+    for (ui::Button* button : {p->autoReadButton.get(), p->moreButton.get()}) {
+        const ui::Label& title = button->titleLabel();
+        SCOPED_TRACE(title.text());
+        EXPECT_GE(title.bounds().width(), title.sizeThatFits({0, 0}).width);
+        EXPECT_LE(button->frame().maxX(), w - 15);
+        for (ui::Button* left : {p->bigFontButton.get(), p->bigSpacingButton.get()}) {
+            EXPECT_FALSE(button->frame().intersects(left->frame()));
+        }
+    }
 }
 
 TEST(FontPanel, ScriptSwitch) {

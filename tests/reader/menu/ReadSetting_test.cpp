@@ -4,6 +4,7 @@
 #include "core/Common.h"
 #include "core/MainStoryboard.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "reader/ReadSettingTableViewController.h"
 #include "support/ReaderHost.h"
@@ -74,6 +75,29 @@ TEST(ReadSetting, OpensOnTheStoredChoices) {
     }
     EXPECT_EQ(ReadSettingTableViewController::fontTitles().size(), Common::getFontStyleArry().size());
     EXPECT_EQ(ReadSettingTableViewController::animationTitles().size(), 4u);
+}
+
+// "关闭" is drawn white on the theme's bar, as the title is, and closes the screen.
+TEST(ReadSetting, TheCloseButtonIsWhiteOnTheBar) {
+    SettingFixture f;
+    auto screen = f.present();
+    const ui::NavigationBar& bar = screen->navigationController()->navigationBar();
+    ASSERT_EQ(bar.itemButtons().size(), 1u);
+    ui::Button* close = bar.itemButtons().front().get();
+    EXPECT_EQ(close->currentTitle(), "关闭");
+    EXPECT_EQ(close->currentTitleColor(), gfx::Color::white());
+    const gfx::Rect title = close->titleLabel().convertRectToView(close->titleLabel().bounds(), nullptr);
+    int white = 0;
+    const gfx::ImagePtr shot = f.ui.screenshot();
+    for (double y = title.y(); y < title.maxY(); y += 0.5) {
+        for (double x = title.x(); x < title.maxX(); x += 0.5) {
+            white += UiDriver::near(UiDriver::pixelAt(shot, {x, y}), gfx::Color::white(), 0.05) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 10);
+    f.ui.tapView(*close);
+    f.ui.advance(1);
+    EXPECT_EQ(f.host->presentedViewController(), nullptr);
 }
 
 TEST(ReadSetting, ChoicesAreStoredAtOnceWithOrWithoutADelegate) {

@@ -254,7 +254,8 @@ TEST(ReaderHostFirstChapter, PlacesTheBandChecksForHelpAndStopsTheBandOnLeaving)
         if (c.overlay) {
             EXPECT_LT(underBand.red, 0.5) << what;  // dimmed
         } else {
-            EXPECT_TRUE(UiDriver::near(underBand, gfx::Color::white(), 0.01)) << what;
+            // The empty slot draws nothing: the screen behind it shows.
+            EXPECT_TRUE(UiDriver::near(underBand, host->view()->backgroundColor(), 0.01)) << what;
             EXPECT_FALSE(UiDriver::near(underPage, gfx::Color::white(), 0.01))
                 << what << ": the page colour ends above the band";
         }

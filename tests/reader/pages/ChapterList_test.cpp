@@ -17,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "reader/ChapterListCells.h"
@@ -214,7 +215,7 @@ TEST(ChapterList, RowsHeightsTitlesAndTheCurrentChapter) {
         EXPECT_TRUE(table.isHidden());
         EXPECT_FALSE(list->backgroundImageview()->isHidden());
         EXPECT_FALSE(list->upOrDownLoadButton()->isHidden());
-        EXPECT_EQ(list->upOrDownLoadButton()->frame(), (gfx::Rect{20, 0, 46, 46}));
+        EXPECT_EQ(list->upOrDownLoadButton()->frame().size, (gfx::Size{46, 46}));
         if (list->progressSlider()) {
             EXPECT_TRUE(list->progressSlider()->isHidden());
         }
@@ -387,6 +388,43 @@ TEST_F(ChapterListDb, BookmarksListedChosenAndDeletedBySwipeAndEditMode) {
     EXPECT_TRUE(table.isHidden());
     EXPECT_FALSE(list->backgroundImageview()->isHidden());
     (void)second;
+}
+
+// On the bookmark segment the edit button stands at the bar's right: a tap on the back button
+// leaves the list instead of turning edit mode on, and the edit button still toggles it.
+TEST_F(ChapterListDb, TheEditButtonStaysClearOfTheBackButton) {
+    prepare();
+    UiDriver ui;
+    addMark(1, "第一页");
+    auto receiver = std::make_shared<Receiver>();
+    auto list = listOf(5, true, 0, receiver);
+    list->markBookModel = shelfRecord();
+    Presented p(ui, list);
+    ui::SegmentedControl& segments = *list->chapterOrBookMark();
+    const gfx::Rect bookmarks = segments.segmentRect(1);
+    ui.tap(segments.convertPointToView({bookmarks.midX(), bookmarks.midY()}, nullptr));
+    ui.pump();
+    ASSERT_TRUE(list->isBookMarkList());
+
+    ui::Button& edit = *list->upOrDownLoadButton();
+    ui::Button& back = *list->dismissButton();
+    ASSERT_FALSE(edit.isHidden());
+    const gfx::Rect editFrame = edit.convertRectToView(edit.bounds(), nullptr);
+    const gfx::Rect backFrame = back.convertRectToView(back.bounds(), nullptr);
+    EXPECT_FALSE(editFrame.intersects(backFrame));
+    EXPECT_GT(editFrame.midX(), ui::Screen::main().bounds().width() / 2);
+    ui::Window& window = ui.window();
+    EXPECT_EQ(window.hitTest({backFrame.midX(), backFrame.midY()}, nullptr), &back);
+    EXPECT_EQ(window.hitTest({editFrame.midX(), editFrame.midY()}, nullptr), &edit);
+
+    ui.tap({editFrame.midX(), editFrame.midY()});
+    EXPECT_TRUE(p.table().isEditing());
+    ui.tap({editFrame.midX(), editFrame.midY()});
+    EXPECT_FALSE(p.table().isEditing());
+    ui.tap({backFrame.midX(), backFrame.midY()});
+    EXPECT_FALSE(p.table().isEditing());
+    ui.wait(1);
+    EXPECT_EQ(p.host->presentedViewController(), nullptr);
 }
 
 TEST_F(ChapterListDb, DownloadFinishedFromABackgroundThreadReadsTheFolderCatalogue) {

@@ -2,8 +2,12 @@
 // colour styles, brightness, night mode, the page slider and the chapter drawer.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "reader/ChapterListViewController.h"
@@ -75,6 +79,63 @@ TEST(Menus, TheMiddleTapTogglesBothBarsAndClosesOnlyAnOpenPanel) {
     EXPECT_TRUE(dynamic_cast<ReadSettingTableViewController*>(navigation->topViewController()));
 }
 
+// A page turn takes the font panel away, and a rotation the bars and the panel, with the same slide
+// as a tap: each moves out past its edge of the (new) bounds and only then leaves the screen.
+TEST(Menus, ATurnAndARotationSlideTheMenusOut) {
+    UiDriver ui("phone");
+    auto screen = openBook(ui);
+    screen->showMoreSettingView();
+    ui.wait(0.5);
+    auto panel = screen->fontPanel();
+    ASSERT_TRUE(panel);
+    screen->gotoNextPage();
+    EXPECT_FALSE(screen->fontPanel());
+    EXPECT_EQ(panel->superview(), screen->view().get()) << "still sliding";
+    EXPECT_EQ(panel->frame().y(), screen->view()->bounds().height());
+    ui.wait(0.5);
+    EXPECT_FALSE(panel->superview());
+
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"bars", [&] { screen->menuViewShow(); }},
+        {"panel", [&] { screen->showMoreSettingView(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        ui.wait(0.5);
+        std::vector<std::shared_ptr<ui::View>> shown;
+        for (std::shared_ptr<ui::View> v : {std::shared_ptr<ui::View>(screen->settingToolBar()),
+                                            std::shared_ptr<ui::View>(screen->settingBottomBar()),
+                                            std::shared_ptr<ui::View>(screen->fontPanel())}) {
+            if (v) {
+                shown.push_back(v);
+            }
+        }
+        ASSERT_FALSE(shown.empty());
+        const bool portrait = ns::DeviceProfile::current().statusBarOrientation == ns::Orientation::Portrait;
+        ui::Device::current().rotate(portrait ? ns::Orientation::LandscapeLeft : ns::Orientation::Portrait);
+        ui.pump();
+        EXPECT_FALSE(screen->settingToolBar());
+        EXPECT_FALSE(screen->settingBottomBar());
+        EXPECT_FALSE(screen->fontPanel());
+        const gfx::Rect bounds = screen->view()->bounds();
+        for (const auto& v : shown) {
+            EXPECT_EQ(v->superview(), screen->view().get()) << "still sliding";
+            // Past the top edge for the top bar, past the foot for the others.
+            const double y = v->frame().y();
+            EXPECT_TRUE(y == -v->frame().height() || y == bounds.height()) << y;
+        }
+        ui.wait(1.5);
+        for (const auto& v : shown) {
+            EXPECT_FALSE(v->superview());
+        }
+    }
+}
+
 TEST(Menus, ColourStylesBrightnessAndNightAreStored) {
     UiDriver ui("phone");
     auto screen = openBook(ui);
@@ -127,6 +188,30 @@ TEST(Menus, TheSliderPageIsKeptInsideTheChapter) {
     EXPECT_EQ(screen->currentPage(), 1);
     screen->upfateChapterContent(2.51);
     EXPECT_EQ(screen->currentPage(), 2);
+}
+
+// While the knob moves, its label names the chapter on display, counted from 1.
+TEST(Menus, TheSliderLabelNamesTheChapterOnDisplay) {
+    UiDriver ui("phone");
+    auto screen = openBook(ui, 3);
+    for (const char* name : {"第1章", "第2章", "第3章"}) {
+        SCOPED_TRACE(name);
+        screen->menuViewShow();
+        ui.wait(0.5);
+        auto bar = screen->settingBottomBar();
+        ASSERT_TRUE(bar);
+        const ILSlider& slider = *bar->ilSlider();
+        ui.touchDown(slider.convertPointToView({20, 20}, nullptr));
+        ui.touchMove(slider.convertPointToView({60, 20}, nullptr));
+        ui.touchMove(slider.convertPointToView({80, 20}, nullptr));
+        ASSERT_FALSE(bar->showLbl()->isHidden());
+        EXPECT_EQ(bar->showLbl()->text().substr(0, bar->showLbl()->text().find('\n')), name);
+        ui.touchUp(slider.convertPointToView({80, 20}, nullptr));
+        screen->menuViewShow();
+        ui.wait(0.5);
+        screen->turnToNextChapter();
+        ui.wait(0.5);
+    }
 }
 
 TEST(Menus, TheDrawerComesOnTheNextTurnWithTheBooksList) {

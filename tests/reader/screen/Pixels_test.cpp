@@ -1,5 +1,5 @@
 // What the reading screen draws: the page in a colour style or the night colours, the text inside
-// its area, the banner slot alone in the band, the brightness overlay, and a page turn halfway
+// its area, the empty banner slot in the page's colour, the brightness overlay, and a page turn halfway
 // through its reveal.
 #include <gtest/gtest.h>
 
@@ -89,10 +89,12 @@ TEST(ScreenPixels, APageInEachStyleAndAtNightUnderTheBrightnessOverlay) {
             {5, 8, textView.bounds().width() - 10, textView.bounds().height() - 8}, nullptr);
         EXPECT_GT(UiDriver::inkPixels(shot, text, page, 0.1), 500) << what;
         EXPECT_EQ(UiDriver::inkPixels(shot, {0, 30, 4, text.height() - 30}, page, 0.1), 0) << what;
-        // The band holds the banner slot, not the page.
-        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(shot, {10, 640}),
-                                   dimmed(gfx::Color::white(), c.brightness), 0.02))
-            << what;
+        // The band under the page holds the empty banner slot, which shows no strip of its own:
+        // the band is in the page's colour.
+        const gfx::Rect band{0, 667 - 50, 375, 50};
+        EXPECT_FALSE(screen->pageOnScreen()->view()->frame().intersects(band)) << what;
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(shot, {10, 640}), page, 0.02)) << what;
+        EXPECT_EQ(UiDriver::inkPixels(shot, band, page, 0.05), 0) << what;
     }
 }
 
