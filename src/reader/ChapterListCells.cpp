@@ -9,6 +9,9 @@ constexpr double kPercentageWidth = 70;
 
 ChapterListCell::ChapterListCell(const std::string& reuseIdentifier)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, reuseIdentifier) {
+    // The current chapter is the selected row, marked by its title in the theme colour and its
+    // flag: the grey selection fill under that title would leave it unreadable.
+    selectionStyle = ui::TableViewCellSelectionStyle::None;
     auto flag = std::make_shared<ui::Label>();
     flag->setHidden(true);
     auto title = std::make_shared<ui::Label>();
@@ -27,6 +30,9 @@ void ChapterListCell::layoutSubviews() {
 
 BookMarkListCell::BookMarkListCell(const std::string& reuseIdentifier)
     : ui::TableViewCell(ui::TableViewCellStyle::Default, reuseIdentifier) {
+    // Like the chapter rows: the selected bookmark's name is in the theme colour, unreadable on the
+    // grey selection fill.
+    selectionStyle = ui::TableViewCellSelectionStyle::None;
     auto name = std::make_shared<ui::Label>();
     auto percentage = std::make_shared<ui::Label>();
     percentage->setTextAlignment(ui::TextAlignment::Right);

@@ -253,6 +253,8 @@ void ChapterListViewController::segmentAction(ui::SegmentedControl& control) {
     resizeBarButton({46, 46});
     m_upOrDownLoadButton->setBackgroundImage(gfx::Image::named("LookChapterList_none"));
     m_upOrDownLoadButton->titleLabel().setFont(listFont(14));
+    // The bar is light: the title takes the theme's colour, as the back chevron does.
+    m_upOrDownLoadButton->setTitleColor(themeColor("Title"), ui::ControlStateNormal);
     m_upOrDownLoadButton->setTitle("编辑");
     m_upOrDownLoadButton->setHidden(false);
     m_bookMarkArry = queryBookMarks();

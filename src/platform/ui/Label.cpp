@@ -114,14 +114,13 @@ gfx::Rect Label::textRectForBounds(const gfx::Rect& bounds) const {
     return {x, bounds.y() + (bounds.height() - h) / 2, s.width, h};
 }
 
-void Label::draw(gfx::Context& context, const gfx::Rect&) {
-    if (m_text.empty()) {
-        return;
-    }
+gfx::Point Label::drawingOrigin(const TextLayout& layout) const {
     gfx::Rect b = bounds();
-    const TextLayout& layout = layoutFor(b.size);
     // Vertically centred; a single line taller than the label starts at its top.
-    double y = b.y() + std::max(0.0, (b.height() - layout.size().height) / 2);
+    return {b.x(), b.y() + std::max(0.0, (b.height() - layout.size().height) / 2)};
+}
+
+gfx::Color Label::drawingColor() const {
     gfx::Color color = m_style.color;
     if (m_highlighted && m_highlightedTextColor) {
         color = *m_highlightedTextColor;
@@ -129,7 +128,29 @@ void Label::draw(gfx::Context& context, const gfx::Rect&) {
     if (!m_enabled) {
         color = color.withAlpha(color.alpha * 0.45);
     }
-    layout.draw(context, {b.x(), y}, color);
+    return color;
+}
+
+void Label::draw(gfx::Context& context, const gfx::Rect&) {
+    if (m_text.empty()) {
+        return;
+    }
+    const TextLayout& layout = layoutFor(bounds().size);
+    layout.draw(context, drawingOrigin(layout), drawingColor());
+}
+
+std::vector<DrawnText> Label::drawnTexts() const {
+    if (m_text.empty()) {
+        return {};
+    }
+    const TextLayout& layout = layoutFor(bounds().size);
+    if (layout.inkRect().isEmpty()) {
+        return {};
+    }
+    gfx::Point origin = drawingOrigin(layout);
+    gfx::Rect ink = layout.inkRect().offsetBy(origin.x, origin.y);
+    bool clipped = clipsToBounds() && !bounds().insetBy(-0.5, -0.5).contains(ink);
+    return {DrawnText{m_text, ink, drawingColor(), layout.isTruncated() || clipped}};
 }
 
 std::optional<gfx::Rect> Label::rectOfText(const std::string& text) const {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/TextLayout.h"
 #include "platform/ui/View.h"
@@ -47,11 +48,15 @@ public:
 
     void draw(gfx::Context& context, const gfx::Rect& rect) override;
     std::optional<gfx::Rect> rectOfText(const std::string& text) const override;
+    std::vector<DrawnText> drawnTexts() const override;
 
     const TextStyle& style() const { return m_style; }
 
 private:
     const TextLayout& layoutFor(gfx::Size size) const;
+    // Where draw() puts the layout's top-left, and the colour it draws in.
+    gfx::Point drawingOrigin(const TextLayout& layout) const;
+    gfx::Color drawingColor() const;
     void invalidate();
 
     std::string m_text;

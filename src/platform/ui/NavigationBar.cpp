@@ -11,6 +11,8 @@ namespace {
 
 constexpr double kMargin = 8;
 constexpr double kItemSpacing = 6;
+// The least room kept between the title and the items beside it, so the two never read as one line.
+constexpr double kTitleGap = 12;
 
 // The back chevron in a colour, as an image.
 gfx::ImagePtr chevron(const gfx::Color& color) {
@@ -300,7 +302,7 @@ void NavigationBar::fitBackTitle(double barWidth, double right, double titleWidt
     for (const std::string& candidate : {m_backTitle, std::string("返回"), std::string()}) {
         setBackTitle(candidate);
         const double left = kMargin + m_backButton->frame().width() + kItemSpacing + others;
-        if (titleWidth <= 2 * std::min(barWidth / 2 - left, right - barWidth / 2)) {
+        if (titleWidth + 2 * kTitleGap <= 2 * std::min(barWidth / 2 - left, right - barWidth / 2)) {
             return;
         }
     }

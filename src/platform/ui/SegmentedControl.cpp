@@ -269,25 +269,10 @@ void SegmentedControl::draw(gfx::Context& context, const gfx::Rect&) {
         context.fillRect({r.x() - 0.5, b.y(), 1, b.height()});
     }
 
-    TextAttributes normal = titleTextAttributes(ControlStateNormal);
-    TextAttributes selected = titleTextAttributes(ControlStateSelected);
-    TextAttributes disabled = titleTextAttributes(ControlStateDisabled);
     for (int i = 0; i < numberOfSegments(); ++i) {
         const Segment& s = m_segments[static_cast<size_t>(i)];
         gfx::Rect r = segmentRect(i);
-        bool isSelected = i == m_selected;
-        bool isDisabled = !isEnabled() || !s.enabled;
-        gfx::Color color = normal.foregroundColor.value_or(tint);
-        if (isSelected) {
-            // The selected title shows in the control's background over the tint fill.
-            color = selected.foregroundColor.value_or(backgroundColor().isClear() ? gfx::Color::white()
-                                                                                  : backgroundColor());
-        }
-        if (isDisabled && disabled.foregroundColor) {
-            color = *disabled.foregroundColor;
-        } else if (isDisabled) {
-            color = color.withAlpha(color.alpha * 0.4);
-        }
+        gfx::Color color = segmentColor(i);
         if (s.image) {
             gfx::Size sz = s.image->size();
             gfx::Rect ir{r.midX() - sz.width / 2, r.midY() - sz.height / 2, sz.width, sz.height};
@@ -296,16 +281,60 @@ void SegmentedControl::draw(gfx::Context& context, const gfx::Rect&) {
             context.setFillColor(color);
             context.fillRect(ir);
             context.restoreState();
-        } else if (s.title) {
-            TextStyle style;
-            const TextAttributes& a = isSelected ? selected : normal;
-            style.font = a.font ? *a.font : normal.font.value_or(gfx::Font::systemFont(13));
-            style.color = color;
-            style.alignment = TextAlignment::Center;
-            TextLayout layout(*s.title, style, std::max(0.0, r.width() - 6));
-            layout.draw(context, {r.x() + 3, r.midY() - layout.size().height / 2});
+        } else if (auto title = titleLayout(i)) {
+            title->layout->draw(context, title->origin, color);
         }
     }
+}
+
+gfx::Color SegmentedControl::segmentColor(int i) const {
+    TextAttributes normal = titleTextAttributes(ControlStateNormal);
+    TextAttributes selected = titleTextAttributes(ControlStateSelected);
+    TextAttributes disabled = titleTextAttributes(ControlStateDisabled);
+    // A disabled title fades once, as the outline does (not again for the control's own fade).
+    gfx::Color color = normal.foregroundColor.value_or(tintColor());
+    if (i == m_selected) {
+        // The selected title shows in the control's background over the tint fill.
+        color = selected.foregroundColor.value_or(backgroundColor().isClear() ? gfx::Color::white()
+                                                                              : backgroundColor());
+    }
+    bool isDisabled = !isEnabled() || !m_segments[static_cast<size_t>(i)].enabled;
+    if (isDisabled && disabled.foregroundColor) {
+        color = *disabled.foregroundColor;
+    } else if (isDisabled) {
+        color = color.withAlpha(color.alpha * 0.4);
+    }
+    return color;
+}
+
+std::optional<SegmentedControl::TitleLayout> SegmentedControl::titleLayout(int i) const {
+    const Segment& s = m_segments[static_cast<size_t>(i)];
+    if (s.image || !s.title) {
+        return std::nullopt;
+    }
+    TextAttributes normal = titleTextAttributes(ControlStateNormal);
+    const TextAttributes& a = i == m_selected ? titleTextAttributes(ControlStateSelected) : normal;
+    TextStyle style;
+    style.font = a.font ? *a.font : normal.font.value_or(gfx::Font::systemFont(13));
+    style.alignment = TextAlignment::Center;
+    gfx::Rect r = segmentRect(i);
+    auto layout = std::make_shared<TextLayout>(*s.title, style, std::max(0.0, r.width() - 6));
+    gfx::Point origin{r.x() + 3, r.midY() - layout->size().height / 2};
+    return TitleLayout{layout, origin};
+}
+
+std::vector<DrawnText> SegmentedControl::drawnTexts() const {
+    std::vector<DrawnText> texts;
+    for (int i = 0; i < numberOfSegments(); ++i) {
+        auto title = titleLayout(i);
+        if (!title || title->layout->inkRect().isEmpty()) {
+            continue;
+        }
+        texts.push_back({*m_segments[static_cast<size_t>(i)].title,
+                         title->layout->inkRect().offsetBy(title->origin.x, title->origin.y), segmentColor(i),
+                         title->layout->isTruncated()});
+    }
+    return texts;
 }
 
 std::optional<gfx::Rect> SegmentedControl::rectOfText(const std::string& text) const {

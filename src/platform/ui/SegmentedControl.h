@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/TextAttributes.h"
+#include "platform/ui/TextLayout.h"
 
 namespace ui {
 
@@ -52,8 +54,17 @@ public:
     void touchesEnded(const TouchSet& touches, const Event& event) override;
     void touchesCancelled(const TouchSet& touches, const Event& event) override;
     std::optional<gfx::Rect> rectOfText(const std::string& text) const override;
+    std::vector<DrawnText> drawnTexts() const override;
 
 private:
+    // A segment's title laid out, and where draw() puts its top-left.
+    struct TitleLayout {
+        std::shared_ptr<TextLayout> layout;
+        gfx::Point origin;
+    };
+    std::optional<TitleLayout> titleLayout(int segment) const;
+    // The colour of a segment's title or image for its state.
+    gfx::Color segmentColor(int segment) const;
     struct Segment {
         std::optional<std::string> title;
         gfx::ImagePtr image;

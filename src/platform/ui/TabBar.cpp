@@ -109,7 +109,6 @@ void TabBar::draw(gfx::Context& context, const gfx::Rect&) {
         bool selected = static_cast<int>(i) == m_selected;
         gfx::Color color = selected ? tintColor() : unselectedItemTintColor;
         gfx::ImagePtr image = selected && item->selectedImage() ? item->selectedImage() : item->image();
-        double imageBottom = r.y() + 32;
         if (image) {
             gfx::Size s = image->size();
             double k = std::min(1.0, std::min(30.0 / std::max(1.0, s.width), 30.0 / std::max(1.0, s.height)));
@@ -130,18 +129,9 @@ void TabBar::draw(gfx::Context& context, const gfx::Rect&) {
             cairo_pop_group_to_source(cr);
             cairo_paint(cr);
             context.restoreState();
-        } else {
-            // Without an image the title sits in the middle.
-            imageBottom = r.y() + (kHeight - 12) / 2;
         }
-        if (!item->title().empty()) {
-            TextStyle style;
-            style.font = gfx::Font::systemFont(image ? 10 : 13);
-            style.color = color;
-            style.alignment = TextAlignment::Center;
-            TextLayout layout(item->title(), style, r.width());
-            double y = image ? imageBottom + 2 : r.y() + (kHeight - layout.size().height) / 2;
-            layout.draw(context, {r.x(), y});
+        if (auto title = titleLayout(i)) {
+            title->layout->draw(context, title->origin, color);
         }
         if (item->badgeValue()) {
             TextStyle style;
@@ -158,6 +148,38 @@ void TabBar::draw(gfx::Context& context, const gfx::Rect&) {
                         {br.x() + (w - layout.size().width) / 2, br.y() + (18 - layout.size().height) / 2});
         }
     }
+}
+
+std::optional<TabBar::TitleLayout> TabBar::titleLayout(size_t index) const {
+    TabBarItem* item = m_items[index];
+    if (item->title().empty()) {
+        return std::nullopt;
+    }
+    gfx::Rect r = itemRect(index);
+    bool selected = static_cast<int>(index) == m_selected;
+    bool image = (selected && item->selectedImage()) || item->image();
+    TextStyle style;
+    style.font = gfx::Font::systemFont(image ? 10 : 13);
+    style.alignment = TextAlignment::Center;
+    auto layout = std::make_shared<TextLayout>(item->title(), style, r.width());
+    // Below the image, or in the middle without one.
+    double y = image ? r.y() + 34 : r.y() + (kHeight - layout->size().height) / 2;
+    return TitleLayout{layout, {r.x(), y}};
+}
+
+std::vector<DrawnText> TabBar::drawnTexts() const {
+    std::vector<DrawnText> texts;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        auto title = titleLayout(i);
+        if (!title || title->layout->inkRect().isEmpty()) {
+            continue;
+        }
+        gfx::Color color = static_cast<int>(i) == m_selected ? tintColor() : unselectedItemTintColor;
+        texts.push_back({m_items[i]->title(),
+                         title->layout->inkRect().offsetBy(title->origin.x, title->origin.y), color,
+                         title->layout->isTruncated()});
+    }
+    return texts;
 }
 
 std::optional<gfx::Rect> TabBar::rectOfText(const std::string& text) const {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/ui/TabBarItem.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -44,10 +46,17 @@ public:
     void touchesEnded(const TouchSet& touches, const Event& event) override;
     void touchesCancelled(const TouchSet&, const Event&) override { m_pressed = -1; }
     std::optional<gfx::Rect> rectOfText(const std::string& text) const override;
+    std::vector<DrawnText> drawnTexts() const override;
     gfx::Size sizeThatFits(gfx::Size size) const override { return {size.width, kHeight}; }
 
 private:
     int indexAt(gfx::Point p) const;
+    // An item's title laid out, and where draw() puts its top-left.
+    struct TitleLayout {
+        std::shared_ptr<TextLayout> layout;
+        gfx::Point origin;
+    };
+    std::optional<TitleLayout> titleLayout(size_t index) const;
 
     std::vector<TabBarItem*> m_items;
     int m_selected = -1;

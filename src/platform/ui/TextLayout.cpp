@@ -132,21 +132,33 @@ TextLayout::TextLayout(const std::string& text, const TextStyle& style, double w
     PangoRectangle ink, logical;
     pango_layout_get_extents(layout, &ink, &logical);
     double height = logical.height / double(PANGO_SCALE);
+    auto toRect = [](const PangoRectangle& r) {
+        return gfx::Rect{r.x / double(PANGO_SCALE), r.y / double(PANGO_SCALE), r.width / double(PANGO_SCALE),
+                         r.height / double(PANGO_SCALE)};
+    };
+    m_ink = toRect(ink);
     if (shown < lines && shown > 0) {
-        // Height of the lines that are shown.
+        // Height and ink of the lines that are shown.
         PangoLayoutIter* it = pango_layout_get_iter(layout);
         int index = 0;
         double bottom = 0;
+        m_ink = {};
         do {
             if (index++ >= shown) {
                 break;
             }
-            PangoRectangle lineLogical;
-            pango_layout_iter_get_line_extents(it, nullptr, &lineLogical);
+            PangoRectangle lineInk, lineLogical;
+            pango_layout_iter_get_line_extents(it, &lineInk, &lineLogical);
             bottom = (lineLogical.y + lineLogical.height) / double(PANGO_SCALE);
+            if (lineInk.width > 0 && lineInk.height > 0) {
+                m_ink = m_ink.united(toRect(lineInk));
+            }
         } while (pango_layout_iter_next_line(it));
         pango_layout_iter_free(it);
         height = bottom;
+    }
+    if (ink.width <= 0 || ink.height <= 0) {
+        m_ink = {};
     }
     double w = logical.width / double(PANGO_SCALE);
     if (wraps) {
@@ -212,7 +224,12 @@ std::unique_ptr<TextLayout> TextLayout::fitting(const std::string& text,
     // Keep only the lines that fit in the height.
     const double lineHeight =
         layout->lineCount() > 0 ? layout->size().height / layout->lineCount() : layout->size().height;
-    const int fit = lineHeight > 0 ? std::max(1, static_cast<int>(constraint.height / lineHeight)) : 1;
+    // A line counts as fitting when all but a sliver of its leading does: the CJK fonts' lines run a
+    // little taller than the system font's that the screens' heights were made for, and the last
+    // line's leading below the glyphs holds no ink.
+    const double slack = lineHeight * 0.1;
+    const int fit =
+        lineHeight > 0 ? std::max(1, static_cast<int>((constraint.height + slack) / lineHeight)) : 1;
     if (style.numberOfLines != 0 && fit >= style.numberOfLines) {
         return layout;
     }

@@ -65,6 +65,8 @@ public:
 
     // Whether the text was cut short to fit the line limit.
     bool isTruncated() const { return m_truncated; }
+    // Where the shown lines put ink, relative to the drawing origin (empty for blank text).
+    gfx::Rect inkRect() const { return m_ink; }
 
     // `text` laid out within `constraint` (width <= 0: unlimited; height <= 0: unlimited, otherwise
     // only the lines that fit, at least one, the last of them truncated as the style says).
@@ -84,6 +86,7 @@ private:
     std::unique_ptr<Impl> m_impl;
     TextStyle m_style;
     gfx::Size m_size;
+    gfx::Rect m_ink;
     double m_width = 0;
     double m_baseline = 0;
     int m_lineCount = 0;

@@ -67,6 +67,17 @@ enum AnimationOptions : unsigned {
 // The rectangle an image of `imageSize` takes inside `bounds` under a content mode.
 gfx::Rect rectForContentMode(ContentMode mode, gfx::Size imageSize, const gfx::Rect& bounds);
 
+// A piece of text a view draws itself (a label's text, a segment's title), as checks of what a
+// screen shows see it: where its glyphs put ink (bounds coordinates), in which colour, and whether
+// it was cut short (an ellipsis, lines dropped at a line limit, glyphs past the view's clipping
+// edge).
+struct DrawnText {
+    std::string text;
+    gfx::Rect inkRect;
+    gfx::Color color;
+    bool cut = false;
+};
+
 // UIView: a rectangle in a tree of views, drawn by the renderer and hit by touches.
 //
 // Views are made with std::make_shared (they hand out weak references to themselves). A superview
@@ -208,6 +219,8 @@ public:
     // Text shown by this view, for finding views by what they show (tests and scripts): the
     // rectangle (in bounds coordinates) where `text` appears, when it does.
     virtual std::optional<gfx::Rect> rectOfText(const std::string& text) const { return std::nullopt; }
+    // The texts draw() paints, as laid out for the current bounds (none by default).
+    virtual std::vector<DrawnText> drawnTexts() const { return {}; }
 
     // Animations (UIView's class methods). Inside `changes`, frame, bounds, centre, transform,
     // alpha and background colour changes are animated; the completion runs when they end (on a

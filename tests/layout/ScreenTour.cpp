@@ -1,0 +1,574 @@
+#include "ScreenTour.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "LayoutAllowances.h"
+#include "SampleLibrary.h"
+#include "app/MainViewController.h"
+#include "core/BookSource.h"
+#include "core/DataController.h"
+#include "detail/DetailCells.h"
+#include "detail/DetailCollectionViewController.h"
+#include "detail/MuLuTableViewController.h"
+#include "discovery/BrowseLists.h"
+#include "discovery/CategoryGrids.h"
+#include "discovery/HuangTableViewController.h"
+#include "discovery/SearchResultTableViewController.h"
+#include "discovery/SearchViewController.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kit/HUD.h"
+#include "platform/kit/Toast.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TableViewCell.h"
+#include "reader/ChapterListViewController.h"
+#include "reader/E_SettingTopBar.h"
+#include "reader/FontSettingView.h"
+#include "reader/PageReadingViewController.h"
+#include "reader/screen/LookChapterViewController.h"
+#include "settings/MoreSettingTableViewController.h"
+#include "shelf/DLViewController.h"
+#include "shelf/ShelfCells.h"
+#include "shelf/ShelfCheck.h"
+#include "sources/requests/SourceTable.h"
+#include "support/DownloadBooks.h"
+#include "support/ReaderOpeners.h"
+#include "support/RunLoopWait.h"
+
+namespace {
+
+constexpr size_t kShelfTab = 0;
+constexpr size_t kCategoryTab = 1;
+constexpr size_t kRankTab = 2;
+constexpr size_t kSearchTab = 3;
+constexpr size_t kSettingsTab = 4;
+
+using services::FixedBook;
+
+// The first view under `root` (depth first, itself included) of type T that `accept` takes.
+template <class T>
+T* findView(ui::View& root, const std::function<bool(T&)>& accept = {}) {
+    if (auto* v = dynamic_cast<T*>(&root); v && !root.isHidden() && (!accept || accept(*v))) {
+        return v;
+    }
+    for (const auto& sub : root.subviews()) {
+        if (T* found = findView<T>(*sub, accept)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+T* inWindows(const std::function<bool(T&)>& accept = {}) {
+    auto windows = ui::Window::windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (!(*it)->isHidden()) {
+            if (T* found = findView<T>(**it, accept)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+ScreenTour::ScreenTour(std::string profile, std::string galleryDir)
+    : m_profile(std::move(profile)), m_galleryDir(std::move(galleryDir)) {
+    m_services = std::make_unique<ScopedStandInServices>();
+    if (!m_services->started()) {
+        ADD_FAILURE() << "the stand-in services did not start";
+        return;
+    }
+    ScreensApp::Options options = ScreensApp::withSettings({
+        // The first-use hints are screens of their own, not what a returning reader sees.
+        {"DLViewneedHelp", ns::Value(false)},
+        {"needTxtHelp", ns::Value(false)},
+        // The shelf as a grid first.
+        {"DLBOOK_TYPE", ns::Value(std::int64_t{0})},
+    });
+    options.profile = m_profile;
+    options.browseLists = true;
+    options.beforeWindow = [this] {
+        services::StandInServices& stub = m_services->services();
+        // A book read from its folder, one waiting for its first chapter, and one downloading.
+        for (const auto& [source, which] : {std::pair{3, FixedBook::Small}, std::pair{6, FixedBook::Standard},
+                                            std::pair{5, FixedBook::Growing}}) {
+            if (auto row = download_support::shelve(stub.library().fixed(source, which))) {
+                m_shelved.push_back(row);
+                DataController::updateDownloadCounts(row->bookPK, row->bookName, row->BookAuthor,
+                                                     row->bookSource, 0, 0,
+                                                     static_cast<float>(ns::Date::now()));
+                DataController::updateBookIsNew(row->bookName, row->BookAuthor, 0, row->bookSource);
+            }
+        }
+    };
+    m_app = std::make_unique<ScreensApp>(options);
+    reader_support::readingDefaults();
+    kit::HUD::reset();
+
+    services::StandInServices& stub = m_services->services();
+    // The small book downloaded whole, so that the reading screen has its pages.
+    auto catalogue = download_support::fetchCatalogue(stub.library().fixed(3, FixedBook::Small));
+    if (m_shelved.size() == 3 && catalogue) {
+        const std::shared_ptr<BookModel>& small = m_shelved[0];
+        download_support::enqueue(download_support::makeTask(*small, *catalogue, 0));
+        EXPECT_TRUE(download_support::runUntil([] { return download_support::engineIdle(); }, 30));
+        DataController::updateBookDownloadStatus(small->bookPK,
+                                                 DataController::getBookDownloadStatus(small->bookPK), 0);
+    } else {
+        ADD_FAILURE() << "the shelf books could not be made";
+        return;
+    }
+    // The source-5 book downloads slowly for the rest of the tour: its cell shows the progress.
+    stub.faults().failPath("/chapter", {services::FaultKind::Delay, std::nullopt, 2.0}, -1,
+                           services::ServiceRole::ZhuiShuChapter);
+    if (auto slowCatalogue = download_support::fetchCatalogue(stub.library().fixed(5, FixedBook::Growing))) {
+        download_support::enqueue(download_support::makeTask(*m_shelved[2], *slowCatalogue, 0));
+    }
+    ns::NotificationCenter::defaultCenter().post("DLBook_SORT_CHANGE");
+    settle();
+}
+
+ScreenTour::~ScreenTour() {
+    if (m_services && m_services->started()) {
+        m_services->services().faults().clear();
+    }
+    kit::HUD::reset();
+    if (m_app) {
+        // Whatever is still queued ends before the services go.
+        download_support::runUntil([] { return download_support::engineIdle(); }, 60);
+    }
+    m_app.reset();
+    m_services.reset();
+}
+
+void ScreenTour::settle() {
+    std::string last;
+    for (int round = 0; round < 16; ++round) {
+        ui().wait(0.35);
+        testsupport::runUntil([] { return false; }, 0.04);
+        ui().pump();
+        std::string now = layout_check::fingerprint();
+        // A passing message (a HUD or a toast) is not the screen: wait until it has gone.
+        const bool message = kit::HUD::isVisible() || kit::Toast::isShowing();
+        if (round > 0 && now == last && !message) {
+            break;
+        }
+        last = std::move(now);
+    }
+}
+
+void ScreenTour::visit(const std::string& name) {
+    settle();
+    m_screens.push_back(name);
+    gfx::ImagePtr frame = ui().screenshot(1.0);
+    for (auto& finding : layout_check::check(frame, layoutAllowances())) {
+        m_findings.push_back({name, std::move(finding)});
+    }
+    if (!m_galleryDir.empty()) {
+        std::filesystem::create_directories(m_galleryDir);
+        ui().screenshot((std::filesystem::path(m_galleryDir) / (name + ".png")).string());
+    }
+}
+
+DLViewController* ScreenTour::shelfScreen() {
+    return dynamic_cast<DLViewController*>(app().top(kShelfTab));
+}
+
+// ----- The shelf ------------------------------------------------------------------------------------
+
+void ScreenTour::shelf() {
+    app().selectTab("书架");
+    DLViewController* shelf = shelfScreen();
+    if (!shelf) {
+        ADD_FAILURE() << "no shelf";
+        return;
+    }
+    auto setForm = [&](int form) {
+        auto* segment = findView<ui::SegmentedControl>(*shelf->view());
+        if (!segment) {
+            ADD_FAILURE() << "no form switch on the shelf";
+            return;
+        }
+        segment->setSelectedSegmentIndex(form);
+        segment->sendActionsForControlEvents(ui::ControlEventValueChanged);
+        settle();
+    };
+    for (int form : {0, 1}) {
+        const std::string prefix = form == 0 ? "shelf-grid" : "shelf-list";
+        setForm(form);
+        visit(prefix);
+        shelf->toggleEditMode();
+        settle();
+        shelf->collectionView().layoutIfNeeded();
+        shelf->selectForDeletion(ui::IndexPath{0, 0});
+        visit(prefix + "-edit");
+        shelf->toggleEditMode();
+        settle();
+    }
+    // The long press's sheet on a book.
+    setForm(0);
+    shelf->collectionView().layoutIfNeeded();
+    if (auto* cell = shelf->collectionView().cellForItem(ui::IndexPath{0, 0})) {
+        gfx::Rect r = cell->convertRectToView(cell->bounds(), nullptr);
+        ui().longPress(r.center(), 1.0);
+        visit("shelf-sheet");
+        if (!ui().tapText("取消")) {
+            ADD_FAILURE() << "no 取消 on the book's sheet";
+        }
+        settle();
+    }
+    // The alert offering a fresh download of a book whose catalogue is broken.
+    const std::shared_ptr<BookModel>& waiting = m_shelved[1];
+    ns::NotificationCenter::defaultCenter().post(
+        "BookError", ns::Value::dictionary({{"bookName", ns::Value(waiting->bookName)},
+                                            {"bookAuthor", ns::Value(waiting->BookAuthor)}}));
+    if (shelf->comeBackAlert) {
+        visit("shelf-book-error-alert");
+        shelf->comeBackAlert->dismissWithClickedButtonIndex(0, false);
+        settle();
+    } else {
+        ADD_FAILURE() << "no alert for a broken book";
+    }
+}
+
+LookChapterViewController* ScreenTour::readerInFront(ui::ViewController* presenter) {
+    LookChapterViewController* reader = nullptr;
+    testsupport::runUntil([&] {
+        ui().pump();
+        ui::ViewController* shown = presenter->presentedViewController();
+        reader = dynamic_cast<LookChapterViewController*>(shown);
+        return reader && reader->pageOnScreen();
+    });
+    return reader && reader->pageOnScreen() ? reader : nullptr;
+}
+
+void ScreenTour::readerMenus(LookChapterViewController& reader, const std::string& prefix) {
+    visit(prefix + "-page");
+    reader.menuViewShow();
+    visit(prefix + "-menu");
+    reader.showMoreSettingView();
+    visit(prefix + "-font");
+}
+
+void ScreenTour::shelfReader() {
+    app().selectTab("书架");
+    DLViewController* shelf = shelfScreen();
+    if (!shelf) {
+        return;
+    }
+    int row = -1;
+    for (size_t i = 0; i < shelf->booksList.size(); ++i) {
+        if (shelf->booksList[i]->bookSource == 3) {
+            row = static_cast<int>(i);
+        }
+    }
+    if (row < 0) {
+        ADD_FAILURE() << "the downloaded book is not on the shelf";
+        return;
+    }
+    shelf->collectionView().layoutIfNeeded();
+    shelf->didSelectItem(shelf->collectionView(), ui::IndexPath{0, row});
+    ui().wait(0.1 + DLViewController::kFlipDuration + 0.2);
+    LookChapterViewController* reader = readerInFront(shelf);
+    if (!reader) {
+        ADD_FAILURE() << "the reading screen did not open";
+        return;
+    }
+    // A bookmark on the first page, for the list of bookmarks.
+    reader->bookMarkButtonClick();
+    readerMenus(*reader, "reader");
+
+    // Traditional script, from the font panel's button.
+    if (auto panel = reader->fontPanel()) {
+        panel->fanJianButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        reader->menuViewShow();
+        visit("reader-traditional");
+        reader->menuViewShow();
+        reader->showMoreSettingView();
+        settle();
+        if (auto again = reader->fontPanel()) {
+            again->fanJianButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        }
+    }
+
+    // The read settings, from the panel's "更多设置".
+    if (!reader->fontPanel()) {
+        reader->showMoreSettingView();
+        settle();
+    }
+    reader->moreButtonAction();
+    visit("reader-more-settings");
+    if (reader->presentedViewController()) {
+        reader->dismissViewController(false);
+        settle();
+    }
+
+    // The chapter list and its bookmarks.
+    reader->menuViewShow();
+    settle();
+    reader->callDrawerView();
+    settle();
+    visit("reader-chapters");
+    if (auto* list = inWindows<ui::SegmentedControl>([](ui::SegmentedControl& s) {
+            return s.numberOfSegments() == 2 && s.titleForSegment(1) == std::optional<std::string>("书签");
+        })) {
+        list->setSelectedSegmentIndex(1);
+        list->sendActionsForControlEvents(ui::ControlEventValueChanged);
+        visit("reader-bookmarks");
+        // Their edit mode, and a swipe across the bookmark in it.
+        auto* edit = inWindows<ui::Button>([](ui::Button& b) { return b.currentTitle() == "编辑"; });
+        if (edit) {
+            edit->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+            visit("reader-bookmarks-edit");
+            if (auto* row = inWindows<ui::TableViewCell>()) {
+                gfx::Rect r = row->convertRectToView(row->bounds(), nullptr);
+                ui().swipe({r.maxX() - 20, r.midY()}, {r.minX() + 40, r.midY()}, 0.2);
+                visit("reader-bookmarks-edit-swipe");
+            }
+        } else {
+            ADD_FAILURE() << "no 编辑 on the bookmarks";
+        }
+    } else {
+        ADD_FAILURE() << "no 目录/书签 switch";
+    }
+    if (reader->presentedViewController()) {
+        reader->dismissViewController(false);
+        settle();
+    }
+    if (reader->settingToolBar()) {
+        reader->menuViewShow();
+    }
+
+    // Auto-read, running and with its speed panel.
+    reader->openAutoRead();
+    visit("reader-autoread");
+    reader->menuViewShow();
+    visit("reader-autoread-panel");
+    reader->closeAutoRead();
+    settle();
+
+    reader->comeBackBeforeviewController();
+    ui().wait(0.1 + DLViewController::kFlipDuration + 0.5);
+    settle();
+}
+
+// ----- Categories and ranks --------------------------------------------------------------------------
+
+void ScreenTour::categories() {
+    app().selectTab("分类");
+    settle();
+    auto* pager = dynamic_cast<CateMainViewController*>(app().top(kCategoryTab));
+    if (!pager) {
+        ADD_FAILURE() << "no category pager";
+        return;
+    }
+    for (size_t i = 0; i < pager->pagerChildren().size(); ++i) {
+        pager->moveToViewControllerAtIndex(i, false);
+        visit("categories-" + std::to_string(i + 1));
+        // Its first category's list.
+        auto* grid = dynamic_cast<ui::CollectionViewController*>(pager->pagerChildren()[i].get());
+        if (!grid) {
+            continue;
+        }
+        grid->collectionView().layoutIfNeeded();
+        ui::CollectionViewCell* cell = grid->collectionView().cellForItem(ui::IndexPath{0, 0});
+        if (!cell || !ui().tapView(*cell)) {
+            ADD_FAILURE() << "no category to open in grid " << i;
+            continue;
+        }
+        settle();
+        if (app().tab(kCategoryTab).viewControllers().size() > 1) {
+            visit("category-list-" + std::to_string(i + 1));
+            app().tab(kCategoryTab).popViewController(false);
+            app().tabs().setTabBarsHidden(false);
+            settle();
+        }
+    }
+    pager->moveToViewControllerAtIndex(0, false);
+    settle();
+}
+
+void ScreenTour::ranks() {
+    app().selectTab("排行");
+    settle();
+    auto* pager = dynamic_cast<MainViewController*>(app().top(kRankTab));
+    if (!pager) {
+        ADD_FAILURE() << "no rank pager";
+        return;
+    }
+    for (size_t i = 0; i < pager->pagerChildren().size(); ++i) {
+        pager->moveToViewControllerAtIndex(i, false);
+        visit("rank-" + std::to_string(i + 1));
+    }
+    pager->moveToViewControllerAtIndex(0, false);
+    settle();
+}
+
+// ----- Search -----------------------------------------------------------------------------------------
+
+void ScreenTour::search() {
+    app().selectTab("搜索");
+    settle();
+    visit("search");
+    if (!ui().tapText("请输入书名/关键词或作者")) {
+        ADD_FAILURE() << "no search field";
+        return;
+    }
+    ui().type("修真");
+    ui().key("return");
+    settle();
+    auto* results = dynamic_cast<SearchResultTableViewController*>(app().top(kSearchTab));
+    if (!results) {
+        ADD_FAILURE() << "no search results";
+        return;
+    }
+    testsupport::runUntil([&] {
+        ui().pump();
+        return results->booksList.size() >= 3;
+    });
+    visit("search-results");
+    app().tab(kSearchTab).popViewController(false);
+    app().tabs().setTabBarsHidden(false);
+    settle();
+    // The history below the hot words now holds the keyword.
+    visit("search-history");
+}
+
+// ----- Detail screens, catalogues and an online book ----------------------------------------------------
+
+void ScreenTour::openDetail(int source, const std::string& name, bool large) {
+    const FixedBook which = large ? FixedBook::Large : FixedBook::Standard;
+    const std::string id = services::SampleLibrary::fixedId(source, which);
+    const std::string second = source == 3 ? services::SampleLibrary::secondIdFor(3, id) : "";
+    auto screen = std::dynamic_pointer_cast<DetailCollectionViewController>(
+        mainStoryboard().instantiate(std::string(sourceInfo(static_cast<BookSource>(source)).detailScene)));
+    if (!screen) {
+        ADD_FAILURE() << "no detail scene for source " << source;
+        return;
+    }
+    screen->setOpeningIds(id, second);
+    screen->bookName = name;
+    app().tab(kSearchTab).pushViewController(screen, false);
+    testsupport::runUntil([&] {
+        ui().pump();
+        return !screen->bookChapterListArry().empty();
+    });
+    const std::string suffix = std::to_string(source);
+    visit("detail-" + suffix);
+
+    // Its catalogue, from the head's button.
+    screen->collectionView().layoutIfNeeded();
+    auto* head = dynamic_cast<DetailFirstCollectionViewCell*>(screen->collectionView().cellForItem({0, 0}));
+    if (!head || !ui().tapView(head->btnMuluButton())) {
+        ADD_FAILURE() << "no catalogue button on the detail page of source " << source;
+        return;
+    }
+    settle();
+    auto* catalogue = dynamic_cast<MuLuTableViewController*>(app().tab(kSearchTab).topViewController());
+    if (!catalogue) {
+        ADD_FAILURE() << "no catalogue for source " << source;
+        return;
+    }
+    visit("catalogue-" + suffix);
+
+    if (source == 5) {
+        // A chapter read online, in a plain colour style (the shelf book showed the paper one), the
+        // next one, and the way out offering to keep the book.
+        ns::UserDefaults::standard().setInteger("Corvanthe_readmodeal", 0);
+        ui::TableViewCell* row = catalogue->tableView().cellForRow({0, 0});
+        if (row && ui().tapView(*row)) {
+            settle();
+            auto* reader =
+                dynamic_cast<LookChapterViewController*>(app().tab(kSearchTab).topViewController());
+            if (reader && testsupport::runUntil([&] {
+                    ui().pump();
+                    return reader->pageOnScreen() != nullptr;
+                })) {
+                readerMenus(*reader, "reader-online");
+                reader->menuViewShow();
+                settle();
+                // Two chapters read online: leaving then offers to keep the book.
+                for (int i = 0; i < 2; ++i) {
+                    const std::int64_t before = reader->onLineLookChapter();
+                    reader->gotoNextChapter();
+                    testsupport::runUntil([&] {
+                        ui().pump();
+                        return reader->onLineLookChapter() == before + 1 && !kit::HUD::isVisible();
+                    });
+                }
+                reader->comeBackBeforeviewController();
+                if (reader->backAlert()) {
+                    visit("reader-keep-prompt");
+                    reader->backAlert()->dismissWithClickedButtonIndex(0, false);
+                } else {
+                    ADD_FAILURE() << "leaving the book read online offered nothing";
+                }
+                settle();
+            } else {
+                ADD_FAILURE() << "the online reading screen did not show a page";
+            }
+        }
+        ns::UserDefaults::standard().setInteger("Corvanthe_readmodeal", 1);
+    }
+    app().tab(kSearchTab).popToRootViewController(false);
+    app().tabs().setTabBarsHidden(false);
+    settle();
+}
+
+void ScreenTour::details() {
+    app().selectTab("搜索");
+    settle();
+    openDetail(3, "墨页试读", false);
+    openDetail(4, "墨页试读", false);
+    openDetail(5, "墨页试读", false);
+    // The long book's summary is taller than its cell.
+    openDetail(6, "三千章长篇", true);
+}
+
+// ----- Settings -----------------------------------------------------------------------------------------
+
+void ScreenTour::settings() {
+    app().selectTab("设置");
+    settle();
+    auto* menu = dynamic_cast<MoreSettingTableViewController*>(app().top(kSettingsTab));
+    if (!menu) {
+        ADD_FAILURE() << "no settings";
+        return;
+    }
+    visit("settings");
+    const struct {
+        int section;
+        int row;
+        const char* name;
+    } screens[] = {
+        {0, 0, "settings-theme"}, {0, 1, "settings-auto-update"},
+        {1, 0, "browse-history"}, {1, 1, "settings-shelf-order"},
+        {2, 0, "forum"},          {2, 3, "settings-about"},
+    };
+    for (const auto& s : screens) {
+        menu->didSelectRow(menu->tableView(), ui::IndexPath{s.section, s.row});
+        settle();
+        visit(s.name);
+        if (std::string(s.name) == "forum") {
+            auto* forum =
+                dynamic_cast<HuangTableViewController*>(app().tab(kSettingsTab).topViewController());
+            ui::TableViewCell* row = forum ? forum->tableView().cellForRow({0, 0}) : nullptr;
+            if (row && ui().tapView(*row)) {
+                settle();
+                visit("forum-page");
+            } else {
+                ADD_FAILURE() << "no forum board";
+            }
+        }
+        app().tab(kSettingsTab).popToRootViewController(false);
+        app().tabs().setTabBarsHidden(false);
+        settle();
+    }
+}
