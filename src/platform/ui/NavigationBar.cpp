@@ -12,7 +12,7 @@ namespace {
 constexpr double kMargin = 8;
 constexpr double kItemSpacing = 6;
 // The least room kept between the title and the items beside it, so the two never read as one line.
-constexpr double kTitleGap = 12;
+constexpr double kTitleGap = 4;
 
 // The back chevron in a colour, as an image.
 gfx::ImagePtr chevron(const gfx::Color& color) {

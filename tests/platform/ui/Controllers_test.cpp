@@ -150,7 +150,8 @@ TEST(NavigationBar, TheBackTitleGivesWayToTheTitle) {
     const Case cases[] = {
         {"phone", "图书详情", "图书详情", true},
         {"phone", "书籍目录 共3000个章节", "返回", true},
-        {"phone-se", "书籍目录 共3000个章节", "返回", true},
+        // On the small phone "返回" would leave the title too close to read apart from it.
+        {"phone-se", "书籍目录 共3000个章节", "", true},
         {"phone-se", "书籍目录 共3000个章节 共3000个章节", "", false},
     };
     for (const Case& c : cases) {
