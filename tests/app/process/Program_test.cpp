@@ -62,14 +62,14 @@ constexpr const char* kLaunchHomeVariable = "MOYE_LAUNCH_CHILD_HOME";
 
 // The two books the delete child puts on the shelf: the one it deletes, with many chapter files,
 // and the one it keeps.
-struct ShelfBookSpec {
+struct ShelfBookPlan {
     const char* name;
     int chapters;
 };
-constexpr ShelfBookSpec kDeletedBook{"删去的书", 600};
-constexpr ShelfBookSpec kKeptBook{"留下的书", 30};
+constexpr ShelfBookPlan kDeletedBook{"删去的书", 600};
+constexpr ShelfBookPlan kKeptBook{"留下的书", 30};
 
-std::string chapterText(const ShelfBookSpec& book, int n) {
+std::string chapterText(const ShelfBookPlan& book, int n) {
     return std::string(book.name) + " 第" + std::to_string(n) + "章";
 }
 
@@ -520,14 +520,14 @@ TEST(Program, ADeleteKilledAtAnyStepIsFinishedByTheNextLaunch) {
             named.insert(std::string("BooksPics/") + row->bookCoverLocalPath);
         }
         // Whole: the index names every chapter, each file holds its text, and the cover is there.
-        auto whole = [&](const BookModel& row, const ShelfBookSpec& spec) {
+        auto whole = [&](const BookModel& row, const ShelfBookPlan& plan) {
             const BookFolder folder = BookFolder::atRelativePath(row.bookDownloadLocalPath);
-            if (folder.readIndex().size() != static_cast<std::size_t>(spec.chapters) ||
+            if (folder.readIndex().size() != static_cast<std::size_t>(plan.chapters) ||
                 !fs::is_regular_file(fs::path(library) / "BooksPics" / row.bookCoverLocalPath)) {
                 return false;
             }
-            for (int n = 0; n < spec.chapters; ++n) {
-                if (ns::readFile(folder.chapterPath(n)) != chapterText(spec, n)) {
+            for (int n = 0; n < plan.chapters; ++n) {
+                if (ns::readFile(folder.chapterPath(n)) != chapterText(plan, n)) {
                     return false;
                 }
             }
@@ -569,28 +569,28 @@ TEST(DeleteChild, DeletesABookUntilKilled) {
     application.setDelegate(std::make_shared<AppDelegate>());
     ASSERT_TRUE(application.launch());
     std::shared_ptr<BookModel> deleted;
-    for (const ShelfBookSpec& spec : {kDeletedBook, kKeptBook}) {
-        const auto shelved = BookFolder::create(spec.name, ns::Date::now(),
+    for (const ShelfBookPlan& plan : {kDeletedBook, kKeptBook}) {
+        const auto shelved = BookFolder::create(plan.name, ns::Date::now(),
                                                 gfx::Image::withColor(gfx::Color::fromHex("336699")));
         ASSERT_TRUE(shelved);
         const BookFolder folder = BookFolder::atRelativePath(shelved->relativePath);
         std::string index;
-        for (int n = 0; n < spec.chapters; ++n) {
-            std::ofstream(folder.chapterPath(n)) << chapterText(spec, n);
+        for (int n = 0; n < plan.chapters; ++n) {
+            std::ofstream(folder.chapterPath(n)) << chapterText(plan, n);
             index += BookFolder::indexRecord("第" + std::to_string(n) + "章", n);
         }
         ASSERT_TRUE(folder.writeIndex(index));
         auto row = std::make_shared<BookModel>();
-        row->bookName = spec.name;
+        row->bookName = plan.name;
         row->BookAuthor = "作者";
         row->bookSource = 5;
         row->bookDownloadWebPath = "http://api.zhuishu.test/book";
         row->bookDownloadLocalPath = shelved->relativePath;
         row->bookCoverLocalPath = shelved->coverFileName;
-        row->bookDownloadStatus = spec.chapters;
+        row->bookDownloadStatus = plan.chapters;
         row->bookPK = DataController::addDL(*row);
         ASSERT_GT(row->bookPK, 0);
-        if (std::string_view(spec.name) == kDeletedBook.name) {
+        if (std::string_view(plan.name) == kDeletedBook.name) {
             deleted = row;
         }
     }
