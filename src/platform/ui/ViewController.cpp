@@ -27,6 +27,18 @@ ViewController::ViewController() {
     liveControllers().push_back(this);
 }
 
+Lifetime& ViewController::lifetime() {
+    if (!m_lifetimeOwned) {
+        // Before the controller is held by a shared pointer there is no owner to keep yet.
+        std::weak_ptr<const void> self = weak_from_this();
+        if (!self.expired()) {
+            m_lifetime.setOwner(std::move(self));
+            m_lifetimeOwned = true;
+        }
+    }
+    return m_lifetime;
+}
+
 ViewController::~ViewController() {
     auto& list = liveControllers();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Lifetime.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TabBarItem.h"
@@ -58,6 +59,11 @@ public:
     std::shared_ptr<ViewController> sharedFromThis() {
         return std::static_pointer_cast<ViewController>(shared_from_this());
     }
+
+    // The screen's lifetime scope: timers, delayed steps, tasks, observers and callbacks bound to it
+    // stop when the screen ends it (on leaving) or is destroyed; a bound callback keeps the screen
+    // alive while it runs.
+    Lifetime& lifetime();
 
     // The view, loaded on first use.
     const ViewPtr& view();
@@ -191,6 +197,8 @@ private:
     bool m_appearanceAnimated = false;
     Appearance m_appearance = Appearance::Disappeared;
     Storyboard* m_storyboard = nullptr;
+    Lifetime m_lifetime;
+    bool m_lifetimeOwned = false;
     std::string m_storyboardIdentifier;
 };
 
