@@ -48,11 +48,11 @@ struct TabLayout {
 // Tabs 0 to 4: the bookshelf, the categories, the rank pager, the search screen, the settings menu.
 const std::vector<TabLayout>& tabLayout() {
     static const std::vector<TabLayout> tabs{
-        {"DLViewControllerNav", "书架", "tab_shelf"},
-        {"cateMainViewController", "分类", "tab_category"},
-        {"mainViewController", "排行", "tab_rank"},
-        {"searchViewController", "搜索", "tab_search"},
-        {"moreSettingTableViewController", "设置", "tab_settings"},
+        {.identifier = "DLViewControllerNav", .title = "书架", .image = "tab_shelf"},
+        {.identifier = "cateMainViewController", .title = "分类", .image = "tab_category"},
+        {.identifier = "mainViewController", .title = "排行", .image = "tab_rank"},
+        {.identifier = "searchViewController", .title = "搜索", .image = "tab_search"},
+        {.identifier = "moreSettingTableViewController", .title = "设置", .image = "tab_settings"},
     };
     return tabs;
 }

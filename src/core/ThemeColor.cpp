@@ -18,19 +18,79 @@ struct ThemeRow {
 
 // The table the picker's themes draw from, in the order the lookup compares the names.
 constexpr std::array<ThemeRow, 9> kThemes{{
-    {"ThemeName_MEDFBlue", "4bc8b6", "4bc8b6", "4bc8b6", "f6f6f6"},
-    {"ThemeName_CHINARed", "ea413c", "ea413c", "ea413c", "f6f6f6"},
-    {"ThemeName_GLC", "ff7d1b", "ff7d1b", "ff7d1b", "f6f6f6"},
-    {"ThemeName_TFS", "ed8188", "ed8188", "ed8188", "f6f6f6"},
-    {"ThemeName_QIANBlue", "13a9ef", "04aefe", "2ab2f1", "f6f6f6"},
-    {"ThemeName_Purple", "8875cc", "8875cc", "8875cc", "f6f6f6"},
-    {"ThemeName_Yellow", "f8b500", "ffba00", "f9c100", "f6f6f6"},
-    {"ThemeName_Green", "49ce80", "49ce80", "49ce80", "f6f6f6"},
-    {"ThemeName_Black", "333333", "1f1f1f", "535353", "f6f6f6"},
+    {
+        .theme = "ThemeName_MEDFBlue",
+        .title = "4bc8b6",
+        .titleHighlighted = "4bc8b6",
+        .title2 = "4bc8b6",
+        .comicCellBG = "f6f6f6",
+    },
+    {
+        .theme = "ThemeName_CHINARed",
+        .title = "ea413c",
+        .titleHighlighted = "ea413c",
+        .title2 = "ea413c",
+        .comicCellBG = "f6f6f6",
+    },
+    {
+        .theme = "ThemeName_GLC",
+        .title = "ff7d1b",
+        .titleHighlighted = "ff7d1b",
+        .title2 = "ff7d1b",
+        .comicCellBG = "f6f6f6",
+    },
+    {
+        .theme = "ThemeName_TFS",
+        .title = "ed8188",
+        .titleHighlighted = "ed8188",
+        .title2 = "ed8188",
+        .comicCellBG = "f6f6f6",
+    },
+    {
+        .theme = "ThemeName_QIANBlue",
+        .title = "13a9ef",
+        .titleHighlighted = "04aefe",
+        .title2 = "2ab2f1",
+        .comicCellBG = "f6f6f6",
+    },
+    {
+        .theme = "ThemeName_Purple",
+        .title = "8875cc",
+        .titleHighlighted = "8875cc",
+        .title2 = "8875cc",
+        .comicCellBG = "f6f6f6",
+    },
+    {
+        .theme = "ThemeName_Yellow",
+        .title = "f8b500",
+        .titleHighlighted = "ffba00",
+        .title2 = "f9c100",
+        .comicCellBG = "f6f6f6",
+    },
+    {
+        .theme = "ThemeName_Green",
+        .title = "49ce80",
+        .titleHighlighted = "49ce80",
+        .title2 = "49ce80",
+        .comicCellBG = "f6f6f6",
+    },
+    {
+        .theme = "ThemeName_Black",
+        .title = "333333",
+        .titleHighlighted = "1f1f1f",
+        .title2 = "535353",
+        .comicCellBG = "f6f6f6",
+    },
 }};
 
 // What a stored value that names no theme (or no value at all) is drawn in.
-constexpr ThemeRow kUnknownTheme{"", "ff3333", "fe0707", "fe5353", "f6f6f6"};
+constexpr ThemeRow kUnknownTheme{
+    .theme = "",
+    .title = "ff3333",
+    .titleHighlighted = "fe0707",
+    .title2 = "fe5353",
+    .comicCellBG = "f6f6f6",
+};
 
 }  // namespace
 

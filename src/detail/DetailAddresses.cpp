@@ -49,28 +49,51 @@ std::string leiDianCatalogue(const Ids& ids, const DetailRecord&) {
 }
 
 const DetailAddresses kAddresses[] = {
-    {BookSource::SouGou, "souGouMuLuTableViewController", &souGouCatalogue, &souGouCatalogue,
-     [](const Ids& ids, const DetailRecord&) { return ids; }},
-    {BookSource::YiSou, "yiSouMuLuTableViewController", &yiSouCatalogue,
-     [](const Ids& ids, const DetailRecord&) {
-         return ServiceHosts::baseAddress(Host::YiSou) +
-                ns::format("/api/bookapp/cover.m?gid=%@&%@", ids[0], kYiSouClientQuery);
-     },
-     [](const Ids&, const DetailRecord& record) {
-         return Ids{yiSouGid(record), yiSouNid(record)};
-     }},
-    {BookSource::ZhuiShu, "zhuiShuMuLuTableViewController", &zhuiShuCatalogue, &zhuiShuCatalogue,
-     [](const Ids&, const DetailRecord& record) {
-         auto book = typed<ZhuiShuDetailModel>(record);
-         std::string id = book ? book->bookTocID : "";
-         return Ids{id, id};
-     }},
-    {BookSource::LeiDian, "leiDIanMuLuTableViewController", &leiDianCatalogue, &leiDianCatalogue,
-     [](const Ids&, const DetailRecord& record) {
-         auto book = typed<LeiDianDetailModel>(record);
-         std::string id = book ? book->bookLeiDianID : "";
-         return Ids{id, id};
-     }},
+    {
+        .source = BookSource::SouGou,
+        .catalogueScene = "souGouMuLuTableViewController",
+        .catalogueUrl = &souGouCatalogue,
+        .readWebPath = &souGouCatalogue,
+        .taskIds = [](const Ids& ids, const DetailRecord&) { return ids; },
+    },
+    {
+        .source = BookSource::YiSou,
+        .catalogueScene = "yiSouMuLuTableViewController",
+        .catalogueUrl = &yiSouCatalogue,
+        .readWebPath =
+            [](const Ids& ids, const DetailRecord&) {
+                return ServiceHosts::baseAddress(Host::YiSou) +
+                       ns::format("/api/bookapp/cover.m?gid=%@&%@", ids[0], kYiSouClientQuery);
+            },
+        .taskIds =
+            [](const Ids&, const DetailRecord& record) {
+                return Ids{yiSouGid(record), yiSouNid(record)};
+            },
+    },
+    {
+        .source = BookSource::ZhuiShu,
+        .catalogueScene = "zhuiShuMuLuTableViewController",
+        .catalogueUrl = &zhuiShuCatalogue,
+        .readWebPath = &zhuiShuCatalogue,
+        .taskIds =
+            [](const Ids&, const DetailRecord& record) {
+                auto book = typed<ZhuiShuDetailModel>(record);
+                std::string id = book ? book->bookTocID : "";
+                return Ids{id, id};
+            },
+    },
+    {
+        .source = BookSource::LeiDian,
+        .catalogueScene = "leiDIanMuLuTableViewController",
+        .catalogueUrl = &leiDianCatalogue,
+        .readWebPath = &leiDianCatalogue,
+        .taskIds =
+            [](const Ids&, const DetailRecord& record) {
+                auto book = typed<LeiDianDetailModel>(record);
+                std::string id = book ? book->bookLeiDianID : "";
+                return Ids{id, id};
+            },
+    },
 };
 
 }  // namespace

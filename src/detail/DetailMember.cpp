@@ -116,147 +116,192 @@ DetailOpening leiDianOpening(const Recommendation& entry) {
 }
 
 const std::array<DetailMember, 4> kMembers = {{
-    {SouGou,
-     0,
-     {55, 95},
-     std::nullopt,
-     [](NetWorkCompletion done, const DetailRequestInput& in) {
-         return NetWork::getSouGouBookDetail(std::move(done), in.ids[0], in.ids[1]);
-     },
-     [](const ns::Value& answer, DetailRecord& record) {
-         const ns::Value* book = dictionaryAt(answer, "book");
-         if (!book) {
-             return false;
-         }
-         record = std::make_shared<BookDetailModel>(*book, 1);
-         return true;
-     },
-     false,
-     nullptr,
-     nullptr,
-     nullptr,
-     [](NetWorkCompletion done, const DetailRequestInput& in) {
-         return NetWork::getSouGouBookTuiJianList(std::move(done), in.ids[0], in.bookName);
-     },
-     true,
-     false,
-     [](const ns::Value& answer, std::vector<Recommendation>& into) {
-         eachDictionary(&answer, [&](const ns::Value& element) {
-             into.emplace_back(std::make_shared<BookDetailModel>(element, 0));
-         });
-     },
-     &setRecordOf<DetailFirstCollectionViewCell, BookDetailModel, &DetailRecordSlots::setBookInfo>,
-     &setRecordOf<DetailSecondCollectionViewCell, BookDetailModel, &DetailRecordSlots::setBookInfo>,
-     &setRecommendationOf<BookDetailModel, &RecommendBookCollectionViewCell::setBookModel>,
-     &souGouOpening},
-    {YiSou,
-     1,
-     {55, 90},
-     std::nullopt,
-     [](NetWorkCompletion done, const DetailRequestInput& in) {
-         return NetWork::getYiSouBookDetail(std::move(done), in.ids[0]);
-     },
-     [](const ns::Value& answer, DetailRecord& record) {
-         record = std::make_shared<YiSouBookDetailModel>(
-             answer.isDictionary() ? answer : ns::Value::dictionary(), 1);
-         return true;
-     },
-     true,
-     &yiSouRecommendationsInDetail,
-     [](NetWorkCompletion done, const DetailRequestInput& in) {
-         auto record = in.record ? typedRecord<YiSouBookDetailModel>(*in.record) : nullptr;
-         return NetWork::getYiSouBookMuLuList(std::move(done), record ? record->bookGID.value_or("") : "",
-                                              record ? record->bookNID.value_or("") : "");
-     },
-     nullptr,
-     nullptr,
-     false,
-     false,
-     nullptr,
-     &setRecordOf<DetailFirstCollectionViewCell, YiSouBookDetailModel, &DetailRecordSlots::setYiSouBookInfo>,
-     &setRecordOf<DetailSecondCollectionViewCell, YiSouBookDetailModel, &DetailRecordSlots::setYiSouBookInfo>,
-     &setRecommendationOf<YiSouBookDetailModel, &RecommendBookCollectionViewCell::setYiSouBookModel>,
-     &yiSouOpening},
-    {ZhuiShu,
-     2,
-     {55, 90},
-     12,
-     [](NetWorkCompletion done, const DetailRequestInput& in) {
-         return NetWork::getZhuiShuBookInFo(std::move(done), in.ids[0]);
-     },
-     [](const ns::Value& answer, DetailRecord& record) {
-         record =
-             std::make_shared<ZhuiShuDetailModel>(answer.isDictionary() ? answer : ns::Value::dictionary());
-         return true;
-     },
-     true,
-     nullptr,
-     [](NetWorkCompletion done, const DetailRequestInput& in) {
-         return NetWork::getZhuiShuBookMuLu(std::move(done), in.ids[0]);
-     },
-     [](const ns::Value& answer, DetailRecord& record) {
-         // The book id stands in "mixToc" in some answers and beside it in others.
-         auto typed = typedRecord<ZhuiShuDetailModel>(record);
-         if (!typed || !dictionaryAt(answer, "mixToc")) {
-             return;
-         }
-         if (auto id = NetWork::mixTocBookID(answer)) {
-             typed->bookID = *id;
-         }
-     },
-     [](NetWorkCompletion done, const DetailRequestInput& in) {
-         return NetWork::getZhuiShuBookRecommend(std::move(done), in.ids[0]);
-     },
-     false,
-     true,
-     [](const ns::Value& answer, std::vector<Recommendation>& into) {
-         eachDictionary(listAt(answer, "books"), [&](const ns::Value& element) {
-             into.emplace_back(std::make_shared<ZhuiShuDetailModel>(element));
-         });
-     },
-     &setRecordOf<DetailFirstCollectionViewCell, ZhuiShuDetailModel, &DetailRecordSlots::setZhuiShuBookInfo>,
-     &setRecordOf<DetailSecondCollectionViewCell, ZhuiShuDetailModel, &DetailRecordSlots::setZhuiShuBookInfo>,
-     &setRecommendationOf<ZhuiShuDetailModel, &RecommendBookCollectionViewCell::setZhuiShuBookInfo>,
-     &zhuiShuOpening},
-    {LeiDian,
-     3,
-     {55, 90},
-     12,
-     [](NetWorkCompletion done, const DetailRequestInput& in) {
-         return NetWork::getLeiDianBookInFo(std::move(done), in.ids[0]);
-     },
-     [](const ns::Value& answer, DetailRecord& record) {
-         const ns::Value* data = dictionaryAt(answer, "data");
-         const ns::Value* book = data ? dictionaryAt(*data, "book") : nullptr;
-         if (!book) {
-             return false;
-         }
-         record = std::make_shared<LeiDianDetailModel>(*book);
-         return true;
-     },
-     true,
-     nullptr,
-     [](NetWorkCompletion done, const DetailRequestInput& in) {
-         return NetWork::getLeiDianBookMuLu(std::move(done), in.ids[0]);
-     },
-     nullptr,
-     [](NetWorkCompletion done, const DetailRequestInput& in) {
-         return NetWork::getLeiDianBookRecommend(
-             std::move(done), leiDianRecommendationCategory(in.record ? *in.record : DetailRecord{}));
-     },
-     false,
-     true,
-     [](const ns::Value& answer, std::vector<Recommendation>& into) {
-         eachDictionary(listAt(answer, "data"),
-                        [&](const ns::Value& element) { into.emplace_back(element); });
-     },
-     &setRecordOf<DetailFirstCollectionViewCell, LeiDianDetailModel, &DetailRecordSlots::setLeiDianBookInfo>,
-     &setRecordOf<DetailSecondCollectionViewCell, LeiDianDetailModel, &DetailRecordSlots::setLeiDianBookInfo>,
-     [](RecommendBookCollectionViewCell& cell, const Recommendation& entry) {
-         const auto* dictionary = std::get_if<ns::Value>(&entry);
-         cell.setLeiDianBookDic(dictionary ? *dictionary : ns::Value::dictionary());
-     },
-     &leiDianOpening},
+    {
+        .source = SouGou,
+        .detailType = 0,
+        .recommendationSize = {55, 95},
+        .recommendationLimit = std::nullopt,
+        .detailRequest =
+            [](NetWorkCompletion done, const DetailRequestInput& in) {
+                return NetWork::getSouGouBookDetail(std::move(done), in.ids[0], in.ids[1]);
+            },
+        .readDetail =
+            [](const ns::Value& answer, DetailRecord& record) {
+                const ns::Value* book = dictionaryAt(answer, "book");
+                if (!book) {
+                    return false;
+                }
+                record = std::make_shared<BookDetailModel>(*book, 1);
+                return true;
+            },
+        .shelfCheckWithoutRecord = false,
+        .recommendationsInDetail = nullptr,
+        .catalogueRequest = nullptr,
+        .readCatalogueExtras = nullptr,
+        .recommendationRequest =
+            [](NetWorkCompletion done, const DetailRequestInput& in) {
+                return NetWork::getSouGouBookTuiJianList(std::move(done), in.ids[0], in.bookName);
+            },
+        .recommendationsAtLoad = true,
+        .reportsFailedRecommendations = false,
+        .readRecommendations =
+            [](const ns::Value& answer, std::vector<Recommendation>& into) {
+                eachDictionary(&answer, [&](const ns::Value& element) {
+                    into.emplace_back(std::make_shared<BookDetailModel>(element, 0));
+                });
+            },
+        .setHead =
+            &setRecordOf<DetailFirstCollectionViewCell, BookDetailModel, &DetailRecordSlots::setBookInfo>,
+        .setSummary =
+            &setRecordOf<DetailSecondCollectionViewCell, BookDetailModel, &DetailRecordSlots::setBookInfo>,
+        .setRecommendation =
+            &setRecommendationOf<BookDetailModel, &RecommendBookCollectionViewCell::setBookModel>,
+        .openingOf = &souGouOpening,
+    },
+    {
+        .source = YiSou,
+        .detailType = 1,
+        .recommendationSize = {55, 90},
+        .recommendationLimit = std::nullopt,
+        .detailRequest =
+            [](NetWorkCompletion done, const DetailRequestInput& in) {
+                return NetWork::getYiSouBookDetail(std::move(done), in.ids[0]);
+            },
+        .readDetail =
+            [](const ns::Value& answer, DetailRecord& record) {
+                record = std::make_shared<YiSouBookDetailModel>(
+                    answer.isDictionary() ? answer : ns::Value::dictionary(), 1);
+                return true;
+            },
+        .shelfCheckWithoutRecord = true,
+        .recommendationsInDetail = &yiSouRecommendationsInDetail,
+        .catalogueRequest =
+            [](NetWorkCompletion done, const DetailRequestInput& in) {
+                auto record = in.record ? typedRecord<YiSouBookDetailModel>(*in.record) : nullptr;
+                return NetWork::getYiSouBookMuLuList(std::move(done),
+                                                     record ? record->bookGID.value_or("") : "",
+                                                     record ? record->bookNID.value_or("") : "");
+            },
+        .readCatalogueExtras = nullptr,
+        .recommendationRequest = nullptr,
+        .recommendationsAtLoad = false,
+        .reportsFailedRecommendations = false,
+        .readRecommendations = nullptr,
+        .setHead = &setRecordOf<DetailFirstCollectionViewCell,
+                                YiSouBookDetailModel,
+                                &DetailRecordSlots::setYiSouBookInfo>,
+        .setSummary = &setRecordOf<DetailSecondCollectionViewCell,
+                                   YiSouBookDetailModel,
+                                   &DetailRecordSlots::setYiSouBookInfo>,
+        .setRecommendation =
+            &setRecommendationOf<YiSouBookDetailModel, &RecommendBookCollectionViewCell::setYiSouBookModel>,
+        .openingOf = &yiSouOpening,
+    },
+    {
+        .source = ZhuiShu,
+        .detailType = 2,
+        .recommendationSize = {55, 90},
+        .recommendationLimit = 12,
+        .detailRequest =
+            [](NetWorkCompletion done, const DetailRequestInput& in) {
+                return NetWork::getZhuiShuBookInFo(std::move(done), in.ids[0]);
+            },
+        .readDetail =
+            [](const ns::Value& answer, DetailRecord& record) {
+                record = std::make_shared<ZhuiShuDetailModel>(
+                    answer.isDictionary() ? answer : ns::Value::dictionary());
+                return true;
+            },
+        .shelfCheckWithoutRecord = true,
+        .recommendationsInDetail = nullptr,
+        .catalogueRequest =
+            [](NetWorkCompletion done, const DetailRequestInput& in) {
+                return NetWork::getZhuiShuBookMuLu(std::move(done), in.ids[0]);
+            },
+        .readCatalogueExtras =
+            [](const ns::Value& answer, DetailRecord& record) {
+                // The book id stands in "mixToc" in some answers and beside it in others.
+                auto typed = typedRecord<ZhuiShuDetailModel>(record);
+                if (!typed || !dictionaryAt(answer, "mixToc")) {
+                    return;
+                }
+                if (auto id = NetWork::mixTocBookID(answer)) {
+                    typed->bookID = *id;
+                }
+            },
+        .recommendationRequest =
+            [](NetWorkCompletion done, const DetailRequestInput& in) {
+                return NetWork::getZhuiShuBookRecommend(std::move(done), in.ids[0]);
+            },
+        .recommendationsAtLoad = false,
+        .reportsFailedRecommendations = true,
+        .readRecommendations =
+            [](const ns::Value& answer, std::vector<Recommendation>& into) {
+                eachDictionary(listAt(answer, "books"), [&](const ns::Value& element) {
+                    into.emplace_back(std::make_shared<ZhuiShuDetailModel>(element));
+                });
+            },
+        .setHead = &setRecordOf<DetailFirstCollectionViewCell,
+                                ZhuiShuDetailModel,
+                                &DetailRecordSlots::setZhuiShuBookInfo>,
+        .setSummary = &setRecordOf<DetailSecondCollectionViewCell,
+                                   ZhuiShuDetailModel,
+                                   &DetailRecordSlots::setZhuiShuBookInfo>,
+        .setRecommendation =
+            &setRecommendationOf<ZhuiShuDetailModel, &RecommendBookCollectionViewCell::setZhuiShuBookInfo>,
+        .openingOf = &zhuiShuOpening,
+    },
+    {
+        .source = LeiDian,
+        .detailType = 3,
+        .recommendationSize = {55, 90},
+        .recommendationLimit = 12,
+        .detailRequest =
+            [](NetWorkCompletion done, const DetailRequestInput& in) {
+                return NetWork::getLeiDianBookInFo(std::move(done), in.ids[0]);
+            },
+        .readDetail =
+            [](const ns::Value& answer, DetailRecord& record) {
+                const ns::Value* data = dictionaryAt(answer, "data");
+                const ns::Value* book = data ? dictionaryAt(*data, "book") : nullptr;
+                if (!book) {
+                    return false;
+                }
+                record = std::make_shared<LeiDianDetailModel>(*book);
+                return true;
+            },
+        .shelfCheckWithoutRecord = true,
+        .recommendationsInDetail = nullptr,
+        .catalogueRequest =
+            [](NetWorkCompletion done, const DetailRequestInput& in) {
+                return NetWork::getLeiDianBookMuLu(std::move(done), in.ids[0]);
+            },
+        .readCatalogueExtras = nullptr,
+        .recommendationRequest =
+            [](NetWorkCompletion done, const DetailRequestInput& in) {
+                return NetWork::getLeiDianBookRecommend(
+                    std::move(done), leiDianRecommendationCategory(in.record ? *in.record : DetailRecord{}));
+            },
+        .recommendationsAtLoad = false,
+        .reportsFailedRecommendations = true,
+        .readRecommendations =
+            [](const ns::Value& answer, std::vector<Recommendation>& into) {
+                eachDictionary(listAt(answer, "data"),
+                               [&](const ns::Value& element) { into.emplace_back(element); });
+            },
+        .setHead = &setRecordOf<DetailFirstCollectionViewCell,
+                                LeiDianDetailModel,
+                                &DetailRecordSlots::setLeiDianBookInfo>,
+        .setSummary = &setRecordOf<DetailSecondCollectionViewCell,
+                                   LeiDianDetailModel,
+                                   &DetailRecordSlots::setLeiDianBookInfo>,
+        .setRecommendation =
+            [](RecommendBookCollectionViewCell& cell, const Recommendation& entry) {
+                const auto* dictionary = std::get_if<ns::Value>(&entry);
+                cell.setLeiDianBookDic(dictionary ? *dictionary : ns::Value::dictionary());
+            },
+        .openingOf = &leiDianOpening,
+    },
 }};
 
 }  // namespace
