@@ -116,8 +116,10 @@ public:
         waitLoaded(also);
     }
 
+    // The deadline only guards against a hang: a large catalogue under the sanitizers on a busy
+    // machine takes tens of seconds.
     void waitLoaded(const std::function<bool()>& also = {}) {
-        ASSERT_TRUE(testsupport::runUntil([&] { return loadingEnded() && (!also || also()); }, 20));
+        ASSERT_TRUE(testsupport::runUntil([&] { return loadingEnded() && (!also || also()); }, 90));
         ui().pump();
     }
 

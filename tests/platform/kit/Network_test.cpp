@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <string>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/gfx/Context.h"
@@ -92,15 +94,16 @@ TEST(ImageLoader, LoadsOnceCachesAndGivesEachViewItsOwnLatestImage) {
     ASSERT_TRUE(waitFor([&] { return loader.cachedImage(base + "/blue.png") != nullptr; }));
     EXPECT_EQ(view->image(), got);
 
-    std::vector<int> errors;
+    // The two loads run side by side and may finish in either order.
+    std::map<std::string, int> errors;
     for (const char* path : {"/missing", "/text"}) {
-        loader.loadImage(base + path, [&](gfx::ImagePtr image, std::optional<net::Error> error, bool) {
+        loader.loadImage(base + path, [&, path](gfx::ImagePtr image, std::optional<net::Error> error, bool) {
             EXPECT_FALSE(image);
-            errors.push_back(error ? error->codeValue() : 0);
+            errors[path] = error ? error->codeValue() : 0;
         });
     }
     ASSERT_TRUE(waitFor([&] { return errors.size() == 2; }));
-    EXPECT_EQ(errors, (std::vector<int>{-1011, -1016}));
+    EXPECT_EQ(errors, (std::map<std::string, int>{{"/missing", -1011}, {"/text", -1016}}));
 }
 
 TEST(WebViewController, ShowsThePagesTitleAndTextAndLeavesTheBarAsItsFlagSays) {
