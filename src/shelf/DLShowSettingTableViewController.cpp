@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/Common.h"
+#include "core/SettingsKeys.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -40,7 +41,7 @@ ui::TableViewCellPtr DLShowSettingTableViewController::cellForRow(ui::TableView&
     table.registerCell("Cell", [] { return std::make_shared<ui::TableViewCell>(); });
     ui::TableViewCellPtr cell = table.dequeueReusableCell("Cell", indexPath);
     cell->textLabel().setText(indexPath.row == 0 ? "书架按阅读时间排序" : "书架按更新时间排序");
-    const std::int64_t sort = ns::UserDefaults::standard().integerForKey("DLBook_SORT");
+    const std::int64_t sort = ns::UserDefaults::standard().integerForKey(settings_key::kShelfSort);
     cell->setAccessoryType(sort == indexPath.row ? ui::TableViewCellAccessoryType::Checkmark
                                                  : ui::TableViewCellAccessoryType::None);
     cell->setTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
@@ -51,7 +52,7 @@ ui::TableViewCellPtr DLShowSettingTableViewController::cellForRow(ui::TableView&
 
 void DLShowSettingTableViewController::didSelectRow(ui::TableView& table, const ui::IndexPath& indexPath) {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    defaults.setInteger("DLBook_SORT", indexPath.row);
+    defaults.setInteger(settings_key::kShelfSort, indexPath.row);
     defaults.synchronize();
     ns::NotificationCenter::defaultCenter().post(kSortChanged);
     table.reloadData();

@@ -3,7 +3,7 @@
 #include "platform/ui/TableViewController.h"
 
 // The shelf order: by the time each book was last opened (row 0) or by its update time (row 1),
-// stored as "DLBook_SORT"; choosing a row stores it at once and tells the shelf.
+// stored under settings_key::kShelfSort; choosing a row stores it at once and tells the shelf.
 class DLShowSettingTableViewController : public ui::TableViewController {
 public:
     static constexpr const char* kSortChanged = "DLBook_SORT_CHANGE";

@@ -1,5 +1,6 @@
 #include "shelf/DLViewController.h"
 
+#include <any>
 #include <cstdlib>
 
 #include "core/AddressKey.h"
@@ -7,12 +8,9 @@
 #include "core/Common.h"
 #include "core/DataController.h"
 #include "core/DebugLog.h"
-#include "core/MainStoryboard.h"
+#include "core/SettingsKeys.h"
 #include "core/ThemeColor.h"
-#include "platform/foundation/Clock.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/HUD.h"
@@ -21,13 +19,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
-#include "reader/ChapterListViewController.h"
 #include "reader/screen/LookChapterViewController.h"
-#include "sources/NetWork.h"
-#include "sources/requests/SourceTable.h"
+#include "sources/download/DownloadNotifications.h"
 
 namespace {
 
@@ -119,12 +114,12 @@ DLViewController::DLViewController() {
     setTitle("书架");
 }
 
-DLViewController::~DLViewController() {
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
-}
-
 std::shared_ptr<DLViewController> DLViewController::self() {
     return std::static_pointer_cast<DLViewController>(sharedFromThis());
+}
+
+std::string DLViewController::interceptionLink(const std::string& address) {
+    return AddressKey::ofAddress(address).text();
 }
 
 ui::View* DLViewController::navigationView() {
@@ -140,11 +135,8 @@ void DLViewController::applyNavigationTheme() {
 
 void DLViewController::viewDidLoad() {
     ui::CollectionViewController::viewDidLoad();
-    isPopAction = false;
-    willDeleteBookArry.clear();
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    showType = defaults.integerForKey("DLBOOK_TYPE") != 0 ? 1 : 0;
-    animationComplete = true;
+    m_showType = defaults.integerForKey(settings_key::kShelfType) != 0 ? 1 : 0;
 
     ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
     if (ui::NavigationController* navigation = navigationController()) {
@@ -155,31 +147,20 @@ void DLViewController::viewDidLoad() {
         navigation->navigationBar().setTitleTextAttributes(title);
     }
 
-    auto& center = ns::NotificationCenter::defaultCenter();
-    std::weak_ptr<DLViewController> weak = self();
-    auto observe = [&](const char* name, void (*handler)(DLViewController&, const ns::Notification&)) {
-        center.addObserverForName(
-            name, ns::NotificationCenter::Queue::Main,
-            [weak, handler](const ns::Notification& notification) {
-                if (auto shelf = weak.lock()) {
-                    handler(*shelf, notification);
-                }
-            },
-            self());
-    };
-    observe(ThemeColor::kThemeChangedNotification, [](DLViewController& shelf, const ns::Notification&) {
-        shelf.applyNavigationTheme();
-        shelf.collectionView().setBackgroundColor(theme("comicCellBG"));
+    ui::Lifetime& scope = lifetime();
+    scope.observe(ThemeColor::kThemeChangedNotification, [this](const ns::Notification&) {
+        applyNavigationTheme();
+        collectionView().setBackgroundColor(theme("comicCellBG"));
     });
 
     const ShelfLayout layout = shelfLayoutFor(ui::Device::current().userInterfaceIdiom(), screenSize());
-    flowLayout = std::make_shared<ui::CollectionViewFlowLayout>();
-    flowLayout->scrollDirection = ui::CollectionViewScrollDirection::Vertical;
-    flowLayout->sectionInset = layout.sectionInset;
-    flowLayout->minimumInteritemSpacing = layout.interItemSpacing;
-    flowLayout->headerReferenceSize = {0, CollectionReusableView::kHeight};
+    m_flowLayout = std::make_shared<ui::CollectionViewFlowLayout>();
+    m_flowLayout->scrollDirection = ui::CollectionViewScrollDirection::Vertical;
+    m_flowLayout->sectionInset = layout.sectionInset;
+    m_flowLayout->minimumInteritemSpacing = layout.interItemSpacing;
+    m_flowLayout->headerReferenceSize = {0, CollectionReusableView::kHeight};
     ui::CollectionView& collection = collectionView();
-    collection.setCollectionViewLayout(flowLayout);
+    collection.setCollectionViewLayout(m_flowLayout);
     collection.setBackgroundColor(gfx::Color::clear());
     collection.alwaysBounceVertical = true;
     collection.shouldGroupAccessibilityChildren = true;
@@ -195,16 +176,19 @@ void DLViewController::viewDidLoad() {
     // A header exists before the collection view asks for one.
     m_headerView = CollectionReusableView::make({0, 0, screenSize().width, 480});
 
-    observe(DownloadNotifications::kBookDownloadFinishedNotification,
-            [](DLViewController& shelf, const ns::Notification&) {
-                if (shelfInFront()) {
-                    kit::HUD::showMessage(kit::HUDKind::Success, "下载完成", 1, kit::HUDMask::Clear);
-                }
-                if (shelf.m_refresh) {
-                    shelf.m_refresh->endRefreshing();
-                }
-                shelf.reloadShelf();
-            });
+    auto endRefreshingAndReload = [this] {
+        if (m_refresh) {
+            m_refresh->endRefreshing();
+        }
+        reloadShelf();
+    };
+    scope.observe(DownloadNotifications::kBookDownloadFinishedNotification,
+                  [endRefreshingAndReload](const ns::Notification&) {
+                      if (shelfInFront()) {
+                          kit::HUD::showMessage(kit::HUDKind::Success, "下载完成", 1, kit::HUDMask::Clear);
+                      }
+                      endRefreshingAndReload();
+                  });
 
     auto press = std::make_shared<ui::LongPressGestureRecognizer>();
     press->minimumPressDuration = 0.5;
@@ -212,32 +196,25 @@ void DLViewController::viewDidLoad() {
     press->addTarget(self(), &DLViewController::longPressGestureRecognized);
     collection.addGestureRecognizer(press);
 
-    observe(DownloadNotifications::kBookUpdateFinishedNotification, [](DLViewController& shelf,
-                                                                       const ns::Notification& notification) {
-        const auto* object = std::any_cast<ns::Value>(&notification.object);
-        const std::string name = object ? object->stringValue() : std::string();
-        kit::StatusBarMessage::show(ns::format("%@更新完成", name), 1, kit::StatusBarMessage::kStyleSuccess);
-        if (shelf.m_refresh) {
-            shelf.m_refresh->endRefreshing();
-        }
-        shelf.reloadShelf();
-    });
-    observeUpkeepNotifications();
+    scope.observe(DownloadNotifications::kBookUpdateFinishedNotification,
+                  [endRefreshingAndReload](const ns::Notification& notification) {
+                      const auto* object = std::any_cast<ns::Value>(&notification.object);
+                      const std::string name = object ? object->stringValue() : std::string();
+                      kit::StatusBarMessage::show(ns::format("%@更新完成", name), 1,
+                                                  kit::StatusBarMessage::kStyleSuccess);
+                      endRefreshingAndReload();
+                  });
+    m_upkeep.observeNotifications();
 
-    m_refresh = ui::RefreshHeader::attach(collection, self(), &DLViewController::headerRereshing);
+    m_refresh = ui::RefreshHeader::attach(collection, scope.bind([this] { m_upkeep.checkShelf(); }));
     for (ui::RefreshState state :
          {ui::RefreshState::Idle, ui::RefreshState::Pulling, ui::RefreshState::Refreshing}) {
         m_refresh->setTitle(kRefreshText, state);
     }
 
-    observe(kOrientationNotification,
-            [](DLViewController& shelf, const ns::Notification&) { shelf.rotated(); });
-    observe(kSortChanged, [](DLViewController& shelf, const ns::Notification&) {
-        if (shelf.m_refresh) {
-            shelf.m_refresh->endRefreshing();
-        }
-        shelf.reloadShelf();
-    });
+    scope.observe(kOrientationNotification, [this](const ns::Notification&) { rotated(); });
+    scope.observe(kSortChanged,
+                  [endRefreshingAndReload](const ns::Notification&) { endRefreshingAndReload(); });
 }
 
 void DLViewController::viewWillAppear(bool animated) {
@@ -277,7 +254,7 @@ std::optional<gfx::Size> DLViewController::sizeForItem(ui::CollectionView&,
                                                        ui::CollectionViewFlowLayout&,
                                                        const ui::IndexPath&) {
     const bool landscapeOld = systemBelow8() && Common::getDeviceDirection();
-    return shelfItemSize(showType != 0, ui::Device::current().userInterfaceIdiom(), screenSize(),
+    return shelfItemSize(m_showType != 0, ui::Device::current().userInterfaceIdiom(), screenSize(),
                          landscapeOld);
 }
 
@@ -291,7 +268,7 @@ ui::CollectionReusableViewPtr DLViewController::viewForSupplementaryElement(ui::
         return nullptr;
     }
     m_headerView = header;
-    header->segment->setSelectedSegmentIndex(showType != 0 ? 1 : 0);
+    header->segment->setSelectedSegmentIndex(m_showType != 0 ? 1 : 0);
     // A reused header already calls the shelf.
     header->segment->removeTarget(this);
     header->editorButton->removeTarget(this);
@@ -302,17 +279,34 @@ ui::CollectionReusableViewPtr DLViewController::viewForSupplementaryElement(ui::
 }
 
 void DLViewController::onSegSwitchClick(ui::SegmentedControl& segment) {
-    showType = segment.selectedSegmentIndex() != 0 ? 1 : 0;
-    ns::UserDefaults::standard().setInteger("DLBOOK_TYPE", showType);
+    m_showType = segment.selectedSegmentIndex() != 0 ? 1 : 0;
+    ns::UserDefaults::standard().setInteger(settings_key::kShelfType, m_showType);
     collectionView().reloadData();
+}
+
+void DLViewController::editorButtonChoose(ui::Button&) {
+    m_editMode.toggle();
+}
+
+void DLViewController::longPressGestureRecognized(ui::LongPressGestureRecognizer& recognizer) {
+    m_editMode.longPressed(recognizer);
+}
+
+void DLViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) {
+    m_editMode.sheetAnswered(sheet, buttonIndex);
+}
+
+void DLViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    m_upkeep.alertAnswered(alert, buttonIndex);
 }
 
 void DLViewController::fillCommon(ShelfBookCell& cell, const std::shared_ptr<BookModel>& book) {
     cell.lblBookName->setText(book->bookName);
     cell.bookImage->setImage(coverOf(*book));
-    cell.editorView->setHidden(!isEditor);
-    if (isEditor) {
-        const bool selected = isSelectedBook(book->bookPK);
+    const bool editing = m_editMode.isOn();
+    cell.editorView->setHidden(!editing);
+    if (editing) {
+        const bool selected = m_editMode.isSelectedBook(book->bookPK);
         cell.deleteImage->setImage(gfx::Image::named(selected ? "checkbox_sl" : "checkbox_nl"));
     }
     cell.oneBook = book;
@@ -353,7 +347,7 @@ void DLViewController::fillListCell(ABookListCollectionViewCell& cell, const Boo
 ui::CollectionViewCellPtr DLViewController::cellForItem(ui::CollectionView& collection,
                                                         const ui::IndexPath& indexPath) {
     const std::shared_ptr<BookModel>& book = booksList.at(static_cast<std::size_t>(indexPath.row));
-    if (showType != 0) {
+    if (m_showType != 0) {
         auto cell = std::dynamic_pointer_cast<ABookListCollectionViewCell>(
             collection.dequeueReusableCell(ABookListCollectionViewCell::kReuseIdentifier, indexPath));
         cell->lblBookName->setText(book->bookName);
@@ -367,28 +361,8 @@ ui::CollectionViewCellPtr DLViewController::cellForItem(ui::CollectionView& coll
     return cell;
 }
 
-void DLViewController::reloadTableViewBooks() {
-    collectionView().reloadData();
-    DataController::updateBookIsNew(combackBookName, combackBookAuthor, 0, combackBookSource);
-    std::optional<DataController::BookList> books = DataController::getDataFromDL();
-    if (!books || books->empty()) {
-        return;
-    }
-    booksList = std::move(*books);
-    collectionView().reloadData();
-    for (std::size_t i = 0; i < booksList.size(); ++i) {
-        if (booksList[i]->bookName == combackBookName) {
-            collectionView().reloadItems({ui::IndexPath{0, static_cast<int>(i)}});
-        }
-    }
-}
-
 void DLViewController::rotated() {
-    if (actionSheet) {
-        actionSheet->dismissWithClickedButtonIndex(actionSheet->cancelButtonIndex(), false);
-    }
-    isPopAction = false;
-    layoutEditBarAfterRotation();
+    m_editMode.screenTurned();
     if (shelfInFront()) {
         collectionView().reloadData();
     }
@@ -397,14 +371,11 @@ void DLViewController::rotated() {
 // ----- The tap ------------------------------------------------------------------------------------
 
 void DLViewController::didSelectItem(ui::CollectionView& collection, const ui::IndexPath& indexPath) {
-    if (isEditor) {
-        selectForDeletion(indexPath);
+    if (m_editMode.isOn()) {
+        m_editMode.select(indexPath);
         return;
     }
-    const double now = ns::Clock::monotonic();
-    const bool longEnough = !m_lastClickTime || now - *m_lastClickTime > kRepeatGuard;
-    m_lastClickTime = now;
-    if (!longEnough || !animationComplete) {
+    if (!m_coverFlight.acceptTap()) {
         return;
     }
     auto* cell = dynamic_cast<ShelfBookCell*>(collection.cellForItem(indexPath));
@@ -412,110 +383,38 @@ void DLViewController::didSelectItem(ui::CollectionView& collection, const ui::I
         return;
     }
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    if (!defaults.objectForKey("DLViewneedHelp")) {
-        defaults.setBool("DLViewneedHelp", true);
+    if (!defaults.objectForKey(settings_key::kShelfNeedsHelp)) {
+        defaults.setBool(settings_key::kShelfNeedsHelp, true);
     }
-    if (defaults.boolForKey("DLViewneedHelp")) {
+    if (defaults.boolForKey(settings_key::kShelfNeedsHelp)) {
         kit::PopoverLabel::show(*cell->bookImage, "", kHintText, kit::PopoverArrow::Down, 2.0);
-        defaults.setBool("DLViewneedHelp", false);
+        defaults.setBool(settings_key::kShelfNeedsHelp, false);
         defaults.synchronize();
         return;
     }
-    willbecomeFirst = indexPath.row;
     if (DataController::getBookDownloadStatus(cell->oneBook->bookPK) < 1) {
-        resume(cell->oneBook);
+        m_upkeep.resumeDownload(cell->oneBook);
         return;
     }
     open(indexPath, *cell);
 }
 
-void DLViewController::resume(const std::shared_ptr<BookModel>& book) {
-    DebugLog("图书未下载，开始下载");
-    const std::string key = NetWork::downloadKey(book->bookName, book->BookAuthor, book->bookSource);
-    if (NetWork::isQueued(*book)) {
-        kit::HUD::showInfo("本书已在下载中.");
-        return;
-    }
-    kit::HUD::show("正在恢复下载，请稍后", kit::HUDMask::Clear);
-    std::weak_ptr<DLViewController> weak = self();
-    // The book tapped is the one queued, whatever the shelf shows when the answer comes.
-    getBookDetailTask = net::DataTask::make(
-        book->bookDownloadWebPath,
-        [weak, book, key](const std::string& data, const std::optional<net::HttpResponse>&,
-                          const std::optional<net::Error>& error) {
-            if (auto shelf = weak.lock()) {
-                shelf->resumeAnswered(book, key, data, error);
-            } else {
-                kit::HUD::dismiss();
-            }
-        });
-    getBookDetailTask->resume();
-}
-
-void DLViewController::resumeAnswered(const std::shared_ptr<BookModel>& book,
-                                      const std::string& key,
-                                      const std::string& data,
-                                      const std::optional<net::Error>& error) {
-    bool messageShown = false;
-    const SourceInfo* source = sourceInfo(book->bookSource);
-    if (error) {
-        DebugLog("getComicItemsTask Error: %@", error->description);
-    } else if (!source || !source->shelfResumesDownload) {
-        kit::HUD::showInfo("书籍错误，请删除重新下载!");
-        messageShown = true;
-    } else {
-        std::optional<ChapterList> entries = catalogueEntries(*source, std::string_view(data));
-        if (entries && !entries->empty()) {
-            const std::string folder = DataController::getBookDownloadLocalPath(book->bookPK).value_or("");
-            if (!folder.empty()) {
-                book->bookDownloadLocalPath = folder;
-            }
-            book->DownLoadInfoDic = ns::Value();
-            book->arrayOfChapterDetail = std::move(*entries);
-            book->downLoadType = 0;
-            NetWork::enqueueTask(book, DownloadQueue::KeyRule::AddAlways);
-        } else {
-            kit::HUD::showMessage(kit::HUDKind::Error, "数据解析错误，请稍后再试",
-                                  kit::HUD::displayDurationFor("数据解析错误，请稍后再试"),
-                                  kit::HUDMask::None);
-            messageShown = true;
-        }
-    }
-    (void)key;
-    if (!messageShown) {
-        kit::HUD::dismiss();
-    }
-    collectionView().reloadData();
-}
-
-// ----- Opening --------------------------------------------------------------------------------------
-
 void DLViewController::open(const ui::IndexPath& indexPath, ShelfBookCell& cell) {
-    if (m_flipImageView && m_flipImageView->superview()) {
+    if (m_coverFlight.isFlying()) {
         return;
     }
     kit::HUD::show("加载图书...", kit::HUDMask::Clear);
     const std::shared_ptr<BookModel> book = booksList.at(static_cast<std::size_t>(indexPath.row));
     if (book->isBuiltIn()) {
-        bookNumber = indexPath.row;
-        willUpdateBook = book;
-        std::weak_ptr<DLViewController> weak = self();
-        ns::performAfterDelay(0.2, [weak] {
-            if (auto shelf = weak.lock()) {
-                shelf->openBookShop();
-            }
-        });
+        const std::int64_t row = indexPath.row;
+        lifetime().after(0.2, [this, book, row] { m_builtInBooks.open(book, row); });
         return;
     }
     DataController::updateBookIsNew(cell.oneBook->bookName, cell.oneBook->BookAuthor, 0,
                                     cell.oneBook->bookSource);
     cell.haveNewSubTag->setHidden(true);
     DebugLog("bookDownloadLocalPath is%@==bookpk is %ld", book->bookDownloadLocalPath, book->bookPK);
-    willUpdateBook = book;
-
-    lookChapterViewController = std::dynamic_pointer_cast<LookChapterViewController>(
-        mainStoryboard().instantiate(LookChapterViewController::kSceneIdentifier));
-    LookChapterViewController* reader = lookChapterViewController.get();
+    const std::shared_ptr<LookChapterViewController> reader = m_coverFlight.makeReader();
     if (!reader) {
         kit::HUD::dismiss();
         return;
@@ -523,159 +422,22 @@ void DLViewController::open(const ui::IndexPath& indexPath, ShelfBookCell& cell)
     // Read from its book folder; the reader finds the position itself.
     reader->openShelfBook(book, false);
     reader->DLViewCellNo = indexPath;
-    flyCoverAndJump(indexPath, cell);
+    m_coverFlight.takeOff(book, indexPath, cell);
 }
 
-void DLViewController::flyCoverAndJump(const ui::IndexPath& indexPath, ShelfBookCell& cell) {
-    ui::View* navigation = navigationView();
-    const gfx::ImagePtr cover = cell.bookImage->image();
-    m_flipImageView = std::make_shared<ui::ImageView>(
-        cell.bookImage->convertRectToView(cell.bookImage->bounds(), navigation));
-    m_flipImageView->setImage(cover);
-    m_flipImageView->setContentMode(ui::ContentMode::ScaleToFill);
-    navigation->addSubview(m_flipImageView);
-    m_coverImageHolder = std::make_shared<ui::ImageView>();
-    m_coverImageHolder->setImage(cover);
-
-    bookNumber = indexPath.row;
-    DataController::upBookOpenSort(willUpdateBook->bookPK);
-    std::weak_ptr<DLViewController> weak = self();
-    ns::performAfterDelay(0.1, [weak] {
-        if (auto shelf = weak.lock()) {
-            shelf->jump();
-        }
-    });
-}
-
-void DLViewController::jump() {
-    hiddenTabBar();
-    animationComplete = false;
-    setViewType(ViewType::Reader);
-    ui::View* navigation = navigationView();
-    std::shared_ptr<ui::ViewController> reader = lookChapterViewController;
-    if (!reader || !m_flipImageView || !navigation) {
-        animationComplete = true;
-        kit::HUD::dismiss();
-        return;
-    }
-    reader->view()->setFrame(navigation->bounds());
-    const gfx::ImagePtr page = ui::Renderer::renderToImage(*reader->view());
-    kit::HUD::dismiss();
-
-    const gfx::Rect full = navigation->frame();
-    std::shared_ptr<ui::ImageView> flip = m_flipImageView;
-    ui::View::transition(*flip, kFlipDuration, ui::AnimationTransitionFlipFromRight,
-                         [flip, page] { flip->setImage(page); });
-    std::weak_ptr<DLViewController> weak = self();
-    ui::View::animate(
-        kFlipDuration, [flip, full] { flip->setFrame(full); },
-        [weak](bool) {
-            ns::RunLoop::main().post([weak] {
-                auto shelf = weak.lock();
-                if (!shelf || !shelf->lookChapterViewController) {
-                    return;
-                }
-                shelf->view()->setAlpha(0);
-                if (ui::NavigationController* navigationController = shelf->navigationController()) {
-                    navigationController->setNavigationBarHidden(true, false);
-                }
-                shelf->lookChapterViewController->dlDelegate = std::weak_ptr<ComebackDLDelegate>(shelf);
-                shelf->presentViewController(shelf->lookChapterViewController, false);
-                shelf->animationComplete = true;
-                shelf->lookChapterViewController->view()->layoutIfNeeded();
-                ui::CollectionView& collection = shelf->collectionView();
-                if (collection.numberOfItemsInSection(0) > 0) {
-                    collection.selectItem(ui::IndexPath{0, 0}, false, ui::CollectionViewScrollPosition::Top);
-                }
-            });
-        });
-}
-
-// ----- Closing --------------------------------------------------------------------------------------
+// ----- The reading screen and the background fetch --------------------------------------------------
 
 void DLViewController::comeBackDlViewController(const std::string& bookName,
                                                 const std::string& author,
                                                 const std::string&,
                                                 std::int64_t bookSource) {
-    combackBookName = bookName;
-    combackBookAuthor = author;
-    combackBookSource = bookSource;
-    backFromTxtViewController();
-    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+    m_coverFlight.comeBack(bookName, author, bookSource);
 }
 
 void DLViewController::backFromTxtViewController() {
-    ui::View* navigation = navigationView();
-    if (lookChapterViewController && lookChapterViewController->isViewLoaded() && m_flipImageView) {
-        m_flipImageView->setImage(ui::Renderer::renderToImage(*lookChapterViewController->view()));
-    }
-    view()->setAlpha(1.0);
-    if (ui::NavigationController* navigationController = this->navigationController()) {
-        navigationController->setNavigationBarHidden(false, false);
-    }
-    if (presentedViewController()) {
-        dismissViewController(false);
-    }
-    if (m_flipImageView && navigation) {
-        m_flipImageView->setHidden(false);
-        if (!m_flipImageView->superview()) {
-            navigation->addSubview(m_flipImageView);
-        }
-        navigation->bringSubviewToFront(m_flipImageView.get());
-    }
-    std::weak_ptr<DLViewController> weak = self();
-    ns::performAfterDelay(0.1, [weak] {
-        if (auto shelf = weak.lock()) {
-            shelf->closeBookAnim();
-        }
-    });
-    ui::Application::shared().setStatusBarHidden(false);
+    m_coverFlight.back();
 }
 
-void DLViewController::closeBookAnim() {
-    std::shared_ptr<ui::ImageView> flip = m_flipImageView;
-    ui::View* navigation = navigationView();
-    if (!flip || !navigation) {
-        return;
-    }
-    const std::int64_t target =
-        ns::UserDefaults::standard().integerForKey("DLBook_SORT") != 0 ? bookNumber : 0;
-    ui::CollectionView& collection = collectionView();
-    collection.layoutIfNeeded();
-    // The cover's place in its item, as every cell lays its cover out alike; the item's layout frame
-    // gives the place also when no cell shows it, and the landing stays inside what the shelf shows.
-    const gfx::Rect visible = collection.bounds();
-    gfx::Rect landing{collection.convertRectToView({visible.origin, {0, 0}}, navigation).origin, {0, 0}};
-    const std::optional<gfx::Rect> item = collection.frameForItem(ui::IndexPath{0, static_cast<int>(target)});
-    ui::CollectionViewCell* first = collection.cellForItem(ui::IndexPath{0, 0});
-    auto* firstCell = dynamic_cast<ShelfBookCell*>(first);
-    if (item) {
-        gfx::Rect cover{0, 0, item->width(), item->height()};
-        if (firstCell) {
-            cover = firstCell->bookImage->frame();
-        }
-        const gfx::Rect inContent{item->x() + cover.x(), item->y() + cover.y(), cover.width(),
-                                  cover.height()};
-        if (inContent.intersects(visible)) {
-            landing = collection.convertRectToView(inContent.intersection(visible), navigation);
-        }
-    }
-    const gfx::ImagePtr coverImage = m_coverImageHolder ? m_coverImageHolder->image() : nullptr;
-    ui::View::transition(*flip, kFlipDuration, ui::AnimationTransitionFlipFromLeft,
-                         [flip, coverImage] { flip->setImage(coverImage); });
-    std::weak_ptr<DLViewController> weak = self();
-    ui::View::animate(
-        kFlipDuration, [flip, landing] { flip->setFrame(landing); },
-        [weak, flip](bool) {
-            flip->removeFromSuperview();
-            if (auto shelf = weak.lock()) {
-                shelf->m_coverImageHolder.reset();
-                shelf->m_lastClickTime = ns::Clock::monotonic();
-            }
-        });
-    ns::performAfterDelay(0.3, [weak] {
-        if (auto shelf = weak.lock()) {
-            shelf->reloadTableViewBooks();
-        }
-    });
+void DLViewController::updateVantrelForFetchWithCompletionHandler(ShelfCheck::FetchHandler handler) {
+    m_upkeep.checkInBackground(std::move(handler));
 }

@@ -4,6 +4,7 @@
 
 #include "core/AppSession.h"
 #include "core/ImageSet.h"
+#include "core/SettingsKeys.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -32,18 +33,12 @@ bool shelfInFront() {
     return state && state->session().currentviewType() == ViewType::Shelf;
 }
 
-// Runs `handler` with the view on the main queue while the view lives; the observation ends with it.
+// Runs `handler` with the view on the main queue while the view lives: `lifetime` is the view's own,
+// owned by it, so the observation ends with the view.
 template <class View, class Handler>
-void observeWhileAlive(const std::shared_ptr<View>& view, const char* name, Handler handler) {
-    std::weak_ptr<View> weak = view;
-    ns::NotificationCenter::defaultCenter().addObserverForName(
-        name, ns::NotificationCenter::Queue::Main,
-        [weak, handler](const ns::Notification& notification) {
-            if (auto alive = weak.lock()) {
-                handler(*alive, notification);
-            }
-        },
-        view);
+void observeWhileAlive(ui::Lifetime& lifetime, View& view, const char* name, Handler handler) {
+    lifetime.observe(name,
+                     [&view, handler](const ns::Notification& notification) { handler(view, notification); });
 }
 
 std::shared_ptr<ui::Label> addLabel(ui::View& parent) {
@@ -112,10 +107,6 @@ ShelfBookCell::ShelfBookCell(const gfx::Rect& frame) : ui::CollectionViewCell(fr
     selectedStatus->setHidden(true);
 }
 
-ShelfBookCell::~ShelfBookCell() {
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
-}
-
 void ShelfBookCell::placeCover(const gfx::Rect& cover) {
     bookImage->setFrame(cover);
     progressView->setFrame(cover);
@@ -137,10 +128,10 @@ void ShelfBookCell::showProgress(float quotient) {
 
 void ShelfBookCell::subscribe() {
     applyTheme();
-    auto self = std::static_pointer_cast<ShelfBookCell>(sharedFromThis());
-    observeWhileAlive(self, ThemeColor::kThemeChangedNotification,
+    m_lifetime.setOwner(weak_from_this());
+    observeWhileAlive(m_lifetime, *this, ThemeColor::kThemeChangedNotification,
                       [](ShelfBookCell& cell, const ns::Notification&) { cell.applyTheme(); });
-    observeWhileAlive(self, DownloadNotifications::kBookDownloadFinishedNotification,
+    observeWhileAlive(m_lifetime, *this, DownloadNotifications::kBookDownloadFinishedNotification,
                       [](ShelfBookCell& cell, const ns::Notification& notification) {
                           const auto* object = std::any_cast<ns::Value>(&notification.object);
                           if (!cell.oneBook || !object || !object->isArray() || object->empty()) {
@@ -152,7 +143,7 @@ void ShelfBookCell::subscribe() {
                               cell.progressView->setHidden(true);
                           }
                       });
-    observeWhileAlive(self, DownloadNotifications::kDownloadProgressNotification,
+    observeWhileAlive(m_lifetime, *this, DownloadNotifications::kDownloadProgressNotification,
                       [](ShelfBookCell& cell, const ns::Notification& notification) {
                           const auto* object = std::any_cast<ns::Value>(&notification.object);
                           if (!cell.oneBook || !object || !shelfInFront()) {
@@ -260,18 +251,16 @@ CollectionReusableView::CollectionReusableView(const gfx::Rect& frame) : ui::Col
     addSubview(editorButton);
     applyTheme();
     // Nothing writes this setting; the shelf sets the segment from its form at each hand-out.
-    segment->setSelectedSegmentIndex(ns::UserDefaults::standard().integerForKey("ShelfStyle") != 0 ? 1 : 0);
-}
-
-CollectionReusableView::~CollectionReusableView() {
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    segment->setSelectedSegmentIndex(
+        ns::UserDefaults::standard().integerForKey(settings_key::kShelfStyle) != 0 ? 1 : 0);
 }
 
 std::shared_ptr<CollectionReusableView> CollectionReusableView::make(const gfx::Rect& frame) {
     auto header = std::make_shared<CollectionReusableView>(frame);
-    observeWhileAlive(header, kOrientationNotification,
+    header->m_lifetime.setOwner(header);
+    observeWhileAlive(header->m_lifetime, *header, kOrientationNotification,
                       [](CollectionReusableView& view, const ns::Notification&) { view.placeSegment(); });
-    observeWhileAlive(header, ThemeColor::kThemeChangedNotification,
+    observeWhileAlive(header->m_lifetime, *header, ThemeColor::kThemeChangedNotification,
                       [](CollectionReusableView& view, const ns::Notification&) { view.applyTheme(); });
     return header;
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Lifetime.h"
 #include "platform/ui/SegmentedControl.h"
 
 // The download progress a "downloadProgress" object ([name, author, source code, fetched, count],
@@ -27,8 +28,6 @@ std::string shelfProgressPercentText(float quotient);
 // its subscriptions end with it.
 class ShelfBookCell : public ui::CollectionViewCell {
 public:
-    ~ShelfBookCell() override;
-
     std::shared_ptr<ui::Label> lblBookName;
     std::shared_ptr<ui::ImageView> bookImage;
     std::shared_ptr<ui::ImageView> haveNewSubTag;
@@ -46,6 +45,10 @@ protected:
     virtual void showProgress(float quotient);
     // The cover's place in the cell, with the edit mode's check box in its top right corner.
     void placeCover(const gfx::Rect& cover);
+
+private:
+    // The cell's subscriptions.
+    ui::Lifetime m_lifetime;
 };
 
 // A grid item: the cover with the name under it.
@@ -88,7 +91,6 @@ public:
     static constexpr double kHeight = 39;
     static std::shared_ptr<CollectionReusableView> make(const gfx::Rect& frame);
     explicit CollectionReusableView(const gfx::Rect& frame);
-    ~CollectionReusableView() override;
 
     std::shared_ptr<ui::SegmentedControl> segment;
     std::shared_ptr<ui::Button> editorButton;
@@ -96,4 +98,7 @@ public:
 private:
     void applyTheme();
     void placeSegment();
+
+    // The header's subscriptions.
+    ui::Lifetime m_lifetime;
 };

@@ -22,7 +22,7 @@ class RequestOperationQueue;
 // reading of its answer (both by the table of sources), the queueing of a book for an update or a
 // whole download, and the batch that asks for the catalogues of many books one after another on
 // the main operation queue. The checks themselves (pull-to-refresh, the background fetch, one
-// book's action sheet) are the shelf screen's (DLViewControllerUpkeep.cpp).
+// book's action sheet) are the shelf screen's upkeep (ShelfUpkeep).
 //
 // Main thread.
 class ShelfCheck : public std::enable_shared_from_this<ShelfCheck> {

@@ -204,12 +204,12 @@ void ScreenTour::shelf() {
         const std::string prefix = form == 0 ? "shelf-grid" : "shelf-list";
         setForm(form);
         visit(prefix);
-        shelf->toggleEditMode();
+        shelf->editMode().toggle();
         settle();
         shelf->collectionView().layoutIfNeeded();
-        shelf->selectForDeletion(ui::IndexPath{0, 0});
+        shelf->editMode().select(ui::IndexPath{0, 0});
         visit(prefix + "-edit");
-        shelf->toggleEditMode();
+        shelf->editMode().toggle();
         settle();
     }
     // The long press's sheet on a book.
@@ -229,9 +229,9 @@ void ScreenTour::shelf() {
     ns::NotificationCenter::defaultCenter().post(
         "BookError", ns::Value::dictionary({{"bookName", ns::Value(waiting->bookName)},
                                             {"bookAuthor", ns::Value(waiting->BookAuthor)}}));
-    if (shelf->comeBackAlert) {
+    if (shelf->upkeep().alert()) {
         visit("shelf-book-error-alert");
-        shelf->comeBackAlert->dismissWithClickedButtonIndex(0, false);
+        shelf->upkeep().alert()->dismissWithClickedButtonIndex(0, false);
         settle();
     } else {
         ADD_FAILURE() << "no alert for a broken book";
@@ -275,7 +275,7 @@ void ScreenTour::shelfReader() {
     }
     shelf->collectionView().layoutIfNeeded();
     shelf->didSelectItem(shelf->collectionView(), ui::IndexPath{0, row});
-    ui().wait(0.1 + DLViewController::kFlipDuration + 0.2);
+    ui().wait(0.1 + ShelfCoverFlight::kFlipDuration + 0.2);
     LookChapterViewController* reader = readerInFront(shelf);
     if (!reader) {
         ADD_FAILURE() << "the reading screen did not open";
@@ -355,7 +355,7 @@ void ScreenTour::shelfReader() {
     settle();
 
     reader->comeBackBeforeviewController();
-    ui().wait(0.1 + DLViewController::kFlipDuration + 0.5);
+    ui().wait(0.1 + ShelfCoverFlight::kFlipDuration + 0.5);
     settle();
 }
 

@@ -54,13 +54,12 @@ protected:
         std::shared_ptr<BookModel> book;
         start([&] { book = builtin_support::shelve(name, entries); });
         app().selectTab("书架");
-        shelf().willUpdateBook = book;
         return book;
     }
 
     std::vector<std::string> titles() {
         std::vector<std::string> out;
-        for (const ns::Value& title : shelf().chapters) {
+        for (const ns::Value& title : shelf().builtInBooks().chapters()) {
             out.push_back(title.stringValue());
         }
         return out;
@@ -111,7 +110,7 @@ TEST_F(BuiltInBooksTest, UnpackingRenumbersTheCatalogueAndStaysInItsFolders) {
         ASSERT_TRUE(ns::writeFileAtomically(library() + "/x.txt", "stays"));
         const std::set<std::string> before = libraryFiles();
 
-        shelf().UnzipOpenFileBookZip(book);
+        shelf().builtInBooks().unpack(book);
 
         EXPECT_EQ(titles(), c.titles);
         std::map<std::string, std::string> files;
@@ -141,12 +140,12 @@ TEST_F(BuiltInBooksTest, DeletingABuiltInBookRemovesItsUnpackedFolderToo) {
     const auto book =
         startWith(kName, builtin_support::numberedBook(2, [](int k) { return std::to_string(k); }));
     ASSERT_TRUE(book);
-    shelf().UnzipOpenFileBookZip(book);
+    shelf().builtInBooks().unpack(book);
     ASSERT_TRUE(fs::exists(unpacked() + "/0.txt"));
     ASSERT_TRUE(fs::exists(unpacked("旁边的书")) || fs::create_directories(unpacked("旁边的书")));
 
     shelf().willDeleteBook = book;
-    shelf().deleteTheBooks();
+    shelf().editMode().deleteBook(shelf().willDeleteBook);
     EXPECT_TRUE(testsupport::runUntil([] { return !fs::exists(unpacked()); }, 10));
     // The folder holding the archive is not below the downloads and stays as shipped.
     EXPECT_TRUE(fs::exists(library() + "/" + book->bookDownloadLocalPath));
@@ -163,14 +162,14 @@ TEST_F(BuiltInBooksTest, NamesThatCannotBeAFolderUnpackNothing) {
         // The same archive under the unsafe name, in the same folder.
         book->bookName = name;
         const std::set<std::string> before = libraryFiles();
-        shelf().UnzipOpenFileBookZip(book);
+        shelf().builtInBooks().unpack(book);
         EXPECT_EQ(libraryFiles(), before);
         EXPECT_FALSE(fs::exists(library() + "/UnzippedTxt"));
         EXPECT_EQ(DataController::getBookSubCount(book->bookPK), 1);
 
         // The opening ends at once and takes its loading message down.
         kit::HUD::show("加载图书...", kit::HUDMask::Clear);
-        shelf().openBookShop();
+        shelf().builtInBooks().open(book, 0);
         app().ui().advance(0.1);
         EXPECT_FALSE(kit::HUD::isVisible());
         EXPECT_FALSE(RecordingReader::last().lock());
@@ -185,7 +184,7 @@ TEST_F(BuiltInBooksTest, AStoredFolderPathWithStepsBackIsNotFollowed) {
     // The same folder, reached by a way that steps back: refused as written.
     book->bookDownloadLocalPath = "BookCase_Local/../BookCase_Local/builtin-book";
     const std::set<std::string> before = libraryFiles();
-    shelf().UnzipOpenFileBookZip(book);
+    shelf().builtInBooks().unpack(book);
     EXPECT_EQ(libraryFiles(), before);
     EXPECT_EQ(DataController::getBookSubCount(book->bookPK), 1);
 }
@@ -212,7 +211,7 @@ TEST_F(BuiltInBooksTest, UnreadableArchivesAndCataloguesChangeNoCount) {
                 library() + "/" + book->bookDownloadLocalPath + "/" + kName + ".zip", "not a zip"));
         }
         kit::HUD::show("加载图书...", kit::HUDMask::Clear);
-        shelf().UnzipOpenFileBookZip(book);
+        shelf().builtInBooks().unpack(book);
         EXPECT_EQ(DataController::getBookDownloadStatus(book->bookPK), 1);
         EXPECT_EQ(DataController::getBookSubCount(book->bookPK), 1);
         EXPECT_FALSE(fs::exists(unpacked() + "/index.txt"));
@@ -251,16 +250,16 @@ TEST_F(BuiltInBooksTest, TheTapUnpacksOnceAndOpensTheUnpackedFolder) {
     EXPECT_EQ(reader->localBookModel->bookDownloadStatus, 2);
     EXPECT_EQ(reader->DLViewCellNo, (ui::IndexPath{0, 0}));
     EXPECT_EQ(DataController::getBookIsNew(kName, "未知", 2), 0);
-    ASSERT_TRUE(shelf().flipImageView());
-    EXPECT_NE(shelf().flipImageView()->superview(), nullptr);
-    app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.1);
+    ASSERT_TRUE(shelf().coverFlight().flipImageView());
+    EXPECT_NE(shelf().coverFlight().flipImageView()->superview(), nullptr);
+    app().ui().advance(0.1 + ShelfCoverFlight::kFlipDuration + 0.1);
     EXPECT_EQ(shelf().presentedViewController(), reader.get());
     EXPECT_FALSE(kit::HUD::isVisible());
     EXPECT_EQ(ns::readFile(unpacked() + "/1.txt"), "第一版1");
 
     // Back on the shelf, a new archive in the folder is not unpacked again.
     reader->comeBackBeforeviewController();
-    app().ui().advance(0.1 + DLViewController::kFlipDuration + DLViewController::kRepeatGuard + 0.2);
+    app().ui().advance(0.1 + ShelfCoverFlight::kFlipDuration + ShelfCoverFlight::kRepeatGuard + 0.2);
     ASSERT_TRUE(zip_sample::write(
         library() + "/" + book->bookDownloadLocalPath + "/" + kName + ".zip.new",
         builtin_support::numberedBook(3, [](int k) { return "第二版" + std::to_string(k); })));
@@ -289,17 +288,15 @@ TEST_F(BuiltInBooksTest, AnOpeningThatFindsACoverInFlightEndsAndLeavesThatBooksR
     tap(other);
     auto reader = RecordingReader::last().lock();
     ASSERT_TRUE(reader);
-    ASSERT_TRUE(shelf().flipImageView()->superview());
+    ASSERT_TRUE(shelf().coverFlight().flipImageView()->superview());
 
     // The built-in book's opening step comes while that cover flies.
-    shelf().willUpdateBook = builtIn;
-    shelf().bookNumber = 1 - other;
     kit::HUD::show("加载图书...", kit::HUDMask::Clear);
-    shelf().openBookShop();
+    shelf().builtInBooks().open(builtIn, 1 - other);
     app().ui().advance(0.05);
     EXPECT_FALSE(kit::HUD::isVisible());
-    EXPECT_EQ(shelf().lookChapterViewController, reader);
-    app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.1);
+    EXPECT_EQ(shelf().coverFlight().reader(), reader);
+    app().ui().advance(0.1 + ShelfCoverFlight::kFlipDuration + 0.1);
     EXPECT_EQ(shelf().presentedViewController(), reader.get());
 }
 
@@ -309,15 +306,13 @@ TEST_F(BuiltInBooksTest, AnOpeningWithNothingToOpenTakesTheMessageDown) {
     app().selectTab("书架");
     ASSERT_TRUE(book);
     // The row's count went to 0 after the tap: the opening stops once it has read the row again.
-    shelf().willUpdateBook = book;
-    shelf().bookNumber = 0;
     ASSERT_TRUE(DataController::updateBookDownloadStatus(book->bookPK, 0, 0));
     kit::HUD::show("加载图书...", kit::HUDMask::Clear);
-    shelf().openBookShop();
+    shelf().builtInBooks().open(book, 0);
     app().ui().advance(0.1);
     EXPECT_FALSE(RecordingReader::last().lock());
     EXPECT_FALSE(kit::HUD::isVisible());
-    EXPECT_EQ(shelf().flipImageView(), nullptr);
+    EXPECT_EQ(shelf().coverFlight().flipImageView(), nullptr);
 }
 
 }  // namespace
@@ -343,8 +338,8 @@ TEST_F(BuiltInBooksTest, TheRealReaderShowsTheUnpackedChaptersAsStored) {
     ASSERT_TRUE(book);
     reader_support::readingDefaults();
     tap(0);
-    app().ui().advance(0.2 + 0.1 + DLViewController::kFlipDuration + 0.2);
-    std::shared_ptr<LookChapterViewController> reader = shelf().lookChapterViewController;
+    app().ui().advance(0.2 + 0.1 + ShelfCoverFlight::kFlipDuration + 0.2);
+    std::shared_ptr<LookChapterViewController> reader = shelf().coverFlight().reader();
     ASSERT_TRUE(reader);
     EXPECT_EQ(shelf().presentedViewController(), reader.get());
     ASSERT_TRUE(reader->pageOnScreen());
@@ -359,10 +354,10 @@ TEST_F(BuiltInBooksTest, TheRealReaderShowsTheUnpackedChaptersAsStored) {
     EXPECT_EQ(reader_support::pageText(*reader).substr(0, 5), u"第二章开头");
 
     reader->comeBackBeforeviewController();
-    app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.5);
+    app().ui().advance(0.1 + ShelfCoverFlight::kFlipDuration + 0.5);
     EXPECT_EQ(shelf().presentedViewController(), nullptr);
-    EXPECT_EQ(shelf().combackBookName, kName);
-    EXPECT_EQ(shelf().flipImageView()->superview(), nullptr);
+    EXPECT_EQ(shelf().coverFlight().returnedBook().name, kName);
+    EXPECT_EQ(shelf().coverFlight().flipImageView()->superview(), nullptr);
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST_F(ShelfCheckTest, PullToRefreshOutcomes) {
     const Case cases[] = {
         {"edit mode",
          [](ShelfCheckTest& t) { shelveStored(5, FixedBook::Standard, 18, t.stub()); },
-         [](ShelfCheckTest& t) { t.shelf().isEditor = true; },
+         [](ShelfCheckTest& t) { t.shelf().editMode().toggle(); },
          0,
          {},
          false,
@@ -153,7 +153,7 @@ TEST_F(ShelfCheckTest, PullToRefreshOutcomes) {
          [](ShelfCheckTest& t) { shelveStored(5, FixedBook::Standard, 18, t.stub()); },
          [](ShelfCheckTest&) { queue().setTasks({std::make_shared<BookModel>()}); },
          0,
-         {DLViewController::kQueueBusyText},
+         {ShelfUpkeep::kQueueBusyText},
          false,
          {}},
         {"empty shelf", [](ShelfCheckTest&) {}, [](ShelfCheckTest&) {}, 0, {"暂无书籍!"}, false, {}},
@@ -202,13 +202,13 @@ TEST_F(ShelfCheckTest, PullToRefreshOutcomes) {
         start([&] { c.shelving(*this); });
         c.before(*this);
         kit::HUD::clearHistory();
-        shelf().headerRereshing();
+        shelf().upkeep().checkShelf();
         EXPECT_FALSE(shelf().refreshHeader()->isRefreshing());
-        ASSERT_TRUE(waitWhileHud(DLViewController::kCheckingText));
+        ASSERT_TRUE(waitWhileHud(ShelfUpkeep::kCheckingText));
         EXPECT_EQ(catalogueRequests(), c.requests);
-        EXPECT_EQ(hudTextsBesides({DLViewController::kCheckingText}), c.messages);
-        EXPECT_EQ(shown(DLViewController::kCheckingText), c.checking);
-        EXPECT_FALSE(hudShows(DLViewController::kCheckingText));
+        EXPECT_EQ(hudTextsBesides({ShelfUpkeep::kCheckingText}), c.messages);
+        EXPECT_EQ(shown(ShelfUpkeep::kCheckingText), c.checking);
+        EXPECT_FALSE(hudShows(ShelfUpkeep::kCheckingText));
         if (std::string(c.name) != "one new") {
             EXPECT_EQ(queue().keys(), c.queuedKeys);
         } else {
@@ -314,7 +314,7 @@ TEST_F(ShelfCheckTest, OneBookCheckOutcomes) {
         const std::vector<std::string> keysBefore = queue().keys();
         shelf().willDeleteBook = shelfBook(*book);
         kit::HUD::clearHistory();
-        shelf().updateSingleBook();
+        shelf().upkeep().checkBook(shelf().willDeleteBook);
         EXPECT_TRUE(hudShows("加载中..."));
         ASSERT_TRUE(waitWhileHud("加载中..."));
         const std::size_t keysAnswered = queue().keys().size();
@@ -349,19 +349,19 @@ TEST_F(ShelfCheckTest, CheckActionAndTheEarlierCheck) {
         souGou = shelveStored(3, FixedBook::Standard, 17, stub());
         zhuiShu = shelveStored(5, FixedBook::Standard, 18, stub());
     });
-    shelf().isEditor = true;
-    shelf().checkVantrel();
+    shelf().editMode().toggle();
+    shelf().upkeep().checkFromControl();
     EXPECT_TRUE(hudTexts().empty());
-    shelf().isEditor = false;
+    shelf().editMode().toggle();
     queue().setTasks({std::make_shared<BookModel>()});
-    shelf().checkVantrel();
-    EXPECT_EQ(hudTexts(), std::vector<std::string>{DLViewController::kQueueBusyText});
+    shelf().upkeep().checkFromControl();
+    EXPECT_EQ(hudTexts(), std::vector<std::string>{ShelfUpkeep::kQueueBusyText});
     queue().setTasks({});
     EXPECT_EQ(catalogueRequests(), 0U);
 
     kit::HUD::clearHistory();
-    shelf().updateVantrelInbookcase();
-    ASSERT_TRUE(waitWhileHud(DLViewController::kCheckingText));
+    shelf().upkeep().checkSouGouBooks();
+    ASSERT_TRUE(waitWhileHud(ShelfUpkeep::kCheckingText));
     // The two catalogue requests come first (the update of the source-3 book follows them).
     const std::vector<services::RecordedRequest> sent = catalogueRequestList();
     ASSERT_GE(sent.size(), 2U);
@@ -374,9 +374,9 @@ TEST_F(ShelfCheckTest, CheckActionAndTheEarlierCheck) {
     EXPECT_EQ(DataController::getBookSubCount(zhuiShu->bookPK), 18);
 
     kit::HUD::clearHistory();
-    shelf().checkVantrel();
-    EXPECT_TRUE(shown(DLViewController::kCheckingText));
-    ASSERT_TRUE(waitWhileHud(DLViewController::kCheckingText));
+    shelf().upkeep().checkFromControl();
+    EXPECT_TRUE(shown(ShelfUpkeep::kCheckingText));
+    ASSERT_TRUE(waitWhileHud(ShelfUpkeep::kCheckingText));
     ASSERT_TRUE(waitEngineIdle());
     EXPECT_EQ(DataController::getBookSubCount(zhuiShu->bookPK), 20);
 }

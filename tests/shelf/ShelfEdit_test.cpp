@@ -57,7 +57,7 @@ protected:
     }
 
     void enterEditMode() {
-        shelf().toggleEditMode();
+        shelf().editMode().toggle();
         app().ui().advance(0.5);
     }
 
@@ -86,42 +86,42 @@ TEST_F(ShelfEditTest, ToolBarButtonsAndSelection) {
     const double tabBarY = tabBar()->frame().y();
 
     enterEditMode();
-    ASSERT_TRUE(shelf().isEditor);
-    ASSERT_TRUE(shelf().deleteToolView);
+    ASSERT_TRUE(shelf().editMode().isOn());
+    ASSERT_TRUE(shelf().editMode().toolBar());
     EXPECT_TRUE(shelf().headerView()->segment->isHidden());
-    expectRect(shelf().deleteToolView->frame(), rect(0, screen.height - 50, 375, 50));
+    expectRect(shelf().editMode().toolBar()->frame(), rect(0, screen.height - 50, 375, 50));
     // b = (375 - 20 - 90) / 2 = 132.5, cut to 132.
-    expectRect(shelf().allSelected->frame(), rect(10, 50.0 / 6, 132, 100.0 / 3));
-    expectRect(shelf().sureDelete->frame(), rect(375 - 10 - 132, 50.0 / 6, 132, 100.0 / 3));
+    expectRect(shelf().editMode().selectAllButton()->frame(), rect(10, 50.0 / 6, 132, 100.0 / 3));
+    expectRect(shelf().editMode().deleteButton()->frame(), rect(375 - 10 - 132, 50.0 / 6, 132, 100.0 / 3));
     EXPECT_DOUBLE_EQ(tabBar()->frame().y(), tabBarY + 50);
     EXPECT_FALSE(cell(0)->editorView->isHidden());
 
     const gfx::Color grey = gfx::Color::gray(2.0 / 3);
     auto expectButton = [&](const std::string& title, bool active) {
-        EXPECT_EQ(shelf().sureDelete->currentTitle(), title);
-        EXPECT_EQ(UiDriver::near(shelf().sureDelete->currentTitleColor(), grey), !active) << title;
+        EXPECT_EQ(shelf().editMode().deleteButton()->currentTitle(), title);
+        EXPECT_EQ(UiDriver::near(shelf().editMode().deleteButton()->currentTitleColor(), grey), !active) << title;
     };
     expectButton("删除(0)", false);
     // The delete button with nothing selected does nothing.
-    shelf().sureDeleteButtonClick(*shelf().sureDelete);
-    EXPECT_FALSE(shelf().isDeleteOperation);
+    shelf().editMode().deleteSelected();
+    EXPECT_FALSE(shelf().editMode().isDeleting());
 
     tap(rowOf(*books[1]));
     expectButton("删除(1)", true);
     EXPECT_EQ(cellOf(*books[1])->deleteImage->image(), gfx::Image::named("checkbox_sl"));
     EXPECT_EQ(cellOf(*books[1])->selectedStatus->text(), "YES");
-    EXPECT_TRUE(shelf().isSelectedCell(books[1]->bookName));
+    EXPECT_TRUE(shelf().editMode().isSelected(books[1]->bookName));
 
     tap(rowOf(*books[3]));
-    app().ui().tapView(*shelf().allSelected);
+    app().ui().tapView(*shelf().editMode().selectAllButton());
     expectButton("删除(5)", true);
-    ASSERT_EQ(shelf().willDeleteBookArry.size(), 5U);
+    ASSERT_EQ(shelf().editMode().selection().size(), 5U);
     // The two selected first keep their places; the rest follow in shelf order.
-    EXPECT_EQ(shelf().willDeleteBookArry[0]->bookPK, books[1]->bookPK);
-    EXPECT_EQ(shelf().willDeleteBookArry[1]->bookPK, books[3]->bookPK);
-    app().ui().tapView(*shelf().allSelected);
+    EXPECT_EQ(shelf().editMode().selection()[0]->bookPK, books[1]->bookPK);
+    EXPECT_EQ(shelf().editMode().selection()[1]->bookPK, books[3]->bookPK);
+    app().ui().tapView(*shelf().editMode().selectAllButton());
     expectButton("删除(5)", true);
-    EXPECT_EQ(shelf().willDeleteBookArry.size(), 5U);
+    EXPECT_EQ(shelf().editMode().selection().size(), 5U);
     for (const auto& book : books) {
         EXPECT_EQ(cellOf(*book)->deleteImage->image(), gfx::Image::named("checkbox_sl"));
     }
@@ -129,26 +129,26 @@ TEST_F(ShelfEditTest, ToolBarButtonsAndSelection) {
     // A tap on a selected book takes it out again.
     tap(rowOf(*books[4]));
     expectButton("删除(4)", true);
-    EXPECT_FALSE(shelf().isSelectedCell(books[4]->bookName));
+    EXPECT_FALSE(shelf().editMode().isSelected(books[4]->bookName));
     EXPECT_EQ(cellOf(*books[4])->deleteImage->image(), gfx::Image::named("checkbox_nl"));
     EXPECT_EQ(cellOf(*books[4])->selectedStatus->text(), "NO");
 
     // The screen turns: the bar is laid out again, t = (375 - 110) / 4 cut to 66.
     ns::NotificationCenter::defaultCenter().post("UIApplicationDidChangeStatusBarOrientationNotification");
     app().ui().pump();
-    expectRect(shelf().deleteToolView->frame(), rect(0, screen.height - 50, 375, 50));
-    expectRect(shelf().allSelected->frame(), rect(10, 50.0 / 6, 66, 100.0 / 3));
-    expectRect(shelf().sureDelete->frame(), rect(2 * 66 + 70, 50.0 / 6, 66, 100.0 / 3));
+    expectRect(shelf().editMode().toolBar()->frame(), rect(0, screen.height - 50, 375, 50));
+    expectRect(shelf().editMode().selectAllButton()->frame(), rect(10, 50.0 / 6, 66, 100.0 / 3));
+    expectRect(shelf().editMode().deleteButton()->frame(), rect(2 * 66 + 70, 50.0 / 6, 66, 100.0 / 3));
 
     // Leaving without deleting: the bar goes, the tab bar comes back, nothing is selected.
-    std::shared_ptr<ui::View> bar = shelf().deleteToolView;
-    shelf().toggleEditMode();
+    std::shared_ptr<ui::View> bar = shelf().editMode().toolBar();
+    shelf().editMode().toggle();
     app().ui().advance(0.5);
-    EXPECT_FALSE(shelf().isEditor);
+    EXPECT_FALSE(shelf().editMode().isOn());
     EXPECT_EQ(bar->superview(), nullptr);
     EXPECT_DOUBLE_EQ(tabBar()->frame().y(), tabBarY);
     EXPECT_FALSE(shelf().headerView()->segment->isHidden());
-    EXPECT_TRUE(shelf().willDeleteBookArry.empty());
+    EXPECT_TRUE(shelf().editMode().selection().empty());
     EXPECT_TRUE(cell(0)->editorView->isHidden());
     EXPECT_EQ(collection().numberOfItemsInSection(0), 5);
 }
@@ -183,7 +183,7 @@ TEST_F(ShelfEditTest, TheCheckBoxIsClearOfTheTexts) {
             EXPECT_FALSE(box.intersects(text)) << label->text();
         }
         EXPECT_GE(texts, form == 1 ? 3 : 1);
-        shelf().toggleEditMode();
+        shelf().editMode().toggle();
         app().ui().advance(0.5);
     }
 }
@@ -213,7 +213,7 @@ TEST_F(ShelfEditTest, SelectionAcrossAShelfReload) {
     };
     auto selected = [&] {
         std::vector<std::int64_t> keys;
-        for (const auto& book : shelf().willDeleteBookArry) {
+        for (const auto& book : shelf().editMode().selection()) {
             keys.push_back(book->bookPK);
         }
         std::sort(keys.begin(), keys.end());
@@ -229,8 +229,8 @@ TEST_F(ShelfEditTest, SelectionAcrossAShelfReload) {
     EXPECT_EQ(cellOf(*other)->deleteImage->image(), unticked);
     // Unticked after the reload, it leaves the selection.
     tap(rowOf(*mine));
-    EXPECT_TRUE(shelf().willDeleteBookArry.empty());
-    EXPECT_EQ(shelf().sureDelete->currentTitle(), "删除(0)");
+    EXPECT_TRUE(shelf().editMode().selection().empty());
+    EXPECT_EQ(shelf().editMode().deleteButton()->currentTitle(), "删除(0)");
     EXPECT_EQ(cellOf(*mine)->deleteImage->image(), unticked);
 
     // Ticking one of the two of a name ticks only that one.
@@ -241,13 +241,13 @@ TEST_F(ShelfEditTest, SelectionAcrossAShelfReload) {
     EXPECT_EQ(selected(), std::vector<std::int64_t>{namesake->bookPK});
 
     // "全选" after a reload takes each book once.
-    app().ui().tapView(*shelf().allSelected);
-    EXPECT_EQ(shelf().sureDelete->currentTitle(), "删除(3)");
+    app().ui().tapView(*shelf().editMode().selectAllButton());
+    EXPECT_EQ(shelf().editMode().deleteButton()->currentTitle(), "删除(3)");
     std::vector<std::int64_t> all{mine->bookPK, namesake->bookPK, other->bookPK};
     std::sort(all.begin(), all.end());
     EXPECT_EQ(selected(), all);
     downloadFinished();
-    app().ui().tapView(*shelf().allSelected);
+    app().ui().tapView(*shelf().editMode().selectAllButton());
     EXPECT_EQ(selected(), all);
     for (const auto& book : {mine, namesake, other}) {
         EXPECT_EQ(cellOf(*book)->deleteImage->image(), ticked);
@@ -347,15 +347,15 @@ TEST_F(ShelfEditTest, MultipleDeleteWithTheDownloadingBookLast) {
     for (const auto& book : {first, downloading, third}) {
         tap(rowOf(*book));
     }
-    ASSERT_EQ(shelf().sureDelete->currentTitle(), "删除(3)");
+    ASSERT_EQ(shelf().editMode().deleteButton()->currentTitle(), "删除(3)");
     kit::HUD::clearHistory();
-    app().ui().tapView(*shelf().sureDelete);
+    app().ui().tapView(*shelf().editMode().deleteButton());
     EXPECT_TRUE(hudShows("删除中.."));
     app().ui().advance(0.5);
     EXPECT_EQ(deleted, (std::vector<std::string>{third->bookName, first->bookName, downloading->bookName}));
     app().ui().advance(0.4 + 0.1 + 0.1);
     EXPECT_TRUE(shown("删除完成"));
-    EXPECT_FALSE(shelf().isEditor);
+    EXPECT_FALSE(shelf().editMode().isOn());
     EXPECT_EQ(collection().numberOfItemsInSection(0), 1);
     for (const auto& book : {first, downloading, third}) {
         EXPECT_FALSE(
@@ -422,7 +422,7 @@ TEST_F(ShelfEditTest, DeletingRemovesNothingOutsideTheBook) {
         ASSERT_GT(row.bookPK, 0);
         reload();
         shelf().willDeleteBook = shelfBook(row);
-        shelf().deleteTheBooks();
+        shelf().editMode().deleteBook(shelf().willDeleteBook);
         ASSERT_TRUE(testsupport::runUntil([&] { return !onShelf(row); }));
         ns::RunLoop::main().runFor(0.2);
         for (const std::string& kept :
@@ -494,7 +494,7 @@ TEST_F(ShelfEditTest, SheetsByBookKindAndButton) {
             sdk::SocialShare::shared().resetForTesting();
             sheet->dismissWithClickedButtonIndex(index, false);
             app().ui().pump();
-            EXPECT_FALSE(shelf().isPopAction);
+            EXPECT_FALSE(shelf().editMode().isSheetShown());
             std::string outcome;
             if (!sdk::SocialShare::shared().shareRequests().empty()) {
                 outcome = "share";
@@ -576,7 +576,7 @@ TEST_F(ShelfEditTest, SingleDeleteWithoutTheDatabase) {
         [&](const ns::Notification&) { ++posts; }, observer);
     shelf().willDeleteBook = book;
     kit::HUD::show("删除中..", kit::HUDMask::Clear);
-    shelf().deleteTheBooks();
+    shelf().editMode().deleteBook(shelf().willDeleteBook);
     app().ui().pump();
     EXPECT_TRUE(hudShows("删除失败"));
     EXPECT_EQ(posts, 0);
@@ -626,7 +626,7 @@ TEST_F(ShelfEditTest, DownloadingAgain) {
         }
         shelf().willDeleteBook = shelfBook(*book);
         kit::HUD::clearHistory();
-        shelf().againDownload();
+        shelf().upkeep().downloadAgain(shelf().willDeleteBook);
         waitWhileHud("加载中...");
         EXPECT_EQ(hudTextsBesides({"加载中..."}), c.messages);
         if (c.reset) {
@@ -665,38 +665,38 @@ TEST_F(ShelfEditTest, BookErrorAlert) {
         ns::RunLoop::main().runFor(0.1);
     };
     post(mine->bookName, mine->BookAuthor);
-    ASSERT_TRUE(shelf().comeBackAlert);
-    EXPECT_EQ(shelf().comeBackAlert->tag(), 1);
-    EXPECT_EQ(shelf().comeBackAlert->title(), "错误");
-    EXPECT_EQ(shelf().comeBackAlert->message(), "书籍目录出错建议您重新下载本书，是否重新下载");
+    ASSERT_TRUE(shelf().upkeep().alert());
+    EXPECT_EQ(shelf().upkeep().alert()->tag(), 1);
+    EXPECT_EQ(shelf().upkeep().alert()->title(), "错误");
+    EXPECT_EQ(shelf().upkeep().alert()->message(), "书籍目录出错建议您重新下载本书，是否重新下载");
     ASSERT_TRUE(shelf().willDeleteBook);
     EXPECT_EQ(shelf().willDeleteBook->BookAuthor, mine->BookAuthor);
-    shelf().comeBackAlert->dismissWithClickedButtonIndex(0, false);  // "取消"
+    shelf().upkeep().alert()->dismissWithClickedButtonIndex(0, false);  // "取消"
     app().ui().pump();
     EXPECT_EQ(shelf().willDeleteBook, nullptr);
-    EXPECT_EQ(shelf().comeBackAlert->tag(), 0);
+    EXPECT_EQ(shelf().upkeep().alert()->tag(), 0);
 
-    shelf().comeBackAlert.reset();
+    shelf().upkeep().forgetAlert();
     post(mine->bookName, "无此人");
-    EXPECT_EQ(shelf().comeBackAlert, nullptr);
+    EXPECT_EQ(shelf().upkeep().alert(), nullptr);
     EXPECT_EQ(shelf().willDeleteBook, nullptr);
 
     // "重新下载" downloads it again.
     post(mine->bookName, mine->BookAuthor);
-    ASSERT_TRUE(shelf().comeBackAlert);
-    shelf().comeBackAlert->dismissWithClickedButtonIndex(1, false);
+    ASSERT_TRUE(shelf().upkeep().alert());
+    shelf().upkeep().alert()->dismissWithClickedButtonIndex(1, false);
     app().ui().pump();
-    EXPECT_EQ(shelf().comeBackAlert->tag(), 0);
+    EXPECT_EQ(shelf().upkeep().alert()->tag(), 0);
     ASSERT_TRUE(waitWhileHud("加载中..."));
     ASSERT_TRUE(waitEngineIdle());
     EXPECT_EQ(download_support::inspect(*mine).records, 3U);
 
     // The source-change question is asked only with no other question pending, and does nothing.
-    shelf().againDownLoadBook();
-    EXPECT_EQ(shelf().comeBackAlert->tag(), 2);
-    const auto asked = shelf().comeBackAlert;
-    shelf().againDownLoadBook();
-    EXPECT_EQ(shelf().comeBackAlert, asked);
+    shelf().upkeep().askSourceChange();
+    EXPECT_EQ(shelf().upkeep().alert()->tag(), 2);
+    const auto asked = shelf().upkeep().alert();
+    shelf().upkeep().askSourceChange();
+    EXPECT_EQ(shelf().upkeep().alert(), asked);
     asked->dismissWithClickedButtonIndex(1, false);
     app().ui().pump();
     EXPECT_EQ(asked->tag(), 2);

@@ -76,10 +76,10 @@ TEST_F(ShelfEndToEndTest, ResumeBothThenReadOffline) {
     const int row = rowOf(yiSou);
     reader_support::readingDefaults();
     tap(row);
-    std::shared_ptr<LookChapterViewController> reader = shelf().lookChapterViewController;
+    std::shared_ptr<LookChapterViewController> reader = shelf().coverFlight().reader();
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->bookName, yiSou->bookName);
-    app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.1);
+    app().ui().advance(0.1 + ShelfCoverFlight::kFlipDuration + 0.1);
     EXPECT_EQ(shelf().presentedViewController(), reader.get());
     EXPECT_FALSE(reader->dlDelegate.expired());
 
@@ -99,14 +99,14 @@ TEST_F(ShelfEndToEndTest, ResumeBothThenReadOffline) {
     // Leaving the reader hands the shelf its return: the book read last is first in the order by
     // last opening.
     reader->comeBackBeforeviewController();
-    app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.5);
+    app().ui().advance(0.1 + ShelfCoverFlight::kFlipDuration + 0.5);
     EXPECT_EQ(shelf().presentedViewController(), nullptr);
-    EXPECT_EQ(shelf().combackBookName, yiSou->bookName);
-    EXPECT_EQ(shelf().combackBookAuthor, yiSou->BookAuthor);
+    EXPECT_EQ(shelf().coverFlight().returnedBook().name, yiSou->bookName);
+    EXPECT_EQ(shelf().coverFlight().returnedBook().author, yiSou->BookAuthor);
     // The reader hands back the source of its online record, which a book opened from the shelf
     // does not have.
-    EXPECT_EQ(shelf().combackBookSource, 0);
-    EXPECT_EQ(shelf().flipImageView()->superview(), nullptr);
+    EXPECT_EQ(shelf().coverFlight().returnedBook().source, 0);
+    EXPECT_EQ(shelf().coverFlight().flipImageView()->superview(), nullptr);
     EXPECT_EQ(cell(0)->oneBook->bookPK, yiSou->bookPK);
     EXPECT_EQ(session().currentviewType(), ViewType::Shelf);
 }
@@ -125,8 +125,8 @@ TEST_F(ShelfEndToEndTest, LeaveByTheTopBarReopenWhereLeftAndOpenABookmark) {
     reader_support::readingDefaults();
     const auto openReader = [&] {
         tap(0);
-        app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.1);
-        return shelf().lookChapterViewController;
+        app().ui().advance(0.1 + ShelfCoverFlight::kFlipDuration + 0.1);
+        return shelf().coverFlight().reader();
     };
     const auto turn = [&] {
         app().ui().advance(0.35);
@@ -151,10 +151,10 @@ TEST_F(ShelfEndToEndTest, LeaveByTheTopBarReopenWhereLeftAndOpenABookmark) {
     auto bar = reader->settingToolBar();
     ASSERT_TRUE(bar);
     ASSERT_TRUE(app().ui().tapView(*bar->backButton()));
-    app().ui().advance(0.1 + DLViewController::kFlipDuration + 0.5);
+    app().ui().advance(0.1 + ShelfCoverFlight::kFlipDuration + 0.5);
     EXPECT_EQ(shelf().presentedViewController(), nullptr);
-    EXPECT_EQ(shelf().combackBookName, book->bookName);
-    EXPECT_EQ(shelf().flipImageView()->superview(), nullptr);
+    EXPECT_EQ(shelf().coverFlight().returnedBook().name, book->bookName);
+    EXPECT_EQ(shelf().coverFlight().flipImageView()->superview(), nullptr);
 
     // Reopened on the same chapter and page.
     app().ui().advance(0.6);

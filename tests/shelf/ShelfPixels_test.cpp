@@ -106,8 +106,8 @@ TEST_F(ShelfPixelsTest, FlipHalfWay) {
     downloadWhole(book, 3, FixedBook::Small);
     tap(0);
     app().ui().advance(0.1);
-    app().ui().advance(DLViewController::kFlipDuration / 2);
-    auto flip = shelf().flipImageView();
+    app().ui().advance(ShelfCoverFlight::kFlipDuration / 2);
+    auto flip = shelf().coverFlight().flipImageView();
     ASSERT_TRUE(flip);
     // Where the flying picture shows now, half-way between the cover and the whole screen.
     const ui::Layer::State shown = flip->layer().presentationState();
@@ -120,7 +120,7 @@ TEST_F(ShelfPixelsTest, FlipHalfWay) {
     // Half-way the picture is edge-on: the middle of where it flies shows neither the whole cover
     // nor the reader's page across its width.
     const gfx::ImagePtr half = app().ui().screenshot(2);
-    app().ui().advance(DLViewController::kFlipDuration);
+    app().ui().advance(ShelfCoverFlight::kFlipDuration);
     EXPECT_TRUE(shelf().presentedViewController());
     // The reading screen's first page, as the flight ends on it.
     const gfx::ImagePtr page = app().ui().screenshot(2);
@@ -142,13 +142,13 @@ TEST_F(ShelfPixelsTest, EditModeBarAndCheckBoxes) {
     app().selectTab("书架");
     ASSERT_NE(cell(0), nullptr);
     const gfx::ImagePtr before = app().ui().screenshot(2);
-    shelf().toggleEditMode();
+    shelf().editMode().toggle();
     app().ui().advance(0.5);
     const gfx::ImagePtr editing = app().ui().screenshot(2);
 
     // The bar fills the foot of the screen; its "全选" button shows the theme's fill, which the
     // tab bar did not have there.
-    const gfx::Rect all = shelf().allSelected->convertRectToView(shelf().allSelected->bounds(), nullptr);
+    const gfx::Rect all = shelf().editMode().selectAllButton()->convertRectToView(shelf().editMode().selectAllButton()->bounds(), nullptr);
     EXPECT_NEAR(all.maxY(), 667 - 50.0 / 6, 0.01);
     const gfx::Color fill = ThemeColor::colorNamed(std::nullopt, "Title2");
     const gfx::Point inside{all.x() + 8, all.midY() + 8};

@@ -167,7 +167,7 @@ TEST_F(ShelfScreenTest, RepeatGuard) {
         EXPECT_EQ(hudCount(queued), expected);
     }
     // While the opening animation runs every tap is ignored.
-    shelf().animationComplete = false;
+    shelf().coverFlight().setLanded(false);
     app().ui().advance(0.6);
     tap(0);
     EXPECT_EQ(hudCount(queued), expected);
@@ -248,7 +248,7 @@ TEST_F(ShelfScreenTest, ResumeBySource) {
 void openAndPresent(ShelfFixture& fixture, int row) {
     fixture.tap(row);
     fixture.app().ui().advance(0.1);
-    fixture.app().ui().advance(DLViewController::kFlipDuration + 0.1);
+    fixture.app().ui().advance(ShelfCoverFlight::kFlipDuration + 0.1);
 }
 
 TEST_F(ShelfScreenTest, OpenFliesTheCoverAndPresentsTheReader) {
@@ -263,9 +263,9 @@ TEST_F(ShelfScreenTest, OpenFliesTheCoverAndPresentsTheReader) {
     // The badge goes before the reader shows; the cover waits at its place.
     EXPECT_TRUE(cell(0)->haveNewSubTag->isHidden());
     EXPECT_EQ(DataController::getBookIsNew(book->bookName, book->BookAuthor, 3), 0);
-    ASSERT_TRUE(shelf().flipImageView());
-    ASSERT_NE(shelf().flipImageView()->superview(), nullptr);
-    auto reader = shelf().lookChapterViewController;
+    ASSERT_TRUE(shelf().coverFlight().flipImageView());
+    ASSERT_NE(shelf().coverFlight().flipImageView()->superview(), nullptr);
+    auto reader = shelf().coverFlight().reader();
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->contentType, 0);
     EXPECT_TRUE(reader->isLocalBookReading);
@@ -278,17 +278,17 @@ TEST_F(ShelfScreenTest, OpenFliesTheCoverAndPresentsTheReader) {
     // A second open while the cover waits is ignored.
     app().ui().advance(0.05);
     app().ui().advance(0.6);
-    EXPECT_FALSE(shelf().animationComplete);
+    EXPECT_FALSE(shelf().coverFlight().landed());
 
-    app().ui().advance(DLViewController::kFlipDuration);
-    EXPECT_TRUE(shelf().animationComplete);
+    app().ui().advance(ShelfCoverFlight::kFlipDuration);
+    EXPECT_TRUE(shelf().coverFlight().landed());
     EXPECT_EQ(shelf().presentedViewController(), reader.get());
     EXPECT_EQ(session().currentviewType(), ViewType::Reader);
     EXPECT_FALSE(reader->dlDelegate.expired());
     // It read the book: its page shows the first chapter's text.
     EXPECT_FALSE(reader_support::pageText(*reader).empty());
     // The open during the wait made no second reader.
-    EXPECT_EQ(shelf().lookChapterViewController, reader);
+    EXPECT_EQ(shelf().coverFlight().reader(), reader);
 }
 
 TEST_F(ShelfScreenTest, CoverLandsByOrder) {
@@ -328,7 +328,7 @@ TEST_F(ShelfScreenTest, CoverLandsByOrder) {
         const gfx::Rect expected =
             target->bookImage->convertRectToView(target->bookImage->bounds(), navigation);
         openAndPresent(*this, c.row);
-        auto reader = shelf().lookChapterViewController;
+        auto reader = shelf().coverFlight().reader();
         ASSERT_TRUE(reader);
         EXPECT_EQ(shelf().presentedViewController(), reader.get());
         shelf().comeBackDlViewController(reader->bookName, reader->bookAuthor, "", 3);
@@ -336,16 +336,16 @@ TEST_F(ShelfScreenTest, CoverLandsByOrder) {
         app().ui().advance(0.1);
         // Half-way the cover is still flying.
         app().ui().advance(0.35);
-        ASSERT_NE(shelf().flipImageView()->superview(), nullptr);
-        const gfx::Rect landing = shelf().flipImageView()->frame();
+        ASSERT_NE(shelf().coverFlight().flipImageView()->superview(), nullptr);
+        const gfx::Rect landing = shelf().coverFlight().flipImageView()->frame();
         EXPECT_NEAR(landing.x(), expected.x(), 0.5);
         EXPECT_NEAR(landing.y(), expected.y(), 0.5);
         EXPECT_NEAR(landing.width(), expected.width(), 0.5);
         app().ui().advance(0.4);
-        EXPECT_EQ(shelf().flipImageView()->superview(), nullptr);
+        EXPECT_EQ(shelf().coverFlight().flipImageView()->superview(), nullptr);
         // A tap right after the landing is ignored.
         tap(0);
-        EXPECT_EQ(reader, shelf().lookChapterViewController);
+        EXPECT_EQ(reader, shelf().coverFlight().reader());
         TearDown();
     }
 }
@@ -371,7 +371,7 @@ TEST_F(ShelfScreenTest, CoverOffScreenLandsInsideTheShelf) {
     app().ui().advance(0.1);
     ui::View* navigation = shelf().navigationController()->view().get();
     const gfx::Rect shown = collection().convertRectToView(collection().bounds(), navigation);
-    const gfx::Rect landing = shelf().flipImageView()->frame();
+    const gfx::Rect landing = shelf().coverFlight().flipImageView()->frame();
     EXPECT_GE(landing.x(), shown.x() - 0.5);
     EXPECT_GE(landing.y(), shown.y() - 0.5);
     EXPECT_LE(landing.maxY(), shown.maxY() + 0.5);

@@ -57,11 +57,11 @@ TEST_F(ShelfUpkeepEndToEndTest, PullUpdatesThreeBooksThenClearAndDownloadAgain) 
     // The pull, as the user makes it.
     app().ui().swipe({187, 200}, {187, 480}, 0.5);
     app().ui().pump();
-    EXPECT_TRUE(shown(DLViewController::kCheckingText));
+    EXPECT_TRUE(shown(ShelfUpkeep::kCheckingText));
     ASSERT_TRUE(testsupport::runUntil([&] { return finished.size() == 3; }, 60));
     ASSERT_TRUE(waitEngineIdle());
     EXPECT_EQ(finished, order);
-    EXPECT_FALSE(hudShows(DLViewController::kCheckingText));
+    EXPECT_FALSE(hudShows(ShelfUpkeep::kCheckingText));
     std::vector<std::string> said;
     for (const auto& record : kit::StatusBarMessage::history()) {
         said.push_back(record.text);

@@ -637,7 +637,7 @@ TEST(DeleteChild, DeletesABookUntilKilled) {
     ns::setFileOperations(&killer);
     auto shelf = std::make_shared<DLViewController>();
     shelf->willDeleteBook = deleted;
-    shelf->deleteTheBooks();
+    shelf->editMode().deleteBook(shelf->willDeleteBook);
     ASSERT_TRUE(ns::RunLoop::main().runUntil(
         [] { return DataController::getABookDataFromDL(kDeletedBook.name, "作者", 5)->bookPK == 0; }, 30));
     // No step left to be killed at: killed the moment the row is gone, while the space is freed.

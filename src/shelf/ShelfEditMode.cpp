@@ -1,5 +1,6 @@
-// The shelf's edit mode (its tool bar, selecting books, deleting the selected ones) and the book
-// actions a long press offers (check, download again, share, delete).
+#include "shelf/ShelfEditMode.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -7,12 +8,10 @@
 #include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
-#include "core/DebugLog.h"
 #include "core/Pigeon.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
-#include "platform/foundation/Timer.h"
 #include "platform/gfx/Image.h"
 #include "platform/kit/ButtonStyle.h"
 #include "platform/kit/HUD.h"
@@ -20,7 +19,6 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
-#include "reader/ChapterListViewController.h"
 #include "shelf/DLViewController.h"
 #include "sources/NetWork.h"
 #include "sources/download/BookRemoval.h"
@@ -32,7 +30,6 @@ constexpr const char* kDeletingText = "删除中..";
 constexpr int kQueuedSheet = 10;
 constexpr int kShelfBookSheet = 11;
 constexpr int kBuiltInSheet = 12;
-constexpr int kBookErrorAlert = 1;
 
 gfx::Color theme(const char* position) {
     return ThemeColor::colorNamed(std::nullopt, position);
@@ -42,7 +39,7 @@ gfx::Color lightGray() {
     return gfx::Color::gray(2.0 / 3);
 }
 
-// The screen's width and height as the edit bar uses them: an old system lying landscape reports
+// The screen's width and height as the tool bar uses them: an old system lying landscape reports
 // portrait bounds, so they are swapped there.
 gfx::Size barScreen(bool* landscapeOld = nullptr) {
     gfx::Size screen = ui::Screen::main().bounds().size;
@@ -91,37 +88,30 @@ std::vector<std::shared_ptr<BookModel>> shelfDeletionOrder(
     return order;
 }
 
-std::string DLViewController::interceptionLink(const std::string& address) {
-    return AddressKey::ofAddress(address).text();
-}
-
 // ----- Edit mode ----------------------------------------------------------------------------------
 
-void DLViewController::editorButtonChoose(ui::Button&) {
-    toggleEditMode();
-}
-
-void DLViewController::toggleEditMode() {
-    if (!isEditor) {
-        isEditor = true;
-        if (m_headerView) {
-            m_headerView->segment->setHidden(true);
+void ShelfEditMode::toggle() {
+    const std::shared_ptr<CollectionReusableView>& header = m_shelf.headerView();
+    if (!m_on) {
+        m_on = true;
+        if (header) {
+            header->segment->setHidden(true);
         }
-        isDeleteOperation = false;
-        addBottomDeleteButton();
-        collectionView().reloadData();
+        m_deleting = false;
+        addToolBar();
+        m_shelf.collectionView().reloadData();
         return;
     }
-    isEditor = false;
-    if (m_headerView) {
-        m_headerView->segment->setHidden(false);
+    m_on = false;
+    if (header) {
+        header->segment->setHidden(false);
     }
-    willDeleteBookArry.clear();
-    view()->setBackgroundColor(theme("comicCellBG"));
-    const bool deleting = isDeleteOperation;
-    std::shared_ptr<ui::View> bar = deleteToolView;
-    std::shared_ptr<ui::Button> all = allSelected;
-    std::shared_ptr<ui::Button> remove = sureDelete;
+    m_selection.clear();
+    m_shelf.view()->setBackgroundColor(theme("comicCellBG"));
+    const bool deleting = m_deleting;
+    std::shared_ptr<ui::View> bar = m_toolBar;
+    std::shared_ptr<ui::Button> all = m_selectAll;
+    std::shared_ptr<ui::Button> remove = m_deleteButton;
     auto removeBar = [bar, all, remove] {
         for (const std::shared_ptr<ui::View>& piece :
              {std::static_pointer_cast<ui::View>(all), std::static_pointer_cast<ui::View>(remove), bar}) {
@@ -130,7 +120,6 @@ void DLViewController::toggleEditMode() {
             }
         }
     };
-    std::weak_ptr<DLViewController> weak = self();
     ui::View::animate(
         0.4, 0, ui::AnimationCurveEaseOut,
         [bar, deleting, removeBar] {
@@ -143,27 +132,22 @@ void DLViewController::toggleEditMode() {
                 bar->setFrame(frame);
             }
         },
-        [weak, deleting, removeBar](bool) {
-            auto shelf = weak.lock();
-            if (!shelf) {
-                return;
-            }
-            shelf->moveTabBars(-kToolBarHeight);
+        m_shelf.lifetime().bind([this, deleting, removeBar](bool) {
+            moveTabBars(-kToolBarHeight);
             if (deleting) {
-                ns::performAfterDelay(0.1, [weak] {
-                    if (auto later = weak.lock()) {
-                        later->deleteOK();
-                    }
+                m_shelf.lifetime().after(0.1, [this] {
+                    kit::HUD::showSuccess("删除完成");
+                    m_shelf.collectionView().reloadData();
                 });
                 removeBar();
             } else {
-                shelf->collectionView().reloadData();
+                m_shelf.collectionView().reloadData();
             }
-        });
+        }));
 }
 
-void DLViewController::moveTabBars(double dy) {
-    ui::TabBarController* tabs = tabBarController();
+void ShelfEditMode::moveTabBars(double dy) {
+    ui::TabBarController* tabs = m_shelf.tabBarController();
     if (!tabs || !tabs->isViewLoaded()) {
         return;
     }
@@ -176,33 +160,35 @@ void DLViewController::moveTabBars(double dy) {
     }
 }
 
-void DLViewController::addBottomDeleteButton() {
+void ShelfEditMode::addToolBar() {
     const gfx::Size screen = barScreen();
     const double w = screen.width;
     const double h = screen.height;
-    deleteToolView = std::make_shared<ui::View>(gfx::Rect{0, h, w, kToolBarHeight});
-    deleteToolView->setBackgroundColor(theme("comicCellBG"));
-    deleteToolView->layer().setBorderWidth(0.5);
-    deleteToolView->layer().setBorderColor(gfx::Color(0, 0, 0, 0.4));
+    m_toolBar = std::make_shared<ui::View>(gfx::Rect{0, h, w, kToolBarHeight});
+    m_toolBar->setBackgroundColor(theme("comicCellBG"));
+    m_toolBar->layer().setBorderWidth(0.5);
+    m_toolBar->layer().setBorderColor(gfx::Color(0, 0, 0, 0.4));
 
     const double b = std::floor((w - 20 - 90) * 0.5);
-    allSelected = barButton("全选", {10, kToolBarHeight / 6, b, kToolBarHeight * 2 / 3});
-    kit::customStyle(*allSelected, theme("Title2"), theme("TitleHighlighted"), theme("TitleHighlighted"),
+    m_selectAll = barButton("全选", {10, kToolBarHeight / 6, b, kToolBarHeight * 2 / 3});
+    kit::customStyle(*m_selectAll, theme("Title2"), theme("TitleHighlighted"), theme("TitleHighlighted"),
                      gfx::Color::white());
-    allSelected->addTarget(self(), &DLViewController::allSelectedButtonClick, ui::ControlEventTouchUpInside);
-    deleteToolView->addSubview(allSelected);
+    m_selectAll->addAction(m_shelf.lifetime().bind([this](ui::Control&) { selectAll(); }),
+                           ui::ControlEventTouchUpInside);
+    m_toolBar->addSubview(m_selectAll);
 
-    sureDelete = barButton("删除(0)", {w - 10 - b, kToolBarHeight / 6, b, kToolBarHeight * 2 / 3});
-    sureDelete->addTarget(self(), &DLViewController::sureDeleteButtonClick, ui::ControlEventTouchUpInside);
-    deleteToolView->addSubview(sureDelete);
+    m_deleteButton = barButton("删除(0)", {w - 10 - b, kToolBarHeight / 6, b, kToolBarHeight * 2 / 3});
+    m_deleteButton->addAction(m_shelf.lifetime().bind([this](ui::Control&) { deleteSelected(); }),
+                              ui::ControlEventTouchUpInside);
+    m_toolBar->addSubview(m_deleteButton);
     updateDeleteButton();
 
     // The bar takes the tab bar's place at the foot of the screen, so it goes where the screen's
     // coordinates hold: the tab shell's view (the shelf's own view ends above the tab bar here).
-    ui::TabBarController* tabs = tabBarController();
-    ui::View* container = tabs && tabs->isViewLoaded() ? tabs->view().get() : view().get();
-    container->addSubview(deleteToolView);
-    std::shared_ptr<ui::View> bar = deleteToolView;
+    ui::TabBarController* tabs = m_shelf.tabBarController();
+    ui::View* container = tabs && tabs->isViewLoaded() ? tabs->view().get() : m_shelf.view().get();
+    container->addSubview(m_toolBar);
+    std::shared_ptr<ui::View> bar = m_toolBar;
     ui::View::animate(0.3, 0, ui::AnimationCurveEaseOut, [bar] {
         gfx::Rect frame = bar->frame();
         frame.origin.y -= kToolBarHeight;
@@ -211,8 +197,12 @@ void DLViewController::addBottomDeleteButton() {
     moveTabBars(kToolBarHeight);
 }
 
-void DLViewController::layoutEditBarAfterRotation() {
-    if (!isEditor || !deleteToolView) {
+void ShelfEditMode::screenTurned() {
+    if (m_sheet) {
+        m_sheet->dismissWithClickedButtonIndex(m_sheet->cancelButtonIndex(), false);
+    }
+    m_sheetShown = false;
+    if (!m_on || !m_toolBar) {
         return;
     }
     bool landscapeOld = false;
@@ -220,62 +210,61 @@ void DLViewController::layoutEditBarAfterRotation() {
     barScreen(&landscapeOld);
     const double w = screen.width;
     const double h = screen.height;
-    deleteToolView->setFrame(landscapeOld ? gfx::Rect{0, w - kToolBarHeight, h, kToolBarHeight}
-                                          : gfx::Rect{0, h - kToolBarHeight, w, kToolBarHeight});
+    m_toolBar->setFrame(landscapeOld ? gfx::Rect{0, w - kToolBarHeight, h, kToolBarHeight}
+                                     : gfx::Rect{0, h - kToolBarHeight, w, kToolBarHeight});
     const double v = landscapeOld ? h : w;
     const double t = std::trunc((v - 20 - 90) * 0.25);
-    const double barHeight = deleteToolView->frame().height();
-    if (allSelected) {
-        allSelected->setFrame({10, barHeight / 6, t, barHeight * 2 / 3});
+    const double barHeight = m_toolBar->frame().height();
+    if (m_selectAll) {
+        m_selectAll->setFrame({10, barHeight / 6, t, barHeight * 2 / 3});
     }
-    if (sureDelete) {
-        sureDelete->setFrame({2 * t + 70, barHeight / 6, t, barHeight * 2 / 3});
+    if (m_deleteButton) {
+        m_deleteButton->setFrame({2 * t + 70, barHeight / 6, t, barHeight * 2 / 3});
     }
 }
 
-void DLViewController::updateDeleteButton() {
-    if (!sureDelete) {
+void ShelfEditMode::updateDeleteButton() {
+    if (!m_deleteButton) {
         return;
     }
-    sureDelete->setTitle(ns::format("删除(%zd)", static_cast<std::int64_t>(willDeleteBookArry.size())));
-    if (!willDeleteBookArry.empty()) {
-        kit::customStyle(*sureDelete, theme("comicCellBG"), theme("Title"), theme("comicCellBG"),
+    m_deleteButton->setTitle(ns::format("删除(%zd)", static_cast<std::int64_t>(m_selection.size())));
+    if (!m_selection.empty()) {
+        kit::customStyle(*m_deleteButton, theme("comicCellBG"), theme("Title"), theme("comicCellBG"),
                          theme("Title"));
     } else {
-        kit::customStyle(*sureDelete, theme("comicCellBG"), lightGray(), theme("comicCellBG"), lightGray());
+        kit::customStyle(*m_deleteButton, theme("comicCellBG"), lightGray(), theme("comicCellBG"),
+                         lightGray());
     }
 }
 
-bool DLViewController::isSelectedCell(const std::string& bookName) const {
-    for (const auto& book : willDeleteBookArry) {
-        if (book && book->bookName == bookName) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool DLViewController::isSelectedBook(std::int64_t bookPK) const {
+bool ShelfEditMode::isSelected(const std::string& bookName) const {
     return std::any_of(
-        willDeleteBookArry.begin(), willDeleteBookArry.end(),
+        m_selection.begin(), m_selection.end(),
+        [&bookName](const std::shared_ptr<BookModel>& book) { return book && book->bookName == bookName; });
+}
+
+bool ShelfEditMode::isSelectedBook(std::int64_t bookPK) const {
+    return std::any_of(
+        m_selection.begin(), m_selection.end(),
         [bookPK](const std::shared_ptr<BookModel>& book) { return book && book->bookPK == bookPK; });
 }
 
-void DLViewController::selectForDeletion(const ui::IndexPath& indexPath) {
-    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= booksList.size()) {
+void ShelfEditMode::select(const ui::IndexPath& indexPath) {
+    const auto& books = m_shelf.booksList;
+    if (indexPath.row < 0 || static_cast<std::size_t>(indexPath.row) >= books.size()) {
         return;
     }
-    auto* cell = dynamic_cast<ShelfBookCell*>(collectionView().cellForItem(indexPath));
+    auto* cell = dynamic_cast<ShelfBookCell*>(m_shelf.collectionView().cellForItem(indexPath));
     if (!cell) {
         return;
     }
-    const std::shared_ptr<BookModel>& book = booksList[static_cast<std::size_t>(indexPath.row)];
+    const std::shared_ptr<BookModel>& book = books[static_cast<std::size_t>(indexPath.row)];
     const gfx::ImagePtr marked = gfx::Image::named("checkbox_sl");
     if (marked && cell->deleteImage->image() == marked) {
         cell->deleteImage->setImage(gfx::Image::named("checkbox_nl"));
         cell->selectedStatus->setText("NO");
         // A reload of the shelf gives the book a new record: the selection holds the old one.
-        std::erase_if(willDeleteBookArry, [&book](const std::shared_ptr<BookModel>& selected) {
+        std::erase_if(m_selection, [&book](const std::shared_ptr<BookModel>& selected) {
             return selected && selected->bookPK == book->bookPK;
         });
     } else {
@@ -284,36 +273,31 @@ void DLViewController::selectForDeletion(const ui::IndexPath& indexPath) {
         }
         cell->deleteImage->setImage(marked);
         cell->selectedStatus->setText("YES");
-        willDeleteBookArry.push_back(book);
+        m_selection.push_back(book);
     }
     updateDeleteButton();
 }
 
-void DLViewController::allSelectedButtonClick(ui::Button&) {
-    for (const auto& book : booksList) {
+void ShelfEditMode::selectAll() {
+    for (const auto& book : m_shelf.booksList) {
         if (!isSelectedBook(book->bookPK)) {
-            willDeleteBookArry.push_back(book);
+            m_selection.push_back(book);
         }
     }
     updateDeleteButton();
-    collectionView().reloadData();
+    m_shelf.collectionView().reloadData();
 }
 
-void DLViewController::sureDeleteButtonClick(ui::Button&) {
-    if (willDeleteBookArry.empty()) {
+void ShelfEditMode::deleteSelected() {
+    if (m_selection.empty()) {
         return;
     }
     kit::HUD::show(kDeletingText, kit::HUDMask::Clear);
-    isDeleteOperation = true;
-    std::weak_ptr<DLViewController> weak = self();
-    ns::performAfterDelay(0.5, [weak] {
-        if (auto shelf = weak.lock()) {
-            shelf->editModelDelteBook();
-        }
-    });
+    m_deleting = true;
+    m_shelf.lifetime().after(0.5, [this] { deleteSelectedNow(); });
 }
 
-bool DLViewController::deleteBookNow(const std::shared_ptr<BookModel>& book, bool filesInBackground) {
+bool ShelfEditMode::deleteBookNow(const std::shared_ptr<BookModel>& book, bool filesInBackground) {
     removeKey(*book);
     const bool rowsDeleted = DataController::delBookAllData(book->bookName, book->BookAuthor,
                                                             AddressKey::ofAddress(book->bookDownloadWebPath));
@@ -336,57 +320,53 @@ bool DLViewController::deleteBookNow(const std::shared_ptr<BookModel>& book, boo
     return rowsDeleted;
 }
 
-void DLViewController::editModelDelteBook() {
+void ShelfEditMode::deleteSelectedNow() {
     AppState* app = AppState::current();
     const DownloadQueue::Task running = app ? app->downloads().front() : nullptr;
-    for (const auto& book : shelfDeletionOrder(willDeleteBookArry, running ? running->bookName : "")) {
+    for (const auto& book : shelfDeletionOrder(m_selection, running ? running->bookName : "")) {
         deleteBookNow(book, false);
-        booksList = DataController::getDataFromDL().value_or(DataController::BookList{});
+        m_shelf.booksList = DataController::getDataFromDL().value_or(DataController::BookList{});
     }
-    toggleEditMode();
+    toggle();
 }
 
-void DLViewController::deleteOK() {
-    kit::HUD::showSuccess("删除完成");
-    collectionView().reloadData();
-}
+// ----- Long press and the book's sheet ---------------------------------------------------------------
 
-// ----- Long press and the book's actions --------------------------------------------------------------
-
-void DLViewController::longPressGestureRecognized(ui::LongPressGestureRecognizer& recognizer) {
+void ShelfEditMode::longPressed(ui::LongPressGestureRecognizer& recognizer) {
     if (recognizer.state() != ui::GestureState::Began) {
         return;
     }
-    ui::CollectionView& collection = collectionView();
+    ui::CollectionView& collection = m_shelf.collectionView();
     const std::optional<ui::IndexPath> indexPath =
         collection.indexPathForItemAtPoint(recognizer.locationInView(&collection));
     if (!indexPath) {
         return;
     }
+    const auto& books = m_shelf.booksList;
     auto* cell = dynamic_cast<ShelfBookCell*>(collection.cellForItem(*indexPath));
     std::shared_ptr<BookModel> book = cell ? cell->oneBook : nullptr;
-    if (!book && indexPath->row >= 0 && static_cast<std::size_t>(indexPath->row) < booksList.size()) {
-        book = booksList[static_cast<std::size_t>(indexPath->row)];
+    if (!book && indexPath->row >= 0 && static_cast<std::size_t>(indexPath->row) < books.size()) {
+        book = books[static_cast<std::size_t>(indexPath->row)];
     }
     if (!book) {
         return;
     }
-    willDeleteBook = book;
-    if (!isPopAction) {
-        isPopAction = true;
-        popActionSheet();
+    m_shelf.willDeleteBook = book;
+    if (!m_sheetShown) {
+        m_sheetShown = true;
+        showSheet();
     }
 }
 
-void DLViewController::popActionSheet() {
-    const std::shared_ptr<BookModel> book = willDeleteBook;
+void ShelfEditMode::showSheet() {
+    const std::shared_ptr<BookModel> book = m_shelf.willDeleteBook;
     if (!book || book->bookDownloadWebPath.empty()) {
-        isPopAction = false;
+        m_sheetShown = false;
         return;
     }
     const std::string title = ns::format("《%@》", book->bookName);
     std::weak_ptr<ui::ActionSheetDelegate> delegate =
-        std::static_pointer_cast<ui::ActionSheetDelegate>(self());
+        std::static_pointer_cast<ui::ActionSheetDelegate>(m_shelf.self());
     std::shared_ptr<ui::ActionSheet> sheet;
     if (book->isBuiltIn()) {
         sheet = std::make_shared<ui::ActionSheet>(title, delegate, "取消", "清除缓存",
@@ -400,12 +380,12 @@ void DLViewController::popActionSheet() {
                                                   std::vector<std::string>{"重新缓存", "分享", "清除缓存"});
         sheet->setTag(kShelfBookSheet);
     }
-    actionSheet = sheet;
-    sheet->showInView(view().get());
+    m_sheet = sheet;
+    sheet->showInView(m_shelf.view().get());
 }
 
-void DLViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& sheet, int buttonIndex) {
-    isPopAction = false;
+void ShelfEditMode::sheetAnswered(ui::ActionSheet& sheet, int buttonIndex) {
+    m_sheetShown = false;
     if (buttonIndex == sheet.cancelButtonIndex()) {
         return;
     }
@@ -429,61 +409,45 @@ void DLViewController::actionSheetDidDismissWithButtonIndex(ui::ActionSheet& she
         default:
             break;
     }
+    const std::shared_ptr<BookModel> book = m_shelf.willDeleteBook;
     switch (action) {
         case Action::Check:
-            updateSingleBook();
+            m_shelf.upkeep().checkBook(book);
             break;
         case Action::Again:
-            againDownload();
+            m_shelf.upkeep().downloadAgain(book);
             break;
         case Action::Share:
-            shareTheBook();
+            share(book);
             break;
-        case Action::Delete: {
+        case Action::Delete:
             kit::HUD::show(kDeletingText, kit::HUDMask::Clear);
             // The book chosen now is the one deleted, whatever is long-pressed in the meantime.
-            std::weak_ptr<DLViewController> weak = self();
-            const std::shared_ptr<BookModel> book = willDeleteBook;
-            ns::performAfterDelay(1.0, [weak, book] {
-                if (auto shelf = weak.lock()) {
-                    shelf->deleteTheBook(book);
-                }
-            });
+            m_shelf.lifetime().after(1.0, [this, book] { deleteBook(book); });
             break;
-        }
         case Action::None:
             break;
     }
 }
 
-void DLViewController::deleteTheBooks() {
-    deleteTheBook(willDeleteBook);
-}
-
-void DLViewController::deleteTheBook(const std::shared_ptr<BookModel>& book) {
+void ShelfEditMode::deleteBook(const std::shared_ptr<BookModel>& book) {
     // Taken on the main thread before anything is dispatched: the block works on this book alone.
     if (!book) {
         kit::HUD::dismiss();
         return;
     }
-    std::weak_ptr<DLViewController> weak = self();
-    ns::dispatchMain([weak, book] {
-        auto shelf = weak.lock();
-        if (!shelf) {
-            return;
-        }
-        if (shelf->deleteBookNow(book, true)) {
+    ns::dispatchMain(m_shelf.lifetime().bind([this, book] {
+        if (deleteBookNow(book, true)) {
             kit::HUD::dismiss();
         } else {
             // The rows could not be deleted (no database): say so rather than leave "删除中.." up.
             kit::HUD::showError("删除失败");
         }
-        shelf->reloadShelf();
-    });
+        m_shelf.reloadShelf();
+    }));
 }
 
-void DLViewController::shareTheBook() {
-    const std::shared_ptr<BookModel> book = willDeleteBook;
+void ShelfEditMode::share(const std::shared_ptr<BookModel>& book) {
     if (!book) {
         return;
     }
@@ -494,17 +458,6 @@ void DLViewController::shareTheBook() {
     if (!book->bookCoverLocalPath.empty()) {
         image = gfx::Image::fromFile(Common::BookLocalPicDir() + "/" + book->bookCoverLocalPath);
     }
-    sdk::SocialShare::shared().presentShareSheet(isViewLoaded() ? view().get() : nullptr, text, image);
-}
-
-void DLViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
-    if (&alert != comeBackAlert.get() || alert.tag() != kBookErrorAlert) {
-        return;
-    }
-    alert.setTag(0);
-    if (buttonIndex == 1) {
-        againDownload();
-    } else {
-        willDeleteBook = nullptr;
-    }
+    sdk::SocialShare::shared().presentShareSheet(m_shelf.isViewLoaded() ? m_shelf.view().get() : nullptr,
+                                                 text, image);
 }

@@ -1,4 +1,5 @@
-// Built-in books: the archive unpacked once into a folder of its own, then opened like any book.
+#include "shelf/ShelfBuiltInBooks.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -6,15 +7,14 @@
 #include "core/Common.h"
 #include "core/DataController.h"
 #include "core/DebugLog.h"
-#include "core/MainStoryboard.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/PathSafety.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
 #include "platform/foundation/ZipArchive.h"
 #include "platform/kit/HUD.h"
+#include "reader/screen/LookChapterViewController.h"
 #include "shelf/DLViewController.h"
 #include "sources/download/BookFolder.h"
 
@@ -49,7 +49,7 @@ bool ensureFolder(const std::string& folder) {
 
 }  // namespace
 
-std::optional<std::string> DLViewController::unzippedFolder(const std::string& bookName) {
+std::optional<std::string> ShelfBuiltInBooks::unzippedFolder(const std::string& bookName) {
     const std::optional<std::string> relative = BookFolder::unzippedRelativePath(bookName);
     if (!relative) {
         DebugLog("book name unfit for a folder: %@", bookName);
@@ -58,78 +58,69 @@ std::optional<std::string> DLViewController::unzippedFolder(const std::string& b
     return Common::saveBookPath(*relative);
 }
 
-void DLViewController::hudDismiss() {
-    kit::HUD::dismiss();
+void ShelfBuiltInBooks::open(const std::shared_ptr<BookModel>& book, std::int64_t row) {
+    m_book = book;
+    m_row = row;
+    ns::RunLoop::main().post(m_shelf.lifetime().bind([this] { openNow(); }));
 }
 
-void DLViewController::openBookShop() {
-    std::weak_ptr<DLViewController> weak = self();
-    ns::RunLoop::main().post([weak] {
-        if (auto shelf = weak.lock()) {
-            shelf->openBuiltInBook();
-        }
-    });
-}
-
-void DLViewController::openBuiltInBook() {
-    const std::shared_ptr<BookModel> tapped = willUpdateBook;
+void ShelfBuiltInBooks::openNow() {
+    const std::shared_ptr<BookModel> tapped = m_book;
     if (!tapped) {
-        hudDismiss();
+        kit::HUD::dismiss();
         return;
     }
     const std::optional<std::string> unpacked = unzippedFolder(tapped->bookName);
     if (!unpacked) {
-        hudDismiss();
+        kit::HUD::dismiss();
         return;
     }
     if (ns::FileManager::defaultManager().isDirectory(*unpacked)) {
         DebugLog("已经解压了，兄弟可以阅读了");
     } else {
         DebugLog("没有解压开始解压");
-        UnzipOpenFileBookZip(tapped);
+        unpack(tapped);
     }
 
     // The row again, with the counts the unpacking wrote.
-    willUpdateBook =
-        DataController::getABookDataFromDL(tapped->bookName, tapped->BookAuthor, tapped->bookSource);
-    if (!willUpdateBook || willUpdateBook->bookDownloadStatus == 0) {
+    m_book = DataController::getABookDataFromDL(tapped->bookName, tapped->BookAuthor, tapped->bookSource);
+    if (!m_book || m_book->bookDownloadStatus == 0) {
         // Nothing to open: the loading message must not stay up over the shelf.
-        willUpdateBook = tapped;
-        hudDismiss();
+        m_book = tapped;
+        kit::HUD::dismiss();
         return;
     }
 
-    DataController::updateBookIsNew(willUpdateBook->bookName, willUpdateBook->BookAuthor, 0,
-                                    tapped->bookSource);
-    if (flipImageView() && flipImageView()->superview()) {
+    DataController::updateBookIsNew(m_book->bookName, m_book->BookAuthor, 0, tapped->bookSource);
+    ShelfCoverFlight& flight = m_shelf.coverFlight();
+    if (flight.isFlying()) {
         // Another book's cover is on its way: its reader stays the one the shelf presents, and this
         // opening ends here.
-        hudDismiss();
+        kit::HUD::dismiss();
         return;
     }
-    lookChapterViewController = std::dynamic_pointer_cast<LookChapterViewController>(
-        mainStoryboard().instantiate(LookChapterViewController::kSceneIdentifier));
-    LookChapterViewController* reader = lookChapterViewController.get();
+    const std::shared_ptr<LookChapterViewController> reader = flight.makeReader();
     if (!reader) {
-        hudDismiss();
+        kit::HUD::dismiss();
         return;
     }
-    reader->openShelfBook(willUpdateBook, true);
-    reader->bookPath = ns::format("/%@/%@", BookFolder::kUnzippedFolderName, willUpdateBook->bookName);
-    const ui::IndexPath path{0, static_cast<int>(bookNumber)};
-    collectionView().layoutIfNeeded();
-    auto* cell = dynamic_cast<ShelfBookCell*>(collectionView().cellForItem(path));
+    reader->openShelfBook(m_book, true);
+    reader->bookPath = ns::format("/%@/%@", BookFolder::kUnzippedFolderName, m_book->bookName);
+    const ui::IndexPath path{0, static_cast<int>(m_row)};
+    ui::CollectionView& collection = m_shelf.collectionView();
+    collection.layoutIfNeeded();
+    auto* cell = dynamic_cast<ShelfBookCell*>(collection.cellForItem(path));
     if (!cell || !cell->oneBook) {
-        hudDismiss();
+        kit::HUD::dismiss();
         return;
     }
     reader->DLViewCellNo = path;
     reader->bookName = cell->oneBook->bookName;
     reader->bookAuthor = cell->oneBook->BookAuthor;
-    flyCoverAndJump(path, *cell);
+    flight.takeOff(m_book, path, *cell);
 }
 
-void DLViewController::UnzipOpenFileBookZip(const std::shared_ptr<BookModel>& book) {
+void ShelfBuiltInBooks::unpack(const std::shared_ptr<BookModel>& book) {
     if (!book || !ns::isSafePathComponent(book->bookName)) {
         return;
     }
@@ -151,13 +142,12 @@ void DLViewController::UnzipOpenFileBookZip(const std::shared_ptr<BookModel>& bo
     if (!extraction.ok) {
         return;
     }
-    const std::optional<std::string> unpacked =
-        willUpdateBook ? unzippedFolder(willUpdateBook->bookName) : std::nullopt;
+    const std::optional<std::string> unpacked = unzippedFolder(book->bookName);
     if (!unpacked) {
         return;
     }
     ensureFolder(*unpacked);
-    if (!getChapterNameList()) {
+    if (!readCatalogue(*book)) {
         archive->close();
         return;
     }
@@ -168,12 +158,12 @@ void DLViewController::UnzipOpenFileBookZip(const std::shared_ptr<BookModel>& bo
         DebugLog("移动index 时发生错误 不进行下面的操作");
         return;
     }
-    const auto count = static_cast<std::int64_t>(chapters.size());
+    const auto count = static_cast<std::int64_t>(m_chapters.size());
     DataController::updateBookDownloadStatus(book->bookPK, count, book->bookUpdateTime);
     DataController::updateBookSubCount(book->bookPK, count);
 
-    for (const ns::Value& title : chapters) {
-        rename(chapterDics[title.stringValue()].stringValue(), title.stringValue());
+    for (const ns::Value& title : m_chapters) {
+        moveChapter(*book, m_chapterFiles[title.stringValue()].stringValue(), title.stringValue());
     }
     for (const std::string& entry :
          files.contentsOfDirectory(*unpacked).value_or(std::vector<std::string>{})) {
@@ -182,51 +172,45 @@ void DLViewController::UnzipOpenFileBookZip(const std::shared_ptr<BookModel>& bo
     archive->close();
 }
 
-bool DLViewController::getChapterNameList() {
-    const std::optional<std::string> folder = willUpdateBook ? bookFolderOf(*willUpdateBook) : std::nullopt;
+bool ShelfBuiltInBooks::readCatalogue(const BookModel& book) {
+    const std::optional<std::string> folder = bookFolderOf(book);
     DebugLog("index 路径 %@", folder.value_or(""));
     const std::optional<std::string> text =
         folder ? ns::readFile(ns::format("%@/index.txt", *folder)) : std::nullopt;
     if (!text) {
         // Takes down the loading message of the opening.
-        std::weak_ptr<DLViewController> weak = self();
-        ns::performAfterDelay(1.0, [weak] {
-            if (auto shelf = weak.lock()) {
-                shelf->hudDismiss();
-            }
-        });
+        m_shelf.lifetime().after(1.0, [] { kit::HUD::dismiss(); });
         DebugLog("open bookPath is fail %@", "the catalogue could not be read");
         return false;
     }
-    chapters.clear();
-    chapterDics = ns::Value::dictionary();
+    m_chapters.clear();
+    m_chapterFiles = ns::Value::dictionary();
     for (BookIndexRecord& record : BookFolder::recordsOf(*text)) {
-        chapters.emplace_back(record.title);
-        chapterDics.set(record.title, ns::Value(std::move(record.fileName)));
+        m_chapters.emplace_back(record.title);
+        m_chapterFiles.set(record.title, ns::Value(std::move(record.fileName)));
     }
-    if (chapters.empty() || chapterDics.empty()) {
+    if (m_chapters.empty() || m_chapterFiles.empty()) {
         DebugLog("这本书没有章节");
         return false;
     }
     return true;
 }
 
-void DLViewController::rename(const std::string& fileName, const std::string& chapterName) {
-    if (!willUpdateBook) {
-        return;
-    }
-    const std::optional<std::string> unpacked = unzippedFolder(willUpdateBook->bookName);
-    const std::optional<std::string> folder = bookFolderOf(*willUpdateBook);
+void ShelfBuiltInBooks::moveChapter(const BookModel& book,
+                                    const std::string& fileName,
+                                    const std::string& chapterName) {
+    const std::optional<std::string> unpacked = unzippedFolder(book.bookName);
+    const std::optional<std::string> folder = bookFolderOf(book);
     if (!unpacked || !folder || !ensureFolder(*unpacked)) {
         return;
     }
-    const auto found = std::find_if(chapters.begin(), chapters.end(), [&](const ns::Value& title) {
+    const auto found = std::find_if(m_chapters.begin(), m_chapters.end(), [&](const ns::Value& title) {
         return title.stringValue() == chapterName;
     });
-    if (found == chapters.end()) {
+    if (found == m_chapters.end()) {
         return;
     }
-    const auto n = static_cast<std::int64_t>(found - chapters.begin());
+    const auto n = static_cast<std::int64_t>(found - m_chapters.begin());
     const std::string target = ns::appendingPathComponent(*unpacked, BookFolder::chapterFileName(n));
     const std::string source = ns::format("%@/%@", *folder, fileName);
     DebugLog("%@", source);
