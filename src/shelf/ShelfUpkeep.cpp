@@ -94,23 +94,34 @@ void ShelfUpkeep::checkShelf() {
         showBlockingMessage(kit::HUDKind::Info, kQueueBusyText, 1.0);
         return;
     }
+    if (!startBatch(CheckKind::Pull)) {
+        return;
+    }
+    endRefreshing();
+    if (m_shelf.isViewLoaded()) {
+        m_shelf.collectionView().reloadData();
+    }
+}
+
+bool ShelfUpkeep::startBatch(CheckKind kind) {
     const std::optional<DataController::BookList> shelf = DataController::getDataFromDL();
     if (!shelf || shelf->empty()) {
-        endRefreshing();
+        if (kind == CheckKind::Pull) {
+            endRefreshing();
+        }
         showBlockingMessage(kit::HUDKind::Text, kNoBooksText, 1.0);
-        return;
+        return false;
     }
     kit::HUD::show(kCheckingText, kit::HUDMask::Clear);
     notUpdatedCounter() = 0;
     ShelfCheck::make()->run(
         m_shelf.booksList,
-        m_shelf.lifetime().bind([this](const ShelfCheck::Books& books, const ShelfCheck::Answers& answers) {
-            finishCheck(books, answers, CheckKind::Pull);
-        }));
-    endRefreshing();
-    if (m_shelf.isViewLoaded()) {
-        m_shelf.collectionView().reloadData();
-    }
+        m_shelf.lifetime().bind(
+            [this, kind](const ShelfCheck::Books& books, const ShelfCheck::Answers& answers) {
+                finishCheck(books, answers, kind);
+            }),
+        kind == CheckKind::Pull ? ShelfCheck::Headers::BySource : ShelfCheck::Headers::None);
+    return true;
 }
 
 void ShelfUpkeep::finishCheck(const ShelfCheck::Books& books,
@@ -190,20 +201,7 @@ void ShelfUpkeep::checkInBackground(ShelfCheck::FetchHandler handler) {
 }
 
 void ShelfUpkeep::checkSouGouBooks() {
-    const std::optional<DataController::BookList> shelf = DataController::getDataFromDL();
-    if (!shelf || shelf->empty()) {
-        showBlockingMessage(kit::HUDKind::Text, kNoBooksText, 1.0);
-        return;
-    }
-    kit::HUD::show(kCheckingText, kit::HUDMask::Clear);
-    notUpdatedCounter() = 0;
-    ShelfCheck::make()->run(
-        m_shelf.booksList,
-        m_shelf.lifetime().bind([this](const ShelfCheck::Books& books, const ShelfCheck::Answers& answers) {
-            finishCheck(books, answers, CheckKind::SouGouOnly);
-        }),
-        ShelfCheck::Headers::None);
-    if (m_shelf.isViewLoaded()) {
+    if (startBatch(CheckKind::SouGouOnly) && m_shelf.isViewLoaded()) {
         m_shelf.collectionView().reloadData();
     }
 }

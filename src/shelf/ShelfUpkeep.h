@@ -68,6 +68,9 @@ private:
     // Which books a batch check reads: the pull check reads every book's answer and counts a book
     // the queue refused as unchanged; the source-3 check reads only its source's books.
     enum class CheckKind { Pull, SouGouOnly };
+    // Starts the batch check of the shelf's books under kCheckingText (the source-3 check without
+    // the sources' header fields); false, saying "暂无书籍!", when the shelf has no book.
+    bool startBatch(CheckKind kind);
     void finishCheck(const ShelfCheck::Books& books, const ShelfCheck::Answers& answers, CheckKind kind);
     using CatalogueAnswer = void (ShelfUpkeep::*)(const std::shared_ptr<BookModel>& book,
                                                   const std::string& data,
