@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/Common.h"
+#include "core/MainStoryboard.h"
 #include "platform/foundation/Paths.h"
 #include "platform/gfx/Image.h"
 #include "platform/sdk/SocialShare.h"
@@ -99,7 +100,8 @@ TEST_F(ShelfEditTest, ToolBarButtonsAndSelection) {
     const gfx::Color grey = gfx::Color::gray(2.0 / 3);
     auto expectButton = [&](const std::string& title, bool active) {
         EXPECT_EQ(shelf().editMode().deleteButton()->currentTitle(), title);
-        EXPECT_EQ(UiDriver::near(shelf().editMode().deleteButton()->currentTitleColor(), grey), !active) << title;
+        EXPECT_EQ(UiDriver::near(shelf().editMode().deleteButton()->currentTitleColor(), grey), !active)
+            << title;
     };
     expectButton("删除(0)", false);
     // The delete button with nothing selected does nothing.
@@ -701,6 +703,31 @@ TEST_F(ShelfEditTest, BookErrorAlert) {
     app().ui().pump();
     EXPECT_EQ(asked->tag(), 2);
     EXPECT_TRUE(queue().tasks().empty());
+}
+
+// A second shelf screen (the background fetch makes one) takes its work with it when it goes: the
+// delete and the check it started do nothing afterwards, the check's message goes, and the shelf
+// in front goes on as before.
+TEST_F(ShelfEditTest, AShelfThatGoesTakesItsWorkWithIt) {
+    std::shared_ptr<BookModel> book;
+    start([&] { book = shelveStored(4, FixedBook::Small, 3, stub()); });
+    auto second =
+        std::dynamic_pointer_cast<DLViewController>(mainStoryboard().instantiate("DLViewControllerNav"));
+    ASSERT_TRUE(second);
+    second->loadViewIfNeeded();
+    const std::shared_ptr<BookModel> shown = shelfBook(*book);
+    second->editMode().deleteBook(shown);
+    second->upkeep().checkBook(shown);
+    EXPECT_TRUE(hudShows("加载中..."));
+    std::weak_ptr<DLViewController> gone = second;
+    second.reset();
+    EXPECT_TRUE(gone.expired());
+    app().ui().advance(1.5);
+    EXPECT_TRUE(onShelf(*book));
+    EXPECT_FALSE(hudShows("加载中..."));
+    EXPECT_TRUE(queue().tasks().empty());
+    reload();
+    EXPECT_EQ(collection().numberOfItemsInSection(0), 1);
 }
 
 }  // namespace
