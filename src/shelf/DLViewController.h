@@ -107,6 +107,8 @@ public:
     void reloadShelf();
     // The view the cover flies in: the navigation view, or the screen's own without one.
     ui::View* navigationView();
+    // The screen as its parts hand it out: the delegate of their sheets and questions, the reader's
+    // way back.
     std::shared_ptr<DLViewController> self();
 
     // ----- The reading screen -----
