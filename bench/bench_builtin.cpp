@@ -62,13 +62,12 @@ BENCHMARK(BM_ExtractBuiltInArchive)->Unit(benchmark::kMillisecond);
 void BM_UnpackAndRenumberBuiltInBook(benchmark::State& state) {
     const auto book = setUp();
     auto shelf = std::make_shared<DLViewController>();
-    const std::string unpacked = *DLViewController::unzippedFolder(kName);
+    const std::string unpacked = *ShelfBuiltInBooks::unzippedFolder(kName);
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(unpacked);
-        shelf->willUpdateBook = book;
         state.ResumeTiming();
-        shelf->UnzipOpenFileBookZip(book);
+        shelf->builtInBooks().unpack(book);
         state.PauseTiming();
         if (!std::filesystem::exists(unpacked + "/999.txt")) {
             state.SkipWithError("the book was not laid out");

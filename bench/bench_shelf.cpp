@@ -183,7 +183,7 @@ void BM_ShelfTapToReaderPresented(benchmark::State& state) {
             scene.appear();
             DLViewController& shelf = *scene.shelf;
             // Past the repeat guard of the previous tap.
-            loop.runFor(DLViewController::kRepeatGuard + 0.1);
+            loop.runFor(ShelfCoverFlight::kRepeatGuard + 0.1);
             ui::CollectionView& collection = shelf.collectionView();
             const ui::IndexPath first{0, 0};
             if (shelf.booksList.empty() || shelf.booksList.front()->bookName != kOpenedBook) {
@@ -195,8 +195,8 @@ void BM_ShelfTapToReaderPresented(benchmark::State& state) {
             presented = loop.runUntil([&shelf] { return shelf.presentedViewController() != nullptr; }, 10);
             state.PauseTiming();
             // The screen read its book: a chapter of 20,000 units fills many pages.
-            presented = presented && shelf.lookChapterViewController &&
-                        shelf.lookChapterViewController->totalPages() > 1;
+            presented =
+                presented && shelf.coverFlight().reader() && shelf.coverFlight().reader()->totalPages() > 1;
             shelf.comeBackDlViewController(kOpenedBook, "作者", "", 4);
             loop.runFor(1.5);
         }

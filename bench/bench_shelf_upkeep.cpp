@@ -175,7 +175,7 @@ void BM_ShelfPullToRefresh200Books(benchmark::State& state) {
     std::size_t unchanged = 0;
     for (auto _ : state) {
         kit::HUD::clearHistory();
-        b.shelf->headerRereshing();
+        b.shelf->upkeep().checkShelf();
         ns::RunLoop::main().runUntil([] { return sawHud("暂无更新哦"); }, 120);
         unchanged += sawHud("暂无更新哦") ? 1 : 0;
     }
@@ -200,10 +200,10 @@ void BM_ShelfDelete100Selected(benchmark::State& state) {
         b.clearShelf();
         b.shelveWithFolders(kDeletedBooks);
         b.reload();
-        b.shelf->isEditor = true;
-        b.shelf->willDeleteBookArry = b.shelf->booksList;
+        b.shelf->editMode().toggle();
+        b.shelf->editMode().selectAll();
         state.ResumeTiming();
-        b.shelf->editModelDelteBook();
+        b.shelf->editMode().deleteSelectionNow();
         state.PauseTiming();
         ns::RunLoop::main().runFor(0.6);
         if (!b.shelf->booksList.empty()) {

@@ -294,7 +294,7 @@ void ShelfEditMode::deleteSelected() {
     }
     kit::HUD::show(kDeletingText, kit::HUDMask::Clear);
     m_deleting = true;
-    m_shelf.lifetime().after(0.5, [this] { deleteSelectedNow(); });
+    m_shelf.lifetime().after(0.5, [this] { deleteSelectionNow(); });
 }
 
 bool ShelfEditMode::deleteBookNow(const std::shared_ptr<BookModel>& book, bool filesInBackground) {
@@ -320,7 +320,7 @@ bool ShelfEditMode::deleteBookNow(const std::shared_ptr<BookModel>& book, bool f
     return rowsDeleted;
 }
 
-void ShelfEditMode::deleteSelectedNow() {
+void ShelfEditMode::deleteSelectionNow() {
     AppState* app = AppState::current();
     const DownloadQueue::Task running = app ? app->downloads().front() : nullptr;
     for (const auto& book : shelfDeletionOrder(m_selection, running ? running->bookName : "")) {

@@ -47,6 +47,8 @@ public:
     void selectAll();
     // "删除(n)": the selected books are deleted 0.5 s later under "删除中..".
     void deleteSelected();
+    // The delete of the selected books itself, at once: then edit mode is left.
+    void deleteSelectionNow();
     bool isSelected(const std::string& bookName) const;
     // By the shelf row: the list's records are replaced on each reload, and two books may share a name.
     bool isSelectedBook(std::int64_t bookPK) const;
@@ -75,7 +77,6 @@ private:
     void updateDeleteButton();
     // Moves every tab bar of the tab shell by `dy` points.
     void moveTabBars(double dy);
-    void deleteSelectedNow();
     void showSheet();
     // Deletes one book's rows and files; false when its rows could not be deleted.
     static bool deleteBookNow(const std::shared_ptr<BookModel>& book, bool filesInBackground);
