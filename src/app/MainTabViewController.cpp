@@ -79,29 +79,15 @@ void MainTabViewController::viewDidLoad() {
 
 void MainTabViewController::observeNotifications() {
     auto self = std::static_pointer_cast<MainTabViewController>(sharedFromThis());
-    std::weak_ptr<MainTabViewController> weak = self;
-    ns::NotificationCenter& center = ns::NotificationCenter::defaultCenter();
     ThemeColor::onThemeChange(self, [](MainTabViewController& shell) {
         shell.tabBar().setTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
     });
-    center.addObserverForName(
-        kShowSearchNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification& notification) {
-            if (weak.expired()) {
-                return;
-            }
-            // Through a background queue and back: the search opens on a later turn of the main
-            // run loop than the notification.
-            std::any keyword = notification.object;
-            ns::dispatchGlobal([weak, keyword] {
-                ns::dispatchMain([weak, keyword] {
-                    if (auto shell = weak.lock()) {
-                        shell->showSearch(keyword);
-                    }
-                });
-            });
-        },
-        self);
+    lifetime().observe(kShowSearchNotification, [this](const ns::Notification& notification) {
+        // Through a background queue and back: the search opens on a later turn of the main run
+        // loop than the notification.
+        auto open = lifetime().bind([this, keyword = notification.object] { showSearch(keyword); });
+        ns::dispatchGlobal([open] { ns::dispatchMain(open); });
+    });
 }
 
 void MainTabViewController::showSearch(const std::any& keyword) {

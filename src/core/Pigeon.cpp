@@ -83,13 +83,14 @@ Pigeon::Pigeon() : m_queue(std::make_unique<ns::SerialQueue>("Pigeon")) {
 
 Pigeon::~Pigeon() {
     waitUntilCheckFinished();
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
+    ns::NotificationCenter::defaultCenter().removeObserver(m_observers);
 }
 
 void Pigeon::enableLocalNotification() {
-    ns::NotificationCenter::defaultCenter().addObserver(
-        this, kDidFindNewVersionNotification,
-        [this](const ns::Notification&) { addObserverOnApplicationDidEnterBackground(); });
+    // The check announces from its own queue; the reminder is armed on the main thread.
+    ns::NotificationCenter::defaultCenter().addObserverForName(
+        kDidFindNewVersionNotification, ns::NotificationCenter::Queue::Main,
+        [this](const ns::Notification&) { addObserverOnApplicationDidEnterBackground(); }, m_observers);
 }
 
 void Pigeon::startWithAppleId(const std::string& appleId) {
@@ -177,13 +178,13 @@ std::optional<std::string> Pigeon::versionFromLookup(const std::string& answer) 
 
 void Pigeon::addObserverOnApplicationDidEnterBackground() {
     ns::NotificationCenter::defaultCenter().addObserver(
-        this, ui::ApplicationDidEnterBackgroundNotification,
+        m_observers, ui::ApplicationDidEnterBackgroundNotification,
         [this](const ns::Notification&) { scheduleUpdateNotification(); });
 }
 
 void Pigeon::scheduleUpdateNotification() {
     // One reminder per found version: the observer goes (all its registrations) before scheduling.
-    ns::NotificationCenter::defaultCenter().removeObserver(this,
+    ns::NotificationCenter::defaultCenter().removeObserver(m_observers.get(),
                                                            ui::ApplicationDidEnterBackgroundNotification);
     ui::LocalNotification reminder;
     reminder.fireDate = ns::Date::now() + 3.0;

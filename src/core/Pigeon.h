@@ -19,6 +19,8 @@ class SerialQueue;
 // a local notification reminds the user 3 seconds later. Tapping that reminder opens the store page.
 //
 // One shared checker per process (sharedInstance), created once even under concurrent first calls.
+// Its observers run on the main thread (the move to the background is posted there) and end with
+// it; it is destroyed on the main thread.
 class Pigeon {
 public:
     static constexpr const char* kDidFindNewVersionNotification = "PigeonDidFindNewVersionNotification";
@@ -49,6 +51,7 @@ public:
     static std::optional<std::string> versionFromLookup(const std::string& answer);
     // Asks the store for its version (blocks the calling thread); a failure leaves latestVersion.
     void fetchLatestVersionFromAppStore();
+    // Main thread: arms the reminder for the next move to the background.
     void addObserverOnApplicationDidEnterBackground();
     void scheduleUpdateNotification();
     // The message bundle's text for the key (the key itself when it has none).
@@ -90,6 +93,9 @@ private:
     std::string m_updateMessage;
     double m_notifyInterval = 86400;
     std::unique_ptr<ns::SerialQueue> m_queue;
+    // The owner the checker's observers are registered under: they end when it goes, with the
+    // checker, also deliveries already queued for the main thread.
+    const std::shared_ptr<const int> m_observers = std::make_shared<const int>(0);
     // Made on first use, then kept: the reference localizedBundle() answers stays valid.
     std::unique_ptr<ns::Bundle> m_localizedBundle GUARDED_BY(m_mutex);
 };

@@ -24,6 +24,8 @@ public:
     // know gives pure blue in the first theme and pure red in every other; a stored value that
     // names no theme takes the reds of the last row.
     static gfx::Color colorNamed(const std::optional<std::string>& name, const std::string& position);
+    // The colour at a position of the stored theme: colorNamed without a name, as every screen asks.
+    static gfx::Color at(const std::string& position) { return colorNamed(std::nullopt, position); }
 
     // The nine theme names, in the order the picker lists them.
     static const std::vector<std::string>& themeNames();

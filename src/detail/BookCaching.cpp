@@ -9,7 +9,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/kit/HUD.h"
 #include "platform/net/SynchronousRequest.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/Lifetime.h"
 #include "sources/NetWork.h"
 #include "sources/download/BookFolder.h"
 
@@ -92,22 +92,18 @@ std::optional<std::string> BookCaching::finishedBook(const ns::Notification& not
     return object->elementAt(0).stringValue();
 }
 
-void BookCaching::observeFinishNotices(const std::shared_ptr<ui::ViewController>& screen,
+void BookCaching::observeFinishNotices(ui::Lifetime& scope,
                                        std::function<void(const std::optional<std::string>&)> onFinished) {
-    auto& center = ns::NotificationCenter::defaultCenter();
     for (const auto& [name, note] : {std::pair{NetWork::kBookDownloadFinishedNotification, "下载完成"},
                                      std::pair{NetWork::kBookUpdateFinishedNotification, "更新完成"}}) {
-        center.addObserverForName(
-            name, ns::NotificationCenter::Queue::Main,
-            [onFinished, note = note](const ns::Notification& notification) {
-                AppState* state = AppState::current();
-                if (state && state->session().currentviewType() == ViewType::Detail) {
-                    kit::HUD::showMessage(kit::HUDKind::Text, note, 1, kit::HUDMask::Clear,
-                                          kit::HUDPosition::Bottom);
-                }
-                onFinished(finishedBook(notification));
-            },
-            screen);
+        scope.observe(name, [onFinished, note = note](const ns::Notification& notification) {
+            AppState* state = AppState::current();
+            if (state && state->session().currentviewType() == ViewType::Detail) {
+                kit::HUD::showMessage(kit::HUDKind::Text, note, 1, kit::HUDMask::Clear,
+                                      kit::HUDPosition::Bottom);
+            }
+            onFinished(finishedBook(notification));
+        });
     }
 }
 

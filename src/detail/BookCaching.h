@@ -15,7 +15,7 @@
 
 struct BookModel;
 namespace ui {
-class ViewController;
+class Lifetime;
 }
 
 // Putting an online book on the shelf, or queueing its new chapters, as the detail screens' cache
@@ -106,10 +106,10 @@ public:
     // The book a finish notice of the engine names: [name, author] for a download, the plain name
     // for an update; nothing for an object of another form.
     static std::optional<std::string> finishedBook(const ns::Notification& notification);
-    // Observes the engine's download and update finish notices for `screen` (held weakly, so the
-    // observers end with it), on the main queue: each shows "下载完成" or "更新完成" while a detail
-    // screen is in front, then hands `onFinished` the book the notice names (finishedBook).
-    static void observeFinishNotices(const std::shared_ptr<ui::ViewController>& screen,
+    // Observes the engine's download and update finish notices for a screen's lifetime `scope`, on
+    // the main queue: each shows "下载完成" or "更新完成" while a detail screen is in front, then
+    // hands `onFinished` the book the notice names (finishedBook).
+    static void observeFinishNotices(ui::Lifetime& scope,
                                      std::function<void(const std::optional<std::string>& book)> onFinished);
     // The task of the book in the download queue; nullptr unless its download key is queued too (a
     // task whose key has left the queue is on its way out).

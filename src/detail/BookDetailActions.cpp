@@ -10,13 +10,10 @@
 #include "platform/foundation/Strings.h"
 #include "platform/kit/HUD.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/TabBarController.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "sources/NetWork.h"
 
-BookDetailViewController::~BookDetailViewController() {
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
-}
+BookDetailViewController::~BookDetailViewController() = default;
 
 std::shared_ptr<BookDetailViewController> BookDetailViewController::self() {
     return std::static_pointer_cast<BookDetailViewController>(sharedFromThis());
@@ -36,37 +33,21 @@ std::string BookDetailViewController::shelfAuthor() const {
 }
 
 void BookDetailViewController::connectActions() {
-    std::weak_ptr<BookDetailViewController> weak = self();
-    BookCaching::observeFinishNotices(self(), [weak](const std::optional<std::string>& title) {
-        if (auto screen = weak.lock()) {
-            screen->afterFinishNotice(title);
-        }
-    });
-    auto& center = ns::NotificationCenter::defaultCenter();
-    center.addObserver(self(), kDownloadRequestNotification, [weak](const ns::Notification& notification) {
-        if (auto screen = weak.lock()) {
-            screen->downloadOrUpdate(notification);
-        }
-    });
+    ui::Lifetime& scope = lifetime();
+    BookCaching::observeFinishNotices(
+        scope, [this](const std::optional<std::string>& title) { afterFinishNotice(title); });
+    scope.observe(
+        kDownloadRequestNotification,
+        [this](const ns::Notification& notification) { downloadOrUpdate(notification); },
+        ns::NotificationCenter::Queue::Posting);
 
     // The controls' actions; touches reach them only once an answer is shown.
     auto tap = std::make_shared<ui::TapGestureRecognizer>();
-    tap->addAction(
-        [weak](ui::GestureRecognizer&) {
-            if (auto screen = weak.lock()) {
-                screen->jumpToFixedChapter();
-            }
-        },
-        self());
+    tap->addAction(scope.bind([this](ui::GestureRecognizer&) { jumpToFixedChapter(); }), self());
     middleView->addGestureRecognizer(tap);
     auto connect = [&](ui::Button* button, void (BookDetailViewController::*action)()) {
-        button->addAction(
-            [weak, action](ui::Control&) {
-                if (auto screen = weak.lock()) {
-                    ((*screen).*action)();
-                }
-            },
-            ui::ControlEventTouchUpInside, self());
+        button->addAction(scope.bind([this, action](ui::Control&) { (this->*action)(); }),
+                          ui::ControlEventTouchUpInside, self());
     };
     connect(btnReadBook, &BookDetailViewController::readBook);
     connect(btnHuanCunload, &BookDetailViewController::downBookBtnClick);
@@ -109,9 +90,6 @@ void BookDetailViewController::openReader(std::size_t chapter) {
     opening.chapterDicts = bookDetailSubDict;
     opening.currentChapter = static_cast<std::int64_t>(chapter);
     opening.shareImage = bookCoverImageView->image();
-    if (ui::TabBarController* tabs = tabBarController()) {
-        tabs->setTabBarsHidden(true);
-    }
     pushReader(navigationController(), opening);
 }
 
@@ -166,18 +144,9 @@ void BookDetailViewController::downBookBtnClick() {
     if (!m_shown) {
         return;
     }
-    std::weak_ptr<BookDetailViewController> weak = self();
     BookCaching::Hooks hooks;
-    hooks.busy = [weak] {
-        if (auto screen = weak.lock()) {
-            screen->setCacheButton("缓存中", true);
-        }
-    };
-    hooks.restore = [weak] {
-        if (auto screen = weak.lock()) {
-            screen->setCacheButton("缓存全本", false);
-        }
-    };
+    hooks.busy = lifetime().bind([this] { setCacheButton("缓存中", true); });
+    hooks.restore = lifetime().bind([this] { setCacheButton("缓存全本", false); });
     lastCacheResult = BookCaching::cache(cacheBook(), hooks);
     if (lastCacheResult.bookPK > 0) {
         PK = lastCacheResult.bookPK;

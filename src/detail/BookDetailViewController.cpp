@@ -24,10 +24,6 @@ gfx::Font zhunYuan(double size) {
     return gfx::Font::named("FZZhunYuan-M02S", size).value_or(gfx::Font::systemFont(size));
 }
 
-gfx::Color theme(const char* position) {
-    return ThemeColor::colorNamed(std::nullopt, position);
-}
-
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
@@ -108,7 +104,7 @@ void BookDetailViewController::viewDidLoad() {
     setTitle("图书详情");
     if (ui::NavigationController* nav = navigationController()) {
         ui::NavigationBar& bar = nav->navigationBar();
-        bar.setBarTintColor(theme("Title"));
+        bar.setBarTintColor(ThemeColor::at("Title"));
         bar.setTintColor(gfx::Color::white());
         ui::TextAttributes attributes;
         attributes.foregroundColor = gfx::Color::white();
@@ -116,13 +112,13 @@ void BookDetailViewController::viewDidLoad() {
         bar.setTitleTextAttributes(attributes);
     }
     booksName->setText(bookName);
-    booksName->setTextColor(theme("Title"));
-    view()->setBackgroundColor(theme("comicCellBG"));
-    booksSummary->setBackgroundColor(theme("comicCellBG"));
-    booksSummary->setTextColor(theme("Title"));
+    booksName->setTextColor(ThemeColor::at("Title"));
+    view()->setBackgroundColor(ThemeColor::at("comicCellBG"));
+    booksSummary->setBackgroundColor(ThemeColor::at("comicCellBG"));
+    booksSummary->setTextColor(ThemeColor::at("Title"));
     booksSummary->setFont(zhunYuan(13));
     styleButtons(false);
-    zuiXinhapterLabel->setTextColor(theme("Title"));
+    zuiXinhapterLabel->setTextColor(ThemeColor::at("Title"));
     setControlsEnabled(false);
     loadBookDetail();
     connectActions();
@@ -135,9 +131,21 @@ void BookDetailViewController::viewWillAppear(bool animated) {
     }
     if (ui::NavigationController* nav = navigationController()) {
         nav->setNavigationBarHidden(false, false);
-        nav->navigationBar().setBarTintColor(theme("Title"));
+        nav->navigationBar().setBarTintColor(ThemeColor::at("Title"));
         nav->navigationBar().setTintColor(gfx::Color::white());
     }
+}
+
+void BookDetailViewController::viewDidDisappear(bool animated) {
+    ui::ViewController::viewDidDisappear(animated);
+    if (!isMovingFromParentViewController() && !isBeingDismissed()) {
+        return;
+    }
+    // Left before the answer came: its loading ring goes with the screen and the request.
+    if (getBookDetailTask && !m_shown && !m_failed) {
+        kit::HUD::dismiss();
+    }
+    lifetime().end();
 }
 
 void BookDetailViewController::styleButtons(bool grey) {
@@ -151,8 +159,8 @@ void BookDetailViewController::styleButton(ui::Button& button, bool grey) {
         const gfx::Color g = gfx::Color::gray(0.5);
         kit::customStyle(button, g, g, g, gfx::Color::white());
     } else {
-        kit::customStyle(button, theme("Title"), theme("TitleHighlighted"), theme("TitleHighlighted"),
-                         gfx::Color::white());
+        kit::customStyle(button, ThemeColor::at("Title"), ThemeColor::at("TitleHighlighted"),
+                         ThemeColor::at("TitleHighlighted"), gfx::Color::white());
     }
 }
 
@@ -165,12 +173,14 @@ void BookDetailViewController::setControlsEnabled(bool enabled) {
 }
 
 void BookDetailViewController::loadBookDetail() {
-    auto self = std::static_pointer_cast<BookDetailViewController>(sharedFromThis());
-    getBookDetailTask = net::DataTask::make(
-        detailListUrl, [self](const std::string& data, const std::optional<net::HttpResponse>&,
-                              const std::optional<net::Error>& error) {
-            self->answered(error ? std::nullopt : std::optional<std::string>(data), error.has_value());
-        });
+    // The completion is bound to the screen, so the task and the screen do not hold each other; the
+    // screen's leaving cancels the task.
+    getBookDetailTask = lifetime().hold(net::DataTask::make(
+        detailListUrl,
+        lifetime().bind([this](const std::string& data, const std::optional<net::HttpResponse>&,
+                               const std::optional<net::Error>& error) {
+            answered(error ? std::nullopt : std::optional<std::string>(data), error.has_value());
+        })));
     getBookDetailTask->resume();
 }
 
@@ -224,15 +234,11 @@ void BookDetailViewController::showAnswer() {
 
     const gfx::ImagePtr placeholder = gfx::Image::named("book_Cover");
     if (std::optional<std::string> cover = text("coverImage")) {
-        std::weak_ptr<BookDetailViewController> weak =
-            std::static_pointer_cast<BookDetailViewController>(sharedFromThis());
         kit::ImageLoader::shared().setImage(
             *bookCoverImageView, replaceAll(*cover, "&amp;", "&"), placeholder,
-            [weak, placeholder](gfx::ImagePtr image, std::optional<net::Error>, bool) {
-                if (auto self = weak.lock()) {
-                    self->bookCoverImageView->setImage(isRealCover(image) ? image : placeholder);
-                }
-            });
+            lifetime().bind([this, placeholder](gfx::ImagePtr image, std::optional<net::Error>, bool) {
+                bookCoverImageView->setImage(isRealCover(image) ? image : placeholder);
+            }));
     } else if (!coverImageUrl.empty()) {
         kit::ImageLoader::shared().setImage(*bookCoverImageView, replaceAll(coverImageUrl, "&amp;", "&"),
                                             placeholder);

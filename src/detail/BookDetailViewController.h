@@ -24,6 +24,9 @@
 // cache it through BookCaching with the answer itself as the engine's catalogue: the shelf row,
 // the folder, the download key and the finish notices follow the answer's "title", the reading
 // screen and the catalogue the opener's bookName.
+//
+// Its request, observers and callbacks are bound to its lifetime: leaving (popped or dismissed)
+// cancels the request and closes a loading ring still turning; nothing holds the screen meanwhile.
 class BookDetailViewController : public ui::ViewController {
 public:
     static constexpr const char* kSceneIdentifier = "bookDetailViewController";
@@ -66,6 +69,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
 
     void loadBookDetail();

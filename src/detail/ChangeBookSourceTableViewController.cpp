@@ -61,9 +61,7 @@ void BookSourcesTableViewCell::layoutSubviews() {
 ChangeBookSourceTableViewController::ChangeBookSourceTableViewController()
     : ui::TableViewController(ui::TableViewStyle::Plain) {}
 
-ChangeBookSourceTableViewController::~ChangeBookSourceTableViewController() {
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
-}
+ChangeBookSourceTableViewController::~ChangeBookSourceTableViewController() = default;
 
 void ChangeBookSourceTableViewController::setOpening(const ChangeSourceOpening& opening) {
     delegate = opening.delegate;
@@ -97,13 +95,8 @@ void ChangeBookSourceTableViewController::viewDidLoad() {
     }
     view()->setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
 
-    std::weak_ptr<ChangeBookSourceTableViewController> weak =
-        std::static_pointer_cast<ChangeBookSourceTableViewController>(sharedFromThis());
-    auto close = ui::BarButtonItem::withSystemItem(ui::BarButtonSystemItem::Stop, [weak](ui::BarButtonItem&) {
-        if (auto self = weak.lock()) {
-            self->closeViewCotroller();
-        }
-    });
+    auto close = ui::BarButtonItem::withSystemItem(
+        ui::BarButtonSystemItem::Stop, lifetime().bind([this](ui::BarButtonItem&) { closeViewCotroller(); }));
     if (ns::DeviceProfile::current().isPad()) {
         navigationItem().setLeftBarButtonItem(close);
     } else {
@@ -121,14 +114,11 @@ void ChangeBookSourceTableViewController::viewDidLoad() {
     if (contentType == 1 && current_ChapterDic) {
         sourceChapterIndex = (*current_ChapterDic)["index"].stringValue();
     }
-    auto self = std::static_pointer_cast<ChangeBookSourceTableViewController>(sharedFromThis());
-    auto request = NetWork::getBookDetailTask(
-        [self, gid = *gid](const std::optional<ns::Value>& result, const std::optional<net::Error>& error) {
-            self->detailAnswered(error ? std::nullopt : result, gid);
-        },
-        bookModel->bookDownloadWebPath);
-    m_requests.push_back(request);
-    request->start();
+    auto answered = lifetime().bind(
+        [this, gid = *gid](const std::optional<ns::Value>& result, const std::optional<net::Error>& error) {
+            detailAnswered(error ? std::nullopt : result, gid);
+        });
+    lifetime().hold(NetWork::getBookDetailTask(answered, bookModel->bookDownloadWebPath))->start();
 }
 
 void ChangeBookSourceTableViewController::detailAnswered(const std::optional<ns::Value>& result,
@@ -165,14 +155,11 @@ void ChangeBookSourceTableViewController::requestOtherSourceList(const std::stri
                                                                  const std::string& gid,
                                                                  const std::string& cid,
                                                                  const std::string& chapterIndex) {
-    auto self = std::static_pointer_cast<ChangeBookSourceTableViewController>(sharedFromThis());
-    auto request = NetWork::getChangeSourceUrl(
-        [self](const std::optional<ns::Value>& result, const std::optional<net::Error>& error) {
-            self->sitesAnswered(error ? std::nullopt : result);
-        },
-        chapterUrl, gid, cid, chapterIndex);
-    m_requests.push_back(request);
-    request->start();
+    auto answered = lifetime().bind(
+        [this](const std::optional<ns::Value>& result, const std::optional<net::Error>& error) {
+            sitesAnswered(error ? std::nullopt : result);
+        });
+    lifetime().hold(NetWork::getChangeSourceUrl(answered, chapterUrl, gid, cid, chapterIndex))->start();
 }
 
 void ChangeBookSourceTableViewController::sitesAnswered(const std::optional<ns::Value>& result) {
@@ -262,7 +249,8 @@ void ChangeBookSourceTableViewController::stopLoadingView() {
 }
 
 void ChangeBookSourceTableViewController::stopObservingPageDidFinish() {
-    ns::NotificationCenter::defaultCenter().removeObserver(this, kPageDidFinish);
+    ns::NotificationCenter::defaultCenter().removeObserver(m_pageDidFinish);
+    m_pageDidFinish = {};
 }
 
 void ChangeBookSourceTableViewController::closeViewCotroller() {
@@ -388,14 +376,10 @@ void ChangeBookSourceTableViewController::didSelectRow(ui::TableView& table, con
     m_choicePending = true;
     kit::HUD::show("玩命加载中..", kit::HUDMask::None);
     auto self = std::static_pointer_cast<ChangeBookSourceTableViewController>(sharedFromThis());
-    std::weak_ptr<ChangeBookSourceTableViewController> weak = self;
     stopObservingPageDidFinish();
-    ns::NotificationCenter::defaultCenter().addObserver(self, kPageDidFinish,
-                                                        [weak](const ns::Notification&) {
-                                                            if (auto list = weak.lock()) {
-                                                                list->dismissView();
-                                                            }
-                                                        });
+    m_pageDidFinish = lifetime().observe(
+        kPageDidFinish, [this](const ns::Notification&) { dismissView(); },
+        ns::NotificationCenter::Queue::Posting);
 
     if (std::shared_ptr<ChangeSourceLookBookDelegate> reader = delegate.lock()) {
         ns::Value chosen;

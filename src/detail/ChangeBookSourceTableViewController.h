@@ -97,5 +97,6 @@ private:
     void stopObservingPageDidFinish();
 
     bool m_choicePending = false;
-    std::vector<net::RequestOperation::Ptr> m_requests;
+    // The reading screen's "page shown" after a choice, which closes the list.
+    ns::ObserverToken m_pageDidFinish;
 };

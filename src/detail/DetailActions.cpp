@@ -40,7 +40,6 @@ void DetailCollectionViewController::openReader(std::int64_t chapter,
     opening.bookDetailSubDict = m_chapters;
     opening.currentChapter = chapter;
     opening.shareImage = image;
-    hiddenTabBar();
     pushReader(navigationController(), opening);
 }
 
@@ -104,21 +103,15 @@ void DetailCollectionViewController::downLoadBtnAction(const gfx::ImagePtr& cove
         kit::HUD::showWarning(BookCaching::kWaitForChapters);
         return;
     }
-    std::weak_ptr<DetailCollectionViewController> weak = self();
-    auto setButton = [weak](const char* title, bool busy) {
-        auto screen = weak.lock();
-        if (!screen) {
-            return;
-        }
-        auto* cell =
-            dynamic_cast<DetailFirstCollectionViewCell*>(screen->collectionView().cellForItem({0, 0}));
+    auto setButton = lifetime().bind([this](const char* title, bool busy) {
+        auto* cell = dynamic_cast<DetailFirstCollectionViewCell*>(collectionView().cellForItem({0, 0}));
         if (cell) {
             cell->setCacheButtonState(title, busy);
         }
-    };
+    });
     BookCaching::Hooks hooks;
-    hooks.busy = [setButton] { setButton("缓存中", true); };
-    hooks.restore = [setButton] { setButton("缓存全本", false); };
+    hooks.busy = [setButton]() mutable { setButton("缓存中", true); };
+    hooks.restore = [setButton]() mutable { setButton("缓存全本", false); };
     lastCacheResult = BookCaching::cache(cacheBook(cover), hooks);
     if (lastCacheResult.bookPK > 0) {
         PK = lastCacheResult.bookPK;

@@ -17,10 +17,6 @@ gfx::Font cellFont(double size) {
     return gfx::Font::named(kCellFont, size).value_or(gfx::Font::systemFont(size));
 }
 
-gfx::Color theme(const char* position) {
-    return ThemeColor::colorNamed(std::nullopt, position);
-}
-
 // UIKit's system grey, which the busy style paints the cache button in.
 gfx::Color systemGray() {
     return gfx::Color::rgb255(142, 142, 147);
@@ -45,8 +41,8 @@ ui::ButtonPtr makeButton(const std::string& title) {
 }
 
 void themeStyle(ui::Button& button) {
-    kit::customStyle(button, theme("Title"), theme("TitleHighlighted"), theme("TitleHighlighted"),
-                     gfx::Color::white());
+    kit::customStyle(button, ThemeColor::at("Title"), ThemeColor::at("TitleHighlighted"),
+                     ThemeColor::at("TitleHighlighted"), gfx::Color::white());
 }
 
 void busyStyle(ui::Button& button) {
@@ -205,7 +201,7 @@ void DetailFirstCollectionViewCell::applyStyle() {
             button->titleLabel().setFont(cellFont(kSmallScreenTitleSize));
         }
     }
-    m_name->setTextColor(theme("Title"));
+    m_name->setTextColor(ThemeColor::at("Title"));
     for (auto* button : {m_cache.get(), m_catalogue.get(), m_share.get(), m_read.get()}) {
         themeStyle(*button);
     }
@@ -218,7 +214,7 @@ void DetailFirstCollectionViewCell::applyStyle() {
 }
 
 void DetailFirstCollectionViewCell::draw(gfx::Context&, const gfx::Rect&) {
-    std::string key = colourKey(theme("Title")) + colourKey(theme("TitleHighlighted")) +
+    std::string key = colourKey(ThemeColor::at("Title")) + colourKey(ThemeColor::at("TitleHighlighted")) +
                       std::to_string(ui::Screen::main().bounds().height()) + (m_cacheBusy ? "busy" : "");
     if (key == m_appliedStyle) {
         return;
@@ -288,16 +284,16 @@ void DetailSecondCollectionViewCell::draw(gfx::Context&, const gfx::Rect&) {
         m_middle->addGestureRecognizer(tap);
         m_middle->setUserInteractionEnabled(true);
     }
-    std::string key = colourKey(theme("comicCellBG")) + colourKey(theme("Title"));
+    std::string key = colourKey(ThemeColor::at("comicCellBG")) + colourKey(ThemeColor::at("Title"));
     if (key == m_appliedStyle) {
         return;
     }
     m_appliedStyle = key;
-    m_summary->setBackgroundColor(theme("comicCellBG"));
+    m_summary->setBackgroundColor(ThemeColor::at("comicCellBG"));
     m_summary->setTextColor(darkGray());
     m_summary->setFont(cellFont(13));
-    m_updateTime->setTextColor(theme("Title"));
-    m_updateName->setTextColor(theme("Title"));
+    m_updateTime->setTextColor(ThemeColor::at("Title"));
+    m_updateName->setTextColor(ThemeColor::at("Title"));
     setBackgroundColor(gfx::Color::white());
     contentView().setBackgroundColor(gfx::Color::white());
 }
@@ -368,7 +364,7 @@ DetailTuiJianlCollectionReusableView::DetailTuiJianlCollectionReusableView(const
     : CollectionReusableView(frame) {
     double h = frame.height();
     m_lineLabel = std::make_shared<ui::Label>(gfx::Rect{0, 5, 5, std::max(0.0, h - 10)});
-    m_lineLabel->setBackgroundColor(theme("Title"));
+    m_lineLabel->setBackgroundColor(ThemeColor::at("Title"));
     addSubview(m_lineLabel);
     m_tuijianLabel = std::make_shared<ui::Label>(
         gfx::Rect{10, 0, std::max(0.0, ui::Screen::main().bounds().width() - 20), h});
@@ -382,7 +378,7 @@ std::shared_ptr<DetailTuiJianlCollectionReusableView> DetailTuiJianlCollectionRe
     const gfx::Rect& frame) {
     auto view = std::make_shared<DetailTuiJianlCollectionReusableView>(frame);
     ThemeColor::onThemeChange(view, [](DetailTuiJianlCollectionReusableView& header) {
-        header.m_lineLabel->setBackgroundColor(theme("Title"));
+        header.m_lineLabel->setBackgroundColor(ThemeColor::at("Title"));
     });
     return view;
 }

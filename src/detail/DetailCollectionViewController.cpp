@@ -24,13 +24,9 @@ namespace {
 
 constexpr const char* kTitleFont = "FZZhunYuan-M02S";
 
-gfx::Color theme(const char* position) {
-    return ThemeColor::colorNamed(std::nullopt, position);
-}
-
 void styleNavigationBar(ui::NavigationController& navigation, bool withTitle) {
     ui::NavigationBar& bar = navigation.navigationBar();
-    bar.setBarTintColor(theme("Title"));
+    bar.setBarTintColor(ThemeColor::at("Title"));
     bar.setTintColor(gfx::Color::white());
     if (withTitle) {
         ui::TextAttributes attributes;
@@ -55,9 +51,7 @@ const ns::Value& answerOf(const std::optional<ns::Value>& result) {
 DetailCollectionViewController::DetailCollectionViewController(BookSource source)
     : m_member(detailMember(source)) {}
 
-DetailCollectionViewController::~DetailCollectionViewController() {
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
-}
+DetailCollectionViewController::~DetailCollectionViewController() = default;
 
 BookSource DetailCollectionViewController::source() const {
     return m_member.source;
@@ -120,20 +114,15 @@ void DetailCollectionViewController::viewDidLoad() {
         loadRecommendedOfBookList();
     }
 
-    // The finish notices hold the screen weakly: they end with it.
-    std::weak_ptr<DetailCollectionViewController> weak = self();
-    BookCaching::observeFinishNotices(self(), [weak](const std::optional<std::string>& finishedName) {
-        if (auto screen = weak.lock()) {
-            screen->afterFinishNotice(finishedName);
-        }
+    // The finish notices and the reading screen's download request are heard while the screen lives
+    // and has not left.
+    BookCaching::observeFinishNotices(lifetime(), [this](const std::optional<std::string>& finishedName) {
+        afterFinishNotice(finishedName);
     });
-    auto& center = ns::NotificationCenter::defaultCenter();
-    center.addObserver(self(), std::string(sourceInfo(m_member.source).detailDownloadRequest),
-                       [weak](const ns::Notification& notification) {
-                           if (auto screen = weak.lock()) {
-                               screen->souGoudownloadOrUpdate(notification);
-                           }
-                       });
+    lifetime().observe(
+        std::string(sourceInfo(m_member.source).detailDownloadRequest),
+        [this](const ns::Notification& notification) { souGoudownloadOrUpdate(notification); },
+        ns::NotificationCenter::Queue::Posting);
 }
 
 void DetailCollectionViewController::viewWillAppear(bool animated) {
@@ -148,8 +137,24 @@ void DetailCollectionViewController::viewWillAppear(bool animated) {
     hiddenTabBar();
 }
 
+void DetailCollectionViewController::viewDidDisappear(bool animated) {
+    CollectionViewController::viewDidDisappear(animated);
+    if (isMovingFromParentViewController()) {
+        lifetime().end();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Loading
+
+void DetailCollectionViewController::failed(const std::string& message) {
+    if (lifetime().hasEnded()) {
+        // The user has left: the ring closes, and no report covers the screen now in front.
+        kit::HUD::dismiss();
+        return;
+    }
+    reportFailure(message);
+}
 
 void DetailCollectionViewController::reportFailure(const std::string& message) {
     kit::HUD::dismiss();
@@ -175,7 +180,8 @@ void DetailCollectionViewController::send(DetailRequest request,
     if (!request) {
         return;
     }
-    // The completion holds the screen: it runs, and closes the HUD, also after the user has left.
+    // The completion holds the screen: it runs, and closes the HUD, also after the user has left
+    // (without a failure's report then).
     auto screen = self();
     request(
         [screen, onAnswer, onFailure](const std::optional<ns::Value>& result,
@@ -195,7 +201,7 @@ void DetailCollectionViewController::loadBookInfoData() {
 }
 
 void DetailCollectionViewController::detailFailed() {
-    reportFailure("详情加载失败");
+    failed("详情加载失败");
 }
 
 void DetailCollectionViewController::readDetailAnswer(const ns::Value& answer) {
@@ -227,7 +233,7 @@ void DetailCollectionViewController::loadBookMuLuList() {
 }
 
 void DetailCollectionViewController::catalogueFailed() {
-    reportFailure("目录加载失败");
+    failed("目录加载失败");
     // What arrived before still shows.
     reload();
 }
@@ -258,7 +264,7 @@ void DetailCollectionViewController::recommendationsFailed() {
     // SouGou's recommendations run beside the detail request, whose loading ring a report would cut
     // short: the grid just stays empty.
     if (m_member.reportsFailedRecommendations) {
-        reportFailure("详情加载失败");
+        failed("详情加载失败");
     }
 }
 

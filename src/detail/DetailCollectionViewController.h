@@ -27,7 +27,9 @@
 // head cell's cache button.
 //
 // A pending request holds the screen: its completion always finds it, also after the user has left,
-// and closes or completes the HUD as usual. The notification handlers hold it weakly.
+// and closes or completes the HUD as usual; a failure after the user left only closes it, with no
+// report over the screen now in front. The notification handlers and the actions' callbacks are
+// bound to the screen's lifetime, which ends when it is popped.
 class DetailCollectionViewController : public ui::CollectionViewController,
                                        public DetailFirstFuncActionDelegate,
                                        public SouGouDetailJumpChapterDelegate,
@@ -92,6 +94,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
     int numberOfSections(ui::CollectionView&) override { return 3; }
     int numberOfItems(ui::CollectionView&, int section) override;
@@ -153,6 +156,8 @@ private:
     void send(DetailRequest request,
               void (DetailCollectionViewController::*onAnswer)(const ns::Value&),
               void (DetailCollectionViewController::*onFailure)());
+    // A request's failure: its report, or, once the user has left, only the HUD closed.
+    void failed(const std::string& message);
     void detailFailed();
     void catalogueFailed();
     void readRecommendationAnswer(const ns::Value& answer);

@@ -13,16 +13,11 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace {
 
 constexpr const char* kFont = "FZZhunYuan-M02S";
-
-gfx::Color theme(const char* position) {
-    return ThemeColor::colorNamed(std::nullopt, position);
-}
 
 ChapterList reversed(const ChapterList& list) {
     return ChapterList(list.rbegin(), list.rend());
@@ -37,21 +32,13 @@ ns::Value reversed(const ns::Value& list) {
 
 MuLuTableViewController::MuLuTableViewController(BookSource source) : m_source(source) {}
 
-MuLuTableViewController::~MuLuTableViewController() {
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
-}
+MuLuTableViewController::~MuLuTableViewController() = default;
 
 void MuLuTableViewController::loadView() {
     TableViewController::loadView();
     // The storyboard's jump button; its first title makes the first press jump to the bottom.
     m_scrollBarItem = ui::BarButtonItem::withTitle(kToBottom);
-    std::weak_ptr<MuLuTableViewController> weak =
-        std::static_pointer_cast<MuLuTableViewController>(sharedFromThis());
-    m_scrollBarItem->setAction([weak](ui::BarButtonItem& item) {
-        if (auto screen = weak.lock()) {
-            screen->resfershMuLuList(item);
-        }
-    });
+    m_scrollBarItem->setAction(lifetime().bind([this](ui::BarButtonItem& item) { resfershMuLuList(item); }));
     navigationItem().setRightBarButtonItem(m_scrollBarItem);
 }
 
@@ -61,23 +48,15 @@ void MuLuTableViewController::viewDidLoad() {
         reverseList();
     }
     // One observer for the screen's life, moving whichever header is current.
-    std::weak_ptr<MuLuTableViewController> weak =
-        std::static_pointer_cast<MuLuTableViewController>(sharedFromThis());
-    ns::NotificationCenter::defaultCenter().addObserverForName(
-        ui::ApplicationDidChangeStatusBarOrientationNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
-            if (auto screen = weak.lock()) {
-                screen->placeSortButtonAfterRotation();
-            }
-        },
-        sharedFromThis());
+    lifetime().observe(ui::ApplicationDidChangeStatusBarOrientationNotification,
+                       [this](const ns::Notification&) { placeSortButtonAfterRotation(); });
 }
 
 void MuLuTableViewController::viewWillAppear(bool animated) {
     TableViewController::viewWillAppear(animated);
     if (ui::NavigationController* navigation = navigationController()) {
         navigation->setNavigationBarHidden(false, animated);
-        navigation->navigationBar().setBarTintColor(theme("Title"));
+        navigation->navigationBar().setBarTintColor(ThemeColor::at("Title"));
         navigation->navigationBar().setTintColor(gfx::Color::white());
     }
     setTitle(ns::format("书籍目录 共%zd个章节", static_cast<std::int64_t>(chapterCount())));
@@ -120,11 +99,11 @@ ui::TableViewCellPtr MuLuTableViewController::cellForRow(ui::TableView& table, c
     auto cell = table.dequeueReusableCell(kCellIdentifier, ip);
     ui::Label& label = cell->textLabel();
     label.setText(rowTitle(static_cast<std::size_t>(std::max(0, ip.row))));
-    label.setTextColor(theme("Title"));
+    label.setTextColor(ThemeColor::at("Title"));
     label.setFont(gfx::Font::named(kFont, 12).value_or(gfx::Font::systemFont(12)));
     cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
-    cell->contentView().setBackgroundColor(theme("comicCellBG"));
-    cell->setTintColor(theme("comicCellBG"));
+    cell->contentView().setBackgroundColor(ThemeColor::at("comicCellBG"));
+    cell->setTintColor(ThemeColor::at("comicCellBG"));
     return cell;
 }
 
@@ -133,7 +112,8 @@ ui::ViewPtr MuLuTableViewController::viewForHeader(ui::TableView& table, int) {
     header->setBackgroundColor(gfx::Color::clear());
     auto button = std::make_shared<ui::Button>();
     button->setFrame({table.bounds().width() - 100, 15, 70, 30});
-    kit::customStyle(*button, gfx::Color::white(), theme("Title"), gfx::Color::white(), theme("Title"));
+    kit::customStyle(*button, gfx::Color::white(), ThemeColor::at("Title"), gfx::Color::white(),
+                     ThemeColor::at("Title"));
     button->titleLabel().setFont(gfx::Font::named(kFont, 14).value_or(gfx::Font::systemFont(14)));
     const bool ascending = catalogueSortOrder() != 0;
     button->setTitle(ascending ? "目录正序" : "目录倒序");
@@ -221,8 +201,5 @@ void MuLuTableViewController::didSelectRow(ui::TableView&, const ui::IndexPath& 
     }
     opening.currentChapter = static_cast<std::int64_t>(chapter);
     opening.shareImage = bookShareImage;
-    if (ui::TabBarController* tabs = tabBarController()) {
-        tabs->setTabBarsHidden(true);
-    }
     pushReader(navigationController(), opening);
 }

@@ -87,6 +87,10 @@ void applyReaderOpening(LookChapterViewController& screen, const ReaderOpening& 
 }
 
 bool pushReader(ui::NavigationController* navigation, const ReaderOpening& opening) {
+    // The reading screen has the whole window: the tab bars go first.
+    if (ui::TabBarController* tabs = navigation ? navigation->tabBarController() : nullptr) {
+        tabs->setTabBarsHidden(true);
+    }
     auto screen = mainStoryboard().instantiate(LookChapterViewController::kSceneIdentifier);
     if (!navigation || !screen) {
         return false;

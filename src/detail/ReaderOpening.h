@@ -71,6 +71,7 @@ ReaderOpening onlineReaderOpening(BookSource source,
 // to the fields of their source's kind, the catalogue becomes the screen's entries.
 void applyReaderOpening(LookChapterViewController& screen, const ReaderOpening& opening);
 
-// Makes the reading screen from the main storyboard, hands it the opening and pushes it, animated,
-// on `navigation`. False (nothing pushed) when the scene is missing or cannot take an opening.
+// Hides the tab bars of the tab bar controller above `navigation`, then makes the reading screen from
+// the main storyboard, hands it the opening and pushes it, animated, on `navigation`. False (nothing
+// pushed) when the scene is missing or cannot take an opening.
 bool pushReader(ui::NavigationController* navigation, const ReaderOpening& opening);

@@ -53,14 +53,9 @@ void BookBrowseTableViewController::loadView() {
     table.registerCell(BrowseTableViewCell::kReuseIdentifier,
                        [] { return std::make_shared<BrowseTableViewCell>(); });
     table.setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
-    std::weak_ptr<BookBrowseTableViewController> weak =
-        std::static_pointer_cast<BookBrowseTableViewController>(sharedFromThis());
     navigationItem().setRightBarButtonItem(
-        ui::BarButtonItem::withTitle("清空", ui::BarButtonItemStyle::Plain, [weak](ui::BarButtonItem&) {
-            if (auto self = weak.lock()) {
-                self->clearBrowseList();
-            }
-        }));
+        ui::BarButtonItem::withTitle("清空", ui::BarButtonItemStyle::Plain,
+                                     lifetime().bind([this](ui::BarButtonItem&) { clearBrowseList(); })));
 }
 
 void BookBrowseTableViewController::viewDidLoad() {

@@ -96,15 +96,9 @@ std::string BrowseListViewController::titleForPagerTabStripViewController(kit::P
 }
 
 void BrowseListViewController::headerRereshing() {
-    std::weak_ptr<BrowseListViewController> weak =
-        std::static_pointer_cast<BrowseListViewController>(sharedFromThis());
     if (m_kind.request == BrowseListKind::Request::Ranking) {
         // Every refresh asks the index again: a ranking id is never reused.
-        ns::dispatchMain([weak] {
-            if (auto self = weak.lock()) {
-                self->askRankingIndex();
-            }
-        });
+        ns::dispatchMain(lifetime().bind([this] { askRankingIndex(); }));
         return;
     }
     if (m_kind.request == BrowseListKind::Request::ZhuiShuCategory && m_category.empty()) {
@@ -113,11 +107,7 @@ void BrowseListViewController::headerRereshing() {
     }
     PagedBookList::Ticket ticket = m_list.refresh();
     if (m_kind.rankTab) {
-        ns::dispatchMain([weak, ticket] {
-            if (auto self = weak.lock()) {
-                self->send(ticket);
-            }
-        });
+        ns::dispatchMain(lifetime().bind([this, ticket] { send(ticket); }));
         return;
     }
     send(ticket);
@@ -138,20 +128,19 @@ void BrowseListViewController::footerRereshing() {
 }
 
 void BrowseListViewController::askRankingIndex() {
-    auto self = std::static_pointer_cast<BrowseListViewController>(sharedFromThis());
-    BookRequests::getZhuiShuRankList(
-        [self](const std::optional<ns::Value>& answer, const std::optional<net::Error>& error) {
+    BookRequests::getZhuiShuRankList(lifetime().bind(
+        [this](const std::optional<ns::Value>& answer, const std::optional<net::Error>& error) {
             // The first ranking of the tab's side; anything else is the same error.
             std::optional<std::string> id =
-                error ? std::nullopt : index_answers::firstRankingId(answer, self->m_kind.genderKey);
+                error ? std::nullopt : index_answers::firstRankingId(answer, m_kind.genderKey);
             if (!id) {
-                self->endControls(true, false);
+                endControls(true, false);
                 showError(kRankingIndexMessage);
                 return;
             }
-            self->genderRankId = *id;
-            self->send(self->m_list.refresh());
-        });
+            genderRankId = *id;
+            send(m_list.refresh());
+        }));
 }
 
 net::HttpRequest BrowseListViewController::requestFor(std::int64_t page) const {
@@ -197,21 +186,16 @@ net::HttpRequest BrowseListViewController::requestFor(std::int64_t page) const {
 }
 
 void BrowseListViewController::send(const PagedBookList::Ticket& ticket) {
-    std::weak_ptr<BrowseListViewController> weak =
-        std::static_pointer_cast<BrowseListViewController>(sharedFromThis());
     if (m_kind.request == BrowseListKind::Request::ZhuiShuCategory) {
         BookRequests::getZhuiShuCateContentListTask(
-            [weak, ticket](const std::optional<ns::Value>& answer, const std::optional<net::Error>& error) {
-                auto self = weak.lock();
-                if (!self) {
-                    return;
-                }
+            lifetime().bind([this, ticket](const std::optional<ns::Value>& answer,
+                                           const std::optional<net::Error>& error) {
                 if (error) {
-                    self->failedWith(ticket, std::nullopt);
+                    failedWith(ticket, std::nullopt);
                     return;
                 }
-                self->answered(ticket, answer);
-            },
+                answered(ticket, answer);
+            }),
             m_category, ticket.page, cateSource);
         return;
     }
@@ -221,25 +205,21 @@ void BrowseListViewController::send(const PagedBookList::Ticket& ticket) {
     const BrowseListKind::Request kind = m_kind.request;
     runningTask = net::DataTask::make(
         requestFor(ticket.page),
-        [weak, ticket, kind](const std::string& data, const std::optional<net::HttpResponse>&,
-                             const std::optional<net::Error>& error) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
+        lifetime().bind([this, ticket, kind](const std::string& data, const std::optional<net::HttpResponse>&,
+                                             const std::optional<net::Error>& error) {
             if (error) {
-                self->failedWith(ticket, error->codeValue());
+                failedWith(ticket, error->codeValue());
                 return;
             }
             std::optional<ns::Value> answer;
             if (kind == BrowseListKind::Request::Chart || kind == BrowseListKind::Request::SouGouCategory) {
                 if (!ns::isValidUtf8(data)) {
                     // The chart says nothing; the source-3 list calls it unreadable.
-                    self->m_list.failed(ticket);
+                    m_list.failed(ticket);
                     if (kind == BrowseListKind::Request::SouGouCategory) {
                         showError(kParseErrorMessage);
                     }
-                    self->endControls(true, true);
+                    endControls(true, true);
                     return;
                 }
             }
@@ -249,8 +229,8 @@ void BrowseListViewController::send(const PagedBookList::Ticket& ticket) {
             } else {
                 answer = ns::parseJson(data);
             }
-            self->answered(ticket, answer);
-        });
+            answered(ticket, answer);
+        }));
     runningTask->resume();
 }
 
@@ -394,13 +374,7 @@ void BrowseListViewController::didSelectRow(ui::TableView& table, const ui::Inde
         openDetail(row);
         return;
     }
-    std::weak_ptr<BrowseListViewController> weak =
-        std::static_pointer_cast<BrowseListViewController>(sharedFromThis());
-    ns::dispatchMain([weak, row] {
-        if (auto self = weak.lock()) {
-            self->openDetail(row);
-        }
-    });
+    ns::dispatchMain(lifetime().bind([this, row] { openDetail(row); }));
 }
 
 void BrowseListViewController::openDetail(const ns::Value& row) {

@@ -352,31 +352,25 @@ void ZhuiShuCateCollectionViewController::viewDidLoad() {
 }
 
 void ZhuiShuCateCollectionViewController::loadDushuCateList() {
-    std::weak_ptr<ZhuiShuCateCollectionViewController> weak =
-        std::static_pointer_cast<ZhuiShuCateCollectionViewController>(sharedFromThis());
-    getBookCateListTask = BookRequests::getZhuiShuCateList(
-        [weak](const std::optional<ns::Value>& answer, const std::optional<net::Error>& error) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
+    getBookCateListTask = BookRequests::getZhuiShuCateList(lifetime().bind(
+        [this](const std::optional<ns::Value>& answer, const std::optional<net::Error>& error) {
             if (error) {
                 kit::HUD::showMessage(kit::HUDKind::Error, kFailureMessage, 1.0, kit::HUDMask::Clear);
-                self->refreshHeader->endRefreshing();
+                refreshHeader->endRefreshing();
                 return;
             }
             // A side that is not a list counts as missing: that section stays as it was.
             index_answers::CategorySides sides = index_answers::categorySides(answer);
             if (sides.male) {
-                self->arryOfCateMaleList = std::move(*sides.male);
-                self->collectionView().reloadData();
+                arryOfCateMaleList = std::move(*sides.male);
+                collectionView().reloadData();
             }
             if (sides.female) {
-                self->arryOfCateFemaleList = std::move(*sides.female);
-                self->collectionView().reloadData();
+                arryOfCateFemaleList = std::move(*sides.female);
+                collectionView().reloadData();
             }
-            self->refreshHeader->endRefreshing();
-        });
+            refreshHeader->endRefreshing();
+        }));
 }
 
 int ZhuiShuCateCollectionViewController::numberOfItems(ui::CollectionView&, int index) {

@@ -115,6 +115,6 @@ void HuangTableViewController::didSelectRow(ui::TableView&, const ui::IndexPath&
     }
     auto page = std::make_shared<kit::WebViewController>(*address);
     page->setTitle(ns::format("%@吧", huangNameArry[row]));
-    page->setIsLookChapter(false);
+    page->setLeavesNavigationBarHidden(false);
     nav->pushViewController(page, true);
 }

@@ -97,14 +97,8 @@ void SearchResultTableViewController::footerRereshing() {
 
 void SearchResultTableViewController::schedule(
     const std::vector<void (SearchResultTableViewController::*)()>& requests) {
-    std::weak_ptr<SearchResultTableViewController> weak =
-        std::static_pointer_cast<SearchResultTableViewController>(sharedFromThis());
     for (auto request : requests) {
-        ns::dispatchMain([weak, request] {
-            if (auto self = weak.lock()) {
-                ((*self).*request)();
-            }
-        });
+        ns::dispatchMain(lifetime().bind([this, request] { (this->*request)(); }));
     }
 }
 
@@ -115,26 +109,21 @@ void SearchResultTableViewController::start(
     if (slot) {
         slot->cancel();
     }
-    std::weak_ptr<SearchResultTableViewController> weak =
-        std::static_pointer_cast<SearchResultTableViewController>(sharedFromThis());
     auto current = std::make_shared<std::weak_ptr<net::DataTask>>();
     net::DataTask::Ptr* slotAddress = &slot;
     net::DataTask::Ptr task = net::DataTask::make(
         std::move(request),
-        [weak, current, slotAddress, answer](const std::string& data, const std::optional<net::HttpResponse>&,
-                                             const std::optional<net::Error>& error) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
+        lifetime().bind([this, current, slotAddress, answer](const std::string& data,
+                                                             const std::optional<net::HttpResponse>&,
+                                                             const std::optional<net::Error>& error) {
             // The slot lives in the screen, which is alive here. An answer of a request that was
             // replaced (or cancelled) changes nothing.
             bool isCurrent = !error && slotAddress->get() == current->lock().get() && *slotAddress;
             if (isCurrent) {
-                ((*self).*answer)(data);
+                (this->*answer)(data);
             }
-            self->endRefreshing();
-        });
+            endRefreshing();
+        }));
     *current = task;
     slot = task;
     task->resume();
@@ -337,13 +326,7 @@ void SearchResultTableViewController::didSelectRow(ui::TableView& table, const u
     }
     // The row as it is now: a restart before the deferred tap runs cannot change which book opens.
     Row row = booksList[static_cast<size_t>(indexPath.row)];
-    std::weak_ptr<SearchResultTableViewController> weak =
-        std::static_pointer_cast<SearchResultTableViewController>(sharedFromThis());
-    ns::dispatchMain([weak, row] {
-        if (auto self = weak.lock()) {
-            self->openDetail(row);
-        }
-    });
+    ns::dispatchMain(lifetime().bind([this, row] { openDetail(row); }));
 }
 
 void SearchResultTableViewController::openDetail(const Row& row) {

@@ -166,15 +166,8 @@ void SearchViewController::clealHistory() {
 }
 
 void SearchViewController::onTap(ui::Button& button, void (SearchViewController::*action)()) {
-    std::weak_ptr<SearchViewController> weak =
-        std::static_pointer_cast<SearchViewController>(sharedFromThis());
-    button.addAction(
-        [weak, action](ui::Control&) {
-            if (auto self = weak.lock()) {
-                ((*self).*action)();
-            }
-        },
-        ui::ControlEventTouchUpInside, weak);
+    button.addAction(lifetime().bind([this, action](ui::Control&) { (this->*action)(); }),
+                     ui::ControlEventTouchUpInside, sharedFromThis());
 }
 
 int SearchViewController::numberOfSections(ui::TableView&) {

@@ -18,11 +18,7 @@ AutoReadBookView::AutoReadBookView(const gfx::Rect& frame) : ui::View(frame) {
     addGestureRecognizer(m_pan);
 }
 
-AutoReadBookView::~AutoReadBookView() {
-    if (m_autoReadTimer) {
-        m_autoReadTimer->invalidate();
-    }
-}
+AutoReadBookView::~AutoReadBookView() = default;
 
 void AutoReadBookView::setCurrentBGImage(const gfx::ImagePtr& image) {
     setBackgroundColor(image ? gfx::Color::withPatternImage(image) : gfx::Color::clear());
@@ -43,26 +39,17 @@ void AutoReadBookView::getAutoReadSpeed() {
 }
 
 void AutoReadBookView::autoReadStart() {
-    if (m_autoReadTimer) {
-        m_autoReadTimer->invalidate();
-        m_autoReadTimer.reset();
-    }
+    // A new start replaces the ticks of the last; a tick keeps the curtain while it runs.
+    m_ticks.cancelAll();
     isAuto = true;
     getAutoReadSpeed();
-    std::weak_ptr<AutoReadBookView> weak = std::static_pointer_cast<AutoReadBookView>(sharedFromThis());
-    m_autoReadTimer = ns::Timer::scheduled(kTickInterval, true, [weak] {
-        if (auto me = weak.lock()) {
-            me->animateWave();
-        }
-    });
+    m_ticks.setOwner(weak_from_this());
+    m_ticks.timer(kTickInterval, true, [this] { animateWave(); });
 }
 
 void AutoReadBookView::autoReadSuspended() {
     isAuto = false;
-    if (m_autoReadTimer) {
-        m_autoReadTimer->invalidate();
-        m_autoReadTimer.reset();
-    }
+    m_ticks.cancelAll();
 }
 
 void AutoReadBookView::animateWave() {

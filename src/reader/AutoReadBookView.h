@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/foundation/Timer.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Lifetime.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "reader/ReaderMenuDelegates.h"
@@ -46,14 +46,16 @@ public:
     float speed = 3.0f;
     bool isHeight = true;
     bool isAuto = false;
-    const std::shared_ptr<ns::Timer>& autoReadTimer() const { return m_autoReadTimer; }
+    // Whether the line's ticks are running.
+    bool isTicking() const { return m_ticks.boundCount() > 0; }
     const std::shared_ptr<ui::ImageView>& imageView() const { return m_imageView; }
     const gfx::Color& currentWaterColor() const { return m_currentWaterColor; }
     // Where the line is: aHeight / speed points from the top.
     float lineY() const { return static_cast<float>(aHeight) / speed; }
 
 private:
-    std::shared_ptr<ns::Timer> m_autoReadTimer;
+    // The ticks of the current run; they end with the curtain.
+    ui::Lifetime m_ticks;
     std::shared_ptr<ui::ImageView> m_imageView;
     std::shared_ptr<ui::PanGestureRecognizer> m_pan;
     gfx::Color m_currentWaterColor = gfx::Color::clear();

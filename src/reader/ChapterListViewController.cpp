@@ -30,10 +30,6 @@ gfx::Font listFont(double size) {
     return gfx::Font::named(kListFont, size).value_or(gfx::Font::systemFont(size));
 }
 
-gfx::Color themeColor(const char* position) {
-    return ThemeColor::colorNamed(std::nullopt, position);
-}
-
 gfx::Color darkGray() {
     return gfx::Color::gray(1.0 / 3.0);
 }
@@ -59,9 +55,7 @@ void setStatusBarStyleDefault() {
 
 }  // namespace
 
-ChapterListViewController::~ChapterListViewController() {
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
-}
+ChapterListViewController::~ChapterListViewController() = default;
 
 std::shared_ptr<ChapterListViewController> ChapterListViewController::self() {
     return std::static_pointer_cast<ChapterListViewController>(sharedFromThis());
@@ -103,7 +97,6 @@ void ChapterListViewController::loadView() {
 void ChapterListViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     auto me = self();
-    std::weak_ptr<ChapterListViewController> weak = me;
 
     m_backgroundImageview->setImage(gfx::Image::named("booktip"));
     m_tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
@@ -123,25 +116,11 @@ void ChapterListViewController::viewDidLoad() {
 
     setStatusBarStyleDefault();
     if (ui::NavigationController* nav = navigationController()) {
-        nav->navigationBar().setBarTintColor(themeColor("comicCellBG"));
-        nav->navigationBar().setTintColor(themeColor("Title"));
+        nav->navigationBar().setBarTintColor(ThemeColor::at("comicCellBG"));
+        nav->navigationBar().setTintColor(ThemeColor::at("Title"));
     }
-    view()->setBackgroundColor(themeColor("comicCellBG"));
-    m_tableView->setBackgroundColor(themeColor("comicCellBG"));
-
-    ns::NotificationCenter& center = ns::NotificationCenter::defaultCenter();
-    center.addObserverForName(
-        kThemeChangedNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
-            auto list = weak.lock();
-            if (!list) {
-                return;
-            }
-            if (ui::NavigationController* nav = list->navigationController()) {
-                nav->navigationBar().setBarTintColor(themeColor("Title"));
-            }
-        },
-        me);
+    view()->setBackgroundColor(ThemeColor::at("comicCellBG"));
+    m_tableView->setBackgroundColor(ThemeColor::at("comicCellBG"));
 
     m_dismissButton->setImage(gfx::Image::named("iPhone_b_BackBtn"));
     m_dismissButton->addTarget(me, &ChapterListViewController::comeBack, ui::ControlEventTouchUpInside);
@@ -149,60 +128,84 @@ void ChapterListViewController::viewDidLoad() {
                                     ui::ControlEventTouchUpInside);
     m_isBookMarkList = false;
 
-    center.removeObserver(this, kDeleteBookMarkNotification);
-    center.addObserver(me, kDeleteBookMarkNotification, [weak](const ns::Notification& note) {
-        auto list = weak.lock();
-        if (!list) {
-            return;
-        }
-        std::int64_t id = 0;
-        if (const auto* value = std::any_cast<ns::Value>(&note.object)) {
-            id = value->integerValue();
-        } else if (const auto* number = std::any_cast<std::int64_t>(&note.object)) {
-            id = *number;
-        }
-        list->deleteBookMark(id);
-    });
-
     if (bookCellDetail.size() >= kSliderMinimumChapters) {
         progressSliderInit();
     }
-
-    // The engine posts from its own queue; the list hears it on the main queue.
-    center.addObserverForName(
-        DownloadNotifications::kBookDownloadFinishedNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification& note) {
-            auto list = weak.lock();
-            if (!list || !isCurrentViewType(ViewType::ChapterList)) {
-                return;
-            }
-            const auto* names = std::any_cast<ns::Value>(&note.object);
-            if (!names || (*names)[0].stringValue() != list->bookName) {
-                return;
-            }
-            list->m_upOrDownLoadButton->setBackgroundImage(gfx::Image::named("gengxin"));
-            list->m_upOrDownLoadButton->setHidden(false);
-            kit::HUD::showSuccess("下载完成");
-            list->reloadBookList();
-        },
-        me);
-    center.addObserverForName(
-        ui::ApplicationDidChangeStatusBarOrientationNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
-            auto list = weak.lock();
-            if (!list || list->bookCellDetail.size() < kSliderMinimumChapters) {
-                return;
-            }
-            if (list->m_progressSlider) {
-                list->m_progressSlider->removeFromSuperview();
-            }
-            list->progressSliderInit();
-        },
-        me);
+    // A view made anew after a memory warning finds the list already listening.
+    if (!m_observing) {
+        m_observing = true;
+        observeNotices();
+    }
 
     if (auto segments = m_chapterOrBookMark.lock()) {
         segmentAction(*segments);
     }
+}
+
+void ChapterListViewController::observeNotices() {
+    ui::Lifetime& scope = lifetime();
+    scope.observe(kThemeChangedNotification, [this](const ns::Notification&) {
+        if (ui::NavigationController* nav = navigationController()) {
+            nav->navigationBar().setBarTintColor(ThemeColor::at("Title"));
+        }
+    });
+    scope.observe(
+        kDeleteBookMarkNotification,
+        [this](const ns::Notification& note) {
+            std::int64_t id = 0;
+            if (const auto* value = std::any_cast<ns::Value>(&note.object)) {
+                id = value->integerValue();
+            } else if (const auto* number = std::any_cast<std::int64_t>(&note.object)) {
+                id = *number;
+            }
+            deleteBookMark(id);
+        },
+        ns::NotificationCenter::Queue::Posting);
+    // The engine posts from its own queue; the list hears it on the main queue.
+    scope.observe(DownloadNotifications::kBookDownloadFinishedNotification,
+                  [this](const ns::Notification& note) {
+                      if (!isCurrentViewType(ViewType::ChapterList)) {
+                          return;
+                      }
+                      const auto* names = std::any_cast<ns::Value>(&note.object);
+                      if (!names || (*names)[0].stringValue() != bookName) {
+                          return;
+                      }
+                      m_upOrDownLoadButton->setBackgroundImage(gfx::Image::named("gengxin"));
+                      m_upOrDownLoadButton->setHidden(false);
+                      kit::HUD::showSuccess("下载完成");
+                      reloadBookList();
+                  });
+    scope.observe(ui::ApplicationDidChangeStatusBarOrientationNotification, [this](const ns::Notification&) {
+        if (bookCellDetail.size() < kSliderMinimumChapters) {
+            return;
+        }
+        if (m_progressSlider) {
+            m_progressSlider->removeFromSuperview();
+        }
+        progressSliderInit();
+    });
+}
+
+void ChapterListViewController::viewDidDisappear(bool animated) {
+    ui::ViewController::viewDidDisappear(animated);
+    const ui::NavigationController* nav = navigationController();
+    if (!isBeingDismissed() && !isMovingFromParentViewController() && !(nav && nav->isBeingDismissed())) {
+        return;
+    }
+    // Closed before a chosen row was handed over: the choice goes with the list, and so does the
+    // loading notice the tap put up.
+    m_handOvers.cancelAll();
+    if (m_handingOver) {
+        m_handingOver = false;
+        kit::HUD::dismiss();
+    }
+}
+
+void ChapterListViewController::handOverLater(std::function<void()> handOver) {
+    m_handingOver = true;
+    m_handOvers.setOwner(weak_from_this());
+    m_handOvers.after(kHandOverDelay, std::move(handOver));
 }
 
 void ChapterListViewController::viewDidLayoutSubviews() {
@@ -254,7 +257,7 @@ void ChapterListViewController::segmentAction(ui::SegmentedControl& control) {
     m_upOrDownLoadButton->setBackgroundImage(gfx::Image::named("LookChapterList_none"));
     m_upOrDownLoadButton->titleLabel().setFont(listFont(14));
     // The bar is light: the title takes the theme's colour, as the back chevron does.
-    m_upOrDownLoadButton->setTitleColor(themeColor("Title"), ui::ControlStateNormal);
+    m_upOrDownLoadButton->setTitleColor(ThemeColor::at("Title"), ui::ControlStateNormal);
     m_upOrDownLoadButton->setTitle("编辑");
     m_upOrDownLoadButton->setHidden(false);
     m_bookMarkArry = queryBookMarks();
@@ -312,13 +315,14 @@ ui::TableViewCellPtr ChapterListViewController::cellForRow(ui::TableView& table,
             m_progressSlider->setValue(static_cast<float>(indexPath.row + 1));
         }
         cell->chapterContentLabel->setFont(listFont(14));
-        cell->flagLabel->setBackgroundColor(themeColor("Title"));
+        cell->flagLabel->setBackgroundColor(ThemeColor::at("Title"));
         const bool current = indexPath.row == currentChapter;
         cell->flagLabel->setHidden(!current);
-        cell->chapterContentLabel->setTextColor(current ? themeColor("Title") : darkGray().withAlpha(0.8));
+        cell->chapterContentLabel->setTextColor(current ? ThemeColor::at("Title")
+                                                        : darkGray().withAlpha(0.8));
         cell->chapterContentLabel->setText(chapterTitle(row));
         cell->chapterContentLabel->setBackgroundColor(gfx::Color::clear());
-        cell->setBackgroundColor(themeColor("comicCellBG"));
+        cell->setBackgroundColor(ThemeColor::at("comicCellBG"));
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<BookMarkListCell>(
@@ -327,13 +331,13 @@ ui::TableViewCellPtr ChapterListViewController::cellForRow(ui::TableView& table,
     cell->bookMarkLabel->setText(mark->markChapterName);
     cell->bookMarkPercentage->setText(mark->markPercentage + "％");
     for (ui::Label* label : {cell->bookMarkLabel, cell->bookMarkPercentage}) {
-        label->setTextColor(themeColor("Title"));
+        label->setTextColor(ThemeColor::at("Title"));
         label->setFont(listFont(14));
     }
     cell->bookMarkContentLabel->setText(stringReplace(mark->markContentString));
     cell->bookMarkContentLabel->setFont(listFont(14));
     cell->bookMarkContentLabel->setTextColor(darkGray());
-    cell->setBackgroundColor(themeColor("comicCellBG"));
+    cell->setBackgroundColor(ThemeColor::at("comicCellBG"));
     return cell;
 }
 
@@ -351,28 +355,24 @@ void ChapterListViewController::markRow(int row, bool current) {
         return;
     }
     cell->flagLabel->setHidden(!current);
-    cell->chapterContentLabel->setTextColor(current ? themeColor("Title") : lightGray());
+    cell->chapterContentLabel->setTextColor(current ? ThemeColor::at("Title") : lightGray());
 }
 
 void ChapterListViewController::didSelectRow(ui::TableView&, const ui::IndexPath& indexPath) {
-    auto me = self();
-    std::weak_ptr<ChapterListViewController> weak = me;
     kit::HUD::show("玩命加载中..");
     // One observation however often the rows are tapped.
     ns::NotificationCenter& center = ns::NotificationCenter::defaultCenter();
-    center.removeObserver(this, kPageDidFinishNotification);
-    center.addObserver(me, kPageDidFinishNotification, [weak](const ns::Notification&) {
-        if (auto list = weak.lock()) {
-            list->dismissView();
-        }
-    });
+    center.removeObserver(m_pageDidFinish);
+    m_pageDidFinish = lifetime().observe(
+        kPageDidFinishNotification, [this](const ns::Notification&) { dismissView(); },
+        ns::NotificationCenter::Queue::Posting);
 
     auto receiver = delegate.lock();
     if (m_isBookMarkList) {
         const auto row = static_cast<std::size_t>(indexPath.row);
         if (receiver && row < m_bookMarkArry.size()) {
             DataController::BookRef mark = m_bookMarkArry[row];
-            ns::performAfterDelay(kHandOverDelay, [me, mark] { me->readingBookMark(mark); });
+            handOverLater([this, mark] { readingBookMark(mark); });
         }
         return;
     }
@@ -387,7 +387,7 @@ void ChapterListViewController::didSelectRow(ui::TableView&, const ui::IndexPath
     if (receiver) {
         m_chapterNumber = indexPath.row + 1;
         const bool local = isLocalChapter;
-        ns::performAfterDelay(kHandOverDelay, [me, local] { me->readingSpecifiedSection(local); });
+        handOverLater([this, local] { readingSpecifiedSection(local); });
     }
 }
 
@@ -396,6 +396,7 @@ void ChapterListViewController::scrollViewWillBeginDragging(ui::ScrollView&) {
 }
 
 void ChapterListViewController::readingSpecifiedSection(bool isLocalBook) {
+    m_handingOver = false;
     setCurrentViewType(ViewType::Reader);
     if (auto receiver = delegate.lock()) {
         receiver->readingSpecifiedSection(m_chapterNumber, isLocalBook);
@@ -407,6 +408,7 @@ void ChapterListViewController::readingSpecifiedSection(bool isLocalBook) {
 }
 
 void ChapterListViewController::readingBookMark(const DataController::BookRef& bookmark) {
+    m_handingOver = false;
     setCurrentViewType(ViewType::Reader);
     if (auto receiver = delegate.lock()) {
         receiver->readingBookMark(bookmark);
@@ -419,7 +421,8 @@ void ChapterListViewController::readingBookMark(const DataController::BookRef& b
 }
 
 void ChapterListViewController::dismissView() {
-    ns::NotificationCenter::defaultCenter().removeObserver(this, kPageDidFinishNotification);
+    ns::NotificationCenter::defaultCenter().removeObserver(m_pageDidFinish);
+    m_pageDidFinish = {};
     // A list no longer presented has nothing to close.
     if (presentingViewController() ||
         (navigationController() && navigationController()->presentingViewController())) {
@@ -519,12 +522,7 @@ void ChapterListViewController::setExtraCellLineHidden() {
 
 void ChapterListViewController::reloadBookList() {
     kit::HUD::show("获取目录信息");
-    std::weak_ptr<ChapterListViewController> weak = self();
-    ns::performAfterDelay(1.0, [weak] {
-        if (auto list = weak.lock()) {
-            list->getChapterNameList();
-        }
-    });
+    lifetime().after(1.0, [this] { getChapterNameList(); });
 }
 
 void ChapterListViewController::getChapterNameList() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,9 +10,11 @@
 
 #include "core/ChapterEntry.h"
 #include "core/DataController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Lifetime.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TableView.h"
@@ -37,7 +40,8 @@ using ChapterListItem = std::variant<std::string, std::shared_ptr<ChapterEntry>,
 // screen posts "pageDidFish". Bookmarks are deleted by swiping or in the edit mode. From 100
 // chapters on an upright slider scrolls the list quickly.
 //
-// Every observation holds the list weakly: a dropped list is freed and never called.
+// Its observations and delayed steps are bound to its lifetime: a dropped list is freed at once and
+// never called. A list closed before a tapped row was handed over hands nothing over.
 class ChapterListViewController : public ui::ViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate {
@@ -71,6 +75,8 @@ public:
     // item the back button, the segmented control (目录 / 书签) and the edit button.
     void loadView() override;
     void viewDidLoad() override;
+    // Closed (dismissed with its navigation controller): a pending hand-over is cancelled.
+    void viewDidDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
     void didReceiveMemoryWarning() override;
 
@@ -129,6 +135,10 @@ public:
 
 private:
     std::shared_ptr<ChapterListViewController> self();
+    // The theme, bookmark deletion, download and rotation notices, heard for the list's lifetime.
+    void observeNotices();
+    // Hands the tapped row over after kHandOverDelay, unless the list closes first.
+    void handOverLater(std::function<void()> handOver);
     // Marks or unmarks the chapter row's cell when it is on screen.
     void markRow(int row, bool current);
     // Deletes through the database; true when it answered YES.
@@ -139,6 +149,11 @@ private:
     DataController::BookList m_bookMarkArry;
     bool m_isBookMarkList = false;
     std::int64_t m_chapterNumber = 0;
+    bool m_observing = false;
+    // A tapped row waits for its hand-over, under the loading notice.
+    bool m_handingOver = false;
+    ui::Lifetime m_handOvers;
+    ns::ObserverToken m_pageDidFinish;
     // The current chapter's row is selected before the list has its final frame (the navigation
     // controller takes its bar's height from the view later): the table's height it was centred
     // for, so that a new height centres it again, until the reader scrolls the list.

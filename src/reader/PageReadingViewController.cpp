@@ -23,9 +23,7 @@ double adBandHeight() {
 
 }  // namespace
 
-PageReadingViewController::~PageReadingViewController() {
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
-}
+PageReadingViewController::~PageReadingViewController() = default;
 
 void PageReadingViewController::loadView() {
     auto view = std::make_shared<ui::View>(ui::Screen::main().bounds());
@@ -65,16 +63,8 @@ void PageReadingViewController::viewDidLoad() {
 
     changeViewFrame();
 
-    std::weak_ptr<PageReadingViewController> weak =
-        std::static_pointer_cast<PageReadingViewController>(sharedFromThis());
-    ns::NotificationCenter::defaultCenter().addObserverForName(
-        ui::ApplicationDidChangeStatusBarOrientationNotification, ns::NotificationCenter::Queue::Main,
-        [weak](const ns::Notification&) {
-            if (auto self = weak.lock()) {
-                self->changeViewFrame();
-            }
-        },
-        sharedFromThis());
+    lifetime().observe(ui::ApplicationDidChangeStatusBarOrientationNotification,
+                       [this](const ns::Notification&) { changeViewFrame(); });
 
     statusBackgroundViewColor();
 }

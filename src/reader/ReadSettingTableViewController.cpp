@@ -70,13 +70,9 @@ void ReadSettingTableViewController::loadView() {
         staticSections.push_back({.cells = {segmentRow("字体", m_fontSeg)}, .rowHeights = {kRowHeight}});
         staticSections.push_back(
             {.cells = {segmentRow("翻页动画", m_dongHuaSeg)}, .rowHeights = {kRowHeight}});
-        std::weak_ptr<ReadSettingTableViewController> weak = self;
         navigationItem().setLeftBarButtonItem(
-            ui::BarButtonItem::withTitle("关闭", ui::BarButtonItemStyle::Plain, [weak](ui::BarButtonItem&) {
-                if (auto me = weak.lock()) {
-                    me->closeAction();
-                }
-            }));
+            ui::BarButtonItem::withTitle("关闭", ui::BarButtonItemStyle::Plain,
+                                         lifetime().bind([this](ui::BarButtonItem&) { closeAction(); })));
     }
     ui::TableViewController::loadView();
 }

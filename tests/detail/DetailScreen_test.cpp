@@ -525,6 +525,32 @@ TEST_F(DetailScreen, ALeftScreenLivesUntilItsLastRequestHasAnswered) {
     EXPECT_FALSE(kit::HUD::isVisible());
 }
 
+TEST_F(DetailScreen, AFailureAfterTheUserLeftClosesTheRingWithoutAReport) {
+    Fault slowFailure = failure();
+    slowFailure.delaySeconds = 0.4;
+    stub().faults().failPath("/mix-toc/", slowFailure, -1, ServiceRole::ZhuiShu);
+    const DetailCase& zhuiShu = detailCases()[2];
+    auto screen = make(zhuiShu.source, idsOf(zhuiShu.code));
+    std::weak_ptr<DetailCollectionViewController> weak = screen;
+    navigation().pushViewController(screen, false);
+    ui().pump();
+    ASSERT_TRUE(testsupport::runUntil([&] { return stub().requests().forRole(zhuiShu.role).size() >= 3; }));
+    // The user goes back and on to another screen while the catalogue is on its way.
+    navigation().popViewController(false);
+    ui().pump();
+    screen.reset();
+    kit::HUD::clearHistory();
+    navigation().pushViewController(std::make_shared<ui::ViewController>(), false);
+    ui().pump();
+
+    ASSERT_TRUE(testsupport::runUntil([&] { return weak.expired(); }));
+    for (const auto& shown : kit::HUD::history()) {
+        EXPECT_NE(shown.kind, kit::HUDKind::Error) << shown.text;
+    }
+    EXPECT_FALSE(kit::HUD::isVisible());
+    leave();
+}
+
 TEST_F(DetailScreen, TheLoadedCoverIsDrawnAndTheHeaderBarFollowsTheTheme) {
     const DetailCase& zhuiShu = detailCases()[2];
     auto screen = openStandard(zhuiShu);

@@ -155,6 +155,34 @@ TEST_F(SourceOneDetailTest, FailedLoadsGreyAndDisableTheButtons) {
     }
 }
 
+TEST_F(SourceOneDetailTest, AScreenLeftWhileLoadingIsFreedAtOnceWithItsRequestAndRing) {
+    Fault slow{FaultKind::Delay};
+    slow.delaySeconds = 0.5;
+    stub().faults().failPath("gid=", slow, 1, ServiceRole::WebSearch);
+    auto screen = std::dynamic_pointer_cast<BookDetailViewController>(
+        mainStoryboard().instantiate(BookDetailViewController::kSceneIdentifier));
+    ASSERT_TRUE(screen);
+    screen->bookName = "墨页试读";
+    screen->detailListUrl = stub().library().catalogueAddress(*m_book);
+    navigation().pushViewController(screen, false);
+    ui().pump();
+    ASSERT_TRUE(
+        testsupport::runUntil([&] { return !stub().requests().forRole(ServiceRole::WebSearch).empty(); }));
+    std::weak_ptr<BookDetailViewController> weak = screen;
+    const std::shared_ptr<net::DataTask> task = screen->getBookDetailTask;
+    screen.reset();
+    kit::HUD::clearHistory();
+
+    navigation().popViewController(false);
+    ui().pump();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_NE(task->state(), net::DataTask::State::Running);
+    EXPECT_FALSE(kit::HUD::isVisible());
+    // The answer's time passes: nothing shows over the screen now in front.
+    ui().wait(1);
+    EXPECT_TRUE(kit::HUD::history().empty());
+}
+
 TEST_F(SourceOneDetailTest, CoversAreAskedWithPlainAmpersandsAndTinyOnesAreNoCover) {
     // The stand-in's own answer writes its cover address with "&amp;".
     auto screen = openScreen();

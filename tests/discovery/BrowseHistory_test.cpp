@@ -238,7 +238,7 @@ TEST_F(ForumList, TenBoardsOpenTheirPagesWithTheNameEscapedAsUtf8) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->address(), "http://tieba.novelforum.test/f?ie=utf-8&kw=yy%E5%B0%8F%E8%AF%B4");
     EXPECT_EQ(page->title(), "yy小说吧");
-    EXPECT_FALSE(page->isLookChapter());
+    EXPECT_FALSE(page->leavesNavigationBarHidden());
     ASSERT_TRUE(testsupport::runUntil([&] { return !page->isLoading() && !page->pageTitle().empty(); }));
     EXPECT_EQ(page->pageTitle(), "yy小说吧");
 

@@ -84,7 +84,7 @@ TEST(WebPageScreen, TakesTheApplicationsTitleLookAndCloseButton) {
     EXPECT_EQ(page->titleTextAttributes.foregroundColor, gfx::Color::white());
     ASSERT_TRUE(page->titleTextAttributes.font);
     EXPECT_EQ(page->titleTextAttributes.font->pointSize, 18);
-    EXPECT_FALSE(page->isLookChapter());
+    EXPECT_FALSE(page->leavesNavigationBarHidden());
 
     // Presented in a stack of its own: the close button sits on the right of a phone's bar.
     auto nav = std::make_shared<ui::NavigationController>(page);

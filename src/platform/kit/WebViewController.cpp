@@ -256,7 +256,7 @@ void WebViewController::viewWillDisappear(bool animated) {
     if (!nav) {
         return;
     }
-    nav->setNavigationBarHidden(m_isLookChapter, false);
+    nav->setNavigationBarHidden(m_leavesNavigationBarHidden, false);
     if (!isPresentedModally()) {
         nav->setToolbarHidden(m_toolbarWasHidden, animated);
         nav->setNavigationBarHidden(m_barWasHidden, animated);

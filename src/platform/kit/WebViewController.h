@@ -24,17 +24,17 @@ namespace kit {
 // When its view loads the navigation bar is shown with a white button tint and the title
 // attributes set here. Presented modally without a navigation stack of its own, it offers a close
 // button (done style) on the left on a pad and on the right otherwise. When it goes away, the
-// navigation bar of its navigation controller is hidden if isLookChapter is set and shown if not;
-// a pushed screen then restores, animated, the toolbar and bar visibility it found when it arrived
-// (before it showed its own bar).
+// navigation bar of its navigation controller is hidden if leavesNavigationBarHidden is set (a
+// screen under it that draws without the bar) and shown if not; a pushed screen then restores,
+// animated, the toolbar and bar visibility it found when it arrived (before it showed its own bar).
 class WebViewController : public ui::ViewController {
 public:
     explicit WebViewController(std::string address);
     ~WebViewController() override;
 
     const std::string& address() const { return m_address; }
-    bool isLookChapter() const { return m_isLookChapter; }
-    void setIsLookChapter(bool value) { m_isLookChapter = value; }
+    bool leavesNavigationBarHidden() const { return m_leavesNavigationBarHidden; }
+    void setLeavesNavigationBarHidden(bool hidden) { m_leavesNavigationBarHidden = hidden; }
 
     // Set before the view loads. New screens start from the defaults below.
     ui::TextAttributes titleTextAttributes = defaultTitleTextAttributes();
@@ -69,7 +69,7 @@ private:
     void load();
 
     std::string m_address;
-    bool m_isLookChapter = false;
+    bool m_leavesNavigationBarHidden = false;
     std::string m_pageTitle;
     std::string m_pageText;
     std::optional<std::string> m_loadError;

@@ -122,7 +122,7 @@ std::string LookChapterViewController::forumTitle(const std::string& bookName) {
 
 void LookChapterViewController::bookTieBa() {
     auto page = std::make_shared<kit::WebViewController>(forumAddress(bookName));
-    page->setIsLookChapter(true);
+    page->setLeavesNavigationBarHidden(true);
     page->setTitle(forumTitle(bookName));
     if (contentType == 1) {
         if (ui::NavigationController* navigation = navigationController()) {

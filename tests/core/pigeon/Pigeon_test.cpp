@@ -156,6 +156,32 @@ TEST_F(PigeonTest, TheReminderComesThreeSecondsAfterTheMoveToTheBackgroundAndIsL
     EXPECT_TRUE(storeReminders(app.scheduledLocalNotifications()).empty());
 }
 
+TEST_F(PigeonTest, TheCheckArmsTheReminderOnTheMainThreadAndADroppedCheckerArmsNothing) {
+    stub().answers().setStoreVersion("2.0");
+    ns::UserDefaults::standard().removeObjectForKey(Pigeon::kLastCheckedKey);
+    ui::Application& app = ui::Application::shared();
+    ns::NotificationCenter& center = ns::NotificationCenter::defaultCenter();
+    Pigeon::sharedInstance().enableLocalNotification();
+    const std::size_t before = center.observerCount();
+
+    // The check announces from its queue; nothing registers there.
+    EXPECT_EQ(check(Pigeon::sharedInstance()), 1);
+    EXPECT_EQ(center.observerCount(), before);
+    ns::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(center.observerCount(), before + 1);
+    app.enterBackground();
+    EXPECT_EQ(storeReminders(app.scheduledLocalNotifications()).size(), 1u);
+    app.enterForeground();
+
+    // A checker dropped while its announcement waits for the main thread leaves nothing behind.
+    clock().advance(86500);
+    EXPECT_EQ(check(Pigeon::sharedInstance()), 1);
+    Pigeon::resetSharedInstanceForTesting();
+    ns::RunLoop::main().runUntilIdle();
+    app.enterBackground();
+    EXPECT_TRUE(storeReminders(app.scheduledLocalNotifications()).empty());
+}
+
 TEST_F(PigeonTest, TheReminderIsDeliveredAndItsTapOpensTheStorePage) {
     stub().answers().setStoreVersion("1.0.1");
     launchAndSettle();

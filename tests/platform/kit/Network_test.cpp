@@ -122,10 +122,10 @@ TEST(WebViewController, ShowsThePagesTitleAndTextAndLeavesTheBarAsItsFlagSays) {
     nav->setNavigationBarHidden(true);
     ui.show(nav);
 
-    for (bool lookChapter : {false, true}) {
+    for (bool leavesBarHidden : {false, true}) {
         auto page = std::make_shared<WebViewController>("http://" + server.target() + "/forum");
         page->setTitle("书名吧");
-        page->setIsLookChapter(lookChapter);
+        page->setLeavesNavigationBarHidden(leavesBarHidden);
         bool loaded = false;
         page->onLoad = [&](WebViewController&) { loaded = true; };
         nav->pushViewController(page, false);
@@ -138,7 +138,7 @@ TEST(WebViewController, ShowsThePagesTitleAndTextAndLeavesTheBarAsItsFlagSays) {
         EXPECT_TRUE(ui.findText("书友吧 & 论坛").has_value());
         EXPECT_FALSE(page->isPresentedModally());
         // Pushed: leaving restores the bar as it was found (hidden for the first push, shown after).
-        bool barBefore = lookChapter ? false : true;
+        bool barBefore = leavesBarHidden ? false : true;
         nav->popViewController(false);
         EXPECT_EQ(nav->isNavigationBarHidden(), barBefore);
         nav->setNavigationBarHidden(false);
@@ -146,7 +146,7 @@ TEST(WebViewController, ShowsThePagesTitleAndTextAndLeavesTheBarAsItsFlagSays) {
 
     // Presented in a stack of its own: a close button, and the flag alone decides the bar.
     auto page = std::make_shared<WebViewController>("http://" + server.target() + "/forum");
-    page->setIsLookChapter(true);
+    page->setLeavesNavigationBarHidden(true);
     auto modal = std::make_shared<ui::NavigationController>(page);
     root->presentViewController(modal, false);
     EXPECT_TRUE(page->isPresentedModally());

@@ -90,7 +90,7 @@ TEST(AutoReadCurtain, OnePageEndPerPage) {
     f.ui.advance(0.02);
     EXPECT_EQ(f.pageEnds(), 1);
     EXPECT_FALSE(curtain->isAuto);
-    EXPECT_FALSE(curtain->autoReadTimer());
+    EXPECT_FALSE(curtain->isTicking());
     EXPECT_EQ(curtain->aHeight, 0);
     f.ui.advance(2);
     EXPECT_EQ(f.pageEnds(), 1) << "paused until the reading screen starts it again";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "core/AppSession.h"
@@ -249,6 +250,31 @@ TEST(ChapterList, HandsTheChoiceBackAfterSevenTenthsOfASecond) {
     ui.pump();
     EXPECT_EQ(p.host->presentedViewController(), other.get());
     kit::HUD::reset();
+}
+
+TEST(ChapterList, AListClosedBeforeItsHandOverIsFreedAtOnceAndHandsNothingOver) {
+    const std::pair<const char*, std::function<void(Presented&)>> closings[] = {
+        {"its back button", [](Presented& p) { p.list->comeBack(*p.list->dismissButton()); }},
+        {"the reading screen", [](Presented& p) { p.host->dismissViewController(false); }},
+    };
+    for (const auto& [who, close] : closings) {
+        SCOPED_TRACE(who);
+        UiDriver ui;
+        auto receiver = std::make_shared<Receiver>();
+        Presented p(ui, listOf(10, true, 3, receiver));
+        std::weak_ptr<ChapterListViewController> weak = p.list;
+        p.list->didSelectRow(p.table(), {0, 0});
+        ui.advance(0.2);
+        close(p);
+        p.list.reset();
+        ui.advance(0.4);
+        EXPECT_TRUE(weak.expired());
+        ui.advance(1);
+        EXPECT_TRUE(receiver->reports.empty());
+        // The tap's loading notice went with the list.
+        EXPECT_FALSE(kit::HUD::isVisible());
+        kit::HUD::reset();
+    }
 }
 
 TEST(ChapterList, OnlineChapterWithoutNetworkStaysOpenAndClosesOnPageDidFinish) {

@@ -331,7 +331,7 @@ TEST(ForumAndShare, TheForumPageIsPushedOnlineAndPresentedForAShelfBook) {
         ASSERT_TRUE(page);
         EXPECT_EQ(page->address(), LookChapterViewController::forumAddress("A&B #1"));
         EXPECT_EQ(page->title(), "A&B #1吧");
-        EXPECT_TRUE(page->isLookChapter());
+        EXPECT_TRUE(page->leavesNavigationBarHidden());
     }
 }
 
