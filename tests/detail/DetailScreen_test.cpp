@@ -95,6 +95,19 @@ protected:
         open(screen, also);
         return screen;
     }
+    // Opens a ZhuiShu book, waits until its three requests are sent and pops it; the screen is held
+    // only by what it left running.
+    std::weak_ptr<DetailCollectionViewController> leaveZhuiShuWhileItLoads() {
+        const DetailCase& zhuiShu = detailCases()[2];
+        auto screen = make(zhuiShu.source, idsOf(zhuiShu.code));
+        navigation().pushViewController(screen, false);
+        ui().pump();
+        EXPECT_TRUE(
+            testsupport::runUntil([&] { return stub().requests().forRole(zhuiShu.role).size() >= 3; }));
+        navigation().popViewController(false);
+        ui().pump();
+        return screen;
+    }
 };
 
 // The lists (search, ranks, categories, history) hand a book over through BookDetailScreen: each
@@ -507,16 +520,8 @@ TEST_F(DetailScreen, ALeftScreenLivesUntilItsLastRequestHasAnswered) {
     slow.delaySeconds = 0.4;
     stub().faults().failPath("/mix-toc/", slow, -1, ServiceRole::ZhuiShu);
     stub().faults().failPath("/recommend", slow, -1, ServiceRole::ZhuiShu);
-    const DetailCase& zhuiShu = detailCases()[2];
-    auto screen = make(zhuiShu.source, idsOf(zhuiShu.code));
-    std::weak_ptr<DetailCollectionViewController> weak = screen;
-    navigation().pushViewController(screen, false);
-    ui().pump();
-    ASSERT_TRUE(testsupport::runUntil([&] { return stub().requests().forRole(zhuiShu.role).size() >= 3; }));
     // Leave while the catalogue and the recommendations are on their way.
-    navigation().popViewController(false);
-    ui().pump();
-    screen.reset();
+    const std::weak_ptr<DetailCollectionViewController> weak = leaveZhuiShuWhileItLoads();
     EXPECT_FALSE(weak.expired());
     ASSERT_TRUE(testsupport::runUntil([&] { return weak.expired(); }));
     // Both completions ran: the ring was completed, and closes.
@@ -529,16 +534,8 @@ TEST_F(DetailScreen, AFailureAfterTheUserLeftClosesTheRingWithoutAReport) {
     Fault slowFailure = failure();
     slowFailure.delaySeconds = 0.4;
     stub().faults().failPath("/mix-toc/", slowFailure, -1, ServiceRole::ZhuiShu);
-    const DetailCase& zhuiShu = detailCases()[2];
-    auto screen = make(zhuiShu.source, idsOf(zhuiShu.code));
-    std::weak_ptr<DetailCollectionViewController> weak = screen;
-    navigation().pushViewController(screen, false);
-    ui().pump();
-    ASSERT_TRUE(testsupport::runUntil([&] { return stub().requests().forRole(zhuiShu.role).size() >= 3; }));
     // The user goes back and on to another screen while the catalogue is on its way.
-    navigation().popViewController(false);
-    ui().pump();
-    screen.reset();
+    const std::weak_ptr<DetailCollectionViewController> weak = leaveZhuiShuWhileItLoads();
     kit::HUD::clearHistory();
     navigation().pushViewController(std::make_shared<ui::ViewController>(), false);
     ui().pump();
