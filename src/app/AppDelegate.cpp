@@ -153,7 +153,7 @@ void AppDelegate::setUpBackgroundFetch() {
 
 void AppDelegate::tintBars() {
     // Bars made from now on start in the saved theme; the themed screens follow later changes.
-    const gfx::Color title = ThemeColor::colorNamed(std::nullopt, "Title");
+    const gfx::Color title = ThemeColor::at("Title");
     ui::NavigationBar::appearance().barTintColor = title;
     ui::TabBar::appearance().tintColor = title;
 }

@@ -28,7 +28,7 @@ public:
     explicit EmptyRankPage(std::string title) : m_title(std::move(title)) {}
 
     void viewDidLoad() override {
-        view()->setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
+        view()->setBackgroundColor(ThemeColor::at("comicCellBG"));
     }
     std::string titleForPagerTabStripViewController(kit::PagerTabStripViewController&) override {
         return m_title;

@@ -21,7 +21,7 @@ class EmptyTabScreen : public ui::ViewController {
 public:
     explicit EmptyTabScreen(std::string title) { setTitle(std::move(title)); }
     void viewDidLoad() override {
-        view()->setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
+        view()->setBackgroundColor(ThemeColor::at("comicCellBG"));
         if (ui::NavigationController* nav = navigationController()) {
             nav->navigationBar().setTitleTextAttributes(settings_style::whiteTitle("ZhunYuan", 18));
         }

@@ -87,13 +87,13 @@ void ChangeBookSourceTableViewController::viewDidLoad() {
     if (ui::NavigationController* nav = navigationController()) {
         ui::NavigationBar& bar = nav->navigationBar();
         bar.setTintColor(gfx::Color::white());
-        bar.setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+        bar.setBarTintColor(ThemeColor::at("Title"));
         ui::TextAttributes attributes;
         attributes.foregroundColor = gfx::Color::white();
         attributes.font = zhunYuan(18);
         bar.setTitleTextAttributes(attributes);
     }
-    view()->setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
+    view()->setBackgroundColor(ThemeColor::at("comicCellBG"));
 
     auto close = ui::BarButtonItem::withSystemItem(
         ui::BarButtonSystemItem::Stop, lifetime().bind([this](ui::BarButtonItem&) { closeViewCotroller(); }));

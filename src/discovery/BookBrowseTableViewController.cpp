@@ -52,7 +52,7 @@ void BookBrowseTableViewController::loadView() {
     table.rowHeight = kRowHeight;
     table.registerCell(BrowseTableViewCell::kReuseIdentifier,
                        [] { return std::make_shared<BrowseTableViewCell>(); });
-    table.setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
+    table.setBackgroundColor(ThemeColor::at("comicCellBG"));
     navigationItem().setRightBarButtonItem(
         ui::BarButtonItem::withTitle("清空", ui::BarButtonItemStyle::Plain,
                                      lifetime().bind([this](ui::BarButtonItem&) { clearBrowseList(); })));

@@ -48,7 +48,7 @@ std::shared_ptr<BookInfoTableViewCell> BookInfoTableViewCell::make() {
     std::shared_ptr<BookInfoTableViewCell> cell(new BookInfoTableViewCell());
     cell->awakeFromNib();
     ThemeColor::onThemeChange(cell, [](BookInfoTableViewCell& themed) {
-        themed.bookTypeLable->setTextColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+        themed.bookTypeLable->setTextColor(ThemeColor::at("Title"));
     });
     return cell;
 }
@@ -56,10 +56,10 @@ std::shared_ptr<BookInfoTableViewCell> BookInfoTableViewCell::make() {
 void BookInfoTableViewCell::awakeFromNib() {
     bookCover->setClipsToBounds(true);
     bookCover->layer().setCornerRadius(2);
-    const gfx::Color background = ThemeColor::colorNamed(std::nullopt, "comicCellBG");
+    const gfx::Color background = ThemeColor::at("comicCellBG");
     setBackgroundColor(background);
     contentView().setBackgroundColor(background);
-    bookTypeLable->setTextColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+    bookTypeLable->setTextColor(ThemeColor::at("Title"));
 }
 
 void BookInfoTableViewCell::layoutSubviews() {

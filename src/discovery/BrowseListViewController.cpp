@@ -75,7 +75,7 @@ void BrowseListViewController::viewDidLoad() {
 
 void BrowseListViewController::applyTheme() {
     discovery_style::themeNavigationBar(*this);
-    const gfx::Color background = ThemeColor::colorNamed(std::nullopt, "comicCellBG");
+    const gfx::Color background = ThemeColor::at("comicCellBG");
     tableView().setBackgroundColor(background);
 }
 

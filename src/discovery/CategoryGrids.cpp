@@ -141,14 +141,14 @@ std::shared_ptr<ZhuiShuCateCollectionViewCell> ZhuiShuCateCollectionViewCell::ma
 
 void ZhuiShuCateCollectionViewCell::layoutSubviews() {
     ui::CollectionViewCell::layoutSubviews();
-    cateBookNumLabel->setTextColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+    cateBookNumLabel->setTextColor(ThemeColor::at("Title"));
     if (!m_following) {
         // From its first drawing on, the count follows the theme.
         m_following = true;
         ThemeColor::onThemeChange(
             std::static_pointer_cast<ZhuiShuCateCollectionViewCell>(sharedFromThis()),
             [](ZhuiShuCateCollectionViewCell& cell) {
-                cell.cateBookNumLabel->setTextColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+                cell.cateBookNumLabel->setTextColor(ThemeColor::at("Title"));
             });
     }
     const gfx::Rect b = contentView().bounds();
@@ -179,7 +179,7 @@ CateListCollectionViewCell::CateListCollectionViewCell(const gfx::Rect& frame)
 void CateListCollectionViewCell::layoutSubviews() {
     ui::CollectionViewCell::layoutSubviews();
     cateBgImage->setImage(ImageSet::colorizeImage(gfx::Image::named("cate_bg"),
-                                                  ThemeColor::colorNamed(std::nullopt, "comicCellBG")));
+                                                  ThemeColor::at("comicCellBG")));
     const gfx::Rect b = contentView().bounds();
     cateBgImage->setFrame(b);
     cateName->setFrame({{4, b.size.height - 40}, {b.size.width - 8, 18}});
@@ -201,7 +201,7 @@ void CategoryGridViewController::viewDidLoad() {
     flowLayout->itemSize = metrics.item;
     view()->setBackgroundColor(gfx::Color::white());
     collection.setBackgroundColor(m_grid == Grid::ZhuiShuIndex
-                                      ? ThemeColor::colorNamed(std::nullopt, "comicCellBG")
+                                      ? ThemeColor::at("comicCellBG")
                                       : gfx::Color::clear());
     collection.alwaysBounceVertical = true;
     collection.shouldGroupAccessibilityChildren = true;
@@ -210,7 +210,7 @@ void CategoryGridViewController::viewDidLoad() {
     auto self = std::static_pointer_cast<CategoryGridViewController>(sharedFromThis());
     ThemeColor::onThemeChange(self, [](CategoryGridViewController& grid) {
         discovery_style::themeNavigationBar(grid);
-        grid.collectionView().setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
+        grid.collectionView().setBackgroundColor(ThemeColor::at("comicCellBG"));
     });
 }
 

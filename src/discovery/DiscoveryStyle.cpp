@@ -16,7 +16,7 @@ void themeNavigationBar(ui::ViewController& screen) {
     if (!nav) {
         return;
     }
-    nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+    nav->navigationBar().setBarTintColor(ThemeColor::at("Title"));
     ui::TextAttributes attributes;
     attributes.foregroundColor = gfx::Color::white();
     attributes.font = zhunYuan(18);
@@ -30,7 +30,7 @@ void themePagerStrip(kit::PagerTabStripViewController& pager) {
     }
     auto self = std::static_pointer_cast<kit::PagerTabStripViewController>(pager.sharedFromThis());
     ThemeColor::followTheme(self, [](kit::PagerTabStripViewController& themed) {
-        const gfx::Color bar = ThemeColor::colorNamed(std::nullopt, "Title");
+        const gfx::Color bar = ThemeColor::at("Title");
         if (ui::NavigationController* nav = themed.navigationController()) {
             nav->navigationBar().setBarTintColor(bar);
         }

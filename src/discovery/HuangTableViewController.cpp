@@ -76,7 +76,7 @@ void HuangTableViewController::viewDidLoad() {
 
 void HuangTableViewController::applyTheme() {
     if (ui::NavigationController* nav = navigationController()) {
-        nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+        nav->navigationBar().setBarTintColor(ThemeColor::at("Title"));
     }
     ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
 }

@@ -44,7 +44,7 @@ void SearchResultTableViewController::viewDidLoad() {
         nav->navigationBar().setTintColor(gfx::Color::white());
     }
     setTitle(m_keyword);
-    const gfx::Color background = ThemeColor::colorNamed(std::nullopt, "comicCellBG");
+    const gfx::Color background = ThemeColor::at("comicCellBG");
     table.setBackgroundColor(background);
     view()->setBackgroundColor(background);
     auto self = std::static_pointer_cast<SearchResultTableViewController>(sharedFromThis());

@@ -74,7 +74,7 @@ void SearchViewController::viewDidLoad() {
 
 void SearchViewController::applyTheme() {
     discovery_style::themeNavigationBar(*this);
-    view()->setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
+    view()->setBackgroundColor(ThemeColor::at("comicCellBG"));
 }
 
 void SearchViewController::viewWillAppear(bool animated) {
@@ -197,7 +197,7 @@ ui::ViewPtr SearchViewController::viewForHeader(ui::TableView& table, int sectio
     const double width = table.bounds().width();
     if (section == 0) {
         auto header = std::make_shared<ui::View>(gfx::Rect{0, 0, width, 15});
-        header->setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
+        header->setBackgroundColor(ThemeColor::at("comicCellBG"));
         auto label = std::make_shared<ui::Label>(gfx::Rect{20, 20, width - 100, 25});
         label->setText("搜索热词");
         label->setFont(zhunYuan(13));

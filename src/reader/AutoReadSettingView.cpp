@@ -35,7 +35,7 @@ void AutoReadSettingView::configUI() {
 
     currentSpeedLabel = std::make_shared<ui::Label>(gfx::Rect{(w - 50) * 0.5, 20, 50, 20});
     currentSpeedLabel->setTextAlignment(ui::TextAlignment::Center);
-    currentSpeedLabel->setTextColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+    currentSpeedLabel->setTextColor(ThemeColor::at("Title"));
     currentSpeedLabel->setText(std::to_string(speed));
     addSubview(currentSpeedLabel);
 

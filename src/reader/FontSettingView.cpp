@@ -142,7 +142,7 @@ void FontSettingView::configUI() {
     m_scrollView->setContentSize({600, 70});
     addSubview(m_scrollView);
 
-    const gfx::Color border = ThemeColor::colorNamed(std::nullopt, "Title");
+    const gfx::Color border = ThemeColor::at("Title");
     const auto& styles = SearchReaderStyle::allStyles();
     for (int i = 0; i < 9; ++i) {
         auto button = ui::Button::withType(ui::ButtonType::Custom, {15.0 + 65 * i, 10, 50, 50});

@@ -79,7 +79,7 @@ void ReadSettingTableViewController::loadView() {
 
 void ReadSettingTableViewController::viewDidLoad() {
     ui::TableViewController::viewDidLoad();
-    const gfx::Color tint = ThemeColor::colorNamed(std::nullopt, "Title");
+    const gfx::Color tint = ThemeColor::at("Title");
     m_fontSeg->setTintColor(tint);
     m_dongHuaSeg->setTintColor(tint);
     setTitle("更多设置");

@@ -26,7 +26,7 @@ void ABoutViewController::loadView() {
 void ABoutViewController::viewDidLoad() {
     setTitle("免责声明");
     if (ui::NavigationController* nav = navigationController()) {
-        nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+        nav->navigationBar().setBarTintColor(ThemeColor::at("Title"));
         nav->navigationBar().setTitleTextAttributes(settings_style::whiteTitle("FZZhunYuan-M02S", 18));
     }
     settings_style::followThemeOnNavigationBar(sharedFromThis());

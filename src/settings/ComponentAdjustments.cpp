@@ -33,7 +33,7 @@ kit::ToastOptions toastDefaults() {
     if (const std::shared_ptr<ui::Window> window = app ? app->session().window() : nullptr) {
         options.backgroundColor = window->tintColor();
     } else {
-        options.backgroundColor = ThemeColor::colorNamed(std::nullopt, "Title");
+        options.backgroundColor = ThemeColor::at("Title");
     }
     options.animationInDuration = 0.4;
     options.timeInterval = 2.0;
@@ -47,9 +47,9 @@ kit::ToastOptions toastDefaults() {
 // The success style (finished downloads and updates) in the theme's secondary colour.
 void styleSuccessMessages() {
     kit::StatusBarMessage::updateStyle(kit::StatusBarMessage::kStyleSuccess, [](kit::StatusBarStyle& style) {
-        style.barColor = ThemeColor::colorNamed(std::nullopt, "Title2");
+        style.barColor = ThemeColor::at("Title2");
         style.textColor = gfx::Color::white();
-        style.progressBarColor = ThemeColor::colorNamed(std::nullopt, "Title2");
+        style.progressBarColor = ThemeColor::at("Title2");
         style.progressBarHeight = 1 + 1 / ui::Screen::main().scale();
     });
 }

@@ -43,7 +43,7 @@ void MoreSettingTableViewController::loadView() {
     staticSections.push_back({.cells = {menuCell("书荒诊所"), menuCell("给我们评分"), menuCell("意见反馈"),
                                         menuCell("免责声明")}});
     ui::TableViewController::loadView();
-    tableView().setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
+    tableView().setBackgroundColor(ThemeColor::at("comicCellBG"));
 }
 
 void MoreSettingTableViewController::viewDidLoad() {
@@ -58,12 +58,12 @@ void MoreSettingTableViewController::viewDidLoad() {
     auto self = std::static_pointer_cast<MoreSettingTableViewController>(sharedFromThis());
     ThemeColor::followTheme(self, [](MoreSettingTableViewController& menu) {
         if (ui::NavigationController* nav = menu.navigationController()) {
-            nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+            nav->navigationBar().setBarTintColor(ThemeColor::at("Title"));
         }
         if (menu.isViewLoaded()) {
-            menu.view()->setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
+            menu.view()->setBackgroundColor(ThemeColor::at("comicCellBG"));
         }
-        menu.backFectSwitch->setOnTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+        menu.backFectSwitch->setOnTintColor(ThemeColor::at("Title"));
     });
 }
 
@@ -125,7 +125,7 @@ std::shared_ptr<kit::FeedbackViewController> MoreSettingTableViewController::mak
                           ns::DeviceProfile::current().systemVersion, feedback.selectedTopicTitle());
     };
     form->configureComposer = [](kit::MailComposeViewController& composer) {
-        const gfx::Color title = ThemeColor::colorNamed(std::nullopt, "Title");
+        const gfx::Color title = ThemeColor::at("Title");
         ui::NavigationBar& bar = composer.navigationBar();
         ui::TextAttributes attributes;
         if (ns::DeviceProfile::current().systemVersionFloat() >= 8.0f) {

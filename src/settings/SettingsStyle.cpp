@@ -9,7 +9,7 @@ namespace settings_style {
 void followThemeOnNavigationBar(const std::shared_ptr<ui::ViewController>& screen) {
     ThemeColor::onThemeChange(screen, [](ui::ViewController& themed) {
         if (ui::NavigationController* nav = themed.navigationController()) {
-            nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+            nav->navigationBar().setBarTintColor(ThemeColor::at("Title"));
         }
         ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
     });

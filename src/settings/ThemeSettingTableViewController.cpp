@@ -34,7 +34,7 @@ void ThemeSettingTableViewController::loadView() {
     table.rowHeight = kRowHeight;
     table.registerCell(ThemeTableViewCell::kReuseIdentifier,
                        [] { return ThemeTableViewCell::fromPrototype(); });
-    table.setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
+    table.setBackgroundColor(ThemeColor::at("comicCellBG"));
     // No empty separator lines below the nine rows.
     Common::setExtraCellLineHidden(table, themeNames());
 }

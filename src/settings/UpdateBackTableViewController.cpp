@@ -99,15 +99,15 @@ void UpdateBackTableViewController::viewDidLoad() {
     updateTime->setTitleTextAttributes(segmentTitles, ui::ControlStateSelected);
     updateTime->setTitleTextAttributes(segmentTitles, ui::ControlStateNormal);
 
-    view()->setBackgroundColor(ThemeColor::colorNamed(std::nullopt, "comicCellBG"));
+    view()->setBackgroundColor(ThemeColor::at("comicCellBG"));
 }
 
 void UpdateBackTableViewController::applyThemeColors() {
     if (ui::NavigationController* nav = navigationController()) {
-        nav->navigationBar().setBarTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+        nav->navigationBar().setBarTintColor(ThemeColor::at("Title"));
     }
-    updateTime->setTintColor(ThemeColor::colorNamed(std::nullopt, "Title2"));
-    backgroundUpsoundSwitch->setOnTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+    updateTime->setTintColor(ThemeColor::at("Title2"));
+    backgroundUpsoundSwitch->setOnTintColor(ThemeColor::at("Title"));
 }
 
 void UpdateBackTableViewController::didReceiveMemoryWarning() {

@@ -44,7 +44,7 @@ ui::TableViewCellPtr DLShowSettingTableViewController::cellForRow(ui::TableView&
     const std::int64_t sort = ns::UserDefaults::standard().integerForKey(settings_key::kShelfSort);
     cell->setAccessoryType(sort == indexPath.row ? ui::TableViewCellAccessoryType::Checkmark
                                                  : ui::TableViewCellAccessoryType::None);
-    cell->setTintColor(ThemeColor::colorNamed(std::nullopt, "Title"));
+    cell->setTintColor(ThemeColor::at("Title"));
     cell->textLabel().setFont(font(16));
     cell->textLabel().setTextColor(gfx::Color::gray(1.0 / 3));
     return cell;

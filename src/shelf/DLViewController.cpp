@@ -31,10 +31,6 @@ constexpr const char* kOrientationNotification = "UIApplicationDidChangeStatusBa
 constexpr const char* kSortChanged = "DLBook_SORT_CHANGE";
 constexpr const char* kRefreshText = "正在检查图书更新...";
 
-gfx::Color theme(const char* position) {
-    return ThemeColor::colorNamed(std::nullopt, position);
-}
-
 gfx::Size screenSize() {
     return ui::Screen::main().bounds().size;
 }
@@ -129,7 +125,7 @@ ui::View* DLViewController::navigationView() {
 
 void DLViewController::applyNavigationTheme() {
     if (ui::NavigationController* navigation = navigationController()) {
-        navigation->navigationBar().setBarTintColor(theme("Title"));
+        navigation->navigationBar().setBarTintColor(ThemeColor::at("Title"));
     }
 }
 
@@ -150,7 +146,7 @@ void DLViewController::viewDidLoad() {
     ui::Lifetime& scope = lifetime();
     scope.observe(ThemeColor::kThemeChangedNotification, [this](const ns::Notification&) {
         applyNavigationTheme();
-        collectionView().setBackgroundColor(theme("comicCellBG"));
+        collectionView().setBackgroundColor(ThemeColor::at("comicCellBG"));
     });
 
     const ShelfLayout layout = shelfLayoutFor(ui::Device::current().userInterfaceIdiom(), screenSize());
@@ -171,7 +167,7 @@ void DLViewController::viewDidLoad() {
     collection.registerSupplementaryView(
         ui::kCollectionElementKindSectionHeader, CollectionReusableView::kReuseIdentifier,
         [](const gfx::Rect& frame) { return CollectionReusableView::make(frame); });
-    collection.setBackgroundColor(theme("comicCellBG"));
+    collection.setBackgroundColor(ThemeColor::at("comicCellBG"));
 
     // A header exists before the collection view asks for one.
     m_headerView = CollectionReusableView::make({0, 0, screenSize().width, 480});
@@ -326,7 +322,7 @@ void DLViewController::fillCommon(ShelfBookCell& cell, const std::shared_ptr<Boo
 
 void DLViewController::fillListCell(ABookListCollectionViewCell& cell, const BookModel& book) {
     cell.authorLabel->setText(book.BookAuthor);
-    cell.bottomLine->setBackgroundColor(theme("Title"));
+    cell.bottomLine->setBackgroundColor(ThemeColor::at("Title"));
     const DataController::BookRef position = DataController::queryReadSchedule(
         book.bookName, book.BookAuthor, AddressKey::ofAddress(book.bookDownloadWebPath));
     const std::int64_t fetched = DataController::getBookDownloadStatus(book.bookPK);

@@ -20,10 +20,6 @@ namespace {
 constexpr const char* kCellFont = "FZZhunYuan-M02S";
 constexpr const char* kOrientationNotification = "UIApplicationDidChangeStatusBarOrientationNotification";
 
-gfx::Color theme(const char* position) {
-    return ThemeColor::colorNamed(std::nullopt, position);
-}
-
 gfx::Font cellFont(double size) {
     return gfx::Font::named(kCellFont, size).value_or(gfx::Font::systemFont(size));
 }
@@ -118,7 +114,7 @@ void ShelfBookCell::placeCover(const gfx::Rect& cover) {
 }
 
 void ShelfBookCell::applyTheme() {
-    lblBookName->setTextColor(theme("Title"));
+    lblBookName->setTextColor(ThemeColor::at("Title"));
 }
 
 void ShelfBookCell::showProgress(float quotient) {
@@ -211,7 +207,7 @@ std::shared_ptr<ABookListCollectionViewCell> ABookListCollectionViewCell::make(c
 
 void ABookListCollectionViewCell::applyTheme() {
     ShelfBookCell::applyTheme();
-    severNum->setBackgroundColor(theme("Title"));
+    severNum->setBackgroundColor(ThemeColor::at("Title"));
 }
 
 void ABookListCollectionViewCell::showProgress(float quotient) {
@@ -270,8 +266,8 @@ void CollectionReusableView::placeSegment() {
 }
 
 void CollectionReusableView::applyTheme() {
-    segment->setTintColor(theme("Title"));
-    segment->setBackgroundColor(theme("comicCellBG"));
-    kit::customStyle(*editorButton, theme("comicCellBG"), theme("Title"), theme("comicCellBG"),
-                     theme("Title"));
+    segment->setTintColor(ThemeColor::at("Title"));
+    segment->setBackgroundColor(ThemeColor::at("comicCellBG"));
+    kit::customStyle(*editorButton, ThemeColor::at("comicCellBG"), ThemeColor::at("Title"), ThemeColor::at("comicCellBG"),
+                     ThemeColor::at("Title"));
 }

@@ -31,10 +31,6 @@ constexpr int kQueuedSheet = 10;
 constexpr int kShelfBookSheet = 11;
 constexpr int kBuiltInSheet = 12;
 
-gfx::Color theme(const char* position) {
-    return ThemeColor::colorNamed(std::nullopt, position);
-}
-
 gfx::Color lightGray() {
     return gfx::Color::gray(2.0 / 3);
 }
@@ -107,7 +103,7 @@ void ShelfEditMode::toggle() {
         header->segment->setHidden(false);
     }
     m_selection.clear();
-    m_shelf.view()->setBackgroundColor(theme("comicCellBG"));
+    m_shelf.view()->setBackgroundColor(ThemeColor::at("comicCellBG"));
     const bool deleting = m_deleting;
     std::shared_ptr<ui::View> bar = m_toolBar;
     std::shared_ptr<ui::Button> all = m_selectAll;
@@ -165,13 +161,13 @@ void ShelfEditMode::addToolBar() {
     const double w = screen.width;
     const double h = screen.height;
     m_toolBar = std::make_shared<ui::View>(gfx::Rect{0, h, w, kToolBarHeight});
-    m_toolBar->setBackgroundColor(theme("comicCellBG"));
+    m_toolBar->setBackgroundColor(ThemeColor::at("comicCellBG"));
     m_toolBar->layer().setBorderWidth(0.5);
     m_toolBar->layer().setBorderColor(gfx::Color(0, 0, 0, 0.4));
 
     const double b = std::floor((w - 20 - 90) * 0.5);
     m_selectAll = barButton("全选", {10, kToolBarHeight / 6, b, kToolBarHeight * 2 / 3});
-    kit::customStyle(*m_selectAll, theme("Title2"), theme("TitleHighlighted"), theme("TitleHighlighted"),
+    kit::customStyle(*m_selectAll, ThemeColor::at("Title2"), ThemeColor::at("TitleHighlighted"), ThemeColor::at("TitleHighlighted"),
                      gfx::Color::white());
     m_selectAll->addAction(m_shelf.lifetime().bind([this](ui::Control&) { selectAll(); }),
                            ui::ControlEventTouchUpInside);
@@ -229,10 +225,10 @@ void ShelfEditMode::updateDeleteButton() {
     }
     m_deleteButton->setTitle(ns::format("删除(%zd)", static_cast<std::int64_t>(m_selection.size())));
     if (!m_selection.empty()) {
-        kit::customStyle(*m_deleteButton, theme("comicCellBG"), theme("Title"), theme("comicCellBG"),
-                         theme("Title"));
+        kit::customStyle(*m_deleteButton, ThemeColor::at("comicCellBG"), ThemeColor::at("Title"), ThemeColor::at("comicCellBG"),
+                         ThemeColor::at("Title"));
     } else {
-        kit::customStyle(*m_deleteButton, theme("comicCellBG"), lightGray(), theme("comicCellBG"),
+        kit::customStyle(*m_deleteButton, ThemeColor::at("comicCellBG"), lightGray(), ThemeColor::at("comicCellBG"),
                          lightGray());
     }
 }
