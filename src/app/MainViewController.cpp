@@ -27,9 +27,7 @@ class EmptyRankPage : public ui::ViewController, public kit::PagerTabStripChildI
 public:
     explicit EmptyRankPage(std::string title) : m_title(std::move(title)) {}
 
-    void viewDidLoad() override {
-        view()->setBackgroundColor(ThemeColor::at("comicCellBG"));
-    }
+    void viewDidLoad() override { view()->setBackgroundColor(ThemeColor::at("comicCellBG")); }
     std::string titleForPagerTabStripViewController(kit::PagerTabStripViewController&) override {
         return m_title;
     }

@@ -145,11 +145,10 @@ void ZhuiShuCateCollectionViewCell::layoutSubviews() {
     if (!m_following) {
         // From its first drawing on, the count follows the theme.
         m_following = true;
-        ThemeColor::onThemeChange(
-            std::static_pointer_cast<ZhuiShuCateCollectionViewCell>(sharedFromThis()),
-            [](ZhuiShuCateCollectionViewCell& cell) {
-                cell.cateBookNumLabel->setTextColor(ThemeColor::at("Title"));
-            });
+        ThemeColor::onThemeChange(std::static_pointer_cast<ZhuiShuCateCollectionViewCell>(sharedFromThis()),
+                                  [](ZhuiShuCateCollectionViewCell& cell) {
+                                      cell.cateBookNumLabel->setTextColor(ThemeColor::at("Title"));
+                                  });
     }
     const gfx::Rect b = contentView().bounds();
     cateNameLabel->setFrame({{0, 6}, {b.size.width, b.size.height / 2 - 4}});
@@ -178,8 +177,8 @@ CateListCollectionViewCell::CateListCollectionViewCell(const gfx::Rect& frame)
 
 void CateListCollectionViewCell::layoutSubviews() {
     ui::CollectionViewCell::layoutSubviews();
-    cateBgImage->setImage(ImageSet::colorizeImage(gfx::Image::named("cate_bg"),
-                                                  ThemeColor::at("comicCellBG")));
+    cateBgImage->setImage(
+        ImageSet::colorizeImage(gfx::Image::named("cate_bg"), ThemeColor::at("comicCellBG")));
     const gfx::Rect b = contentView().bounds();
     cateBgImage->setFrame(b);
     cateName->setFrame({{4, b.size.height - 40}, {b.size.width - 8, 18}});
@@ -200,9 +199,8 @@ void CategoryGridViewController::viewDidLoad() {
     flowLayout->minimumInteritemSpacing = metrics.spacing;
     flowLayout->itemSize = metrics.item;
     view()->setBackgroundColor(gfx::Color::white());
-    collection.setBackgroundColor(m_grid == Grid::ZhuiShuIndex
-                                      ? ThemeColor::at("comicCellBG")
-                                      : gfx::Color::clear());
+    collection.setBackgroundColor(m_grid == Grid::ZhuiShuIndex ? ThemeColor::at("comicCellBG")
+                                                               : gfx::Color::clear());
     collection.alwaysBounceVertical = true;
     collection.shouldGroupAccessibilityChildren = true;
     ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);

@@ -25,9 +25,8 @@ HistoryViewCell::HistoryViewCell(const gfx::Rect& frame) : ui::CollectionViewCel
 
 std::shared_ptr<HistoryViewCell> HistoryViewCell::make(const gfx::Rect& frame) {
     std::shared_ptr<HistoryViewCell> chip(new HistoryViewCell(frame));
-    ThemeColor::followTheme(chip, [](HistoryViewCell& themed) {
-        themed.setBackgroundColor(ThemeColor::at("Title"));
-    });
+    ThemeColor::followTheme(
+        chip, [](HistoryViewCell& themed) { themed.setBackgroundColor(ThemeColor::at("Title")); });
     return chip;
 }
 

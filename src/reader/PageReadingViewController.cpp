@@ -49,8 +49,8 @@ void PageReadingViewController::viewDidLoad() {
     }
 
     m_bookMarkImageView = std::make_shared<ui::ImageView>(gfx::Rect{0, 0, 23, 35});
-    m_bookMarkImageView->setImage(ImageSet::colorizeImage(gfx::Image::named("haveNewSub"),
-                                                          ThemeColor::at("Title")));
+    m_bookMarkImageView->setImage(
+        ImageSet::colorizeImage(gfx::Image::named("haveNewSub"), ThemeColor::at("Title")));
     m_bookMarkImageView->setHidden(true);
     v->addSubview(m_bookMarkImageView);
 

@@ -268,6 +268,6 @@ void CollectionReusableView::placeSegment() {
 void CollectionReusableView::applyTheme() {
     segment->setTintColor(ThemeColor::at("Title"));
     segment->setBackgroundColor(ThemeColor::at("comicCellBG"));
-    kit::customStyle(*editorButton, ThemeColor::at("comicCellBG"), ThemeColor::at("Title"), ThemeColor::at("comicCellBG"),
-                     ThemeColor::at("Title"));
+    kit::customStyle(*editorButton, ThemeColor::at("comicCellBG"), ThemeColor::at("Title"),
+                     ThemeColor::at("comicCellBG"), ThemeColor::at("Title"));
 }

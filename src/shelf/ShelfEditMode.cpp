@@ -167,8 +167,8 @@ void ShelfEditMode::addToolBar() {
 
     const double b = std::floor((w - 20 - 90) * 0.5);
     m_selectAll = barButton("全选", {10, kToolBarHeight / 6, b, kToolBarHeight * 2 / 3});
-    kit::customStyle(*m_selectAll, ThemeColor::at("Title2"), ThemeColor::at("TitleHighlighted"), ThemeColor::at("TitleHighlighted"),
-                     gfx::Color::white());
+    kit::customStyle(*m_selectAll, ThemeColor::at("Title2"), ThemeColor::at("TitleHighlighted"),
+                     ThemeColor::at("TitleHighlighted"), gfx::Color::white());
     m_selectAll->addAction(m_shelf.lifetime().bind([this](ui::Control&) { selectAll(); }),
                            ui::ControlEventTouchUpInside);
     m_toolBar->addSubview(m_selectAll);
@@ -225,11 +225,11 @@ void ShelfEditMode::updateDeleteButton() {
     }
     m_deleteButton->setTitle(ns::format("删除(%zd)", static_cast<std::int64_t>(m_selection.size())));
     if (!m_selection.empty()) {
-        kit::customStyle(*m_deleteButton, ThemeColor::at("comicCellBG"), ThemeColor::at("Title"), ThemeColor::at("comicCellBG"),
-                         ThemeColor::at("Title"));
+        kit::customStyle(*m_deleteButton, ThemeColor::at("comicCellBG"), ThemeColor::at("Title"),
+                         ThemeColor::at("comicCellBG"), ThemeColor::at("Title"));
     } else {
-        kit::customStyle(*m_deleteButton, ThemeColor::at("comicCellBG"), lightGray(), ThemeColor::at("comicCellBG"),
-                         lightGray());
+        kit::customStyle(*m_deleteButton, ThemeColor::at("comicCellBG"), lightGray(),
+                         ThemeColor::at("comicCellBG"), lightGray());
     }
 }
 
