@@ -6,6 +6,7 @@
 #include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/MainStoryboard.h"
+#include "core/SettingsKeys.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
@@ -226,11 +227,11 @@ void LookChapterViewController::callDrawerView() {
 
 void LookChapterViewController::nightModelAction() {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    if (defaults.stringForKey("NightModelKey").value_or("") == "ThemeName_Normal") {
+    if (defaults.stringForKey(settings_key::kNightMode).value_or("") == "ThemeName_Normal") {
         kit::HUD::show("");
-        defaults.setString("NightModelKey", "ThemeName_Night");
+        defaults.setString(settings_key::kNightMode, "ThemeName_Night");
     } else {
-        defaults.setString("NightModelKey", "ThemeName_Normal");
+        defaults.setString(settings_key::kNightMode, "ThemeName_Normal");
     }
     defaults.synchronize();
     preferredContentBackgroundChanged();
@@ -238,13 +239,13 @@ void LookChapterViewController::nightModelAction() {
 
 void LookChapterViewController::brightSlider(double value) {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    defaults.setFloat("Corvanthe_Transoarency", static_cast<float>(1.0 - value));
+    defaults.setFloat(settings_key::kTransparency, static_cast<float>(1.0 - value));
     defaults.synchronize();
     preferredContentBackgroundChanged();
 }
 
 void LookChapterViewController::themeButtonAction(FontSettingView&, std::int64_t index) {
-    ns::UserDefaults::standard().setFloat("Corvanthe_readmodeal", static_cast<float>(index - 1));
+    ns::UserDefaults::standard().setFloat(settings_key::kReadingStyle, static_cast<float>(index - 1));
     preferredContentBackgroundChanged();
 }
 

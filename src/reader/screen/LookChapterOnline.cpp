@@ -6,6 +6,7 @@
 #include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
+#include "core/SettingsKeys.h"
 #include "platform/foundation/Json.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -442,11 +443,11 @@ void LookChapterViewController::showRetryAlert() {
 void LookChapterViewController::firstShow(const std::u16string& text, RequestKind kind) {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
     if (!(kind == RequestKind::Retry && contentType == 1)) {
-        m_currentFontStyleNum = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_Font_Style"));
+        m_currentFontStyleNum = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kFontStyle));
     }
     m_contentText = styledChapter(text);
     m_hasContentText = true;
-    m_animType = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_Read_Animation"));
+    m_animType = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kReadAnimation));
     makePageViewController();
     // An answer that cleans to nothing still shows one (empty) page.
     showTextOnFirstPage(m_contentText, true);

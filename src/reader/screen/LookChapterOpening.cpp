@@ -8,6 +8,7 @@
 #include "core/Common.h"
 #include "core/DataController.h"
 #include "core/MainStoryboard.h"
+#include "core/SettingsKeys.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceProfile.h"
@@ -187,7 +188,7 @@ void LookChapterViewController::viewDidLoad() {
 
 void LookChapterViewController::reopenHeldChapter(std::int64_t markWord) {
     m_animType =
-        static_cast<std::int32_t>(ns::UserDefaults::standard().integerForKey("Corvanthe_Read_Animation"));
+        static_cast<std::int32_t>(ns::UserDefaults::standard().integerForKey(settings_key::kReadAnimation));
     makePageViewController();
     // Cut again: the reading settings may have changed while the view was away.
     cutContentIntoPages();
@@ -201,11 +202,11 @@ void LookChapterViewController::reopenHeldChapter(std::int64_t markWord) {
 
 void LookChapterViewController::readSettings() {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    m_currentFontStyleNum = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_Font_Style"));
-    m_lineSpacing = defaults.floatForKey("Corvanthe_Font_Spacing");
-    m_currentTsWord = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_TS"));
-    m_currentReadBgNum = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_readmodeal"));
-    m_readBookFontSize = defaults.floatForKey("Corvanthe_Font_Size");
+    m_currentFontStyleNum = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kFontStyle));
+    m_lineSpacing = defaults.floatForKey(settings_key::kFontSpacing);
+    m_currentTsWord = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kTraditionalScript));
+    m_currentReadBgNum = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kReadingStyle));
+    m_readBookFontSize = defaults.floatForKey(settings_key::kFontSize);
 }
 
 void LookChapterViewController::registerObservers() {
@@ -302,8 +303,8 @@ void LookChapterViewController::folderFirstLoad() {
     m_contentText = text;
     m_hasContentText = true;
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    m_lineSpacing = defaults.floatForKey("Corvanthe_Font_Spacing");
-    m_animType = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_Read_Animation"));
+    m_lineSpacing = defaults.floatForKey(settings_key::kFontSpacing);
+    m_animType = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kReadAnimation));
     makePageViewController();
     m_currentPage = 0;
     m_pageStartNumber = 0;
@@ -430,10 +431,10 @@ void LookChapterViewController::finishFirstDisplay(bool online, bool helpCheck, 
 
 void LookChapterViewController::helpOverlayCheck() {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    if (!defaults.objectForKey("needTxtHelp")) {
-        defaults.setBool("needTxtHelp", false);
+    if (!defaults.objectForKey(settings_key::kReaderNeedsHelp)) {
+        defaults.setBool(settings_key::kReaderNeedsHelp, false);
     }
-    if (defaults.boolForKey("needTxtHelp")) {
+    if (defaults.boolForKey(settings_key::kReaderNeedsHelp)) {
         menuViewShow();
         DAMarksHelper::showHomeMarksInViewController(*this);
     }
@@ -445,7 +446,7 @@ void LookChapterViewController::installBrightnessWindow() {
     }
     m_brightnessWindow = std::make_shared<ui::View>();
     m_brightnessWindow->setBackgroundColor(gfx::Color::black());
-    m_brightnessWindow->setAlpha(ns::UserDefaults::standard().floatForKey("Corvanthe_Transoarency"));
+    m_brightnessWindow->setAlpha(ns::UserDefaults::standard().floatForKey(settings_key::kTransparency));
     m_brightnessWindow->setUserInteractionEnabled(false);
     m_brightnessWindow->setFrame(screenFrame());
     view()->addSubview(m_brightnessWindow);

@@ -8,6 +8,7 @@
 #include "core/Common.h"
 #include "core/MainStoryboard.h"
 #include "core/OBCConvertor.h"
+#include "core/SettingsKeys.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Strings.h"
@@ -27,7 +28,8 @@
 namespace {
 
 bool dayMode() {
-    return ns::UserDefaults::standard().stringForKey("NightModelKey").value_or("") == "ThemeName_Normal";
+    return ns::UserDefaults::standard().stringForKey(settings_key::kNightMode).value_or("") ==
+           "ThemeName_Normal";
 }
 
 bool padLandscape() {
@@ -76,7 +78,7 @@ gfx::Font LookChapterViewController::readingFont(double size) const {
 }
 
 std::u16string LookChapterViewController::styledChapter(const std::u16string& text) {
-    m_lineSpacing = ns::UserDefaults::standard().floatForKey("Corvanthe_Font_Spacing");
+    m_lineSpacing = ns::UserDefaults::standard().floatForKey(settings_key::kFontSpacing);
     return text;
 }
 
@@ -160,7 +162,7 @@ std::shared_ptr<PageReadingViewController> LookChapterViewController::viewContro
     }
     page->setPageNum(static_cast<std::int32_t>(i));
     if (m_brightnessWindow) {
-        m_brightnessWindow->setAlpha(ns::UserDefaults::standard().floatForKey("Corvanthe_Transoarency"));
+        m_brightnessWindow->setAlpha(ns::UserDefaults::standard().floatForKey(settings_key::kTransparency));
     }
     applyColours(*page, false);
     return page;
@@ -243,15 +245,15 @@ void LookChapterViewController::preferredContentSizeChanged() {
 
 void LookChapterViewController::delaypreferredContentSizeChanged() {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    m_currentFontStyleNum = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_Font_Style"));
-    m_currentTsWord = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_TS"));
+    m_currentFontStyleNum = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kFontStyle));
+    m_currentTsWord = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kTraditionalScript));
     for (const auto& button : {lastChapterButton, nextChapterButton}) {
         if (button) {
             button->titleLabel().setFont(readingFont(14));
         }
     }
-    m_readBookFontSize = defaults.floatForKey("Corvanthe_Font_Size");
-    m_lineSpacing = defaults.floatForKey("Corvanthe_Font_Spacing");
+    m_readBookFontSize = defaults.floatForKey(settings_key::kFontSize);
+    m_lineSpacing = defaults.floatForKey(settings_key::kFontSpacing);
     cutContentIntoPages();
     m_totalPages = static_cast<std::int64_t>(m_bookEachTextCount.size());
     if (chapterSlider) {
@@ -279,11 +281,11 @@ void LookChapterViewController::clampPage() {
 void LookChapterViewController::preferredContentBackgroundChanged() {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
     if (m_brightnessWindow) {
-        m_brightnessWindow->setAlpha(defaults.floatForKey("Corvanthe_Transoarency"));
+        m_brightnessWindow->setAlpha(defaults.floatForKey(settings_key::kTransparency));
     }
     const bool day = dayMode();
     if (day) {
-        m_currentReadBgNum = static_cast<std::int32_t>(defaults.integerForKey("Corvanthe_readmodeal"));
+        m_currentReadBgNum = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kReadingStyle));
     }
     if (auto shown = pageOnScreen()) {
         applyColours(*shown, true);
@@ -371,5 +373,5 @@ void LookChapterViewController::jianJuChange() {
 
 void LookChapterViewController::dongHuaChange() {
     m_animType =
-        static_cast<std::int32_t>(ns::UserDefaults::standard().integerForKey("Corvanthe_Read_Animation"));
+        static_cast<std::int32_t>(ns::UserDefaults::standard().integerForKey(settings_key::kReadAnimation));
 }

@@ -4,6 +4,7 @@
 
 #include "core/AddressKey.h"
 #include "core/AppSession.h"
+#include "core/SettingsKeys.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Random.h"
@@ -224,8 +225,8 @@ void LookChapterViewController::addTransition(bool next, bool directionless) {
 void LookChapterViewController::motionEnded(ui::EventSubtype motion, const ui::Event&) {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
     if (motion == ui::EventSubtype::MotionShake) {
-        if (defaults.boolForKey("Corvanthe_Wave_Switch") &&
-            defaults.stringForKey("NightModelKey").value_or("") != "ThemeName_Night") {
+        if (defaults.boolForKey(settings_key::kWaveSwitch) &&
+            defaults.stringForKey(settings_key::kNightMode).value_or("") != "ThemeName_Night") {
             randomAlgorithm();
             ui::SystemSound::play(ui::SystemSound::kVibrate);
         }
@@ -236,7 +237,7 @@ void LookChapterViewController::motionEnded(ui::EventSubtype motion, const ui::E
 
 void LookChapterViewController::randomAlgorithm() {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    if (!defaults.boolForKey("Corvanthe_Wave_Switch")) {
+    if (!defaults.boolForKey(settings_key::kWaveSwitch)) {
         return;
     }
     float c[6];
@@ -252,6 +253,6 @@ void LookChapterViewController::randomAlgorithm() {
     last->setStatusColorV(background);
     last->setBottomColorL(background);
     last->setBottomColorV(background);
-    defaults.setInteger("Corvanthe_readmodeal", static_cast<std::int64_t>(styles.size()) - 1);
+    defaults.setInteger(settings_key::kReadingStyle, static_cast<std::int64_t>(styles.size()) - 1);
     preferredContentBackgroundChanged();
 }

@@ -183,8 +183,8 @@ public:
     void motionEnded(ui::EventSubtype motion, const ui::Event& event) override;
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
 
-    // The brightness overlay: black at the opacity "Corvanthe_Transoarency", over the whole screen,
-    // letting touches through.
+    // The brightness overlay: black at the opacity stored under settings_key::kTransparency, over the whole
+    // screen, letting touches through.
     void installBrightnessWindow();
     // The banner slot at the foot of the screen.
     void addFunctionView();
@@ -440,7 +440,8 @@ protected:
     void installPage(const std::shared_ptr<PageReadingViewController>& page);
     // The page view controller's view added to the screen's.
     void addPageViewToView();
-    // "needTxtHelp": stored NO when absent; when YES the menu opens and the help overlay is laid.
+    // settings_key::kReaderNeedsHelp: stored NO when absent; when YES the menu opens and the help overlay is
+    // laid.
     void helpOverlayCheck();
     // The banner slot stopped and dropped.
     void stopFunctionView();
