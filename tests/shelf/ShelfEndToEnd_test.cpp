@@ -170,7 +170,7 @@ TEST_F(ShelfEndToEndTest, LeaveByTheTopBarReopenWhereLeftAndOpenABookmark) {
     bar = reader->settingToolBar();
     ASSERT_TRUE(bar);
     ASSERT_TRUE(app().ui().tapView(*bar->multifunctionBtn));
-    ASSERT_GT(reader->currentBookMarksID(), 0);
+    ASSERT_GT(reader->position().bookmarkId(), 0);
     reader->readingSpecifiedSection(1, true);
     app().ui().advance(0.6);
     EXPECT_EQ(reader->currentChapter, 0);

@@ -51,7 +51,7 @@ void LookChapterViewController::openShelfBook(const std::shared_ptr<BookModel>& 
 void LookChapterViewController::getChapterNameList() {
     BookFolder folder(Common::saveBookPath(bookPath));
     if (!folder.readIndexText()) {
-        performLater(1.0, [] { kit::HUD::dismiss(); });
+        lifetime().after(1.0, [] { kit::HUD::dismiss(); });
         return;
     }
     std::vector<std::string> titles;
@@ -203,29 +203,6 @@ void LookChapterViewController::readingAbookChapters(std::int32_t next,
     } else {
         readingAbookFixedChapters(chapter, chapterType, 0, anim);
     }
-}
-
-bool LookChapterViewController::isBookMarkPage() {
-    const BookModel book = localBookModel ? *localBookModel : BookModel{};
-    std::optional<DataController::BookList> marks = DataController::queryBookMark(
-        book.bookPK, book.bookName, book.BookAuthor, AddressKey::ofAddress(book.bookDownloadWebPath));
-    std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
-    if (marks) {
-        for (const auto& mark : *marks) {
-            if (mark && mark->markChapter == currentChapter && mark->rScheduleStoring == 1) {
-                pairs.emplace_back(std::max<std::int64_t>(inThepage(mark->markWordNumber) - 1, 0),
-                                   mark->bookMarksID);
-            }
-        }
-    }
-    m_bookPageArry.clear();
-    for (const auto& [page, id] : pairs) {
-        if (page == m_currentPage) {
-            m_currentBookMarksID = id;
-            return true;
-        }
-    }
-    return false;
 }
 
 bool LookChapterViewController::isHavedLocalChapter() {

@@ -27,178 +27,53 @@
 
 namespace {
 
-constexpr std::int64_t kOnlineBookPK = -10;
-constexpr std::size_t kBookmarkTextUnits = 20;
 constexpr int kBackAlertTag = 1;
 constexpr double kDetailDownloadDelay = 0.8;
 
 }  // namespace
 
-// ----- Record values -------------------------------------------------------------------------------
-
-std::string LookChapterViewController::positionPercentage(std::int64_t chapter, std::int64_t count) {
-    const std::int64_t percent = count > 0 ? chapter * 100 / count : 0;
-    return ns::format("%zd％", percent);
-}
-
-std::string LookChapterViewController::bookmarkText(const std::u16string& page, const std::string& bookName) {
-    if (page.empty()) {
-        return bookName + " 书签";
-    }
-    std::size_t units = std::min(page.size(), kBookmarkTextUnits);
-    // A cut between the halves of a surrogate pair would store text that is not valid.
-    if (units < page.size() && units > 0 && page[units - 1] >= 0xD800 && page[units - 1] <= 0xDBFF) {
-        --units;
-    }
-    return ns::fromUtf16(page.substr(0, units));
-}
-
-std::string LookChapterViewController::bookmarkPercentage(std::int64_t start, std::int64_t chapterLength) {
-    if (chapterLength <= 0) {
-        return "0.0";
-    }
-    return ns::format("%.1f", static_cast<double>(start + 1) / static_cast<double>(chapterLength) * 100.0);
-}
-
-// ----- The position ----------------------------------------------------------------------------------
-
 bool LookChapterViewController::chapterShown() const {
     return m_hasContentText && pageOnScreen() != nullptr;
 }
 
-bool LookChapterViewController::fillPositionRecord(bool asFolderBook) {
-    if (!chapterShown()) {
-        return false;
-    }
-    if (!m_bookModel) {
-        m_bookModel = std::make_shared<BookModel>();
-    }
-    BookModel& record = *m_bookModel;
-    std::string title;
-    std::int64_t count = 0;
-    if (asFolderBook) {
-        if (!localBookModel) {
-            return false;
-        }
-        record.bookName = localBookModel->bookName;
-        record.BookAuthor = localBookModel->BookAuthor;
-        record.bookPK = localBookModel->bookPK;
-        record.bookDownloadFirstAddress = positionKey(true).text();
-        title = pageOnScreen()->chapterNameLabel()->text();
-        count = localBookModel->bookSubCount;
-    } else {
-        const SourceInfo* row = onlineSource();
-        if (!onLineBookModel || !row) {
-            return false;
-        }
-        record.bookName = onLineBookModel->bookName;
-        record.BookAuthor = onLineBookModel->BookAuthor;
-        record.bookPK = kOnlineBookPK;
-        record.bookDownloadFirstAddress = positionKey(false).text();
-        title = onlineChapterTitle();
-        count = static_cast<std::int64_t>(bookDetailSubDict.size());
-    }
-    record.rScheduleChapter = currentChapter;
-    record.rScheduleChapterName = title;
-    record.rScheduleWordNumber = chaptersTotalNumberWords(m_currentPage) + 1;
-    record.rSchedulePercentage = positionPercentage(currentChapter, count);
-    record.rScheduleStoring = 1;
-    record.rSendTime = Common::getTheCurrentTime();
-    record.RScheduleID = m_currentRscheduleID;
-    return true;
-}
-
-AddressKey LookChapterViewController::positionKey(bool asFolderBook) const {
-    if (asFolderBook) {
-        return AddressKey::ofAddress(localBookModel ? localBookModel->bookDownloadWebPath : std::string());
-    }
-    // The key the opening looks the position up with, so that the same row is found again.
-    const SourceInfo* row = onlineSource();
-    if (row != nullptr && !row->addressKey.empty()) {
-        return AddressKey(row->addressKey);
-    }
-    return AddressKey::ofAddress(onLineBookModel ? onLineBookModel->bookDownloadWebPath : std::string());
-}
-
-std::int64_t LookChapterViewController::savePositionRecord(const AddressKey& key) {
-    const BookModel& record = *m_bookModel;
-    // A statistics row written under the key's earlier form counts too.
-    if (DataController::haveStatistic(record.bookName, record.BookAuthor, key) == 0) {
-        DataController::addStatistic(record);
-    }
-    const std::int64_t id = DataController::addRschedule(record);
-    // Later saves of the visit update this row instead of adding one per save.
-    if (id != 0) {
-        m_currentRscheduleID = id;
-    }
-    return id;
-}
-
-void LookChapterViewController::addAutoBookmark() {
-    savePositionAs(isLocalBookReading);
-}
-
-void LookChapterViewController::savePositionAs(bool asFolderBook) {
-    // A source outside the table, or a screen that never showed a chapter, has nothing to save.
-    if (!fillPositionRecord(asFolderBook)) {
-        return;
-    }
-    if (asFolderBook) {
-        updateIsNewChapterNumber();
-    }
-    savePositionRecord(positionKey(asFolderBook));
-}
-
-void LookChapterViewController::updateIsNewChapterNumber() {
-    if (!localBookModel) {
-        return;
-    }
-    const BookModel& book = *localBookModel;
-    const std::int64_t unread = DataController::getBookIsNew(book.bookName, book.BookAuthor, book.bookSource);
-    if (unread < 1) {
-        return;
-    }
-    const std::int64_t inFolder = DataController::getBookDownloadStatus(book.bookPK);
-    if (inFolder < 0) {
-        return;
-    }
-    const std::int64_t after = inFolder - currentChapter;
-    const std::int64_t lowered = after < 1 ? 0 : std::min(unread, after - 1);
-    DataController::updateBookIsNew(book.bookName, book.BookAuthor, lowered, book.bookSource);
-}
-
 void LookChapterViewController::homeExit() {
-    autoReadInBackground(true);
+    m_autoRead.inBackground(true);
     comeBackBeforeviewController(false);
 }
 
 void LookChapterViewController::startRecordReadingTime() {
-    autoReadInBackground(false);
+    m_autoRead.inBackground(false);
 }
 
 // ----- Leaving -----------------------------------------------------------------------------------------
+
+bool LookChapterViewController::hasLeft() const {
+    // Reading the scope's state neither binds nor changes anything.
+    return const_cast<LookChapterViewController*>(this)->lifetime().hasEnded();
+}
 
 void LookChapterViewController::comeBackBeforeviewController() {
     comeBackBeforeviewController(true);
 }
 
 void LookChapterViewController::comeBackBeforeviewController(bool isBack) {
-    if (m_hasLeft) {
+    if (lifetime().hasEnded()) {
         return;
     }
     kit::HUD::dismiss();
     if (isBack) {
         // Before the save: a next chapter auto-read is still asking for never reached the screen.
-        stopAutoReadOnLeaving();
+        m_autoRead.stopOnLeaving();
     }
-    savePosition();
+    m_position.save();
     if (!isBack) {
-        performLater(1.0, [this] { hudDismiss(); });
+        lifetime().after(1.0, [this] { hudDismiss(); });
         return;
     }
 
-    cancelPendingWork();
-    m_hasLeft = true;
+    // Requests, delayed steps, observers and bound callbacks end here, and anything bound later.
+    endRequests();
+    lifetime().end();
     if (AppSession* s = session()) {
         s->setCurrentviewType(contentType != 0 ? ViewType::Detail : ViewType::Shelf);
         s->setIsAutoRead(false);
@@ -207,13 +82,7 @@ void LookChapterViewController::comeBackBeforeviewController(bool isBack) {
 
     auto keep = self();
     handBack();
-
-    removeObservers();
     clearAddView();
-}
-
-void LookChapterViewController::savePosition() {
-    savePositionAs(contentType == 0);
 }
 
 void LookChapterViewController::takeDownOverlays() {
@@ -232,15 +101,6 @@ void LookChapterViewController::takeDownOverlays() {
         stopFunctionView();
         banner->removeFromSuperview();
     }
-}
-
-void LookChapterViewController::removeObservers() {
-    auto& center = ns::NotificationCenter::defaultCenter();
-    center.removeObserver(this);
-    for (const ns::ObserverToken& token : m_observerTokens) {
-        center.removeObserver(token);
-    }
-    m_observerTokens.clear();
 }
 
 void LookChapterViewController::popScreen() {
@@ -332,109 +192,24 @@ void LookChapterViewController::bookDetailDownLoadPostNotification() {
 
 // ----- Bookmarks -------------------------------------------------------------------------------------
 
-void LookChapterViewController::setTopBarBookmarkImage(const char* image) {
-    if (auto bar = settingToolBar(); bar && bar->multifunctionBtn) {
-        bar->multifunctionBtn->setImage(gfx::Image::named(image));
-    }
-}
-
 void LookChapterViewController::bookMarkButtonClick() {
-    addOrRemoveBookmark(true);
+    m_position.toggleBookmark(true);
 }
 
 void LookChapterViewController::bookMarkCkick() {
-    addOrRemoveBookmark(false);
+    m_position.toggleBookmark(false);
 }
 
-void LookChapterViewController::addOrRemoveBookmark(bool fromTopBar) {
-    static constexpr const char* kNotOnShelf = "在线看书 不能添加书签!使用此功能需要下载图书";
-    const auto refuse = [&] {
-        kit::HUD::showMessage(kit::HUDKind::Error, kNotOnShelf, 1.0, kit::HUDMask::Clear);
-        if (fromTopBar) {
-            setTopBarBookmarkImage(E_SettingTopBar::kNoBookMarkImage);
-        }
-    };
-    // The record the bookmark is filed under: the shelf book, or for an online book on the shelf
-    // its online record with the shelf row's id and address key (the chapter list finds it so).
-    BookModel owner = localBookModel ? *localBookModel : BookModel{};
-    if (contentType != 0) {
-        const std::int64_t row =
-            onLineBookModel ? DataController::haveDL(onLineBookModel->bookName, onLineBookModel->BookAuthor,
-                                                     onLineBookModel->bookSource)
-                            : 0;
-        if (row >= 1) {
-            DataController::BookRef shelfRow = DataController::getABookDataFromDL(
-                onLineBookModel->bookName, onLineBookModel->BookAuthor, onLineBookModel->bookSource);
-            if (!shelfRow || shelfRow->bookPK != row) {
-                refuse();
-                return;
-            }
-            if (localBookModel) {
-                localBookModel->bookPK = row;
-            }
-            owner.bookName = onLineBookModel->bookName;
-            owner.BookAuthor = onLineBookModel->BookAuthor;
-            owner.bookPK = row;
-            owner.bookDownloadWebPath = shelfRow->bookDownloadWebPath;
-        } else if (!isLocalBookReading) {
-            refuse();
-            return;
-        }
-    }
-    auto page = pageOnScreen();
-    if (!page) {
-        return;
-    }
-    const std::shared_ptr<ui::ImageView> badge = page->bookMarkImageView();
-    if (!badge || badge->isHidden()) {
-        BookModel mark;
-        mark.bookName = owner.bookName;
-        mark.BookAuthor = owner.BookAuthor;
-        mark.bookPK = owner.bookPK;
-        mark.bookDownloadFirstAddress = interceptionLink(owner.bookDownloadWebPath);
-        mark.markChapter = currentChapter;
-        mark.markChapterName = page->chapterNameLabel()->text();
-        mark.markContentString =
-            bookmarkText(page->pageview()->textView()->textStorage()->string(), bookName);
-        const std::int64_t start = chaptersTotalNumberWords(m_currentPage);
-        mark.markWordNumber = start + 1;
-        mark.markPercentage = bookmarkPercentage(
-            start, chaptersTotalNumberWords(static_cast<std::int64_t>(m_bookEachTextCount.size())));
-        mark.rScheduleStoring = 1;
-        const std::int64_t id = DataController::addBookMark(mark);
-        if (id == 0) {
-            kit::HUD::showMessage(kit::HUDKind::Text, "添加书签失败", 1.0, kit::HUDMask::Clear);
-            if (fromTopBar) {
-                setTopBarBookmarkImage(E_SettingTopBar::kNoBookMarkImage);
-            }
-            return;
-        }
-        kit::HUD::showMessage(kit::HUDKind::Text, "添加书签成功", 1.0, kit::HUDMask::Clear);
-        if (badge) {
-            badge->setHidden(false);
-            gfx::Rect frame = badge->frame();
-            badge->setFrame({frame.x(), frame.y(), frame.width(), 80});
-        }
-        m_currentBookMarksID = id;
-        if (booMarksButton) {
-            booMarksButton->setImage(gfx::Image::named("iPhone_Bookmark_Less"));
-        }
-        if (fromTopBar) {
-            setTopBarBookmarkImage(E_SettingTopBar::kBookMarkImage);
-        }
-        return;
-    }
-    if (booMarksButton) {
-        booMarksButton->setImage(gfx::Image::named("iPhone_b_Bookmark"));
-    }
-    DataController::delBookMark(m_currentBookMarksID);
-    badge->setHidden(true);
-    if (fromTopBar) {
-        kit::HUD::showMessage(kit::HUDKind::Success, "删除书签", 1.0, kit::HUDMask::Clear);
-        setTopBarBookmarkImage(E_SettingTopBar::kNoBookMarkImage);
-    } else {
-        kit::HUD::showSuccess("删除书签");
-    }
+void LookChapterViewController::addAutoBookmark() {
+    m_position.saveAfterChapter();
+}
+
+bool LookChapterViewController::isBookMarkPage() {
+    return m_position.onBookmarkedPage();
+}
+
+void LookChapterViewController::bookMarkStatus() {
+    m_position.showBookmarkState();
 }
 
 // ----- The chapter list's choices ----------------------------------------------------------------------
@@ -485,7 +260,7 @@ void LookChapterViewController::releaseMemory() {
     onLineBookModel.reset();
     shareImage.reset();
     m_contentText.clear();
-    m_bookModel.reset();
+    m_position.releaseRecord();
     m_chapterDics.clear();
     for (std::shared_ptr<ui::View> scene :
          {topToolbar, std::static_pointer_cast<ui::View>(dismissButton),

@@ -106,7 +106,7 @@ void LookChapterViewController::toggleBottomBar(bool withCurrentPage) {
 void LookChapterViewController::menuViewShow() {
     // While auto-read is on, a tap in the middle of the page pauses or resumes it instead.
     if (AppSession* s = session(); s && s->isAutoRead()) {
-        autoReadMenuTap();
+        m_autoRead.menuTap();
         return;
     }
     if (m_fontSettingView) {
@@ -196,33 +196,28 @@ void LookChapterViewController::callDrawerView() {
         }
     }
     // After the bars are gone: the list comes on the next turn of the main queue.
-    std::weak_ptr<LookChapterViewController> weak = self();
-    ns::dispatchMain([weak] {
-        auto screen = weak.lock();
-        if (!screen || screen->m_hasLeft) {
-            return;
-        }
+    ns::dispatchMain(lifetime().bind([this] {
         auto list =
             std::dynamic_pointer_cast<ChapterListViewController>(mainStoryboard().instantiate("ChapterList"));
         if (!list) {
             return;
         }
         auto navigation = std::make_shared<ui::NavigationController>(list);
-        list->delegate = std::static_pointer_cast<ChapterListDelegate>(screen);
-        if (screen->isLocalBookReading) {
-            list->bookCellDetail.assign(screen->m_chapters.begin(), screen->m_chapters.end());
+        list->delegate = std::static_pointer_cast<ChapterListDelegate>(self());
+        if (isLocalBookReading) {
+            list->bookCellDetail.assign(m_chapters.begin(), m_chapters.end());
         } else {
-            list->bookCellDetail = screen->bookDetailSubDict;
+            list->bookCellDetail = bookDetailSubDict;
         }
-        list->currentChapter = static_cast<std::int32_t>(screen->currentChapter);
-        list->bookName = screen->bookName;
-        list->bookAuthor = screen->bookAuthor;
-        list->bookPath = screen->bookPath;
-        list->isLocalChapter = screen->isLocalBookReading;
-        list->markBookModel = screen->localBookModel;
-        list->chapterListType = screen->contentType;
-        screen->presentViewController(navigation, true);
-    });
+        list->currentChapter = static_cast<std::int32_t>(currentChapter);
+        list->bookName = bookName;
+        list->bookAuthor = bookAuthor;
+        list->bookPath = bookPath;
+        list->isLocalChapter = isLocalBookReading;
+        list->markBookModel = localBookModel;
+        list->chapterListType = contentType;
+        presentViewController(navigation, true);
+    }));
 }
 
 void LookChapterViewController::nightModelAction() {
@@ -282,12 +277,7 @@ void LookChapterViewController::updateValue(ui::Slider& slider) {
     if (m_popTimer) {
         m_popTimer->invalidate();
     }
-    std::weak_ptr<LookChapterViewController> weak = self();
-    m_popTimer = ns::performAfterDelay(1.0, [weak] {
-        if (auto screen = weak.lock()) {
-            screen->disPopView();
-        }
-    });
+    m_popTimer = lifetime().after(1.0, [this] { disPopView(); });
 }
 
 void LookChapterViewController::disPopView() {
@@ -303,4 +293,12 @@ void LookChapterViewController::upfateChapterContent(double value) {
     if (chapterSlider) {
         chapterSlider->setValue(static_cast<float>(n));
     }
+}
+
+void LookChapterViewController::openAutoRead() {
+    m_autoRead.open();
+}
+
+void LookChapterViewController::closeAutoRead() {
+    m_autoRead.close();
 }

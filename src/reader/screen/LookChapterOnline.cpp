@@ -36,7 +36,7 @@
 #include "sources/text/ChapterText.h"
 
 // The chapter on display: index and record, put back when a change fails.
-struct LookChapterViewController::ChapterStart {
+struct ChapterOnDisplay {
     std::int64_t index = 0;
     ns::Value chapter;
     std::shared_ptr<ChapterModel> souGou;
@@ -155,8 +155,8 @@ void LookChapterViewController::setCurrentRecordFromCatalogue(std::int64_t index
     }
 }
 
-std::shared_ptr<LookChapterViewController::ChapterStart> LookChapterViewController::rememberChapter() const {
-    auto start = std::make_shared<ChapterStart>();
+std::shared_ptr<ChapterOnDisplay> LookChapterViewController::rememberChapter() const {
+    auto start = std::make_shared<ChapterOnDisplay>();
     start->index = currentChapter;
     start->chapter = chapter;
     start->souGou = chapterModel;
@@ -166,7 +166,7 @@ std::shared_ptr<LookChapterViewController::ChapterStart> LookChapterViewControll
     return start;
 }
 
-void LookChapterViewController::restoreChapter(const ChapterStart& start) {
+void LookChapterViewController::restoreChapter(const ChapterOnDisplay& start) {
     currentChapter = start.index;
     chapter = start.chapter;
     chapterModel = start.souGou;
@@ -194,8 +194,8 @@ void LookChapterViewController::lookUpOnlinePosition() {
     // The key the position is saved under: the source's name, or the catalogue's host for the
     // first service.
     DataController::BookRef position = DataController::queryReadSchedule(
-        onLineBookModel->bookName, onLineBookModel->BookAuthor, positionKey(false));
-    m_currentRscheduleID = position ? position->RScheduleID : 0;
+        onLineBookModel->bookName, onLineBookModel->BookAuthor, m_position.positionKey(false));
+    m_position.setRecordId(position ? position->RScheduleID : 0);
 }
 
 void LookChapterViewController::onlineFirstLoad() {
@@ -260,25 +260,20 @@ void LookChapterViewController::sendChapterRequest(RequestKind kind,
     const bool blocking = kind == RequestKind::Change || (kind == RequestKind::Retry && contentType == 1);
     kit::HUD::show(kLoadingText, blocking ? kit::HUDMask::Clear : kit::HUDMask::None);
 
-    std::weak_ptr<LookChapterViewController> weak = self();
+    ui::Lifetime& scope = lifetime();
     const bool missingChapter = kind == RequestKind::Change && contentType == 1 && chapterDict.isNull();
     if (kind == RequestKind::Change) {
-        auto task =
-            net::DataTask::make(request, [weak, generation, chapterType, markWord, animation, missingChapter](
-                                             const std::string& data, const std::optional<net::HttpResponse>&,
-                                             const std::optional<net::Error>& error) {
-                auto screen = weak.lock();
-                if (!screen) {
-                    return;
-                }
+        auto task = net::DataTask::make(
+            request, scope.bind([this, generation, chapterType, markWord, animation, missingChapter](
+                                    const std::string& data, const std::optional<net::HttpResponse>&,
+                                    const std::optional<net::Error>& error) {
                 if (error) {
-                    screen->chapterFailed(RequestKind::Change, generation, error->codeValue(), animation);
+                    chapterFailed(RequestKind::Change, generation, error->codeValue(), animation);
                 } else {
-                    screen->chapterAnswered(RequestKind::Change, generation,
-                                            missingChapter ? std::string() : data, chapterType, markWord,
-                                            animation, missingChapter);
+                    chapterAnswered(RequestKind::Change, generation, missingChapter ? std::string() : data,
+                                    chapterType, markWord, animation, missingChapter);
                 }
-            });
+            }));
         m_getBookChapterTask = task;
         m_changeTask = task;
         task->resume();
@@ -288,16 +283,12 @@ void LookChapterViewController::sendChapterRequest(RequestKind kind,
     request.setAllowsInvalidCertificates(true);
     auto operation = net::RequestOperation::make(request);
     operation->setCompletionBlockWithSuccess(
-        [weak, generation, kind](net::RequestOperation&, const std::string& data) {
-            if (auto screen = weak.lock()) {
-                screen->chapterAnswered(kind, generation, data, 1, 0, 0, false);
-            }
-        },
-        [weak, generation, kind](net::RequestOperation&, const net::Error& error) {
-            if (auto screen = weak.lock()) {
-                screen->chapterFailed(kind, generation, error.codeValue(), 0);
-            }
-        });
+        scope.bind([this, generation, kind](net::RequestOperation&, const std::string& data) {
+            chapterAnswered(kind, generation, data, 1, 0, 0, false);
+        }),
+        scope.bind([this, generation, kind](net::RequestOperation&, const net::Error& error) {
+            chapterFailed(kind, generation, error.codeValue(), 0);
+        }));
     m_firstLoadOperation = operation;
     operation->start();
 }
@@ -309,7 +300,7 @@ void LookChapterViewController::chapterAnswered(RequestKind kind,
                                                 std::int64_t markWord,
                                                 std::int32_t animation,
                                                 bool missingChapter) {
-    if (generation != m_requestGeneration || m_hasLeft) {
+    if (generation != m_requestGeneration) {
         return;
     }
     m_getBookChapterTask.reset();
@@ -348,7 +339,7 @@ void LookChapterViewController::chapterAnswered(RequestKind kind,
         } else {
             kit::HUD::showError(kParseErrorMessage);
         }
-        performLater(1.0, [this] { backBookDetail(); });
+        lifetime().after(1.0, [this] { backBookDetail(); });
         return;
     }
     // The page still shows the chapter it showed: the index and record go back to it.
@@ -358,7 +349,7 @@ void LookChapterViewController::chapterAnswered(RequestKind kind,
     }
     const BookSource source = row->source;
     if (source == BookSource::YiSou || source == BookSource::ZhuiShu || source == BookSource::LeiDian) {
-        performLater(1.0, [this] { backBookDetail(); });
+        lifetime().after(1.0, [this] { backBookDetail(); });
     }
     const bool counts = source == BookSource::ZhuiShu || source == BookSource::LeiDian ||
                         ((source == BookSource::WebSearch || source == BookSource::YiSou) &&
@@ -378,7 +369,7 @@ void LookChapterViewController::chapterFailed(RequestKind kind,
                                               int errorCode,
                                               std::int32_t animation) {
     // A superseded or cancelled request is not a failure of the chapter on display.
-    if (generation != m_requestGeneration || m_hasLeft) {
+    if (generation != m_requestGeneration) {
         return;
     }
     m_getBookChapterTask.reset();
@@ -398,7 +389,7 @@ void LookChapterViewController::chapterFailed(RequestKind kind,
         } else if (!message.empty()) {
             kit::HUD::showError(message);
         }
-        performLater(0.5, [this] { showRetryAlert(); });
+        lifetime().after(0.5, [this] { showRetryAlert(); });
         return;
     }
     kit::HUD::showError(networkReachable() ? "发生未知错误请重试!" : kNoNetworkMessage);
@@ -420,21 +411,21 @@ void LookChapterViewController::showRetryAlert() {
     auto alert = std::make_shared<ui::AlertView>("提示", "本章加载失败是否重试?",
                                                  std::weak_ptr<ui::AlertViewDelegate>(), std::string("返回"),
                                                  std::vector<std::string>{"刷新"});
-    std::weak_ptr<LookChapterViewController> weak = self();
     std::weak_ptr<ui::AlertView> weakAlert = alert;
-    alert->onClick = [weak, weakAlert](int index) {
-        auto screen = weak.lock();
-        // Only the retry alert's own buttons act here.
-        if (!screen || screen->m_hasLeft || screen->m_errorAlert != weakAlert.lock()) {
+    alert->onClick = lifetime().bind([this, weakAlert](int index) {
+        // Only the retry alert's own buttons act here. The alert is held while its click runs:
+        // dropping it would otherwise destroy this callback midway.
+        const std::shared_ptr<ui::AlertView> clicked = weakAlert.lock();
+        if (m_errorAlert != clicked) {
             return;
         }
         if (index == 0) {
-            screen->m_errorAlert.reset();
-            screen->comeBackBookDetailView();
+            m_errorAlert.reset();
+            comeBackBookDetailView();
         } else {
-            screen->againRequestOnlineChapter();
+            againRequestOnlineChapter();
         }
-    };
+    });
     alert->setTag(kRetryAlertTag);
     m_errorAlert = alert;
     alert->show();

@@ -63,37 +63,18 @@ AppSession* LookChapterViewController::session() {
 LookChapterViewController::LookChapterViewController() = default;
 
 LookChapterViewController::~LookChapterViewController() {
-    cancelPendingWork();
-    holdScreenForAutoRead(false);
+    // The scope the base class ends stops the timers, observers and callbacks; the request and the
+    // screen-awake hold are the screen's own.
+    cancelChapterRequest();
+    m_autoRead.holdScreen(false);
     releaseMemory();
-    ns::NotificationCenter::defaultCenter().removeObserver(this);
-    for (const ns::ObserverToken& token : m_observerTokens) {
-        ns::NotificationCenter::defaultCenter().removeObserver(token);
-    }
 }
 
 std::shared_ptr<LookChapterViewController> LookChapterViewController::self() {
     return std::static_pointer_cast<LookChapterViewController>(sharedFromThis());
 }
 
-void LookChapterViewController::performLater(double seconds, std::function<void()> fn) {
-    std::weak_ptr<LookChapterViewController> weak = self();
-    // The timers are kept so that leaving the screen ends them; the run loop would otherwise keep
-    // a step that works on a screen nobody shows.
-    std::erase_if(m_pending, [](const std::shared_ptr<ns::Timer>& timer) { return !timer->isValid(); });
-    m_pending.push_back(ns::performAfterDelay(seconds, [weak, fn = std::move(fn)] {
-        auto screen = weak.lock();
-        if (screen && !screen->m_hasLeft) {
-            fn();
-        }
-    }));
-}
-
-void LookChapterViewController::cancelPendingWork() {
-    for (const auto& timer : m_pending) {
-        timer->invalidate();
-    }
-    m_pending.clear();
+void LookChapterViewController::endRequests() {
     ++m_requestGeneration;
     cancelChapterRequest();
 }
@@ -117,7 +98,7 @@ void LookChapterViewController::viewDidLoad() {
     if (AppSession* s = session()) {
         s->setIsAutoRead(false);
     }
-    m_autoReadAlert = false;
+    m_autoRead.setAlertShown(false);
     m_isYuyinModel = false;
     m_isYunyinSpeedShow = false;
     m_isbackgroundPausedComeBack = false;
@@ -130,24 +111,16 @@ void LookChapterViewController::viewDidLoad() {
     view()->setFrame(screenFrame());
     m_startReadTime = ns::Clock::wall();
     m_colorPickerIsPop = false;
-    if (!m_bookModel) {
-        m_bookModel = std::make_shared<BookModel>();
-    }
+    m_position.makeRecord();
 
-    auto& center = ns::NotificationCenter::defaultCenter();
-    std::weak_ptr<LookChapterViewController> weakSelf = self();
-    center.addObserver(self(), ui::ApplicationDidBecomeActiveNotification,
-                       [weakSelf](const ns::Notification&) {
-                           if (auto screen = weakSelf.lock(); screen && !screen->m_hasLeft) {
-                               screen->startRecordReadingTime();
-                           }
-                       });
-    center.addObserver(self(), ui::ApplicationDidEnterBackgroundNotification,
-                       [weakSelf](const ns::Notification&) {
-                           if (auto screen = weakSelf.lock(); screen && !screen->m_hasLeft) {
-                               screen->homeExit();
-                           }
-                       });
+    ui::Lifetime& scope = lifetime();
+    scope.observe(
+        ui::ApplicationDidBecomeActiveNotification,
+        [this](const ns::Notification&) { startRecordReadingTime(); },
+        ns::NotificationCenter::Queue::Posting);
+    scope.observe(
+        ui::ApplicationDidEnterBackgroundNotification, [this](const ns::Notification&) { homeExit(); },
+        ns::NotificationCenter::Queue::Posting);
 
     ui::Application::shared().setStatusBarStyle(
         defaults.integerForKey("1") != 0 ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::Default);
@@ -214,54 +187,37 @@ void LookChapterViewController::registerObservers() {
         return;
     }
     m_observersRegistered = true;
-    auto& center = ns::NotificationCenter::defaultCenter();
-    auto owner = self();
-    std::weak_ptr<LookChapterViewController> weak = owner;
-    auto onMain = [&](const char* name,
-                      std::function<void(LookChapterViewController&, const ns::Notification&)> fn) {
-        m_observerTokens.push_back(center.addObserverForName(
-            name, ns::NotificationCenter::Queue::Main,
-            [weak, fn = std::move(fn)](const ns::Notification& notification) {
-                if (auto screen = weak.lock(); screen && !screen->m_hasLeft) {
-                    fn(*screen, notification);
-                }
-            },
-            owner));
+    ui::Lifetime& scope = lifetime();
+    auto onMain = [&](const char* name, std::function<void(const ns::Notification&)> fn) {
+        scope.observe(name, std::move(fn));
     };
-    center.addObserver(owner, "Corvanthe_Font_Size_Change", [weak](const ns::Notification&) {
-        if (auto screen = weak.lock()) {
-            screen->preferredContentSizeChanged();
-        }
-    });
-    center.addObserver(owner, "Corvanthe_Background_Change", [weak](const ns::Notification&) {
-        if (auto screen = weak.lock()) {
-            screen->preferredContentBackgroundChanged();
-        }
-    });
+    const auto now = ns::NotificationCenter::Queue::Posting;
+    scope.observe(
+        "Corvanthe_Font_Size_Change", [this](const ns::Notification&) { preferredContentSizeChanged(); },
+        now);
+    scope.observe(
+        "Corvanthe_Background_Change",
+        [this](const ns::Notification&) { preferredContentBackgroundChanged(); }, now);
     onMain(ThemeColor::kThemeChangedNotification,
-           [](LookChapterViewController& screen, const ns::Notification&) {
-               screen.preferredContentBackgroundChanged();
-           });
+           [this](const ns::Notification&) { preferredContentBackgroundChanged(); });
     onMain(DownloadNotifications::kBookDownloadFinishedNotification,
-           [](LookChapterViewController& screen, const ns::Notification& n) {
-               screen.onBookDownloadFinished(n);
-           });
-    onMain(
-        DownloadNotifications::kBookUpdateFinishedNotification,
-        [](LookChapterViewController& screen, const ns::Notification& n) { screen.onBookUpdateFinished(n); });
+           [this](const ns::Notification& n) { onBookDownloadFinished(n); });
+    onMain(DownloadNotifications::kBookUpdateFinishedNotification,
+           [this](const ns::Notification& n) { onBookUpdateFinished(n); });
     // Nothing posts these three; they are kept so that a poster added later finds the reader.
-    center.addObserver(owner, "stopAnimation", [](const ns::Notification&) {});
-    center.addObserver(owner, "ChapterListClickUpdate", [](const ns::Notification&) {});
-    center.addObserver(owner, "ActivityStart", [](const ns::Notification&) {});
+    for (const char* name : {"stopAnimation", "ChapterListClickUpdate", "ActivityStart"}) {
+        scope.observe(
+            name, [](const ns::Notification&) {}, now);
+    }
     onMain(ui::ApplicationDidChangeStatusBarOrientationNotification,
-           [](LookChapterViewController& screen, const ns::Notification&) { screen.onOrientationChange(); });
+           [this](const ns::Notification&) { onOrientationChange(); });
 }
 
 void LookChapterViewController::folderFirstLoad() {
     kit::HUD::dismiss();
     getChapterNameList();
     if (m_chapters.empty()) {
-        performLater(1.0, [this] { comeBackBeforeviewController(); });
+        lifetime().after(1.0, [this] { comeBackBeforeviewController(); });
         // Posted after leaving; the screen may be gone by then, the post is not.
         std::string name = bookName, author = bookAuthor;
         // Not one of the screen's own steps: leaving does not cancel it.
@@ -276,7 +232,7 @@ void LookChapterViewController::folderFirstLoad() {
     const BookModel book = localBookModel ? *localBookModel : BookModel{};
     DataController::BookRef row = DataController::queryReadSchedule(
         book.bookName, book.BookAuthor, AddressKey::ofAddress(book.bookDownloadWebPath));
-    m_currentRscheduleID = row ? row->RScheduleID : 0;
+    m_position.setRecordId(row ? row->RScheduleID : 0);
     if (bookPath.empty()) {
         return;
     }
@@ -298,7 +254,7 @@ void LookChapterViewController::folderFirstLoad() {
     std::u16string text = folderChapterText(currentChapter, true, true, &rawLength);
     const std::int64_t markWord =
         m_reopenAt ? m_reopenAt->markWord : (saved ? (row ? row->rScheduleWordNumber : 0) : rawLength);
-    const bool positioned = m_currentRscheduleID != 0 || m_reopenAt;
+    const bool positioned = m_position.recordId() != 0 || m_reopenAt;
 
     m_contentText = text;
     m_hasContentText = true;
@@ -390,18 +346,13 @@ void LookChapterViewController::finishFirstDisplay(bool online, bool helpCheck, 
         {ui::SwipeDirectionUp, &LookChapterViewController::upDownSwipToNextPage},
         {ui::SwipeDirectionDown, &LookChapterViewController::upDownSwipToLastPage},
     };
-    std::weak_ptr<LookChapterViewController> weak = screen;
+    ui::Lifetime& scope = lifetime();
     for (const auto& [direction, action] : swipes) {
         auto swipe = std::make_shared<ui::SwipeGestureRecognizer>();
         swipe->direction = direction;
         swipe->addAction(
             // Copied by name: clang before 16 cannot capture a structured binding itself.
-            [weak, action = action](ui::GestureRecognizer&) {
-                if (auto s = weak.lock()) {
-                    ((*s).*action)();
-                }
-            },
-            screen);
+            scope.bind([this, action = action](ui::GestureRecognizer&) { (this->*action)(); }), screen);
         m_pageGestures.push_back(swipe);
     }
     for (const auto& gesture : m_pageGestures) {
@@ -417,12 +368,12 @@ void LookChapterViewController::finishFirstDisplay(bool online, bool helpCheck, 
         kit::HUD::dismiss();
     }
     // The overlay goes on after the current pass, above the page view added just now.
-    ns::dispatchMain([weak] {
+    ns::dispatchMain(scope.bind([this] {
         // A view dropped before this turn gets its overlay when it is loaded again.
-        if (auto s = weak.lock(); s && !s->m_hasLeft && !s->m_viewDropped) {
-            s->installBrightnessWindow();
+        if (!m_viewDropped) {
+            installBrightnessWindow();
         }
-    });
+    }));
     if (helpCheck) {
         helpOverlayCheck();
     }
@@ -532,19 +483,21 @@ void LookChapterViewController::dropView() {
     // A left screen is on its way out. A chapter change on its way is awaited by the screen that
     // asked for it (the change-of-source list closes on its answer): the view stays this time.
     const std::shared_ptr<net::DataTask> change = m_changeTask.lock();
-    if (m_hasLeft || (change && change == m_getBookChapterTask)) {
+    if (lifetime().hasEnded() || (change && change == m_getBookChapterTask)) {
         return;
     }
     const bool asking = m_getBookChapterTask || m_firstLoadOperation;
-    endAutoReadForDroppedView();
+    m_autoRead.endForDroppedView();
 
     // The position first, as the background saves it; the next opening shows the same place even
     // when the save fails.
     if (chapterShown()) {
         m_reopenAt = Reopening{currentChapter, chaptersTotalNumberWords(m_currentPage) + 1};
     }
-    savePosition();
-    cancelPendingWork();
+    m_position.save();
+    // Delayed steps, observers and bound callbacks end; the next opening binds anew.
+    endRequests();
+    lifetime().cancelAll();
     if (asking) {
         // The loading message of the request just ended.
         kit::HUD::dismiss();
@@ -559,7 +512,6 @@ void LookChapterViewController::dropView() {
     removePageViewController();
     m_lastClickTime.reset();
     m_menumIsHidden = true;
-    removeObservers();
     m_observersRegistered = false;
     m_viewDropped = true;
     // A navigation stack holds its top controller's view in its own: it goes from there too.
@@ -568,7 +520,7 @@ void LookChapterViewController::dropView() {
 }
 
 void LookChapterViewController::reloadDroppedView() {
-    if (m_viewDropped && !m_hasLeft) {
+    if (m_viewDropped && !lifetime().hasEnded()) {
         view();
     }
 }
@@ -591,8 +543,11 @@ void LookChapterViewController::onBookDownloadFinished(const ns::Notification& n
     // The list is read off the main thread into fresh containers and handed over on it, so no
     // reader of the list ever sees it half filled.
     const std::string folder = Common::saveBookPath(bookPath);
-    std::weak_ptr<LookChapterViewController> weak = self();
-    ns::dispatchGlobal([weak, folder] {
+    auto swapIn =
+        lifetime().bind([this](std::vector<std::string> titles, std::map<std::string, std::string> files) {
+            swapInChapterList(std::move(titles), std::move(files));
+        });
+    ns::dispatchGlobal([swapIn, folder] {
         std::vector<std::string> titles;
         std::map<std::string, std::string> files;
         BookFolder shelfFolder(folder);
@@ -603,10 +558,8 @@ void LookChapterViewController::onBookDownloadFinished(const ns::Notification& n
             titles.push_back(record.title);
             files[record.title] = record.fileName;
         }
-        ns::dispatchMain([weak, titles = std::move(titles), files = std::move(files)]() mutable {
-            if (auto screen = weak.lock(); screen && !screen->m_hasLeft) {
-                screen->swapInChapterList(std::move(titles), std::move(files));
-            }
+        ns::dispatchMain([swapIn, titles = std::move(titles), files = std::move(files)]() mutable {
+            swapIn(std::move(titles), std::move(files));
         });
     });
     // An online book that has just reached the shelf takes its new shelf row.

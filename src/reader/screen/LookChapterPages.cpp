@@ -225,22 +225,12 @@ void LookChapterViewController::copyIntoPageOnScreen(const PageReadingViewContro
     shown->setPageNum(page.pageNum());
 }
 
-void LookChapterViewController::bookMarkStatus() {
-    const bool marked = isBookMarkPage() && (isLocalBookReading || contentType == 0);
-    if (auto shown = pageOnScreen(); shown && shown->bookMarkImageView()) {
-        shown->bookMarkImageView()->setHidden(!marked);
-    }
-    if (booMarksButton) {
-        booMarksButton->setImage(gfx::Image::named(marked ? "iPhone_Bookmark_Less" : "iPhone_b_Bookmark"));
-    }
-}
-
 void LookChapterViewController::preferredContentSizeChanged() {
     if (!m_hasContentText) {
         return;
     }
     kit::HUD::show("玩命加载中..", kit::HUDMask::Clear);
-    performLater(0.1, [this] { delaypreferredContentSizeChanged(); });
+    lifetime().after(0.1, [this] { delaypreferredContentSizeChanged(); });
 }
 
 void LookChapterViewController::delaypreferredContentSizeChanged() {
@@ -327,7 +317,7 @@ void LookChapterViewController::padChangeStatusBarOrientation() {
     }
     kit::HUD::show("加载中.", kit::HUDMask::Clear);
     if (state && state->session().isAutoRead()) {
-        closeAutoRead();
+        m_autoRead.close();
     }
     if (m_brightnessWindow) {
         gfx::Rect bounds = ui::Screen::main().bounds();
@@ -337,12 +327,12 @@ void LookChapterViewController::padChangeStatusBarOrientation() {
         m_brightnessWindow->setFrame(bounds);
     }
     preferredContentBackgroundChanged();
-    performLater(1.0, [this] { delaypreferredContentSizeChanged(); });
+    lifetime().after(1.0, [this] { delaypreferredContentSizeChanged(); });
 }
 
 bool LookChapterViewController::gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) {
     AppState* state = AppState::current();
-    if (state && state->session().isAutoRead() && m_autoReadAlert) {
+    if (state && state->session().isAutoRead() && m_autoRead.alertShown()) {
         return false;
     }
     const double h = screenHeight();

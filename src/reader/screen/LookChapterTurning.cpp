@@ -126,7 +126,7 @@ void LookChapterViewController::gotoNextPage() {
     }
     if (m_currentPage >= m_totalPages - 1) {
         kit::HUD::show(kLoadingText, kit::HUDMask::Clear);
-        performLater(0.5, [this] { readNextChapter(); });
+        lifetime().after(0.5, [this] { readNextChapter(); });
         return;
     }
     turnTo(m_currentPage + 1, true);
@@ -142,7 +142,7 @@ void LookChapterViewController::gotoLastPage() {
     }
     if (m_currentPage <= 0 && currentChapter != 0) {
         kit::HUD::show(kLoadingText, kit::HUDMask::Clear);
-        performLater(0.5, [this] { readLastChapter(); });
+        lifetime().after(0.5, [this] { readLastChapter(); });
         return;
     }
     if (m_currentPage <= 0) {

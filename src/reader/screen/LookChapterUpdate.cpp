@@ -135,21 +135,19 @@ void LookChapterViewController::updateSingleBook(const std::shared_ptr<BookModel
         }
         return;
     }
-    std::weak_ptr<LookChapterViewController> weak = self();
     auto sent = std::make_shared<std::weak_ptr<net::DataTask>>();
     m_getBookChapterTask = net::DataTask::make(
-        *request, [weak, sent, book, type](const std::string& data, const std::optional<net::HttpResponse>&,
-                                           const std::optional<net::Error>& error) {
-            auto screen = weak.lock();
+        *request, lifetime().bind([this, sent, book, type](const std::string& data,
+                                                           const std::optional<net::HttpResponse>&,
+                                                           const std::optional<net::Error>& error) {
             // A chapter request that took the screen's one task over ended this check.
-            if (!screen || screen->m_hasLeft || screen->m_getBookChapterTask != sent->lock() ||
-                (error && error->code == net::ErrorCode::Cancelled)) {
+            if (m_getBookChapterTask != sent->lock() || (error && error->code == net::ErrorCode::Cancelled)) {
                 return;
             }
-            screen->m_getBookChapterTask.reset();
-            screen->updateCheckAnswered(book, type, data,
-                                        error ? std::optional<int>(error->codeValue()) : std::nullopt);
-        });
+            m_getBookChapterTask.reset();
+            updateCheckAnswered(book, type, data,
+                                error ? std::optional<int>(error->codeValue()) : std::nullopt);
+        }));
     *sent = m_getBookChapterTask;
     m_catalogueTask = m_getBookChapterTask;
     m_getBookChapterTask->resume();
@@ -229,7 +227,7 @@ void LookChapterViewController::updateCheckAnswered(const std::shared_ptr<BookMo
         }
         return;
     }
-    performLater(2.0, [this] { alertUpdateSituation(); });
+    lifetime().after(2.0, [this] { alertUpdateSituation(); });
 }
 
 void LookChapterViewController::againDownLoadBook() {
@@ -303,7 +301,7 @@ void LookChapterViewController::sureAgainDownload() {
         NetWork::enqueueTask(book, DownloadQueue::KeyRule::RefuseQueued);
     }
     ns::NotificationCenter::defaultCenter().post("DisMissViewController");
-    performLater(1.0, [this] { comeBackBeforeviewController(); });
+    lifetime().after(1.0, [this] { comeBackBeforeviewController(); });
 }
 
 void LookChapterViewController::alertUpdateSituation() {

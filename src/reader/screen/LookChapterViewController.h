@@ -23,6 +23,8 @@
 #include "reader/ChapterListViewController.h"
 #include "reader/E_Paging.h"
 #include "reader/ReaderMenuDelegates.h"
+#include "reader/screen/ReaderAutoRead.h"
+#include "reader/screen/ReaderPosition.h"
 
 namespace ns {
 class Timer;
@@ -56,6 +58,8 @@ class YiSouChapterModel;
 class ZhuiShuChapterModel;
 class ZhuiShuDetailModel;
 struct SourceInfo;
+// The online chapter on display: index and record, put back when a change fails.
+struct ChapterOnDisplay;
 
 // Told when a shelf book's reading screen is left: the book's name and author, a book key (always
 // empty) and the source of the online record (0 for a book opened from the shelf). The shelf then
@@ -75,10 +79,11 @@ public:
 // controller whose container never turns pages itself, and turns pages and steps across chapters
 // on taps and swipes with the page-turn style of the settings.
 //
-// Everything runs on the main thread. Observers and completions hold the screen weakly. At most one
-// chapter request is in flight: a newer request, leaving the screen or destroying it turns an older
-// completion into nothing, and a failed or unreadable chapter change puts back the exact chapter
-// index and record it started from.
+// Everything runs on the main thread. Observers, delayed steps and completions are bound to the
+// screen's lifetime scope: leaving ends it (and all bound later), a dropped view cancels what is
+// bound and the next opening binds anew. At most one chapter request is in flight: a newer request, leaving
+// the screen or destroying it turns an older completion into nothing, and a failed or unreadable chapter
+// change puts back the exact chapter index and record it started from.
 //
 // Opener-filled properties are plain public members; the screen's working state is private with
 // read access for tests. Views that only a storyboard scene could supply (an earlier tool bar) are
@@ -196,7 +201,7 @@ public:
     void comeBackBeforeviewController();
     // "BookError" with {"bookName", "bookAuthor"} as its object.
     void sendNotification();
-    bool hasLeft() const { return m_hasLeft; }
+    bool hasLeft() const;
     // Whether a memory warning let the view go and it has not been loaded again.
     bool viewDropped() const { return m_viewDropped; }
 
@@ -304,8 +309,6 @@ public:
     void startRecordReadingTime();
     // The position saved and, with isBack, the leaving sequence.
     void comeBackBeforeviewController(bool isBack);
-    // Lowers the shelf row's count of unread new chapters to what lies after the chapter read.
-    void updateIsNewChapterNumber();
     // Adds the bookmark of the page on screen, or removes it when the page has one (the top bar's
     // bookmark button); bookMarkCkick is the same for a scene's own button, without the top bar.
     void bookMarkButtonClick() override;
@@ -325,14 +328,9 @@ public:
     // The alert dispatcher: it acts on the alert it is given, by identity and tag.
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
     const std::shared_ptr<ui::AlertView>& backAlert() const { return m_backAlert; }
-    // The position record as the last save filled it.
-    const std::shared_ptr<BookModel>& bookModel() const { return m_bookModel; }
-    // Record values: "%zd％" of chapter × 100 / count ("0％" for no count); a bookmark's text (the
-    // first 20 UTF-16 units, 19 when the 20th starts a surrogate pair; "<name> 书签" for none) and
-    // its percentage (one decimal; "0.0" for a chapter of length 0).
-    static std::string positionPercentage(std::int64_t chapter, std::int64_t count);
-    static std::string bookmarkText(const std::u16string& page, const std::string& bookName);
-    static std::string bookmarkPercentage(std::int64_t start, std::int64_t chapterLength);
+    // The position record, its saves and the bookmarks.
+    ReaderPosition& position() { return m_position; }
+    const ReaderPosition& position() const { return m_position; }
 
     // ---- Menus and panels ----
     void goBack() override;
@@ -411,8 +409,6 @@ public:
     std::int32_t currentFontStyleNum() const { return m_currentFontStyleNum; }
     float lineSpacing() const { return m_lineSpacing; }
     float readBookFontSize() const { return m_readBookFontSize; }
-    std::int64_t currentRscheduleID() const { return m_currentRscheduleID; }
-    std::int64_t currentBookMarksID() const { return m_currentBookMarksID; }
     std::int64_t onLineLookChapter() const { return m_onLineLookChapter; }
     bool menumIsHidden() const { return m_menumIsHidden; }
     bool isUpdateButton() const { return m_isUpdateButton; }
@@ -425,7 +421,6 @@ public:
     void setSettingBottomBar(std::shared_ptr<ui::View> bar) { m_settingBottomBar = std::move(bar); }
     void setFontSettingView(std::shared_ptr<ui::View> panel) { m_fontSettingView = std::move(panel); }
     const std::shared_ptr<ui::View>& fontSettingView() const { return m_fontSettingView; }
-    void setAutoReadAlert(bool on) { m_autoReadAlert = on; }
 
 protected:
     // The reading settings copied into the screen (font style, spacing, script, colour style, size).
@@ -449,15 +444,11 @@ protected:
 private:
     // How a chapter text goes on screen.
     enum class RequestKind { FirstLoad, Retry, Change };
-    struct ChapterStart;
 
     std::shared_ptr<LookChapterViewController> self();
-    // Runs `fn` on the main run loop after `seconds` unless the screen has been left or destroyed.
-    void performLater(double seconds, std::function<void()> fn);
-    void cancelPendingWork();
+    // The chapter request ends and any answer still on its way finds itself outdated.
+    void endRequests();
     void registerObservers();
-    // Every observation the opening registered ends (the screen's own and the tokens).
-    void removeObservers();
     // Memory warnings: a screen whose view is out of the window lets the view go. The position is
     // saved, requests and delayed steps end, auto-read stops, and the display and the observers
     // go, so that the next use of the view runs a clean opening on the same chapter and page.
@@ -517,8 +508,8 @@ private:
     // The current chapter entry of the online book and its catalogue entry at `index`.
     const ChapterEntry* currentEntry() const;
     void setCurrentRecordFromCatalogue(std::int64_t index);
-    std::shared_ptr<ChapterStart> rememberChapter() const;
-    void restoreChapter(const ChapterStart& start);
+    std::shared_ptr<ChapterOnDisplay> rememberChapter() const;
+    void restoreChapter(const ChapterOnDisplay& start);
     std::pair<std::string, std::string> bookIds() const;
 
     // Pages.
@@ -556,7 +547,6 @@ private:
     std::weak_ptr<net::DataTask> m_catalogueTask;
 
     // ---- Working state ----
-    std::shared_ptr<BookModel> m_bookModel;
     std::int32_t m_currentFontStyleNum = 0;
     float m_lineSpacing = 0;
     std::int32_t m_currentTsWord = 0;
@@ -577,8 +567,6 @@ private:
     std::optional<double> m_lastClickTime;
     std::vector<std::string> m_bookPageArry;
     std::shared_ptr<ui::View> m_brightnessWindow;
-    std::int64_t m_currentRscheduleID = 0;
-    std::int64_t m_currentBookMarksID = 0;
     std::int64_t m_onLineLookChapter = 0;
     std::shared_ptr<ui::View> m_settingToolBar;
     std::shared_ptr<ui::View> m_settingBottomBar;
@@ -588,7 +576,6 @@ private:
     bool m_isUpdateButton = false;
     bool m_isYuyinModel = false;
     bool m_isYunyinSpeedShow = false;
-    bool m_autoReadAlert = false;
     bool m_colorPickerIsPop = false;
     bool m_isbackgroundPausedComeBack = false;
     double m_textviewScrollY = 0;
@@ -596,16 +583,13 @@ private:
     std::vector<std::shared_ptr<ui::GestureRecognizer>> m_pageGestures;
     std::shared_ptr<ui::AlertView> m_errorAlert;
     // The online chapter on display, put back when a change fails.
-    std::shared_ptr<ChapterStart> m_shownChapter;
+    std::shared_ptr<ChapterOnDisplay> m_shownChapter;
 
-    // Requests and delayed steps. A completion acts only while its generation is the newest and
-    // the screen has not been left.
+    // Requests. A completion acts only while its generation is the newest (and, being bound to the
+    // scope, only while the screen has not been left).
     std::uint64_t m_requestGeneration = 0;
     std::shared_ptr<net::DataTask> m_getBookChapterTask;
     std::shared_ptr<net::RequestOperation> m_firstLoadOperation;
-    std::vector<std::shared_ptr<ns::Timer>> m_pending;
-    std::vector<ns::ObserverToken> m_observerTokens;
-    bool m_hasLeft = false;
     bool m_observersRegistered = false;
     // The chapter change on its way, while it is the screen's one task.
     std::weak_ptr<net::DataTask> m_changeTask;
@@ -618,111 +602,23 @@ private:
     std::optional<Reopening> m_reopenAt;
     bool m_viewDropped = false;
 
-    // ---- Auto-read ----
-    // A curtain (AutoReadBookView) over the page uncovers the next page line by line at the stored
-    // speed; at its foot it hands over to the next pair of pages, and after a chapter's last page
-    // the next chapter is read from the book folder or asked of the source 0.5 s later and the
-    // curtain goes on over it, until a stop or the end of the book. A tap in the middle of the page
-    // pauses it and slides up the speed panel (AutoReadSettingView); a second tap resumes.
-    //
-    // The session's isAutoRead is set while a curtain is in play (running or paused) and cleared
-    // between chapters. Auto-read keeps the screen awake with one idle-timer hold of its own from
-    // its start until a stop, a failed next chapter, the end of the book, leaving or destruction.
-    //
-    // While a pass runs, currentPage names the page being uncovered; the page being read below the
-    // line is the one before it, or, in the first pass of a newly loaded chapter (index 0), the
-    // previous chapter's last page.
 public:
+    // ---- Auto-read ----
     // The font panel's auto-read button.
     void openAutoRead() override;
-    void openAutoReadModel();
-    // Page i of the chapter on screen as the page shows it, rendered at the screen's scale in the
-    // page's size (the curtain's); neither the page index nor the page on screen changes.
-    gfx::ImagePtr getAutoReadGraphicsBeginImage(std::int64_t i);
-    // The curtain's line has passed its foot.
-    void autoReadPageEnd();
-    // Never sent by the curtain.
-    void autoReadChapterEnd() {}
-    // The panel's stop button, and a rotation of the pad while auto-read is on.
+    // The speed panel's stop button, and a rotation of the pad while auto-read is on.
     void closeAutoRead();
-    // After a chapter's last page: the next chapter 0.5 s later, or the end of the book.
-    void isReadNextChapter();
-    void autoReadNextChapter();
-    // Nothing shows the end-of-chapter prompt or calls these closings; they are kept whole.
-    void alertAutoReadNextChapter();
-    void closeAutoReadModel();
-    void closeAutoReadModel(bool complete);
-    void autoReadEndClose();
-    void autoReadSuspended();
-    // A tap in the middle of the page while auto-read is on: the speed panel up (the curtain
-    // paused) or down (the curtain resumed at the speed now stored).
-    void autoReadMenuTap();
-
-    const std::shared_ptr<AutoReadBookView>& autoReadBookView() const { return m_autoReadBookView; }
-    const std::shared_ptr<AutoReadSettingView>& autoReadView() const { return m_autoReadView; }
-    const gfx::ImagePtr& lastAutoReadViewBgImage() const { return m_lastAutoReadViewBgImage; }
-    bool autoReadIsComplte() const { return m_autoReadIsComplte; }
-    bool autoReadAlert() const { return m_autoReadAlert; }
-    const std::shared_ptr<ui::AlertView>& autoReadNextChapterAlert() const { return m_autoReadNextAlert; }
-    // Whether auto-read holds the screen awake now.
-    bool autoReadHoldsScreen() const { return m_autoReadHoldsScreen; }
+    ReaderAutoRead& autoRead() { return m_autoRead; }
+    const ReaderAutoRead& autoRead() const { return m_autoRead; }
 
 private:
-    // Answers the curtain and the panel for the screen (both hold their delegate weakly).
-    struct AutoReadRelay;
-    const std::shared_ptr<AutoReadRelay>& autoReadRelay();
-
-    std::shared_ptr<AutoReadBookView> makeAutoReadCurtain(const gfx::Rect& origin);
-    void dropAutoReadPanel();
-    // Page `page` copied into the page on screen with the 0.3 s fade.
-    void showAutoReadPageInPlace(std::int64_t page);
-    void autoReadFolderChapter();
-    void autoReadOnlineChapter(const std::shared_ptr<ChapterStart>& before);
-    void autoReadAnswered(std::uint64_t generation,
-                          const std::shared_ptr<ChapterStart>& before,
-                          const std::string& body,
-                          bool failed);
-    // The new chapter on screen from its page 0, and the curtain going on over it.
-    void autoReadShowChapter(const std::u16string& text);
-    void holdScreenForAutoRead(bool hold);
-    // The background and activation notices: the curtain stands still, or moves on.
-    void autoReadInBackground(bool background);
-    // Leaving or the background: the curtain stands still; leaving also ends the mode.
-    void stopAutoReadOnLeaving();
-    // A dropped view: the mode ends as on leaving and its views and timer go.
-    void endAutoReadForDroppedView();
-
-    std::shared_ptr<AutoReadBookView> m_autoReadBookView;
-    std::shared_ptr<AutoReadSettingView> m_autoReadView;
-    gfx::ImagePtr m_lastAutoReadViewBgImage;
-    std::shared_ptr<ns::Timer> m_autoReadTimer;
-    std::shared_ptr<ui::AlertView> m_autoReadNextAlert;
-    // Bitmaps page images are drawn into, reused once no curtain shows them.
-    std::vector<std::shared_ptr<gfx::Image>> m_autoReadImages;
-    std::shared_ptr<AutoReadRelay> m_autoReadRelay;
-    // The chapter on screen while its successor is being asked for.
-    std::shared_ptr<ChapterStart> m_autoReadAsked;
-    std::uint64_t m_autoReadAskedGeneration = 0;
-    bool m_autoReadIsComplte = false;
-    bool m_autoReadHoldsScreen = false;
+    friend class ReaderAutoRead;
+    friend class ReaderPosition;
+    ReaderAutoRead m_autoRead{*this};
+    ReaderPosition m_position{*this};
 
     // Position, bookmarks, leaving and menus.
-    // Fills the position record for the book shown; false when there is nothing to save.
-    bool fillPositionRecord(bool asFolderBook);
-    // The position of the chapter and page shown saved, as leaving and the background save it.
-    void savePosition();
-    // Fills and saves the position record, as a folder book's (with its new-chapter count) or an
-    // online book's.
-    void savePositionAs(bool asFolderBook);
-    // The key the book shown files its position, bookmarks and statistics under, as a folder book
-    // or as an online book.
-    AddressKey positionKey(bool asFolderBook) const;
-    // Saves the filled record and the statistics row (looked up under `key`); the saved row's id (0
-    // when it failed).
-    std::int64_t savePositionRecord(const AddressKey& key);
     bool chapterShown() const;
-    void addOrRemoveBookmark(bool fromTopBar);
-    void setTopBarBookmarkImage(const char* image);
     void handBack();
     void popScreen();
     // Slides a bar or the font panel out (a view of another kind just goes) and drops it.

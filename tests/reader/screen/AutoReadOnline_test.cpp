@@ -129,7 +129,7 @@ TEST_F(AutoReadOnline, EachSourceAsksForTheNextChapterAsAChapterChangeDoes) {
         LookChapterViewController* screen = open(source, 2);
         ASSERT_TRUE(screen);
         const std::size_t asked = stub().requests().all().size();
-        screen->autoReadNextChapter();
+        screen->autoRead().nextChapter();
         // Touches stay allowed while the first service answers.
         auto loading = lastHud(kit::HUDKind::Spinner);
         ASSERT_TRUE(loading);
@@ -143,8 +143,8 @@ TEST_F(AutoReadOnline, EachSourceAsksForTheNextChapterAsAChapterChangeDoes) {
         EXPECT_NE(screen->contentText(), kShort);
         ASSERT_GT(screen->totalPages(), 1);
         EXPECT_TRUE(autoReading());
-        ASSERT_TRUE(screen->autoReadBookView());
-        EXPECT_TRUE(screen->autoReadBookView()->isAuto);
+        ASSERT_TRUE(screen->autoRead().curtain());
+        EXPECT_TRUE(screen->autoRead().curtain()->isAuto);
         EXPECT_EQ(stub().requests().all().size(), asked + 1);
         const services::RecordedRequest sent = stub().requests().all().back();
         if (source == 6) {
@@ -204,7 +204,7 @@ TEST_F(AutoReadOnline, AnswersThatGiveNoChapterPutBackTheChapterShown) {
         // The next request is the chapter's.
         stub().faults().failNext(1, c.fault);
         setReachable(c.reachable);
-        screen->autoReadNextChapter();
+        screen->autoRead().nextChapter();
         if (!c.error) {
             ASSERT_TRUE(download_support::runUntil([&] { return screen->contentText() == kShort; }));
             EXPECT_EQ(screen->currentChapter, 3);
@@ -232,7 +232,7 @@ TEST_F(AutoReadOnline, ALateAnswerAfterLeavingChangesNothing) {
     ASSERT_TRUE(screen);
     const std::u16string shown = reader_support::pageText(*screen);
     stub().faults().failNext(1, {FaultKind::Delay, std::nullopt, 0.5});
-    screen->autoReadNextChapter();
+    screen->autoRead().nextChapter();
     screen->comeBackBeforeviewController();
     // What leaving keeps names the chapter on screen.
     EXPECT_EQ(screen->currentChapter, 2);
@@ -240,7 +240,7 @@ TEST_F(AutoReadOnline, ALateAnswerAfterLeavingChangesNothing) {
     EXPECT_EQ(screen->currentChapter, 2);
     EXPECT_EQ(reader_support::pageText(*screen), shown);
     EXPECT_FALSE(autoReading());
-    EXPECT_FALSE(screen->autoReadBookView());
+    EXPECT_FALSE(screen->autoRead().curtain());
     EXPECT_EQ(IdleTimerHold::holdCount(), 0);
 }
 
@@ -255,7 +255,7 @@ TEST_F(AutoReadOnline, ARunFromAChaptersFirstPageIntoTheNextAndAStop) {
     // The pages are uncovered in order, each in one pass of the line (617 points at 166.7 a second).
     for (std::int64_t page = 1; page < pages; ++page) {
         EXPECT_EQ(screen->currentPage(), page);
-        auto curtain = screen->autoReadBookView();
+        auto curtain = screen->autoRead().curtain();
         double waited = 0;
         for (std::int32_t line = curtain->aHeight; waited < 10; waited += 0.05) {
             ui().wait(0.05);
@@ -282,8 +282,8 @@ TEST_F(AutoReadOnline, ARunFromAChaptersFirstPageIntoTheNextAndAStop) {
     // The panel's stop shows the page being read, and the screen may lock again.
     ui().wait(1.0);
     screen->menuViewShow();
-    ASSERT_TRUE(screen->autoReadView());
-    screen->autoReadView()->btnStop->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+    ASSERT_TRUE(screen->autoRead().panel());
+    screen->autoRead().panel()->btnStop->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     EXPECT_EQ(screen->currentPage(), 0);
     EXPECT_EQ(reader_support::pageText(*screen), ns::toUtf16(screen->paginater()->stringOfPage(0)));
     EXPECT_FALSE(autoReading());

@@ -86,7 +86,7 @@ struct PageImages {
     void addChapter(LookChapterViewController& screen) {
         for (std::int64_t i = 0; i < screen.totalPages(); ++i) {
             named.emplace_back("c" + std::to_string(screen.currentChapter) + "p" + std::to_string(i),
-                               copyOf(screen.getAutoReadGraphicsBeginImage(i)));
+                               copyOf(screen.autoRead().pageImage(i)));
         }
     }
     std::string nameOf(const std::shared_ptr<const gfx::Image>& image) const {
@@ -104,7 +104,7 @@ struct PageImages {
 
 // "index uncovered/covered" of the running curtain.
 std::string curtainState(const LookChapterViewController& screen, const PageImages& images) {
-    const auto& curtain = screen.autoReadBookView();
+    const auto& curtain = screen.autoRead().curtain();
     if (!curtain || !curtain->superview()) {
         return "no curtain";
     }
@@ -205,7 +205,7 @@ protected:
 
     // Moves the clock until the curtain's line has passed its foot once.
     bool runPass(LookChapterViewController& screen) {
-        auto curtain = screen.autoReadBookView();
+        auto curtain = screen.autoRead().curtain();
         if (!curtain) {
             return false;
         }
@@ -239,7 +239,7 @@ TEST_F(AutoRead, StartsAreRefusedOnOnePageAndOnTheLastPage) {
     onePage.openAutoRead();
     EXPECT_TRUE(hudSaid(kit::HUDKind::Success, "此章就一页不用自动阅读"));
     EXPECT_FALSE(autoReading());
-    EXPECT_FALSE(onePage.autoReadBookView());
+    EXPECT_FALSE(onePage.autoRead().curtain());
 
     kit::HUD::reset();
     auto& last = open({kThreePages});
@@ -265,7 +265,7 @@ TEST_F(AutoRead, PassAfterPassAcrossAChapter) {
     EXPECT_TRUE(autoReading());
     EXPECT_TRUE(screenHeld());
     EXPECT_EQ(curtainState(screen, images), "1 c0p1/c0p0");
-    EXPECT_EQ(images.nameOf(screen.lastAutoReadViewBgImage()), "c0p1");
+    EXPECT_EQ(images.nameOf(screen.autoRead().lastPageImage()), "c0p1");
     // Opening again while it runs changes nothing.
     screen.openAutoRead();
     EXPECT_EQ(screen.currentPage(), 1);
@@ -308,8 +308,8 @@ TEST_F(AutoRead, PassAfterPassAcrossAChapter) {
     EXPECT_EQ(curtainState(screen, images), "0 c1p0/c0p2");
     std::set<const gfx::Image*> bitmaps;
     auto noteBitmaps = [&] {
-        bitmaps.insert(screen.autoReadBookView()->backgroundColor().pattern.get());
-        bitmaps.insert(screen.autoReadBookView()->currentWaterColor().pattern.get());
+        bitmaps.insert(screen.autoRead().curtain()->backgroundColor().pattern.get());
+        bitmaps.insert(screen.autoRead().curtain()->currentWaterColor().pattern.get());
     };
     noteBitmaps();
     ASSERT_TRUE(runPass(screen));
@@ -345,19 +345,19 @@ TEST_F(AutoRead, AStopShowsThePageBeingRead) {
         screen.openAutoRead();
         for (int i = 0; i < c.passes; ++i) {
             ASSERT_TRUE(runPass(screen));
-            if (!screen.autoReadBookView()->superview()) {
+            if (!screen.autoRead().curtain()->superview()) {
                 ui().wait(0.55);
             }
         }
         ui().wait(1.0);
         // The panel's stop button.
         screen.menuViewShow();
-        ASSERT_TRUE(screen.autoReadView());
-        screen.autoReadView()->btnStop->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+        ASSERT_TRUE(screen.autoRead().panel());
+        screen.autoRead().panel()->btnStop->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
         EXPECT_FALSE(autoReading());
-        EXPECT_FALSE(screen.autoReadView());
-        EXPECT_FALSE(screen.autoReadBookView()->superview());
-        EXPECT_FALSE(screen.lastAutoReadViewBgImage());
+        EXPECT_FALSE(screen.autoRead().panel());
+        EXPECT_FALSE(screen.autoRead().curtain()->superview());
+        EXPECT_FALSE(screen.autoRead().lastPageImage());
         EXPECT_EQ(screen.currentChapter, c.chapter);
         EXPECT_EQ(screen.currentPage(), c.page);
         EXPECT_EQ(reader_support::pageText(screen),
@@ -381,7 +381,7 @@ TEST_F(AutoRead, ThePanelPausesAndTheNextTapResumesAtTheNewSpeed) {
     ns::UserDefaults::standard().setInteger("AutoReadSpeed", 5);
     auto& screen = open({kThreePages});
     screen.openAutoRead();
-    auto curtain = screen.autoReadBookView();
+    auto curtain = screen.autoRead().curtain();
     ui().wait(1.0);
     // Side turns do nothing while it runs.
     screen.gotoNextPage();
@@ -389,7 +389,7 @@ TEST_F(AutoRead, ThePanelPausesAndTheNextTapResumesAtTheNewSpeed) {
     EXPECT_EQ(screen.currentPage(), 1);
 
     screen.menuViewShow();
-    auto panel = screen.autoReadView();
+    auto panel = screen.autoRead().panel();
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->superview(), screen.view().get());
     EXPECT_FALSE(curtain->isAuto);
@@ -404,7 +404,7 @@ TEST_F(AutoRead, ThePanelPausesAndTheNextTapResumesAtTheNewSpeed) {
 
     panel->btnAddSpeed->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
     screen.menuViewShow();
-    EXPECT_FALSE(screen.autoReadView());
+    EXPECT_FALSE(screen.autoRead().panel());
     EXPECT_TRUE(curtain->isAuto);
     EXPECT_FLOAT_EQ(curtain->speed, AutoReadBookView::speedDivisor(6));
     ui().wait(1.0);
@@ -426,7 +426,7 @@ TEST_F(AutoRead, AOnePageChapterIsShownWithoutACurtainAndTheBookEnds) {
     EXPECT_EQ(screen.currentChapter, 1);
     EXPECT_EQ(screen.totalPages(), 1);
     EXPECT_FALSE(autoReading());
-    EXPECT_FALSE(screen.autoReadBookView()->superview());
+    EXPECT_FALSE(screen.autoRead().curtain()->superview());
     EXPECT_TRUE(screenHeld());
     ui().wait(0.5);
     EXPECT_EQ(screen.currentChapter, 2);
@@ -445,7 +445,7 @@ TEST_F(AutoRead, AOnePageChapterIsShownWithoutACurtainAndTheBookEnds) {
     ASSERT_TRUE(shake);
     EXPECT_EQ(shake->keyPath, "transform.translation.y");
     EXPECT_TRUE(hudSaid(kit::HUDKind::Warning, "已到本书最终页"));
-    EXPECT_TRUE(screen.autoReadIsComplte());
+    EXPECT_TRUE(screen.autoRead().reachedEnd());
     EXPECT_FALSE(autoReading());
     EXPECT_FALSE(screenHeld());
     EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
@@ -496,7 +496,7 @@ TEST_F(AutoRead, TheNextFolderChapterOfEachKind) {
                 BookFolder(Common::saveBookPath(m_path)).chapterPath(1));
         }
         ASSERT_EQ(screen.currentChapter, 0);
-        screen.autoReadNextChapter();
+        screen.autoRead().nextChapter();
         if (!c.second) {
             EXPECT_TRUE(hudSaid(kit::HUDKind::Error, c.shown));
             EXPECT_EQ(screen.currentChapter, 0);
@@ -535,12 +535,12 @@ TEST_F(AutoRead, TheFontPanelsButtonStartsItAndTheMiddleTapThenPausesIt) {
     ASSERT_TRUE(ui().tapText("自动阅读"));
     ui().pump();
     EXPECT_TRUE(autoReading());
-    ASSERT_TRUE(screen.autoReadBookView());
-    EXPECT_TRUE(screen.autoReadBookView()->isAuto);
+    ASSERT_TRUE(screen.autoRead().curtain());
+    EXPECT_TRUE(screen.autoRead().curtain()->isAuto);
     ui().wait(0.5);
     screen.menuViewShow();
-    EXPECT_FALSE(screen.autoReadBookView()->isAuto);
-    EXPECT_TRUE(screen.autoReadView());
+    EXPECT_FALSE(screen.autoRead().curtain()->isAuto);
+    EXPECT_TRUE(screen.autoRead().panel());
     EXPECT_FALSE(screen.settingToolBar());
 }
 
@@ -553,7 +553,7 @@ TEST_F(AutoRead, LeavingEndsItAndNothingRunsOn) {
         screen.comeBackBeforeviewController();
         EXPECT_FALSE(autoReading());
         EXPECT_FALSE(screenHeld());
-        EXPECT_FALSE(screen.autoReadBookView()->isAuto);
+        EXPECT_FALSE(screen.autoRead().curtain()->isAuto);
         ui().wait(10);
         EXPECT_EQ(screen.currentChapter, 0);
         EXPECT_EQ(screen.currentPage(), page);
@@ -570,7 +570,7 @@ TEST_F(AutoRead, LeavingEndsItAndNothingRunsOn) {
 TEST_F(AutoRead, TheBackgroundPausesItAndActivationResumesIt) {
     auto& screen = open({kThreePages});
     screen.openAutoRead();
-    auto curtain = screen.autoReadBookView();
+    auto curtain = screen.autoRead().curtain();
     ui().wait(1);
     auto& center = ns::NotificationCenter::defaultCenter();
     center.post(ui::ApplicationDidEnterBackgroundNotification);
@@ -600,12 +600,12 @@ TEST_F(AutoRead, APadRotationStopsIt) {
     ASSERT_GT(screen.totalPages(), 1);
     screen.openAutoRead();
     // The curtain ends at the top of the pad's 90-point band.
-    EXPECT_DOUBLE_EQ(screen.autoReadBookView()->frame().maxY(), 1024 - 90);
+    EXPECT_DOUBLE_EQ(screen.autoRead().curtain()->frame().maxY(), 1024 - 90);
     ui().wait(1);
     ns::NotificationCenter::defaultCenter().post(ui::ApplicationDidChangeStatusBarOrientationNotification);
     ui().pump();
     EXPECT_FALSE(autoReading());
-    EXPECT_FALSE(screen.autoReadBookView()->superview());
+    EXPECT_FALSE(screen.autoRead().curtain()->superview());
     EXPECT_EQ(screen.currentPage(), 0);
     EXPECT_FALSE(screenHeld());
 }
@@ -613,15 +613,15 @@ TEST_F(AutoRead, APadRotationStopsIt) {
 TEST_F(AutoRead, AFrameMidPassShowsBothPagesAndTheLine) {
     auto& screen = open({kThreePages});
     screen.openAutoRead();
-    auto curtain = screen.autoReadBookView();
+    auto curtain = screen.autoRead().curtain();
     EXPECT_DOUBLE_EQ(curtain->frame().maxY(), 667 - 50);
     ui().wait(1.5);
     curtain->autoReadSuspended();
     const double line = curtain->lineY();
     ASSERT_GT(line, 100);
     ASSERT_LT(line, 500);
-    auto next = screen.getAutoReadGraphicsBeginImage(1);
-    auto read = screen.getAutoReadGraphicsBeginImage(0);
+    auto next = screen.autoRead().pageImage(1);
+    auto read = screen.autoRead().pageImage(0);
     // Without the brightness overlay's tint (alpha 0) the frame shows the images as they are.
     auto frame = ui().render(*screen.view());
     const gfx::Point origin = curtain->frame().origin;
@@ -663,7 +663,7 @@ TEST_F(AutoRead, AViewDroppedWhileCoveredEndsItAndComesBackWithoutIt) {
         ASSERT_TRUE(screen.viewDropped());
         EXPECT_FALSE(autoReading());
         EXPECT_FALSE(screenHeld());
-        EXPECT_FALSE(screen.autoReadBookView());
+        EXPECT_FALSE(screen.autoRead().curtain());
         ui().wait(10);
         EXPECT_TRUE(screen.viewDropped()) << "nothing ran on";
         EXPECT_EQ(screen.currentChapter, 0);
@@ -672,7 +672,7 @@ TEST_F(AutoRead, AViewDroppedWhileCoveredEndsItAndComesBackWithoutIt) {
         ui().pump();
         EXPECT_EQ(screen.currentChapter, 0);
         EXPECT_EQ(screen.currentPage(), page);
-        EXPECT_FALSE(screen.autoReadBookView());
+        EXPECT_FALSE(screen.autoRead().curtain());
         EXPECT_FALSE(autoReading());
         ui().wait(0.5);
         screen.gotoLastPage();
@@ -684,31 +684,31 @@ TEST_F(AutoRead, TheEndOfChapterPromptAndTheOtherClosings) {
     auto& screen = open({kThreePages, kThreePages});
 
     // The prompt: "好的" asks for the next chapter half a second later; "不了" lets the screen lock.
-    screen.alertAutoReadNextChapter();
-    auto alert = screen.autoReadNextChapterAlert();
+    screen.autoRead().alertNextChapter();
+    auto alert = screen.autoRead().nextChapterAlert();
     ASSERT_TRUE(alert);
-    EXPECT_TRUE(screen.autoReadAlert());
+    EXPECT_TRUE(screen.autoRead().alertShown());
     EXPECT_EQ(alert->title(), "本章自动阅读结束");
     EXPECT_EQ(alert->message(), "是否对下一章进行自动阅读");
     EXPECT_EQ(alert->buttonTitleAtIndex(0), "不了");
     EXPECT_EQ(alert->buttonTitleAtIndex(1), "好的");
-    screen.alertAutoReadNextChapter();
-    EXPECT_EQ(screen.autoReadNextChapterAlert(), alert) << "one prompt at a time";
+    screen.autoRead().alertNextChapter();
+    EXPECT_EQ(screen.autoRead().nextChapterAlert(), alert) << "one prompt at a time";
     alert->onClick(1);
-    EXPECT_FALSE(screen.autoReadAlert());
+    EXPECT_FALSE(screen.autoRead().alertShown());
     EXPECT_TRUE(hudSaid(kit::HUDKind::Spinner, LookChapterViewController::kLoadingText));
     ui().wait(0.55);
     EXPECT_EQ(screen.currentChapter, 1);
     EXPECT_TRUE(autoReading());
     EXPECT_TRUE(screenHeld());
-    screen.alertAutoReadNextChapter();
-    screen.autoReadNextChapterAlert()->onClick(0);
-    EXPECT_FALSE(screen.autoReadAlert());
+    screen.autoRead().alertNextChapter();
+    screen.autoRead().nextChapterAlert()->onClick(0);
+    EXPECT_FALSE(screen.autoRead().alertShown());
     EXPECT_FALSE(screenHeld());
 
     // Closing "complete" reloads the chapter at its last page and leaves the mode.
     ASSERT_TRUE(autoReading());
-    screen.autoReadEndClose();
+    screen.autoRead().endClose();
     EXPECT_FALSE(autoReading());
     EXPECT_TRUE(screen.menumIsHidden());
     EXPECT_EQ(screen.currentChapter, 1);
@@ -721,7 +721,7 @@ TEST_F(AutoRead, TheEndOfChapterPromptAndTheOtherClosings) {
 TEST_F(AutoRead, TapsOnTheCurtain) {
     auto& screen = open({kThreePages});
     screen.openAutoRead();
-    auto curtain = screen.autoReadBookView();
+    auto curtain = screen.autoRead().curtain();
     ui().wait(0.5);
     // The outer thirds turn no page, running or paused.
     auto sideTaps = [&] {
@@ -737,12 +737,12 @@ TEST_F(AutoRead, TapsOnTheCurtain) {
     // The middle pauses and brings up the panel.
     ui().tap({187, 300});
     ui().wait(0.5);
-    auto panel = screen.autoReadView();
+    auto panel = screen.autoRead().panel();
     ASSERT_TRUE(panel);
     EXPECT_FALSE(curtain->isAuto);
     sideTaps();
     EXPECT_EQ(screen.currentPage(), 1);
-    EXPECT_EQ(screen.autoReadView(), panel);
+    EXPECT_EQ(screen.autoRead().panel(), panel);
 
     // Its stop button shows the page being read.
     const gfx::Rect button = panel->btnStop->frame();
@@ -758,9 +758,9 @@ TEST_F(AutoRead, AnEmptyCatalogueIsTheEndOfTheBook) {
     // An online book whose catalogue holds nothing.
     screen.isLocalBookReading = false;
     screen.bookDetailSubDict.clear();
-    screen.isReadNextChapter();
+    screen.autoRead().readNextChapterOrEnd();
     EXPECT_TRUE(hudSaid(kit::HUDKind::Warning, "已到本书最终页"));
-    EXPECT_TRUE(screen.autoReadIsComplte());
+    EXPECT_TRUE(screen.autoRead().reachedEnd());
     ui().wait(1);
     EXPECT_EQ(screen.currentChapter, 0);
 }

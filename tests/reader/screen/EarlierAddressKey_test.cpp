@@ -51,7 +51,7 @@ TEST(EarlierAddressKey, APositionSavedUnderTheByteCountedKeyOpensTheBook) {
     ui.pump();
     EXPECT_EQ(screen->currentChapter, 2);
     // The visit goes on in the row it found.
-    EXPECT_EQ(screen->currentRscheduleID(), saved);
+    EXPECT_EQ(screen->position().recordId(), saved);
 }
 
 }  // namespace

@@ -234,5 +234,5 @@ TEST(ScreenBookmark, APageHoldingABookmarkShowsTheBadge) {
         ASSERT_TRUE(badge);
         EXPECT_EQ(!badge->isHidden(), page == 2) << page;
     }
-    EXPECT_EQ(screen->currentBookMarksID(), id);
+    EXPECT_EQ(screen->position().bookmarkId(), id);
 }

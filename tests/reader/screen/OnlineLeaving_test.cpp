@@ -91,7 +91,7 @@ TEST_F(OnlineLeaving, ThePositionIsSavedUnderTheKeyItIsLookedUpWith) {
         ASSERT_TRUE(screen);
         ASSERT_TRUE(changeChapters(*screen, 1));
         screen->homeExit();
-        const auto& record = *screen->bookModel();
+        const auto& record = *screen->position().record();
         const std::string key = positionKey(*screen, source);
         EXPECT_EQ(record.bookPK, -10);
         EXPECT_EQ(record.bookName, screen->onLineBookModel->bookName);
@@ -100,18 +100,18 @@ TEST_F(OnlineLeaving, ThePositionIsSavedUnderTheKeyItIsLookedUpWith) {
         EXPECT_EQ(record.rScheduleChapter, 1);
         EXPECT_FALSE(record.rScheduleChapterName.empty());
         EXPECT_EQ(record.rSchedulePercentage,
-                  LookChapterViewController::positionPercentage(
+                  ReaderPosition::positionPercentage(
                       1, static_cast<std::int64_t>(screen->bookDetailSubDict.size())));
-        const std::int64_t id = screen->currentRscheduleID();
+        const std::int64_t id = screen->position().recordId();
         ASSERT_NE(id, 0);
 
         // The next visit finds the row and updates it.
         screen->comeBackBeforeviewController();
         auto again = open(source);
         ASSERT_TRUE(again);
-        EXPECT_EQ(again->currentRscheduleID(), id);
+        EXPECT_EQ(again->position().recordId(), id);
         again->homeExit();
-        EXPECT_EQ(again->currentRscheduleID(), id);
+        EXPECT_EQ(again->position().recordId(), id);
         again->comeBackBeforeviewController();
     }
 }

@@ -84,7 +84,7 @@ TEST(PositionValues, PercentagesAndBookmarkTexts) {
     };
     for (const Percent& c : std::vector<Percent>{
              {0, 10, "0％"}, {5, 10, "50％"}, {1, 3, "33％"}, {9, 10, "90％"}, {3, 0, "0％"}}) {
-        EXPECT_EQ(LookChapterViewController::positionPercentage(c.chapter, c.count), c.expected)
+        EXPECT_EQ(ReaderPosition::positionPercentage(c.chapter, c.count), c.expected)
             << c.chapter << "/" << c.count;
     }
 
@@ -104,12 +104,12 @@ TEST(PositionValues, PercentagesAndBookmarkTexts) {
          twenty.substr(0, 18) + u"\U0001F600"},
     };
     for (const Text& t : texts) {
-        EXPECT_EQ(ns::toUtf16(LookChapterViewController::bookmarkText(t.page, "书名")), t.expected) << t.what;
+        EXPECT_EQ(ns::toUtf16(ReaderPosition::bookmarkText(t.page, "书名")), t.expected) << t.what;
     }
 
-    EXPECT_EQ(LookChapterViewController::bookmarkPercentage(0, 400), "0.2") << "the first page";
-    EXPECT_EQ(LookChapterViewController::bookmarkPercentage(199, 400), "50.0");
-    EXPECT_EQ(LookChapterViewController::bookmarkPercentage(0, 0), "0.0") << "a chapter of length 0";
+    EXPECT_EQ(ReaderPosition::bookmarkPercentage(0, 400), "0.2") << "the first page";
+    EXPECT_EQ(ReaderPosition::bookmarkPercentage(199, 400), "50.0");
+    EXPECT_EQ(ReaderPosition::bookmarkPercentage(0, 0), "0.0") << "a chapter of length 0";
 }
 
 TEST(Position, EachChapterLoadSavesOneRowAndTheBackgroundUpdatesIt) {
@@ -127,7 +127,7 @@ TEST(Position, EachChapterLoadSavesOneRowAndTheBackgroundUpdatesIt) {
     EXPECT_EQ(saved->rScheduleChapterName, screen.chapters()[1]);
     EXPECT_EQ(saved->rScheduleWordNumber, 1);
     EXPECT_EQ(saved->rSchedulePercentage, "33％");
-    EXPECT_EQ(screen.currentRscheduleID(), saved->RScheduleID);
+    EXPECT_EQ(screen.position().recordId(), saved->RScheduleID);
 
     // Into the background on page 3: the same row, and the screen stays as it is.
     ui.wait(0.35);
@@ -148,9 +148,9 @@ TEST(Position, EachChapterLoadSavesOneRowAndTheBackgroundUpdatesIt) {
     EXPECT_TRUE(screen.settingBottomBar());
     EXPECT_EQ(screen.brightnessWindow(), overlay);
     EXPECT_EQ(screen.adsViewController(), banner);
-    ASSERT_TRUE(screen.bookModel());
-    EXPECT_EQ(screen.bookModel()->bookPK, screen.localBookModel->bookPK);
-    EXPECT_EQ(screen.bookModel()->rScheduleStoring, 1);
+    ASSERT_TRUE(screen.position().record());
+    EXPECT_EQ(screen.position().record()->bookPK, screen.localBookModel->bookPK);
+    EXPECT_EQ(screen.position().record()->rScheduleStoring, 1);
 }
 
 // A fresh screen opened on a position saved mid-chapter shows the page that holds the saved word:
@@ -258,7 +258,7 @@ TEST(Position, TheUnreadNewChapterCountOnlyFalls) {
             std::filesystem::rename(dbPath, dbPath + ".aside");
             std::filesystem::create_directory(dbPath);
         }
-        screen.updateIsNewChapterNumber();
+        screen.position().lowerNewChapterCount();
         if (c.closed) {
             std::filesystem::remove(dbPath);
             std::filesystem::rename(dbPath + ".aside", dbPath);
@@ -278,7 +278,7 @@ TEST(Bookmarks, AddedAndRemovedFromTheTopBarAndOpenedFromTheList) {
     ASSERT_TRUE(bar);
     kit::HUD::clearHistory();
     screen.bookMarkButtonClick();
-    const std::int64_t id = screen.currentBookMarksID();
+    const std::int64_t id = screen.position().bookmarkId();
     ASSERT_GT(id, 0);
     ASSERT_FALSE(kit::HUD::history().empty());
     EXPECT_EQ(kit::HUD::history().back().text, "添加书签成功");
@@ -300,7 +300,7 @@ TEST(Bookmarks, AddedAndRemovedFromTheTopBarAndOpenedFromTheList) {
     EXPECT_EQ(mark.markWordNumber, start + 1);
     EXPECT_EQ(mark.markContentString, ns::fromUtf16(reader_support::pageText(screen).substr(0, 20)));
     EXPECT_EQ(mark.markPercentage,
-              LookChapterViewController::bookmarkPercentage(
+              ReaderPosition::bookmarkPercentage(
                   start, screen.chaptersTotalNumberWords(static_cast<std::int64_t>(screen.totalPages()))));
 
     // Jump elsewhere, then open the bookmark: its page with the badge.

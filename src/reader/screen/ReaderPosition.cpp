@@ -1,0 +1,303 @@
+#include "reader/screen/ReaderPosition.h"
+
+#include <algorithm>
+
+#include "core/AddressKey.h"
+#include "core/Common.h"
+#include "core/DataController.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Strings.h"
+#include "platform/kit/HUD.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TextView.h"
+#include "reader/E_SettingTopBar.h"
+#include "reader/PageReadingViewController.h"
+#include "reader/PageView.h"
+#include "reader/screen/LookChapterViewController.h"
+#include "sources/requests/SourceTable.h"
+
+namespace {
+
+// The id a position record of an online book carries in place of a shelf row's.
+constexpr std::int64_t kOnlineBookPK = -10;
+constexpr std::size_t kBookmarkTextUnits = 20;
+
+}  // namespace
+
+ReaderPosition::ReaderPosition(LookChapterViewController& screen) : m_screen(screen) {}
+
+void ReaderPosition::makeRecord() {
+    if (!m_record) {
+        m_record = std::make_shared<BookModel>();
+    }
+}
+
+std::string ReaderPosition::positionPercentage(std::int64_t chapter, std::int64_t count) {
+    const std::int64_t percent = count > 0 ? chapter * 100 / count : 0;
+    return ns::format("%zd％", percent);
+}
+
+std::string ReaderPosition::bookmarkText(const std::u16string& page, const std::string& bookName) {
+    if (page.empty()) {
+        return bookName + " 书签";
+    }
+    std::size_t units = std::min(page.size(), kBookmarkTextUnits);
+    // A cut between the halves of a surrogate pair would store text that is not valid.
+    if (units < page.size() && units > 0 && page[units - 1] >= 0xD800 && page[units - 1] <= 0xDBFF) {
+        --units;
+    }
+    return ns::fromUtf16(page.substr(0, units));
+}
+
+std::string ReaderPosition::bookmarkPercentage(std::int64_t start, std::int64_t chapterLength) {
+    if (chapterLength <= 0) {
+        return "0.0";
+    }
+    return ns::format("%.1f", static_cast<double>(start + 1) / static_cast<double>(chapterLength) * 100.0);
+}
+
+// ----- The position ----------------------------------------------------------------------------------
+
+bool ReaderPosition::fillRecord(bool asFolderBook) {
+    if (!m_screen.chapterShown()) {
+        return false;
+    }
+    if (!m_record) {
+        m_record = std::make_shared<BookModel>();
+    }
+    BookModel& record = *m_record;
+    std::string title;
+    std::int64_t count = 0;
+    if (asFolderBook) {
+        if (!m_screen.localBookModel) {
+            return false;
+        }
+        record.bookName = m_screen.localBookModel->bookName;
+        record.BookAuthor = m_screen.localBookModel->BookAuthor;
+        record.bookPK = m_screen.localBookModel->bookPK;
+        record.bookDownloadFirstAddress = positionKey(true).text();
+        title = m_screen.pageOnScreen()->chapterNameLabel()->text();
+        count = m_screen.localBookModel->bookSubCount;
+    } else {
+        const SourceInfo* row = m_screen.onlineSource();
+        if (!m_screen.onLineBookModel || !row) {
+            return false;
+        }
+        record.bookName = m_screen.onLineBookModel->bookName;
+        record.BookAuthor = m_screen.onLineBookModel->BookAuthor;
+        record.bookPK = kOnlineBookPK;
+        record.bookDownloadFirstAddress = positionKey(false).text();
+        title = m_screen.onlineChapterTitle();
+        count = static_cast<std::int64_t>(m_screen.bookDetailSubDict.size());
+    }
+    record.rScheduleChapter = m_screen.currentChapter;
+    record.rScheduleChapterName = title;
+    record.rScheduleWordNumber = m_screen.chaptersTotalNumberWords(m_screen.m_currentPage) + 1;
+    record.rSchedulePercentage = positionPercentage(m_screen.currentChapter, count);
+    record.rScheduleStoring = 1;
+    record.rSendTime = Common::getTheCurrentTime();
+    record.RScheduleID = m_recordId;
+    return true;
+}
+
+AddressKey ReaderPosition::positionKey(bool asFolderBook) const {
+    if (asFolderBook) {
+        return AddressKey::ofAddress(m_screen.localBookModel ? m_screen.localBookModel->bookDownloadWebPath
+                                                             : std::string());
+    }
+    // The key the opening looks the position up with, so that the same row is found again.
+    const SourceInfo* row = m_screen.onlineSource();
+    if (row != nullptr && !row->addressKey.empty()) {
+        return AddressKey(row->addressKey);
+    }
+    return AddressKey::ofAddress(m_screen.onLineBookModel ? m_screen.onLineBookModel->bookDownloadWebPath
+                                                          : std::string());
+}
+
+std::int64_t ReaderPosition::saveRecord(const AddressKey& key) {
+    const BookModel& record = *m_record;
+    // A statistics row written under the key's earlier form counts too.
+    if (DataController::haveStatistic(record.bookName, record.BookAuthor, key) == 0) {
+        DataController::addStatistic(record);
+    }
+    const std::int64_t id = DataController::addRschedule(record);
+    // Later saves of the visit update this row instead of adding one per save.
+    if (id != 0) {
+        m_recordId = id;
+    }
+    return id;
+}
+
+void ReaderPosition::save() {
+    saveAs(m_screen.contentType == 0);
+}
+
+void ReaderPosition::saveAfterChapter() {
+    saveAs(m_screen.isLocalBookReading);
+}
+
+void ReaderPosition::saveAs(bool asFolderBook) {
+    // A source outside the table, or a screen that never showed a chapter, has nothing to save.
+    if (!fillRecord(asFolderBook)) {
+        return;
+    }
+    if (asFolderBook) {
+        lowerNewChapterCount();
+    }
+    saveRecord(positionKey(asFolderBook));
+}
+
+void ReaderPosition::lowerNewChapterCount() {
+    if (!m_screen.localBookModel) {
+        return;
+    }
+    const BookModel& book = *m_screen.localBookModel;
+    const std::int64_t unread = DataController::getBookIsNew(book.bookName, book.BookAuthor, book.bookSource);
+    if (unread < 1) {
+        return;
+    }
+    const std::int64_t inFolder = DataController::getBookDownloadStatus(book.bookPK);
+    if (inFolder < 0) {
+        return;
+    }
+    const std::int64_t after = inFolder - m_screen.currentChapter;
+    const std::int64_t lowered = after < 1 ? 0 : std::min(unread, after - 1);
+    DataController::updateBookIsNew(book.bookName, book.BookAuthor, lowered, book.bookSource);
+}
+
+void ReaderPosition::setTopBarImage(const char* image) {
+    if (auto bar = m_screen.settingToolBar(); bar && bar->multifunctionBtn) {
+        bar->multifunctionBtn->setImage(gfx::Image::named(image));
+    }
+}
+
+void ReaderPosition::toggleBookmark(bool fromTopBar) {
+    static constexpr const char* kNotOnShelf = "在线看书 不能添加书签!使用此功能需要下载图书";
+    const auto refuse = [&] {
+        kit::HUD::showMessage(kit::HUDKind::Error, kNotOnShelf, 1.0, kit::HUDMask::Clear);
+        if (fromTopBar) {
+            setTopBarImage(E_SettingTopBar::kNoBookMarkImage);
+        }
+    };
+    // The record the bookmark is filed under: the shelf book, or for an online book on the shelf
+    // its online record with the shelf row's id and address key (the chapter list finds it so).
+    BookModel owner = m_screen.localBookModel ? *m_screen.localBookModel : BookModel{};
+    if (m_screen.contentType != 0) {
+        const std::int64_t row = m_screen.onLineBookModel
+                                     ? DataController::haveDL(m_screen.onLineBookModel->bookName,
+                                                              m_screen.onLineBookModel->BookAuthor,
+                                                              m_screen.onLineBookModel->bookSource)
+                                     : 0;
+        if (row >= 1) {
+            DataController::BookRef shelfRow = DataController::getABookDataFromDL(
+                m_screen.onLineBookModel->bookName, m_screen.onLineBookModel->BookAuthor,
+                m_screen.onLineBookModel->bookSource);
+            if (!shelfRow || shelfRow->bookPK != row) {
+                refuse();
+                return;
+            }
+            if (m_screen.localBookModel) {
+                m_screen.localBookModel->bookPK = row;
+            }
+            owner.bookName = m_screen.onLineBookModel->bookName;
+            owner.BookAuthor = m_screen.onLineBookModel->BookAuthor;
+            owner.bookPK = row;
+            owner.bookDownloadWebPath = shelfRow->bookDownloadWebPath;
+        } else if (!m_screen.isLocalBookReading) {
+            refuse();
+            return;
+        }
+    }
+    auto page = m_screen.pageOnScreen();
+    if (!page) {
+        return;
+    }
+    const std::shared_ptr<ui::ImageView> badge = page->bookMarkImageView();
+    if (!badge || badge->isHidden()) {
+        BookModel mark;
+        mark.bookName = owner.bookName;
+        mark.BookAuthor = owner.BookAuthor;
+        mark.bookPK = owner.bookPK;
+        mark.bookDownloadFirstAddress =
+            LookChapterViewController::interceptionLink(owner.bookDownloadWebPath);
+        mark.markChapter = m_screen.currentChapter;
+        mark.markChapterName = page->chapterNameLabel()->text();
+        mark.markContentString =
+            bookmarkText(page->pageview()->textView()->textStorage()->string(), m_screen.bookName);
+        const std::int64_t start = m_screen.chaptersTotalNumberWords(m_screen.m_currentPage);
+        mark.markWordNumber = start + 1;
+        mark.markPercentage =
+            bookmarkPercentage(start, m_screen.chaptersTotalNumberWords(
+                                          static_cast<std::int64_t>(m_screen.m_bookEachTextCount.size())));
+        mark.rScheduleStoring = 1;
+        const std::int64_t id = DataController::addBookMark(mark);
+        if (id == 0) {
+            kit::HUD::showMessage(kit::HUDKind::Text, "添加书签失败", 1.0, kit::HUDMask::Clear);
+            if (fromTopBar) {
+                setTopBarImage(E_SettingTopBar::kNoBookMarkImage);
+            }
+            return;
+        }
+        kit::HUD::showMessage(kit::HUDKind::Text, "添加书签成功", 1.0, kit::HUDMask::Clear);
+        if (badge) {
+            badge->setHidden(false);
+            gfx::Rect frame = badge->frame();
+            badge->setFrame({frame.x(), frame.y(), frame.width(), 80});
+        }
+        m_bookmarkId = id;
+        if (m_screen.booMarksButton) {
+            m_screen.booMarksButton->setImage(gfx::Image::named("iPhone_Bookmark_Less"));
+        }
+        if (fromTopBar) {
+            setTopBarImage(E_SettingTopBar::kBookMarkImage);
+        }
+        return;
+    }
+    if (m_screen.booMarksButton) {
+        m_screen.booMarksButton->setImage(gfx::Image::named("iPhone_b_Bookmark"));
+    }
+    DataController::delBookMark(m_bookmarkId);
+    badge->setHidden(true);
+    if (fromTopBar) {
+        kit::HUD::showMessage(kit::HUDKind::Success, "删除书签", 1.0, kit::HUDMask::Clear);
+        setTopBarImage(E_SettingTopBar::kNoBookMarkImage);
+    } else {
+        kit::HUD::showSuccess("删除书签");
+    }
+}
+
+bool ReaderPosition::onBookmarkedPage() {
+    const BookModel book = m_screen.localBookModel ? *m_screen.localBookModel : BookModel{};
+    std::optional<DataController::BookList> marks = DataController::queryBookMark(
+        book.bookPK, book.bookName, book.BookAuthor, AddressKey::ofAddress(book.bookDownloadWebPath));
+    std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
+    if (marks) {
+        for (const auto& mark : *marks) {
+            if (mark && mark->markChapter == m_screen.currentChapter && mark->rScheduleStoring == 1) {
+                pairs.emplace_back(std::max<std::int64_t>(m_screen.inThepage(mark->markWordNumber) - 1, 0),
+                                   mark->bookMarksID);
+            }
+        }
+    }
+    m_screen.m_bookPageArry.clear();
+    for (const auto& [page, id] : pairs) {
+        if (page == m_screen.m_currentPage) {
+            m_bookmarkId = id;
+            return true;
+        }
+    }
+    return false;
+}
+
+void ReaderPosition::showBookmarkState() {
+    const bool marked = onBookmarkedPage() && (m_screen.isLocalBookReading || m_screen.contentType == 0);
+    if (auto shown = m_screen.pageOnScreen(); shown && shown->bookMarkImageView()) {
+        shown->bookMarkImageView()->setHidden(!marked);
+    }
+    if (m_screen.booMarksButton) {
+        m_screen.booMarksButton->setImage(
+            gfx::Image::named(marked ? "iPhone_Bookmark_Less" : "iPhone_b_Bookmark"));
+    }
+}
