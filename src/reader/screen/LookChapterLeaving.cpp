@@ -149,10 +149,10 @@ void LookChapterViewController::alertViewClickedButtonAtIndex(ui::AlertView& ale
         popScreen();
         return;
     }
-    if (handleUpdateAlert(alert, buttonIndex)) {
+    if (m_updateCheck.handleUpdateAlert(alert, buttonIndex)) {
         return;
     }
-    handleAgainDownloadAlert(alert, buttonIndex);
+    m_updateCheck.handleAgainDownloadAlert(alert, buttonIndex);
 }
 
 const char* LookChapterViewController::detailDownloadNotificationName(std::int32_t contentType) {
@@ -163,7 +163,7 @@ const char* LookChapterViewController::detailDownloadNotificationName(std::int32
 
 void LookChapterViewController::downLoadOrUpdateClick() {
     if (contentType == 0) {
-        downLoadOrUpdateFolderBook();
+        m_updateCheck.checkFolderBook();
         return;
     }
     // The post goes out after the screen has been popped, while the detail screen is in front

@@ -25,6 +25,7 @@
 #include "reader/ReaderMenuDelegates.h"
 #include "reader/screen/ReaderAutoRead.h"
 #include "reader/screen/ReaderPosition.h"
+#include "reader/screen/ReaderUpdateCheck.h"
 
 namespace ns {
 class Timer;
@@ -358,36 +359,7 @@ public:
     std::shared_ptr<FontSettingView> fontPanel() const;
 
     // ---- Download and update of a shelf book from the reader ----
-    // The check of a shelf book's catalogue: the folder book's own check (new chapters, a shrunk
-    // catalogue, a folder still empty), or the answer to the update prompt.
-    enum class UpdateCheck { FolderBook = 0, UpdatePrompt = 1 };
-    // The prompt waiting for an answer about the book: tag 1 the update prompt, tag 2 the
-    // re-download prompt; none, or tag 0, when none waits.
-    std::shared_ptr<ui::AlertView> alertUp;
-    // The book and its catalogue answer waiting for the re-download prompt's answer.
-    std::shared_ptr<BookModel> current_updateBook;
-    ns::Value current_bookDetailDic;
-    // The download button's action for a shelf book: the button hides and the book's catalogue is
-    // checked.
-    void downLoadOrUpdateFolderBook();
-    // Asks the book's source for its catalogue and, by the answer, queues an update, a whole
-    // download or asks whether to download the book again. A first-service catalogue is read in
-    // its own form, the other sources' as the shelf reads them; an answer without chapters is an
-    // unreadable one and changes nothing.
-    void updateSingleBook(const std::shared_ptr<BookModel>& book, UpdateCheck type);
-    // The re-download prompt, unless another prompt waits.
-    void againDownLoadBook();
-    // "是" on the re-download prompt: the book queued for a whole download (its row reset when it
-    // waits behind others) and the screen left 1.0 s later.
-    void sureAgainDownload();
-    // No new chapter: the button back and "暂无更新" where the reader or its chapter list is in front.
-    void alertUpdateSituation();
-    // The dispatcher's branches for the prompts above. Each acts only on the alert it is given,
-    // when that is the waiting prompt of its kind, and answers whether it did.
-    bool handleUpdateAlert(ui::AlertView& alert, int buttonIndex);
-    bool handleAgainDownloadAlert(ui::AlertView& alert, int buttonIndex);
-    // Whether a catalogue check waits for its answer.
-    bool isCheckingCatalogue() const;
+    ReaderUpdateCheck& updateCheck() { return m_updateCheck; }
 
     // ---- State, for the menus and tests ----
     const std::vector<std::string>& chapters() const { return m_chapters; }
@@ -538,14 +510,6 @@ private:
     std::shared_ptr<SourceChoiceDelegate> m_sourceChoiceDelegate;
     double m_firstLoadTimeout = kFirstLoadTimeout;
 
-    // The catalogue check's answer (see updateSingleBook).
-    void updateCheckAnswered(const std::shared_ptr<BookModel>& book,
-                             UpdateCheck type,
-                             const std::string& body,
-                             const std::optional<int>& errorCode);
-    // The check's request while it is the screen's one task.
-    std::weak_ptr<net::DataTask> m_catalogueTask;
-
     // ---- Working state ----
     std::int32_t m_currentFontStyleNum = 0;
     float m_lineSpacing = 0;
@@ -614,8 +578,10 @@ public:
 private:
     friend class ReaderAutoRead;
     friend class ReaderPosition;
+    friend class ReaderUpdateCheck;
     ReaderAutoRead m_autoRead{*this};
     ReaderPosition m_position{*this};
+    ReaderUpdateCheck m_updateCheck{*this};
 
     // Position, bookmarks, leaving and menus.
     bool chapterShown() const;

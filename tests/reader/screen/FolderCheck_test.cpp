@@ -25,7 +25,7 @@ namespace {
 using services::Fault;
 using services::FaultKind;
 using services::FixedBook;
-using UpdateCheck = LookChapterViewController::UpdateCheck;
+using UpdateCheck = ReaderUpdateCheck::Kind;
 
 struct StateDelegate : ui::ApplicationDelegate, AppStateOwner {
     AppState state;
@@ -105,8 +105,8 @@ protected:
     // Runs the check and waits for its answer.
     void check(LookChapterViewController& screen, UpdateCheck type) {
         stub().requests().clear();
-        screen.updateSingleBook(m_row, type);
-        ASSERT_TRUE(testsupport::runUntil([&] { return !screen.isCheckingCatalogue(); }));
+        screen.updateCheck().check(m_row, type);
+        ASSERT_TRUE(testsupport::runUntil([&] { return !screen.updateCheck().isChecking(); }));
         ui().pump();
     }
 
@@ -203,7 +203,7 @@ TEST_F(FolderCheckTest, TheFolderBooksCheckByTheCatalogueItFinds) {
             EXPECT_EQ(given, c.listed);
         }
         EXPECT_EQ(prompt() != nullptr, c.prompt);
-        EXPECT_EQ(screen->alertUp && screen->alertUp->tag() == 2, c.prompt);
+        EXPECT_EQ(screen->updateCheck().prompt() && screen->updateCheck().prompt()->tag() == 2, c.prompt);
         if (c.known > 0 && c.known < static_cast<std::int64_t>(c.listed)) {
             const auto bar = kit::StatusBarMessage::history();
             ASSERT_FALSE(bar.empty());
@@ -265,7 +265,7 @@ TEST_F(FolderCheckTest, AnswersThatCannotBeReadChangeNothing) {
     ns::DeviceProfile profile = ns::DeviceProfile::current();
     profile.reachability = ns::ReachabilityKind::None;
     ns::DeviceProfile::setCurrent(profile);
-    screen->updateSingleBook(m_row, UpdateCheck::FolderBook);
+    screen->updateCheck().check(m_row, UpdateCheck::FolderBook);
     ASSERT_TRUE(testsupport::runUntil(
         [] { return !kit::HUD::history().empty() && kit::HUD::history().back().text == "请检查您的网络!"; }));
     profile.reachability = ns::ReachabilityKind::WiFi;
@@ -283,10 +283,10 @@ TEST_F(FolderCheckTest, TheUpdatePromptsAnswerChecksAgain) {
         SCOPED_TRACE(c.listed);
         auto screen = reader(1, 100);
         answerChapters(c.listed);
-        screen->alertUp =
+        screen->updateCheck().setPrompt(
             std::make_shared<ui::AlertView>("提醒", "有更新", std::weak_ptr<ui::AlertViewDelegate>(),
-                                            std::string("否"), std::vector<std::string>{"是"});
-        screen->alertUp->setTag(1);
+                                            std::string("否"), std::vector<std::string>{"是"}));
+        screen->updateCheck().prompt()->setTag(1);
         std::vector<std::string> posted;
         const ns::ObserverToken token = ns::NotificationCenter::defaultCenter().addObserverForName(
             "LookChapterUpdateVantrel", ns::NotificationCenter::Queue::Posting,
@@ -297,12 +297,12 @@ TEST_F(FolderCheckTest, TheUpdatePromptsAnswerChecksAgain) {
         // Another alert with the same tag is not the prompt.
         ui::AlertView other("提醒", "", std::weak_ptr<ui::AlertViewDelegate>(), std::string("否"));
         other.setTag(1);
-        EXPECT_FALSE(screen->handleUpdateAlert(other, 1));
-        EXPECT_FALSE(screen->handleAgainDownloadAlert(*screen->alertUp, 1));
+        EXPECT_FALSE(screen->updateCheck().handleUpdateAlert(other, 1));
+        EXPECT_FALSE(screen->updateCheck().handleAgainDownloadAlert(*screen->updateCheck().prompt(), 1));
 
         stub().requests().clear();
-        EXPECT_TRUE(screen->handleUpdateAlert(*screen->alertUp, 1));
-        EXPECT_EQ(screen->alertUp->tag(), 0);
+        EXPECT_TRUE(screen->updateCheck().handleUpdateAlert(*screen->updateCheck().prompt(), 1));
+        EXPECT_EQ(screen->updateCheck().prompt()->tag(), 0);
         ASSERT_TRUE(testsupport::runUntil([&] { return !posted.empty(); }));
         EXPECT_EQ(posted, std::vector<std::string>{c.posted});
         EXPECT_TRUE(shown("开始更新"));
@@ -338,8 +338,8 @@ TEST_F(FolderCheckTest, TheRedownloadPromptsAnswers) {
     screen->downLoadOrUpdateButton = std::make_shared<ui::Button>();
     screen->downLoadOrUpdateButton->setHidden(true);
     PostCounter vantrel("LookChapterUpdateVantrel");
-    ASSERT_TRUE(screen->handleAgainDownloadAlert(*screen->alertUp, 0));
-    EXPECT_EQ(screen->alertUp->tag(), 0);
+    ASSERT_TRUE(screen->updateCheck().handleAgainDownloadAlert(*screen->updateCheck().prompt(), 0));
+    EXPECT_EQ(screen->updateCheck().prompt()->tag(), 0);
     EXPECT_EQ(vantrel.count, 1);
     EXPECT_FALSE(screen->downLoadOrUpdateButton->isHidden());
     EXPECT_FALSE(keyQueued());
@@ -376,14 +376,14 @@ TEST_F(FolderCheckTest, TheButtonStartsTheCheckAndALeftScreenTakesNoAnswer) {
     auto screen = reader(1, 100);
     screen->downLoadOrUpdateButton = std::make_shared<ui::Button>();
     answerWith(Fault{FaultKind::Body, std::nullopt, 0.5, std::nullopt, "{\"data\":{\"group\":[1,2,3]}}"});
-    screen->downLoadOrUpdateFolderBook();
+    screen->updateCheck().checkFolderBook();
     EXPECT_TRUE(screen->downLoadOrUpdateButton->isHidden());
     ASSERT_TRUE(kit::HUD::current());
     EXPECT_EQ(kit::HUD::current()->text, "正在检查更新");
-    EXPECT_TRUE(screen->isCheckingCatalogue());
+    EXPECT_TRUE(screen->updateCheck().isChecking());
 
     screen->comeBackBeforeviewController();
-    EXPECT_FALSE(screen->isCheckingCatalogue());
+    EXPECT_FALSE(screen->updateCheck().isChecking());
     // Past the answer's delay (leaving may also have stopped the request before it was sent): the
     // answer of a left screen is nobody's.
     testsupport::runUntil([] { return false; }, 1.0);

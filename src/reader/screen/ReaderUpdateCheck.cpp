@@ -1,5 +1,5 @@
-// A shelf book's catalogue checked from the reader: an update, a whole download of a folder still
-// empty, or, when the catalogue shrank, a download afresh once the user agrees.
+#include "reader/screen/ReaderUpdateCheck.h"
+
 #include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
@@ -101,19 +101,21 @@ void giveCatalogue(BookModel& book, const CatalogueAnswer& answer, std::int64_t 
 
 }  // namespace
 
-void LookChapterViewController::downLoadOrUpdateFolderBook() {
-    if (downLoadOrUpdateButton) {
-        downLoadOrUpdateButton->setHidden(true);
+ReaderUpdateCheck::ReaderUpdateCheck(LookChapterViewController& screen) : m_screen(screen) {}
+
+void ReaderUpdateCheck::checkFolderBook() {
+    if (m_screen.downLoadOrUpdateButton) {
+        m_screen.downLoadOrUpdateButton->setHidden(true);
     }
-    updateSingleBook(localBookModel, UpdateCheck::FolderBook);
+    check(m_screen.localBookModel, Kind::FolderBook);
 }
 
-void LookChapterViewController::updateSingleBook(const std::shared_ptr<BookModel>& book, UpdateCheck type) {
+void ReaderUpdateCheck::check(const std::shared_ptr<BookModel>& book, Kind type) {
     if (!book) {
         return;
     }
     if (readerInFront()) {
-        if (type == UpdateCheck::UpdatePrompt) {
+        if (type == Kind::UpdatePrompt) {
             showMessage(kit::HUDKind::Text, "开始更新", 1.0, kit::HUDPosition::Bottom);
         } else if (book->bookDownloadStatus != 0) {
             showMessage(kit::HUDKind::Spinner, kCheckingText, 0);
@@ -121,10 +123,9 @@ void LookChapterViewController::updateSingleBook(const std::shared_ptr<BookModel
             showMessage(kit::HUDKind::Text, "开始下载", 1.0, kit::HUDPosition::Bottom);
         }
     }
-    if (type == UpdateCheck::FolderBook) {
+    if (type == Kind::FolderBook) {
         // A chapter request in flight ends; its completion must not read as a failed chapter.
-        ++m_requestGeneration;
-        cancelChapterRequest();
+        m_screen.endRequests();
     }
 
     const std::optional<net::HttpRequest> request = catalogueRequest(*book);
@@ -136,32 +137,32 @@ void LookChapterViewController::updateSingleBook(const std::shared_ptr<BookModel
         return;
     }
     auto sent = std::make_shared<std::weak_ptr<net::DataTask>>();
-    m_getBookChapterTask = net::DataTask::make(
-        *request, lifetime().bind([this, sent, book, type](const std::string& data,
-                                                           const std::optional<net::HttpResponse>&,
-                                                           const std::optional<net::Error>& error) {
+    m_screen.m_getBookChapterTask = net::DataTask::make(
+        *request, m_screen.lifetime().bind([this, sent, book, type](const std::string& data,
+                                                                    const std::optional<net::HttpResponse>&,
+                                                                    const std::optional<net::Error>& error) {
             // A chapter request that took the screen's one task over ended this check.
-            if (m_getBookChapterTask != sent->lock() || (error && error->code == net::ErrorCode::Cancelled)) {
+            if (m_screen.m_getBookChapterTask != sent->lock() ||
+                (error && error->code == net::ErrorCode::Cancelled)) {
                 return;
             }
-            m_getBookChapterTask.reset();
-            updateCheckAnswered(book, type, data,
-                                error ? std::optional<int>(error->codeValue()) : std::nullopt);
+            m_screen.m_getBookChapterTask.reset();
+            answered(book, type, data, error ? std::optional<int>(error->codeValue()) : std::nullopt);
         }));
-    *sent = m_getBookChapterTask;
-    m_catalogueTask = m_getBookChapterTask;
-    m_getBookChapterTask->resume();
+    *sent = m_screen.m_getBookChapterTask;
+    m_catalogueTask = m_screen.m_getBookChapterTask;
+    m_screen.m_getBookChapterTask->resume();
 }
 
-bool LookChapterViewController::isCheckingCatalogue() const {
+bool ReaderUpdateCheck::isChecking() const {
     const std::shared_ptr<net::DataTask> task = m_catalogueTask.lock();
-    return task && task == m_getBookChapterTask;
+    return task && task == m_screen.m_getBookChapterTask;
 }
 
-void LookChapterViewController::updateCheckAnswered(const std::shared_ptr<BookModel>& book,
-                                                    UpdateCheck type,
-                                                    const std::string& body,
-                                                    const std::optional<int>& errorCode) {
+void ReaderUpdateCheck::answered(const std::shared_ptr<BookModel>& book,
+                                 Kind type,
+                                 const std::string& body,
+                                 const std::optional<int>& errorCode) {
     if (kit::HUD::current() && kit::HUD::current()->text == kCheckingText) {
         kit::HUD::dismiss();
     }
@@ -173,15 +174,15 @@ void LookChapterViewController::updateCheckAnswered(const std::shared_ptr<BookMo
     }
     const std::optional<CatalogueAnswer> answer = readCatalogue(*book, body);
     if (!answer) {
-        if (downLoadOrUpdateButton) {
-            downLoadOrUpdateButton->setHidden(false);
+        if (m_screen.downLoadOrUpdateButton) {
+            m_screen.downLoadOrUpdateButton->setHidden(false);
         }
         showMessage(kit::HUDKind::Error, kUnreadableText, 1.0);
         return;
     }
     auto& center = ns::NotificationCenter::defaultCenter();
 
-    if (type == UpdateCheck::UpdatePrompt) {
+    if (type == Kind::UpdatePrompt) {
         if (answer->count == DataController::getBookDownloadStatus(book->bookPK)) {
             if (readerInFront()) {
                 showMessage(kit::HUDKind::Text, "暂无更新", 1.0);
@@ -221,33 +222,34 @@ void LookChapterViewController::updateCheckAnswered(const std::shared_ptr<BookMo
         // leave the book unqueueable for the rest of the run.
         if (!NetWork::isQueued(*book)) {
             giveCatalogue(*book, *answer, 0);
-            current_updateBook = book;
-            current_bookDetailDic = answer->detail;
-            againDownLoadBook();
+            m_book = book;
+            m_bookDetail = answer->detail;
+            askAgainDownload();
         }
         return;
     }
-    lifetime().after(2.0, [this] { alertUpdateSituation(); });
+    m_screen.lifetime().after(2.0, [this] { showNoUpdate(); });
 }
 
-void LookChapterViewController::againDownLoadBook() {
-    if (alertUp && alertUp->tag() != 0) {
+void ReaderUpdateCheck::askAgainDownload() {
+    if (m_prompt && m_prompt->tag() != 0) {
         return;
     }
-    auto alert = std::make_shared<ui::AlertView>("提醒", "发现该书来源变化是否需要重新下载!",
-                                                 std::static_pointer_cast<ui::AlertViewDelegate>(self()),
-                                                 std::string("否"), std::vector<std::string>{"是"});
+    auto alert =
+        std::make_shared<ui::AlertView>("提醒", "发现该书来源变化是否需要重新下载!",
+                                        std::static_pointer_cast<ui::AlertViewDelegate>(m_screen.self()),
+                                        std::string("否"), std::vector<std::string>{"是"});
     alert->setTag(kAgainDownloadTag);
-    alertUp = alert;
+    m_prompt = alert;
     alert->show();
 }
 
-bool LookChapterViewController::handleUpdateAlert(ui::AlertView& alert, int buttonIndex) {
-    if (&alert != alertUp.get() || alert.tag() != kUpdatePromptTag) {
+bool ReaderUpdateCheck::handleUpdateAlert(ui::AlertView& alert, int buttonIndex) {
+    if (&alert != m_prompt.get() || alert.tag() != kUpdatePromptTag) {
         return false;
     }
     if (buttonIndex == 1) {
-        updateSingleBook(localBookModel, UpdateCheck::UpdatePrompt);
+        check(m_screen.localBookModel, Kind::UpdatePrompt);
     } else {
         ns::NotificationCenter::defaultCenter().post(kUpdateVantrel, ns::Value("NO"));
     }
@@ -255,33 +257,32 @@ bool LookChapterViewController::handleUpdateAlert(ui::AlertView& alert, int butt
     return true;
 }
 
-bool LookChapterViewController::handleAgainDownloadAlert(ui::AlertView& alert, int buttonIndex) {
-    if (&alert != alertUp.get() || alert.tag() != kAgainDownloadTag) {
+bool ReaderUpdateCheck::handleAgainDownloadAlert(ui::AlertView& alert, int buttonIndex) {
+    if (&alert != m_prompt.get() || alert.tag() != kAgainDownloadTag) {
         return false;
     }
     alert.setTag(0);
     if (buttonIndex == 1) {
-        sureAgainDownload();
+        downloadAgain();
         return true;
     }
-    if (downLoadOrUpdateButton) {
-        downLoadOrUpdateButton->setImage(gfx::Image::named("iPhone_update"));
-        downLoadOrUpdateButton->setHidden(false);
+    if (m_screen.downLoadOrUpdateButton) {
+        m_screen.downLoadOrUpdateButton->setImage(gfx::Image::named("iPhone_update"));
+        m_screen.downLoadOrUpdateButton->setHidden(false);
     }
     ns::NotificationCenter::defaultCenter().post(kUpdateVantrel);
     // The prompt queued nothing. A key of the book with no task behind it would keep the book from
     // ever being queued again, so it goes; the key of a task queued meanwhile stays with its task.
     AppState* state = appState();
-    if (current_updateBook && state &&
-        !state->downloads().find(current_updateBook->bookName, current_updateBook->BookAuthor)) {
-        state->downloads().removeKey(NetWork::downloadKey(
-            current_updateBook->bookName, current_updateBook->BookAuthor, current_updateBook->bookSource));
+    if (m_book && state && !state->downloads().find(m_book->bookName, m_book->BookAuthor)) {
+        state->downloads().removeKey(
+            NetWork::downloadKey(m_book->bookName, m_book->BookAuthor, m_book->bookSource));
     }
     return true;
 }
 
-void LookChapterViewController::sureAgainDownload() {
-    const std::shared_ptr<BookModel> book = current_updateBook;
+void ReaderUpdateCheck::downloadAgain() {
+    const std::shared_ptr<BookModel> book = m_book;
     AppState* state = appState();
     if (!book || !state) {
         return;
@@ -295,19 +296,18 @@ void LookChapterViewController::sureAgainDownload() {
         if (!state->downloads().empty()) {
             resetRow(*book);
         }
-        book->DownLoadInfoDic =
-            current_bookDetailDic.isNull() ? book->DownLoadInfoDic : current_bookDetailDic;
+        book->DownLoadInfoDic = m_bookDetail.isNull() ? book->DownLoadInfoDic : m_bookDetail;
         book->downLoadType = 0;
         NetWork::enqueueTask(book, DownloadQueue::KeyRule::RefuseQueued);
     }
     ns::NotificationCenter::defaultCenter().post("DisMissViewController");
-    lifetime().after(1.0, [this] { comeBackBeforeviewController(); });
+    m_screen.lifetime().after(1.0, [this] { m_screen.comeBackBeforeviewController(); });
 }
 
-void LookChapterViewController::alertUpdateSituation() {
+void ReaderUpdateCheck::showNoUpdate() {
     kit::HUD::dismiss();
-    if (downLoadOrUpdateButton) {
-        downLoadOrUpdateButton->setHidden(false);
+    if (m_screen.downLoadOrUpdateButton) {
+        m_screen.downLoadOrUpdateButton->setHidden(false);
     }
     const ViewType front = frontView();
     if (front == ViewType::ChapterList) {
