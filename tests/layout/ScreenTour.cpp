@@ -286,20 +286,20 @@ void ScreenTour::shelfReader() {
     readerMenus(*reader, "reader");
 
     // Traditional script, from the font panel's button.
-    if (auto panel = reader->fontPanel()) {
+    if (auto panel = reader->menus().fontPanel()) {
         panel->fanJianButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
         reader->menuViewShow();
         visit("reader-traditional");
         reader->menuViewShow();
         reader->showMoreSettingView();
         settle();
-        if (auto again = reader->fontPanel()) {
+        if (auto again = reader->menus().fontPanel()) {
             again->fanJianButton->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
         }
     }
 
     // The read settings, from the panel's "更多设置".
-    if (!reader->fontPanel()) {
+    if (!reader->menus().fontPanel()) {
         reader->showMoreSettingView();
         settle();
     }
@@ -342,7 +342,7 @@ void ScreenTour::shelfReader() {
         reader->dismissViewController(false);
         settle();
     }
-    if (reader->settingToolBar()) {
+    if (reader->menus().topBar()) {
         reader->menuViewShow();
     }
 

@@ -148,7 +148,7 @@ TEST_F(ShelfEndToEndTest, LeaveByTheTopBarReopenWhereLeftAndOpenABookmark) {
     // A middle tap brings the bars; their back button leaves, and the cover flies back.
     app().ui().tap({187, 300});
     app().ui().advance(0.5);
-    auto bar = reader->settingToolBar();
+    auto bar = reader->menus().topBar();
     ASSERT_TRUE(bar);
     ASSERT_TRUE(app().ui().tapView(*bar->backButton()));
     app().ui().advance(0.1 + ShelfCoverFlight::kFlipDuration + 0.5);
@@ -167,7 +167,7 @@ TEST_F(ShelfEndToEndTest, LeaveByTheTopBarReopenWhereLeftAndOpenABookmark) {
     app().ui().advance(0.6);
     app().ui().tap({187, 300});
     app().ui().advance(0.5);
-    bar = reader->settingToolBar();
+    bar = reader->menus().topBar();
     ASSERT_TRUE(bar);
     ASSERT_TRUE(app().ui().tapView(*bar->multifunctionBtn));
     ASSERT_GT(reader->position().bookmarkId(), 0);

@@ -86,16 +86,7 @@ void LookChapterViewController::comeBackBeforeviewController(bool isBack) {
 }
 
 void LookChapterViewController::takeDownOverlays() {
-    for (std::shared_ptr<ui::View>* panel : {&m_settingToolBar, &m_settingBottomBar, &m_fontSettingView}) {
-        if (*panel) {
-            (*panel)->removeFromSuperview();
-            panel->reset();
-        }
-    }
-    if (m_brightnessWindow) {
-        m_brightnessWindow->removeFromSuperview();
-        m_brightnessWindow.reset();
-    }
+    m_menus.takeDown();
     if (m_adsViewController) {
         const ui::ViewPtr banner = m_adsViewController->view();
         stopFunctionView();

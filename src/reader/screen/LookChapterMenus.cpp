@@ -34,92 +34,22 @@ bool LookChapterViewController::oldPadLandscape() {
     return device.isPad() && device.systemVersionFloat() < 8.0f && Common::getDeviceDirection();
 }
 
-std::shared_ptr<E_SettingTopBar> LookChapterViewController::settingToolBar() const {
-    return std::dynamic_pointer_cast<E_SettingTopBar>(m_settingToolBar);
-}
-
-std::shared_ptr<E_SettingBottomBar> LookChapterViewController::settingBottomBar() const {
-    return std::dynamic_pointer_cast<E_SettingBottomBar>(m_settingBottomBar);
-}
-
-std::shared_ptr<FontSettingView> LookChapterViewController::fontPanel() const {
-    return std::dynamic_pointer_cast<FontSettingView>(m_fontSettingView);
-}
-
-void LookChapterViewController::slideOut(std::shared_ptr<ui::View>& panel) {
-    if (!panel) {
-        return;
-    }
-    if (auto top = std::dynamic_pointer_cast<E_SettingTopBar>(panel)) {
-        top->hideToolBar();
-    } else if (auto bottom = std::dynamic_pointer_cast<E_SettingBottomBar>(panel)) {
-        bottom->hideToolBar();
-    } else if (auto font = std::dynamic_pointer_cast<FontSettingView>(panel)) {
-        font->hideToolBar();
-    } else {
-        panel->removeFromSuperview();
-    }
-    panel.reset();
-}
-
-void LookChapterViewController::toggleTopBar(bool withBookmarkState) {
-    if (m_settingToolBar) {
-        slideOut(m_settingToolBar);
-        return;
-    }
-    const gfx::Rect screen = ui::Screen::main().bounds();
-    const double width = oldPadLandscape() ? screen.height() : view()->frame().width();
-    auto bar = std::make_shared<E_SettingTopBar>(
-        gfx::Rect{0, -E_SettingTopBar::kTravel, width, E_SettingTopBar::kTravel});
-    if (withBookmarkState && isBookMarkPage() && isLocalBookReading) {
-        bar->setIsBookMark(true);
-    }
-    view()->addSubview(bar);
-    bar->delegate = std::static_pointer_cast<E_SettingTopBarDelegate>(self());
-    bar->showToolBar();
-    m_settingToolBar = bar;
-    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
-}
-
-void LookChapterViewController::toggleBottomBar(bool withCurrentPage) {
-    if (m_settingBottomBar) {
-        slideOut(m_settingBottomBar);
-        return;
-    }
-    const gfx::Rect screen = ui::Screen::main().bounds();
-    const bool old = oldPadLandscape();
-    const gfx::Rect frame =
-        old ? gfx::Rect{0, screen.width(), screen.height(), E_SettingBottomBar::travel()}
-            : gfx::Rect{0, view()->frame().height(), view()->frame().width(), E_SettingBottomBar::travel()};
-    auto bar = std::make_shared<E_SettingBottomBar>(frame);
-    view()->addSubview(bar);
-    bar->chapterTotalPage = m_paginater ? static_cast<std::int64_t>(m_paginater->pageCount()) : m_totalPages;
-    if (withCurrentPage) {
-        bar->chapterCurrentPage = m_currentPage;
-    }
-    bar->currentChapter = currentChapter;
-    bar->delegate = std::static_pointer_cast<E_SettingBottomBarDelegate>(self());
-    m_settingBottomBar = bar;
-    bar->showToolBar();
-}
-
 void LookChapterViewController::menuViewShow() {
     // While auto-read is on, a tap in the middle of the page pauses or resumes it instead.
     if (AppSession* s = session(); s && s->isAutoRead()) {
         m_autoRead.menuTap();
         return;
     }
-    if (m_fontSettingView) {
-        slideOut(m_fontSettingView);
+    if (m_menus.fontPanelView()) {
+        m_menus.slideOutFontPanel();
         return;
     }
-    toggleTopBar(true);
-    toggleBottomBar(true);
+    m_menus.toggleTopBar(true);
+    m_menus.toggleBottomBar(true);
 }
 
 void LookChapterViewController::callToolBar() {
-    toggleTopBar(false);
-    toggleBottomBar(false);
+    m_menus.toggleBars();
 }
 
 void LookChapterViewController::menuHidden() {
@@ -156,68 +86,27 @@ void LookChapterViewController::goBack() {
 }
 
 void LookChapterViewController::showMoreSettingView() {
-    slideOut(m_settingToolBar);
-    slideOut(m_settingBottomBar);
-    if (m_fontSettingView) {
-        return;
-    }
-    const gfx::Rect screen = ui::Screen::main().bounds();
-    const gfx::Rect frame =
-        oldPadLandscape()
-            ? gfx::Rect{0, screen.width(), screen.height(), FontSettingView::kTravel}
-            : gfx::Rect{0, view()->frame().height(), view()->frame().width(), FontSettingView::kTravel};
-    auto panel = std::make_shared<FontSettingView>(frame);
-    view()->addSubview(panel);
-    panel->delegate = std::static_pointer_cast<E_FontSettingDelegate>(self());
-    panel->showToolBar();
-    m_fontSettingView = panel;
-    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+    m_menus.showFontPanel();
 }
 
 void LookChapterViewController::moreButtonAction() {
-    if (!m_fontSettingView) {
-        return;
-    }
-    slideOut(m_fontSettingView);
-    auto table = std::dynamic_pointer_cast<ReadSettingTableViewController>(
-        mainStoryboard().instantiate(ReadSettingTableViewController::kSceneIdentifier));
-    if (!table) {
-        return;
-    }
-    table->delegate = std::static_pointer_cast<ReadBookSettingDelegate>(self());
-    presentViewController(std::make_shared<ui::NavigationController>(table), true);
+    m_menus.openReadSettings();
 }
 
 void LookChapterViewController::callDrawerView() {
-    for (std::shared_ptr<ui::View>* bar : {&m_settingToolBar, &m_settingBottomBar}) {
-        if (*bar) {
-            (*bar)->removeFromSuperview();
-            bar->reset();
-        }
-    }
-    // After the bars are gone: the list comes on the next turn of the main queue.
-    ns::dispatchMain(lifetime().bind([this] {
-        auto list =
-            std::dynamic_pointer_cast<ChapterListViewController>(mainStoryboard().instantiate("ChapterList"));
-        if (!list) {
-            return;
-        }
-        auto navigation = std::make_shared<ui::NavigationController>(list);
-        list->delegate = std::static_pointer_cast<ChapterListDelegate>(self());
-        if (isLocalBookReading) {
-            list->bookCellDetail.assign(m_chapters.begin(), m_chapters.end());
-        } else {
-            list->bookCellDetail = bookDetailSubDict;
-        }
-        list->currentChapter = static_cast<std::int32_t>(currentChapter);
-        list->bookName = bookName;
-        list->bookAuthor = bookAuthor;
-        list->bookPath = bookPath;
-        list->isLocalChapter = isLocalBookReading;
-        list->markBookModel = localBookModel;
-        list->chapterListType = contentType;
-        presentViewController(navigation, true);
-    }));
+    m_menus.openChapterList();
+}
+
+void LookChapterViewController::updateValue(ui::Slider& slider) {
+    m_menus.showPagePop(slider);
+}
+
+void LookChapterViewController::disPopView() {
+    m_menus.hidePagePop();
+}
+
+void LookChapterViewController::installBrightnessWindow() {
+    m_menus.installBrightness();
 }
 
 void LookChapterViewController::nightModelAction() {
@@ -253,36 +142,6 @@ void LookChapterViewController::sliderToChapterPage(std::int64_t page) {
     if (auto controller = viewControllerAtIndex(static_cast<std::uint64_t>(n - 1))) {
         copyIntoPageOnScreen(*controller);
         bookMarkStatus();
-    }
-}
-
-void LookChapterViewController::updateValue(ui::Slider& slider) {
-    if (!popView) {
-        return;
-    }
-    if (slider.subviews().size() > 2) {
-        const ui::ViewPtr& thumb = slider.subviews()[2];
-        const gfx::Rect at = thumb->convertRectToView(thumb->bounds(), view().get());
-        gfx::Rect frame = popView->frame();
-        popView->setFrame({at.x() - 22, -30, frame.width(), frame.height()});
-    }
-    popView->layer().setCornerRadius(5);
-    popView->layer().setMasksToBounds(true);
-    if (auto label = std::dynamic_pointer_cast<ui::Label>(popView)) {
-        label->setText(
-            ns::format("%zd页 / %zd页", static_cast<std::int64_t>(slider.value() + 0.5f), m_totalPages));
-    }
-    std::shared_ptr<ui::View> pop = popView;
-    ui::View::animate(0.5, [pop] { pop->setAlpha(0.8); });
-    if (m_popTimer) {
-        m_popTimer->invalidate();
-    }
-    m_popTimer = lifetime().after(1.0, [this] { disPopView(); });
-}
-
-void LookChapterViewController::disPopView() {
-    if (std::shared_ptr<ui::View> pop = popView) {
-        ui::View::animate(0.5, [pop] { pop->setAlpha(0); });
     }
 }
 

@@ -42,18 +42,13 @@
 #include "sources/requests/ZhuiShuChapterModel.h"
 #include "sources/requests/ZhuiShuDetailModel.h"
 
-namespace {
-
-// The screen's bounds; an old system on a landscape status bar reports them upright.
-gfx::Rect screenFrame() {
+gfx::Rect LookChapterViewController::screenFrame() {
     gfx::Rect bounds = ui::Screen::main().bounds();
     if (ns::DeviceProfile::current().systemVersionFloat() < 8.0f && Common::getDeviceDirection()) {
         return {0, 0, bounds.height(), bounds.width()};
     }
     return bounds;
 }
-
-}  // namespace
 
 AppSession* LookChapterViewController::session() {
     AppState* state = AppState::current();
@@ -103,7 +98,7 @@ void LookChapterViewController::viewDidLoad() {
     m_isYunyinSpeedShow = false;
     m_isbackgroundPausedComeBack = false;
     m_textviewScrollY = 0;
-    m_menumIsHidden = true;
+    m_menus.setHidden(true);
 
     readSettings();
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
@@ -391,18 +386,6 @@ void LookChapterViewController::helpOverlayCheck() {
     }
 }
 
-void LookChapterViewController::installBrightnessWindow() {
-    if (m_brightnessWindow) {
-        m_brightnessWindow->removeFromSuperview();
-    }
-    m_brightnessWindow = std::make_shared<ui::View>();
-    m_brightnessWindow->setBackgroundColor(gfx::Color::black());
-    m_brightnessWindow->setAlpha(ns::UserDefaults::standard().floatForKey(settings_key::kTransparency));
-    m_brightnessWindow->setUserInteractionEnabled(false);
-    m_brightnessWindow->setFrame(screenFrame());
-    view()->addSubview(m_brightnessWindow);
-}
-
 void LookChapterViewController::addFunctionView() {
     const ns::DeviceProfile device = ns::DeviceProfile::current();
     gfx::Rect s = ui::Screen::main().bounds();
@@ -434,7 +417,7 @@ void LookChapterViewController::stopFunctionView() {
 }
 
 void LookChapterViewController::menuViewHidden() {
-    m_menumIsHidden = true;
+    m_menus.setHidden(true);
 }
 
 void LookChapterViewController::sendNotification() {
@@ -453,7 +436,7 @@ void LookChapterViewController::viewWillAppear(bool animated) {
         s->setCurrentviewType(ViewType::Reader);
     }
     bookMarkStatus();
-    if (!m_menumIsHidden) {
+    if (!m_menus.isHidden()) {
         menuViewHidden();
     }
 }
@@ -511,7 +494,7 @@ void LookChapterViewController::dropView() {
     m_pageGestures.clear();
     removePageViewController();
     m_lastClickTime.reset();
-    m_menumIsHidden = true;
+    m_menus.setHidden(true);
     m_observersRegistered = false;
     m_viewDropped = true;
     // A navigation stack holds its top controller's view in its own: it goes from there too.
@@ -606,15 +589,6 @@ void LookChapterViewController::onBookUpdateFinished(const ns::Notification& not
 void LookChapterViewController::onOrientationChange() {
     // The bars and the panel still stand where the old bounds put them (the bottom ones perhaps
     // below the new foot): each is set against its edge of the new bounds and slides out from there.
-    const gfx::Rect bounds = view()->bounds();
-    for (std::shared_ptr<ui::View>* panel : {&m_settingBottomBar, &m_fontSettingView}) {
-        if (*panel) {
-            const gfx::Rect f = (*panel)->frame();
-            (*panel)->setFrame({f.x(), bounds.height() - f.height(), f.width(), f.height()});
-        }
-    }
-    slideOut(m_settingToolBar);
-    slideOut(m_settingBottomBar);
-    slideOut(m_fontSettingView);
+    m_menus.placeForBounds(view()->bounds());
     padChangeStatusBarOrientation();
 }

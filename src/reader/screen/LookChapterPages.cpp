@@ -161,8 +161,8 @@ std::shared_ptr<PageReadingViewController> LookChapterViewController::viewContro
         chapterSlider->setValue(static_cast<float>(i + 1));
     }
     page->setPageNum(static_cast<std::int32_t>(i));
-    if (m_brightnessWindow) {
-        m_brightnessWindow->setAlpha(ns::UserDefaults::standard().floatForKey(settings_key::kTransparency));
+    if (m_menus.brightness()) {
+        m_menus.brightness()->setAlpha(ns::UserDefaults::standard().floatForKey(settings_key::kTransparency));
     }
     applyColours(*page, false);
     return page;
@@ -270,8 +270,8 @@ void LookChapterViewController::clampPage() {
 
 void LookChapterViewController::preferredContentBackgroundChanged() {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    if (m_brightnessWindow) {
-        m_brightnessWindow->setAlpha(defaults.floatForKey(settings_key::kTransparency));
+    if (m_menus.brightness()) {
+        m_menus.brightness()->setAlpha(defaults.floatForKey(settings_key::kTransparency));
     }
     const bool day = dayMode();
     if (day) {
@@ -319,12 +319,12 @@ void LookChapterViewController::padChangeStatusBarOrientation() {
     if (state && state->session().isAutoRead()) {
         m_autoRead.close();
     }
-    if (m_brightnessWindow) {
+    if (m_menus.brightness()) {
         gfx::Rect bounds = ui::Screen::main().bounds();
         if (ns::DeviceProfile::current().systemVersionFloat() < 8.0f && Common::getDeviceDirection()) {
             bounds = {0, 0, bounds.height(), bounds.width()};
         }
-        m_brightnessWindow->setFrame(bounds);
+        m_menus.brightness()->setFrame(bounds);
     }
     preferredContentBackgroundChanged();
     lifetime().after(1.0, [this] { delaypreferredContentSizeChanged(); });
@@ -338,16 +338,16 @@ bool LookChapterViewController::gestureRecognizerShouldBegin(ui::GestureRecogniz
     const double h = screenHeight();
     const double y = recognizer.locationInView(view().get()).y;
     const double band = ns::DeviceProfile::current().isPad() ? 90 : 50;
-    if (!m_settingToolBar && y >= h - band) {
+    if (!m_menus.topBarView() && y >= h - band) {
         return false;
     }
-    if (m_settingToolBar) {
-        const double bottomBar = m_settingBottomBar ? m_settingBottomBar->bounds().height() : 0;
-        if (y <= m_settingToolBar->bounds().height() + 20 || y >= h - bottomBar) {
+    if (m_menus.topBarView()) {
+        const double bottomBar = m_menus.bottomBarView() ? m_menus.bottomBarView()->bounds().height() : 0;
+        if (y <= m_menus.topBarView()->bounds().height() + 20 || y >= h - bottomBar) {
             return false;
         }
     }
-    if (m_fontSettingView && y >= h - m_fontSettingView->bounds().height()) {
+    if (m_menus.fontPanelView() && y >= h - m_menus.fontPanelView()->bounds().height()) {
         return false;
     }
     return true;

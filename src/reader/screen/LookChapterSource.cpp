@@ -92,8 +92,7 @@ void LookChapterViewController::changeBookSource() {
 
 void LookChapterViewController::changeSourceData(const ns::Value& chapter) {
     reloadDroppedView();
-    slideOut(m_settingToolBar);
-    slideOut(m_settingBottomBar);
+    m_menus.slideOutBars();
 
     const std::string key = bookKeyOf(bookName, bookAuthor);
     if (contentType == 0) {

@@ -60,7 +60,7 @@ void LookChapterViewController::tappedWithGestureRecognizer(ui::GestureRecognize
     const auto position = static_cast<float>(m_animType == 2 ? at.y : at.x);
     const bool previous = position <= third;
     const bool next = position >= 2 * third;
-    if ((!previous && !next) || m_settingToolBar) {
+    if ((!previous && !next) || m_menus.topBarView()) {
         menuViewShow();
         return;
     }
@@ -115,7 +115,7 @@ void LookChapterViewController::gotoNextPage() {
     if (autoReading() || turnGuardDrops()) {
         return;
     }
-    slideOut(m_fontSettingView);
+    m_menus.slideOutFontPanel();
     const auto chapterCount =
         static_cast<std::int64_t>(contentType == 0 ? m_chapters.size() : bookDetailSubDict.size());
     const bool lastPage = m_currentPage + 1 >= static_cast<std::int64_t>(m_bookEachTextCount.size());
@@ -136,7 +136,7 @@ void LookChapterViewController::gotoLastPage() {
     if (autoReading()) {
         return;
     }
-    slideOut(m_fontSettingView);
+    m_menus.slideOutFontPanel();
     if (turnGuardDrops()) {
         return;
     }

@@ -24,6 +24,7 @@
 #include "reader/E_Paging.h"
 #include "reader/ReaderMenuDelegates.h"
 #include "reader/screen/ReaderAutoRead.h"
+#include "reader/screen/ReaderMenus.h"
 #include "reader/screen/ReaderPosition.h"
 #include "reader/screen/ReaderUpdateCheck.h"
 
@@ -354,9 +355,9 @@ public:
     void callToolBar();
     void menuHidden();
     void settingButtonHidden();
-    std::shared_ptr<E_SettingTopBar> settingToolBar() const;
-    std::shared_ptr<E_SettingBottomBar> settingBottomBar() const;
-    std::shared_ptr<FontSettingView> fontPanel() const;
+    // The bars, the font panel, the page slider's pop-up and the brightness overlay.
+    ReaderMenus& menus() { return m_menus; }
+    const ReaderMenus& menus() const { return m_menus; }
 
     // ---- Download and update of a shelf book from the reader ----
     ReaderUpdateCheck& updateCheck() { return m_updateCheck; }
@@ -374,7 +375,6 @@ public:
     const std::shared_ptr<ui::PageViewController>& pageViewController() const { return m_pageViewController; }
     // The page on screen (the last controller of the page view controller), or nullptr.
     std::shared_ptr<PageReadingViewController> pageOnScreen() const;
-    const std::shared_ptr<ui::View>& brightnessWindow() const { return m_brightnessWindow; }
     const std::shared_ptr<AdsViewController>& adsViewController() const { return m_adsViewController; }
     std::int32_t animType() const { return m_animType; }
     std::int32_t currentReadBgNum() const { return m_currentReadBgNum; }
@@ -382,17 +382,10 @@ public:
     float lineSpacing() const { return m_lineSpacing; }
     float readBookFontSize() const { return m_readBookFontSize; }
     std::int64_t onLineLookChapter() const { return m_onLineLookChapter; }
-    bool menumIsHidden() const { return m_menumIsHidden; }
     bool isUpdateButton() const { return m_isUpdateButton; }
     std::optional<double> lastClickTime() const { return m_lastClickTime; }
     // The tap and the four swipes of the first display.
     const std::vector<std::shared_ptr<ui::GestureRecognizer>>& pageGestures() const { return m_pageGestures; }
-    // The bars and the font panel the menus lay over the page; the screen only asks whether they
-    // are shown and how high they are.
-    void setSettingToolBar(std::shared_ptr<ui::View> bar) { m_settingToolBar = std::move(bar); }
-    void setSettingBottomBar(std::shared_ptr<ui::View> bar) { m_settingBottomBar = std::move(bar); }
-    void setFontSettingView(std::shared_ptr<ui::View> panel) { m_fontSettingView = std::move(panel); }
-    const std::shared_ptr<ui::View>& fontSettingView() const { return m_fontSettingView; }
 
 protected:
     // The reading settings copied into the screen (font style, spacing, script, colour style, size).
@@ -530,13 +523,8 @@ private:
     std::shared_ptr<ui::PageViewController> m_pageViewController;
     std::optional<double> m_lastClickTime;
     std::vector<std::string> m_bookPageArry;
-    std::shared_ptr<ui::View> m_brightnessWindow;
     std::int64_t m_onLineLookChapter = 0;
-    std::shared_ptr<ui::View> m_settingToolBar;
-    std::shared_ptr<ui::View> m_settingBottomBar;
-    std::shared_ptr<ui::View> m_fontSettingView;
     std::shared_ptr<AdsViewController> m_adsViewController;
-    bool m_menumIsHidden = true;
     bool m_isUpdateButton = false;
     bool m_isYuyinModel = false;
     bool m_isYunyinSpeedShow = false;
@@ -579,18 +567,17 @@ private:
     friend class ReaderAutoRead;
     friend class ReaderPosition;
     friend class ReaderUpdateCheck;
+    friend class ReaderMenus;
     ReaderAutoRead m_autoRead{*this};
     ReaderPosition m_position{*this};
     ReaderUpdateCheck m_updateCheck{*this};
+    ReaderMenus m_menus{*this};
 
     // Position, bookmarks, leaving and menus.
     bool chapterShown() const;
     void handBack();
     void popScreen();
-    // Slides a bar or the font panel out (a view of another kind just goes) and drops it.
-    void slideOut(std::shared_ptr<ui::View>& panel);
-    void toggleTopBar(bool withBookmarkState);
-    void toggleBottomBar(bool withCurrentPage);
+    // The screen's bounds; an old system on a landscape status bar reports them upright.
+    static gfx::Rect screenFrame();
     std::shared_ptr<ui::AlertView> m_backAlert;
-    std::shared_ptr<ns::Timer> m_popTimer;
 };

@@ -152,10 +152,8 @@ void ReaderAutoRead::open() {
     if (!shown) {
         return;
     }
-    m_screen.slideOut(m_screen.m_fontSettingView);
-    m_screen.slideOut(m_screen.m_settingToolBar);
-    m_screen.slideOut(m_screen.m_settingBottomBar);
-    m_screen.m_menumIsHidden = true;
+    m_screen.m_menus.slideOutAll();
+    m_screen.m_menus.setHidden(true);
     holdScreen(true);
     setAutoReadOn(true);
 
@@ -408,7 +406,7 @@ void ReaderAutoRead::answered(std::uint64_t generation,
         // The previous chapter's last page stays on screen: so do its index and record.
         m_screen.restoreChapter(*before);
         setAutoReadOn(false);
-        m_screen.m_menumIsHidden = true;
+        m_screen.m_menus.setHidden(true);
         holdScreen(false);
         return;
     }
@@ -605,5 +603,5 @@ void ReaderAutoRead::closeMode(bool complete) {
     } else {
         m_screen.readingAbookFixedChapters(m_screen.chapter, 2, markWord, 2);
     }
-    m_screen.m_menumIsHidden = true;
+    m_screen.m_menus.setHidden(true);
 }

@@ -168,7 +168,7 @@ void ReaderPosition::lowerNewChapterCount() {
 }
 
 void ReaderPosition::setTopBarImage(const char* image) {
-    if (auto bar = m_screen.settingToolBar(); bar && bar->multifunctionBtn) {
+    if (auto bar = m_screen.m_menus.topBar(); bar && bar->multifunctionBtn) {
         bar->multifunctionBtn->setImage(gfx::Image::named(image));
     }
 }

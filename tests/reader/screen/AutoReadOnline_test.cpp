@@ -221,7 +221,7 @@ TEST_F(AutoReadOnline, AnswersThatGiveNoChapterPutBackTheChapterShown) {
         }
         EXPECT_EQ(reader_support::pageText(*screen), shown);
         EXPECT_FALSE(autoReading());
-        EXPECT_TRUE(screen->menumIsHidden());
+        EXPECT_TRUE(screen->menus().isHidden());
         EXPECT_EQ(IdleTimerHold::holdCount(), 0);
     }
     setReachable(true);

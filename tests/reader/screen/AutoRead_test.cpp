@@ -531,7 +531,7 @@ TEST_F(AutoRead, TheFontPanelsButtonStartsItAndTheMiddleTapThenPausesIt) {
     screen.menuViewShow();
     screen.showMoreSettingView();
     ui().wait(0.5);
-    ASSERT_TRUE(screen.fontPanel());
+    ASSERT_TRUE(screen.menus().fontPanel());
     ASSERT_TRUE(ui().tapText("自动阅读"));
     ui().pump();
     EXPECT_TRUE(autoReading());
@@ -541,7 +541,7 @@ TEST_F(AutoRead, TheFontPanelsButtonStartsItAndTheMiddleTapThenPausesIt) {
     screen.menuViewShow();
     EXPECT_FALSE(screen.autoRead().curtain()->isAuto);
     EXPECT_TRUE(screen.autoRead().panel());
-    EXPECT_FALSE(screen.settingToolBar());
+    EXPECT_FALSE(screen.menus().topBar());
 }
 
 TEST_F(AutoRead, LeavingEndsItAndNothingRunsOn) {
@@ -710,7 +710,7 @@ TEST_F(AutoRead, TheEndOfChapterPromptAndTheOtherClosings) {
     ASSERT_TRUE(autoReading());
     screen.autoRead().endClose();
     EXPECT_FALSE(autoReading());
-    EXPECT_TRUE(screen.menumIsHidden());
+    EXPECT_TRUE(screen.menus().isHidden());
     EXPECT_EQ(screen.currentChapter, 1);
     EXPECT_EQ(screen.currentPage(), screen.totalPages() - 1);
     EXPECT_EQ(

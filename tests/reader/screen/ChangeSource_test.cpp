@@ -50,8 +50,8 @@ std::vector<std::shared_ptr<ui::View>> showBars(LookChapterViewController& scree
     auto bottom = std::make_shared<E_SettingBottomBar>(gfx::Rect{0, 667, 375, 100});
     parent.addSubview(top);
     parent.addSubview(bottom);
-    screen.setSettingToolBar(top);
-    screen.setSettingBottomBar(bottom);
+    screen.menus().setTopBar(top);
+    screen.menus().setBottomBar(bottom);
     return {top, bottom};
 }
 

@@ -107,7 +107,7 @@ TEST(ScreenMemory, TheViewGoesOnlyWhenCoveredAndComesBackOnTheSamePlace) {
         EXPECT_EQ(screen->isViewLoaded(), !c.dropped);
         if (c.dropped) {
             EXPECT_EQ(pageViewControllerChildren(*screen), 0);
-            EXPECT_FALSE(screen->brightnessWindow());
+            EXPECT_FALSE(screen->menus().brightness());
             EXPECT_FALSE(screen->adsViewController());
         }
         if (c.cover != Cover::None) {
@@ -119,7 +119,7 @@ TEST(ScreenMemory, TheViewGoesOnlyWhenCoveredAndComesBackOnTheSamePlace) {
         EXPECT_EQ(screen->viewIfLoaded() == before, !c.dropped);
         EXPECT_EQ(screen->viewIfLoaded()->window(), &ui.window());
         expectShowing(*screen, 1, 2);
-        EXPECT_TRUE(screen->brightnessWindow());
+        EXPECT_TRUE(screen->menus().brightness());
         EXPECT_TRUE(screen->adsViewController());
         if (c.cover != Cover::Drawer) {
             // The list's own observers would blur the count.

@@ -38,8 +38,8 @@ TEST(Menus, TheMiddleTapTogglesBothBarsAndClosesOnlyAnOpenPanel) {
     const double h = screen->view()->frame().height();
 
     screen->menuViewShow();
-    auto top = screen->settingToolBar();
-    auto bottom = screen->settingBottomBar();
+    auto top = screen->menus().topBar();
+    auto bottom = screen->menus().bottomBar();
     ASSERT_TRUE(top);
     ASSERT_TRUE(bottom);
     EXPECT_EQ(top->superview(), screen->view().get());
@@ -50,30 +50,30 @@ TEST(Menus, TheMiddleTapTogglesBothBarsAndClosesOnlyAnOpenPanel) {
     EXPECT_EQ(bottom->frame(), (gfx::Rect{0, h - 100, w, 100}));
 
     screen->menuViewShow();
-    EXPECT_FALSE(screen->settingToolBar());
-    EXPECT_FALSE(screen->settingBottomBar());
+    EXPECT_FALSE(screen->menus().topBar());
+    EXPECT_FALSE(screen->menus().bottomBar());
     ui.wait(0.5);
     EXPECT_FALSE(top->superview()) << "slid out and gone";
 
     // The panel replaces the bars; a tap then closes only the panel.
     screen->menuViewShow();
     screen->showMoreSettingView();
-    EXPECT_FALSE(screen->settingToolBar());
-    EXPECT_FALSE(screen->settingBottomBar());
-    auto panel = screen->fontPanel();
+    EXPECT_FALSE(screen->menus().topBar());
+    EXPECT_FALSE(screen->menus().bottomBar());
+    auto panel = screen->menus().fontPanel();
     ASSERT_TRUE(panel);
     ui.wait(0.5);
     EXPECT_EQ(panel->frame(), (gfx::Rect{0, h - 240, w, 240}));
     screen->menuViewShow();
-    EXPECT_FALSE(screen->fontPanel());
-    EXPECT_FALSE(screen->settingToolBar());
+    EXPECT_FALSE(screen->menus().fontPanel());
+    EXPECT_FALSE(screen->menus().topBar());
 
     // The read settings open only from the panel, which closes first.
     screen->moreButtonAction();
     EXPECT_FALSE(screen->presentedViewController());
     screen->showMoreSettingView();
     screen->moreButtonAction();
-    EXPECT_FALSE(screen->fontPanel());
+    EXPECT_FALSE(screen->menus().fontPanel());
     auto* navigation = dynamic_cast<ui::NavigationController*>(screen->presentedViewController());
     ASSERT_TRUE(navigation);
     EXPECT_TRUE(dynamic_cast<ReadSettingTableViewController*>(navigation->topViewController()));
@@ -86,10 +86,10 @@ TEST(Menus, ATurnAndARotationSlideTheMenusOut) {
     auto screen = openBook(ui);
     screen->showMoreSettingView();
     ui.wait(0.5);
-    auto panel = screen->fontPanel();
+    auto panel = screen->menus().fontPanel();
     ASSERT_TRUE(panel);
     screen->gotoNextPage();
-    EXPECT_FALSE(screen->fontPanel());
+    EXPECT_FALSE(screen->menus().fontPanel());
     EXPECT_EQ(panel->superview(), screen->view().get()) << "still sliding";
     EXPECT_EQ(panel->frame().y(), screen->view()->bounds().height());
     ui.wait(0.5);
@@ -108,9 +108,9 @@ TEST(Menus, ATurnAndARotationSlideTheMenusOut) {
         c.open();
         ui.wait(0.5);
         std::vector<std::shared_ptr<ui::View>> shown;
-        for (std::shared_ptr<ui::View> v : {std::shared_ptr<ui::View>(screen->settingToolBar()),
-                                            std::shared_ptr<ui::View>(screen->settingBottomBar()),
-                                            std::shared_ptr<ui::View>(screen->fontPanel())}) {
+        for (std::shared_ptr<ui::View> v : {std::shared_ptr<ui::View>(screen->menus().topBar()),
+                                            std::shared_ptr<ui::View>(screen->menus().bottomBar()),
+                                            std::shared_ptr<ui::View>(screen->menus().fontPanel())}) {
             if (v) {
                 shown.push_back(v);
             }
@@ -119,9 +119,9 @@ TEST(Menus, ATurnAndARotationSlideTheMenusOut) {
         const bool portrait = ns::DeviceProfile::current().statusBarOrientation == ns::Orientation::Portrait;
         ui::Device::current().rotate(portrait ? ns::Orientation::LandscapeLeft : ns::Orientation::Portrait);
         ui.pump();
-        EXPECT_FALSE(screen->settingToolBar());
-        EXPECT_FALSE(screen->settingBottomBar());
-        EXPECT_FALSE(screen->fontPanel());
+        EXPECT_FALSE(screen->menus().topBar());
+        EXPECT_FALSE(screen->menus().bottomBar());
+        EXPECT_FALSE(screen->menus().fontPanel());
         const gfx::Rect bounds = screen->view()->bounds();
         for (const auto& v : shown) {
             EXPECT_EQ(v->superview(), screen->view().get()) << "still sliding";
@@ -141,7 +141,7 @@ TEST(Menus, ColourStylesBrightnessAndNightAreStored) {
     auto screen = openBook(ui);
     auto& defaults = ns::UserDefaults::standard();
     screen->showMoreSettingView();
-    auto panel = screen->fontPanel();
+    auto panel = screen->menus().fontPanel();
     ASSERT_TRUE(panel);
     struct Theme {
         std::int64_t button;
@@ -159,8 +159,8 @@ TEST(Menus, ColourStylesBrightnessAndNightAreStored) {
     for (const Bright& b : {Bright{1.0, 0.0f}, Bright{0.3, 0.7f}}) {
         screen->brightSlider(b.slider);
         EXPECT_NEAR(defaults.floatForKey("Corvanthe_Transoarency"), b.stored, 1e-6) << b.slider;
-        ASSERT_TRUE(screen->brightnessWindow());
-        EXPECT_NEAR(screen->brightnessWindow()->alpha(), b.stored, 1e-6);
+        ASSERT_TRUE(screen->menus().brightness());
+        EXPECT_NEAR(screen->menus().brightness()->alpha(), b.stored, 1e-6);
     }
     screen->nightModelAction();
     EXPECT_EQ(defaults.stringForKey("NightModelKey"), "ThemeName_Night");
@@ -198,7 +198,7 @@ TEST(Menus, TheSliderLabelNamesTheChapterOnDisplay) {
         SCOPED_TRACE(name);
         screen->menuViewShow();
         ui.wait(0.5);
-        auto bar = screen->settingBottomBar();
+        auto bar = screen->menus().bottomBar();
         ASSERT_TRUE(bar);
         const ILSlider& slider = *bar->ilSlider();
         ui.touchDown(slider.convertPointToView({20, 20}, nullptr));
@@ -219,8 +219,8 @@ TEST(Menus, TheDrawerComesOnTheNextTurnWithTheBooksList) {
     auto screen = openBook(ui, 4);
     screen->menuViewShow();
     screen->callDrawerView();
-    EXPECT_FALSE(screen->settingToolBar());
-    EXPECT_FALSE(screen->settingBottomBar());
+    EXPECT_FALSE(screen->menus().topBar());
+    EXPECT_FALSE(screen->menus().bottomBar());
     EXPECT_FALSE(screen->presentedViewController()) << "not before the next turn";
     ui.pump();
     auto* navigation = dynamic_cast<ui::NavigationController*>(screen->presentedViewController());

@@ -133,8 +133,8 @@ TEST_F(OnlineLeaving, TheBackButtonSavesThePageOnScreen) {
 
         screen->menuViewShow();
         m_ui->wait(0.5);
-        ASSERT_TRUE(screen->settingToolBar());
-        m_ui->tapView(*screen->settingToolBar()->backButton());
+        ASSERT_TRUE(screen->menus().topBar());
+        m_ui->tapView(*screen->menus().topBar()->backButton());
         EXPECT_TRUE(screen->hasLeft());
         const auto saved = DataController::queryReadSchedule(screen->onLineBookModel->bookName,
                                                              screen->onLineBookModel->BookAuthor,

@@ -78,7 +78,7 @@ TEST(ScreenPixels, APageInEachStyleAndAtNightUnderTheBrightnessOverlay) {
         ns::UserDefaults::standard().setInteger("Corvanthe_readmodeal", c.style);
         ns::UserDefaults::standard().setDouble("Corvanthe_Transoarency", c.brightness);
         auto screen = openBook(ui);
-        ASSERT_TRUE(screen->brightnessWindow()) << what;
+        ASSERT_TRUE(screen->menus().brightness()) << what;
         auto shot = ui.screenshot();
 
         const gfx::Color page = dimmed(c.page, c.brightness);

@@ -135,7 +135,7 @@ TEST(Position, EachChapterLoadSavesOneRowAndTheBackgroundUpdatesIt) {
     ui.wait(0.35);
     screen.gotoNextPage();
     screen.menuViewShow();
-    const auto overlay = screen.brightnessWindow();
+    const auto overlay = screen.menus().brightness();
     const auto banner = screen.adsViewController();
     screen.homeExit();
     const auto later =
@@ -144,9 +144,9 @@ TEST(Position, EachChapterLoadSavesOneRowAndTheBackgroundUpdatesIt) {
     EXPECT_EQ(later->RScheduleID, saved->RScheduleID);
     EXPECT_EQ(later->rScheduleWordNumber, screen.chaptersTotalNumberWords(2) + 1);
     EXPECT_FALSE(screen.hasLeft());
-    EXPECT_TRUE(screen.settingToolBar());
-    EXPECT_TRUE(screen.settingBottomBar());
-    EXPECT_EQ(screen.brightnessWindow(), overlay);
+    EXPECT_TRUE(screen.menus().topBar());
+    EXPECT_TRUE(screen.menus().bottomBar());
+    EXPECT_EQ(screen.menus().brightness(), overlay);
     EXPECT_EQ(screen.adsViewController(), banner);
     ASSERT_TRUE(screen.position().record());
     EXPECT_EQ(screen.position().record()->bookPK, screen.localBookModel->bookPK);
@@ -274,7 +274,7 @@ TEST(Bookmarks, AddedAndRemovedFromTheTopBarAndOpenedFromTheList) {
     ui.wait(0.35);
     screen.gotoNextPage();
     screen.menuViewShow();
-    auto bar = screen.settingToolBar();
+    auto bar = screen.menus().topBar();
     ASSERT_TRUE(bar);
     kit::HUD::clearHistory();
     screen.bookMarkButtonClick();
@@ -378,8 +378,8 @@ TEST(Leaving, AShelfBookGoesBackToTheShelfWithItsNameAndNoSource) {
     ASSERT_EQ(shelf->calls.size(), 1u);
     EXPECT_EQ(shelf->calls[0], "回架书/作者//0");
     EXPECT_TRUE(opened.screen->hasLeft());
-    EXPECT_FALSE(opened.screen->settingToolBar());
-    EXPECT_FALSE(opened.screen->brightnessWindow());
+    EXPECT_FALSE(opened.screen->menus().topBar());
+    EXPECT_FALSE(opened.screen->menus().brightness());
     EXPECT_FALSE(opened.screen->adsViewController());
     EXPECT_NE(DataController::queryReadSchedule(opened.book.name, opened.book.author, key(opened.book))
                   ->RScheduleID,

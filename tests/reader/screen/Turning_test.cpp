@@ -148,7 +148,7 @@ TEST(Turning, TapZonesFollowTheStyleAndTheBars) {
         screen->gotoNextPage();
         ASSERT_EQ(screen->currentPage(), 1);
         if (c.bars) {
-            screen->setSettingToolBar(std::make_shared<ui::View>(gfx::Rect{0, 0, 375, 64}));
+            screen->menus().setTopBar(std::make_shared<ui::View>(gfx::Rect{0, 0, 375, 64}));
         }
         ui.wait(0.5);
         const gfx::Rect frame = screen->view()->frame();

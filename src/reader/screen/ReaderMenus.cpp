@@ -1,0 +1,240 @@
+#include "reader/screen/ReaderMenus.h"
+
+#include "core/MainStoryboard.h"
+#include "core/SettingsKeys.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Timer.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Slider.h"
+#include "reader/ChapterListViewController.h"
+#include "reader/E_SettingBottomBar.h"
+#include "reader/E_SettingTopBar.h"
+#include "reader/FontSettingView.h"
+#include "reader/ReadSettingTableViewController.h"
+#include "reader/screen/LookChapterViewController.h"
+
+ReaderMenus::ReaderMenus(LookChapterViewController& screen) : m_screen(screen) {}
+
+std::shared_ptr<E_SettingTopBar> ReaderMenus::topBar() const {
+    return std::dynamic_pointer_cast<E_SettingTopBar>(m_topBar);
+}
+
+std::shared_ptr<E_SettingBottomBar> ReaderMenus::bottomBar() const {
+    return std::dynamic_pointer_cast<E_SettingBottomBar>(m_bottomBar);
+}
+
+std::shared_ptr<FontSettingView> ReaderMenus::fontPanel() const {
+    return std::dynamic_pointer_cast<FontSettingView>(m_fontPanel);
+}
+
+void ReaderMenus::slideOutAll() {
+    slideOut(m_fontPanel);
+    slideOut(m_topBar);
+    slideOut(m_bottomBar);
+}
+
+void ReaderMenus::placeForBounds(const gfx::Rect& bounds) {
+    // The bars and the panel still stand where the old bounds put them (the bottom ones perhaps
+    // below the new foot): each is set against its edge of the new bounds and slides out from there.
+    for (std::shared_ptr<ui::View>* panel : {&m_bottomBar, &m_fontPanel}) {
+        if (*panel) {
+            const gfx::Rect f = (*panel)->frame();
+            (*panel)->setFrame({f.x(), bounds.height() - f.height(), f.width(), f.height()});
+        }
+    }
+    slideOut(m_topBar);
+    slideOut(m_bottomBar);
+    slideOut(m_fontPanel);
+}
+
+void ReaderMenus::takeDown() {
+    for (std::shared_ptr<ui::View>* panel : {&m_topBar, &m_bottomBar, &m_fontPanel}) {
+        if (*panel) {
+            (*panel)->removeFromSuperview();
+            panel->reset();
+        }
+    }
+    if (m_brightness) {
+        m_brightness->removeFromSuperview();
+        m_brightness.reset();
+    }
+}
+
+void ReaderMenus::slideOut(std::shared_ptr<ui::View>& panel) {
+    if (!panel) {
+        return;
+    }
+    if (auto top = std::dynamic_pointer_cast<E_SettingTopBar>(panel)) {
+        top->hideToolBar();
+    } else if (auto bottom = std::dynamic_pointer_cast<E_SettingBottomBar>(panel)) {
+        bottom->hideToolBar();
+    } else if (auto font = std::dynamic_pointer_cast<FontSettingView>(panel)) {
+        font->hideToolBar();
+    } else {
+        panel->removeFromSuperview();
+    }
+    panel.reset();
+}
+
+void ReaderMenus::toggleTopBar(bool withBookmarkState) {
+    if (m_topBar) {
+        slideOut(m_topBar);
+        return;
+    }
+    const gfx::Rect screen = ui::Screen::main().bounds();
+    const double width =
+        LookChapterViewController::oldPadLandscape() ? screen.height() : m_screen.view()->frame().width();
+    auto bar = std::make_shared<E_SettingTopBar>(
+        gfx::Rect{0, -E_SettingTopBar::kTravel, width, E_SettingTopBar::kTravel});
+    if (withBookmarkState && m_screen.isBookMarkPage() && m_screen.isLocalBookReading) {
+        bar->setIsBookMark(true);
+    }
+    m_screen.view()->addSubview(bar);
+    bar->delegate = std::static_pointer_cast<E_SettingTopBarDelegate>(m_screen.self());
+    bar->showToolBar();
+    m_topBar = bar;
+    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+}
+
+void ReaderMenus::toggleBottomBar(bool withCurrentPage) {
+    if (m_bottomBar) {
+        slideOut(m_bottomBar);
+        return;
+    }
+    const gfx::Rect screen = ui::Screen::main().bounds();
+    const bool old = LookChapterViewController::oldPadLandscape();
+    const gfx::Rect frame = old ? gfx::Rect{0, screen.width(), screen.height(), E_SettingBottomBar::travel()}
+                                : gfx::Rect{0, m_screen.view()->frame().height(),
+                                            m_screen.view()->frame().width(), E_SettingBottomBar::travel()};
+    auto bar = std::make_shared<E_SettingBottomBar>(frame);
+    m_screen.view()->addSubview(bar);
+    bar->chapterTotalPage = m_screen.m_paginater
+                                ? static_cast<std::int64_t>(m_screen.m_paginater->pageCount())
+                                : m_screen.m_totalPages;
+    if (withCurrentPage) {
+        bar->chapterCurrentPage = m_screen.m_currentPage;
+    }
+    bar->currentChapter = m_screen.currentChapter;
+    bar->delegate = std::static_pointer_cast<E_SettingBottomBarDelegate>(m_screen.self());
+    m_bottomBar = bar;
+    bar->showToolBar();
+}
+
+void ReaderMenus::toggleBars() {
+    toggleTopBar(false);
+    toggleBottomBar(false);
+}
+
+void ReaderMenus::showFontPanel() {
+    slideOut(m_topBar);
+    slideOut(m_bottomBar);
+    if (m_fontPanel) {
+        return;
+    }
+    const gfx::Rect screen = ui::Screen::main().bounds();
+    const gfx::Rect frame = LookChapterViewController::oldPadLandscape()
+                                ? gfx::Rect{0, screen.width(), screen.height(), FontSettingView::kTravel}
+                                : gfx::Rect{0, m_screen.view()->frame().height(),
+                                            m_screen.view()->frame().width(), FontSettingView::kTravel};
+    auto panel = std::make_shared<FontSettingView>(frame);
+    m_screen.view()->addSubview(panel);
+    panel->delegate = std::static_pointer_cast<E_FontSettingDelegate>(m_screen.self());
+    panel->showToolBar();
+    m_fontPanel = panel;
+    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+}
+
+void ReaderMenus::openReadSettings() {
+    if (!m_fontPanel) {
+        return;
+    }
+    slideOut(m_fontPanel);
+    auto table = std::dynamic_pointer_cast<ReadSettingTableViewController>(
+        mainStoryboard().instantiate(ReadSettingTableViewController::kSceneIdentifier));
+    if (!table) {
+        return;
+    }
+    table->delegate = std::static_pointer_cast<ReadBookSettingDelegate>(m_screen.self());
+    m_screen.presentViewController(std::make_shared<ui::NavigationController>(table), true);
+}
+
+void ReaderMenus::openChapterList() {
+    for (std::shared_ptr<ui::View>* bar : {&m_topBar, &m_bottomBar}) {
+        if (*bar) {
+            (*bar)->removeFromSuperview();
+            bar->reset();
+        }
+    }
+    // After the bars are gone: the list comes on the next turn of the main queue.
+    ns::dispatchMain(m_screen.lifetime().bind([this] {
+        auto list =
+            std::dynamic_pointer_cast<ChapterListViewController>(mainStoryboard().instantiate("ChapterList"));
+        if (!list) {
+            return;
+        }
+        auto navigation = std::make_shared<ui::NavigationController>(list);
+        list->delegate = std::static_pointer_cast<ChapterListDelegate>(m_screen.self());
+        if (m_screen.isLocalBookReading) {
+            list->bookCellDetail.assign(m_screen.m_chapters.begin(), m_screen.m_chapters.end());
+        } else {
+            list->bookCellDetail = m_screen.bookDetailSubDict;
+        }
+        list->currentChapter = static_cast<std::int32_t>(m_screen.currentChapter);
+        list->bookName = m_screen.bookName;
+        list->bookAuthor = m_screen.bookAuthor;
+        list->bookPath = m_screen.bookPath;
+        list->isLocalChapter = m_screen.isLocalBookReading;
+        list->markBookModel = m_screen.localBookModel;
+        list->chapterListType = m_screen.contentType;
+        m_screen.presentViewController(navigation, true);
+    }));
+}
+
+void ReaderMenus::showPagePop(ui::Slider& slider) {
+    if (!m_screen.popView) {
+        return;
+    }
+    if (slider.subviews().size() > 2) {
+        const ui::ViewPtr& thumb = slider.subviews()[2];
+        const gfx::Rect at = thumb->convertRectToView(thumb->bounds(), m_screen.view().get());
+        gfx::Rect frame = m_screen.popView->frame();
+        m_screen.popView->setFrame({at.x() - 22, -30, frame.width(), frame.height()});
+    }
+    m_screen.popView->layer().setCornerRadius(5);
+    m_screen.popView->layer().setMasksToBounds(true);
+    if (auto label = std::dynamic_pointer_cast<ui::Label>(m_screen.popView)) {
+        label->setText(ns::format("%zd页 / %zd页", static_cast<std::int64_t>(slider.value() + 0.5f),
+                                  m_screen.m_totalPages));
+    }
+    std::shared_ptr<ui::View> pop = m_screen.popView;
+    ui::View::animate(0.5, [pop] { pop->setAlpha(0.8); });
+    if (m_popTimer) {
+        m_popTimer->invalidate();
+    }
+    m_popTimer = m_screen.lifetime().after(1.0, [this] { hidePagePop(); });
+}
+
+void ReaderMenus::hidePagePop() {
+    if (std::shared_ptr<ui::View> pop = m_screen.popView) {
+        ui::View::animate(0.5, [pop] { pop->setAlpha(0); });
+    }
+}
+
+void ReaderMenus::installBrightness() {
+    if (m_brightness) {
+        m_brightness->removeFromSuperview();
+    }
+    m_brightness = std::make_shared<ui::View>();
+    m_brightness->setBackgroundColor(gfx::Color::black());
+    m_brightness->setAlpha(ns::UserDefaults::standard().floatForKey(settings_key::kTransparency));
+    m_brightness->setUserInteractionEnabled(false);
+    m_brightness->setFrame(LookChapterViewController::screenFrame());
+    m_screen.view()->addSubview(m_brightness);
+}

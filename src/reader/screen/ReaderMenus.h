@@ -1,0 +1,86 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+
+#include "platform/gfx/Geometry.h"
+
+namespace ns {
+class Timer;
+}
+namespace ui {
+class Slider;
+class View;
+}  // namespace ui
+class E_SettingBottomBar;
+class E_SettingTopBar;
+class FontSettingView;
+class LookChapterViewController;
+
+// The reading screen's menus and panels: the top and bottom bars a tap in the middle of the page
+// brings (they slide in and out together), the font and theme panel, the read-settings and chapter
+// list screens they open, the page slider's pop-up and the brightness overlay (black at the stored
+// opacity over the whole screen, letting touches through).
+//
+// The screen stays the bars' and panels' delegate and answers their buttons; this part makes,
+// shows, slides out and takes down the views. The screen only asks whether they are shown and how
+// high they are. Owned by the screen; main thread only.
+class ReaderMenus {
+public:
+    explicit ReaderMenus(LookChapterViewController& screen);
+    ReaderMenus(const ReaderMenus&) = delete;
+    ReaderMenus& operator=(const ReaderMenus&) = delete;
+
+    // Both bars in, or out when shown; the top bar with the page's bookmark state and the bottom
+    // bar on the current page when asked.
+    void toggleTopBar(bool withBookmarkState);
+    void toggleBottomBar(bool withCurrentPage);
+    void toggleBars();
+    // The bars out and the font panel in.
+    void showFontPanel();
+    // The font panel out and the read settings presented.
+    void openReadSettings();
+    // The bars gone and, on the next turn, the chapter list presented.
+    void openChapterList();
+    // Slides a bar or the font panel out (a view of another kind just goes) and drops it.
+    void slideOut(std::shared_ptr<ui::View>& panel);
+    void slideOutBars() {
+        slideOut(m_topBar);
+        slideOut(m_bottomBar);
+    }
+    void slideOutFontPanel() { slideOut(m_fontPanel); }
+    void slideOutAll();
+    // A rotation: the bottom views set against the new foot, then all slide out.
+    void placeForBounds(const gfx::Rect& bounds);
+    // The bars, the panel and the brightness overlay taken down at once (leaving, a dropped view).
+    void takeDown();
+    // The page slider's pop-up ("n页 / m页"), hidden again a second after the last move.
+    void showPagePop(ui::Slider& slider);
+    void hidePagePop();
+    // The brightness overlay laid anew over the screen's view.
+    void installBrightness();
+
+    // Whether the menu counts as hidden (the bars may still be sliding).
+    bool isHidden() const { return m_hidden; }
+    void setHidden(bool hidden) { m_hidden = hidden; }
+    std::shared_ptr<E_SettingTopBar> topBar() const;
+    std::shared_ptr<E_SettingBottomBar> bottomBar() const;
+    std::shared_ptr<FontSettingView> fontPanel() const;
+    const std::shared_ptr<ui::View>& topBarView() const { return m_topBar; }
+    const std::shared_ptr<ui::View>& bottomBarView() const { return m_bottomBar; }
+    const std::shared_ptr<ui::View>& fontPanelView() const { return m_fontPanel; }
+    const std::shared_ptr<ui::View>& brightness() const { return m_brightness; }
+    // Views laid over the page by others (tests stand them in for the bars and the panel).
+    void setTopBar(std::shared_ptr<ui::View> bar) { m_topBar = std::move(bar); }
+    void setBottomBar(std::shared_ptr<ui::View> bar) { m_bottomBar = std::move(bar); }
+    void setFontPanel(std::shared_ptr<ui::View> panel) { m_fontPanel = std::move(panel); }
+
+private:
+    LookChapterViewController& m_screen;
+    std::shared_ptr<ui::View> m_topBar;
+    std::shared_ptr<ui::View> m_bottomBar;
+    std::shared_ptr<ui::View> m_fontPanel;
+    std::shared_ptr<ui::View> m_brightness;
+    std::shared_ptr<ns::Timer> m_popTimer;
+    bool m_hidden = true;
+};
