@@ -8,10 +8,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "reader/screen/LookChapterViewController.h"
-#include "sources/requests/ChapterModel.h"
-#include "sources/requests/LeiDianChapterModel.h"
-#include "sources/requests/YiSouChapterModel.h"
-#include "sources/requests/ZhuiShuChapterModel.h"
 
 std::int64_t savedStartChapter(const BookModel* saved, std::size_t chapterCount) {
     if (!saved || saved->RScheduleID == 0 || saved->rScheduleChapterName.empty() ||
@@ -64,8 +60,7 @@ void applyReaderOpening(LookChapterViewController& screen, const ReaderOpening& 
         screen.bookDetailSubDict.emplace_back(std::in_place_type<ns::Value>, dict);
     }
     screen.chapter = opening.chapterDict;
-    // The screen keeps the chapter and the detail record in the field of their kind; a record of
-    // another kind than the source's leaves the field empty.
+    // The screen keeps the detail record in the field of its kind.
     std::visit(
         [&screen](const auto& record) {
             using Record = std::decay_t<decltype(record)>;
@@ -80,10 +75,7 @@ void applyReaderOpening(LookChapterViewController& screen, const ReaderOpening& 
             }
         },
         opening.detailRecord);
-    screen.chapterModel = std::dynamic_pointer_cast<ChapterModel>(opening.chapter);
-    screen.yiSouChapterModel = std::dynamic_pointer_cast<YiSouChapterModel>(opening.chapter);
-    screen.zhuiShuBookChapterModel = std::dynamic_pointer_cast<ZhuiShuChapterModel>(opening.chapter);
-    screen.leiDianBookChapterModel = std::dynamic_pointer_cast<LeiDianChapterModel>(opening.chapter);
+    screen.chapterEntry = opening.chapter;
 }
 
 bool pushReader(ui::NavigationController* navigation, const ReaderOpening& opening) {

@@ -159,15 +159,12 @@ TEST(DetailReaderOpening, TheOpeningFillsTheReadingScreensFieldsOfTheSourcesKind
             ASSERT_TRUE(entry);
             EXPECT_EQ(*entry, opening.bookDetailSubDict[i]);
         }
-        const std::vector<std::shared_ptr<ChapterEntry>> chapterFields = {
-            screen.chapterModel, screen.yiSouChapterModel, screen.zhuiShuBookChapterModel,
-            screen.leiDianBookChapterModel};
+        EXPECT_EQ(screen.chapterEntry, c.chapter);
         const std::vector<bool> recordFields = {
             screen.bookDetailModel != nullptr, screen.yiSouBookDetailModel != nullptr,
             screen.zhuiShuBookDetailModel != nullptr, screen.leiDianBookDetailModel != nullptr};
         const std::size_t kind = static_cast<std::size_t>(&c - cases.data());
         for (std::size_t k = 0; k < 4; ++k) {
-            EXPECT_EQ(chapterFields[k], k == kind ? c.chapter : nullptr) << k;
             EXPECT_EQ(recordFields[k], k == kind) << k;
         }
     }
@@ -195,8 +192,7 @@ TEST(DetailReaderOpening, TheFirstServicesDictionariesBecomeTheChapterAndTheCata
         ASSERT_TRUE(dict);
         EXPECT_EQ(*dict, opening.chapterDicts.elementAt(i));
     }
-    EXPECT_FALSE(screen.chapterModel || screen.yiSouChapterModel || screen.zhuiShuBookChapterModel ||
-                 screen.leiDianBookChapterModel);
+    EXPECT_FALSE(screen.chapterEntry);
     EXPECT_FALSE(screen.bookDetailModel || screen.yiSouBookDetailModel || screen.zhuiShuBookDetailModel ||
                  screen.leiDianBookDetailModel);
 }
@@ -892,7 +888,7 @@ TEST_F(DetailActions, EndToEndFromTheDetailPageToTheShelf) {
     EXPECT_EQ(read->currentChapter, 2);
     EXPECT_EQ(read->bookName, "连载不停");
     EXPECT_EQ(read->bookAuthor, writer);
-    EXPECT_EQ(std::shared_ptr<ChapterEntry>(read->zhuiShuBookChapterModel), screen->bookChapterListArry()[2]);
+    EXPECT_EQ(read->chapterEntry, screen->bookChapterListArry()[2]);
     ASSERT_TRUE(std::holds_alternative<std::shared_ptr<ZhuiShuDetailModel>>(screen->bookModel()));
     EXPECT_EQ(read->zhuiShuBookDetailModel,
               std::get<std::shared_ptr<ZhuiShuDetailModel>>(screen->bookModel()));

@@ -134,7 +134,7 @@ std::shared_ptr<LookChapterViewController> onlineReader(const services::SampleLi
             detail->bookID = book.id;
             detail->bookMD = book.secondId;
             screen->bookDetailModel = detail;
-            screen->chapterModel = std::dynamic_pointer_cast<ChapterModel>(catalogue.entries.at(at));
+            screen->chapterEntry = catalogue.entries.at(at);
             break;
         }
         case 4: {
@@ -142,24 +142,21 @@ std::shared_ptr<LookChapterViewController> onlineReader(const services::SampleLi
             detail->bookGID = book.id;
             detail->bookNID = book.secondId;
             screen->yiSouBookDetailModel = detail;
-            screen->yiSouChapterModel =
-                std::dynamic_pointer_cast<YiSouChapterModel>(catalogue.entries.at(at));
+            screen->chapterEntry = catalogue.entries.at(at);
             break;
         }
         case 5: {
             auto detail = std::make_shared<ZhuiShuDetailModel>();
             detail->bookTocID = book.id;
             screen->zhuiShuBookDetailModel = detail;
-            screen->zhuiShuBookChapterModel =
-                std::dynamic_pointer_cast<ZhuiShuChapterModel>(catalogue.entries.at(at));
+            screen->chapterEntry = catalogue.entries.at(at);
             break;
         }
         case 6: {
             auto detail = std::make_shared<LeiDianDetailModel>();
             detail->bookLeiDianID = book.id;
             screen->leiDianBookDetailModel = detail;
-            screen->leiDianBookChapterModel =
-                std::dynamic_pointer_cast<LeiDianChapterModel>(catalogue.entries.at(at));
+            screen->chapterEntry = catalogue.entries.at(at);
             break;
         }
         default:

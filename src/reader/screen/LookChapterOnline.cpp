@@ -39,10 +39,7 @@
 struct ChapterOnDisplay {
     std::int64_t index = 0;
     ns::Value chapter;
-    std::shared_ptr<ChapterModel> souGou;
-    std::shared_ptr<YiSouChapterModel> yiSou;
-    std::shared_ptr<ZhuiShuChapterModel> zhuiShu;
-    std::shared_ptr<LeiDianChapterModel> leiDian;
+    std::shared_ptr<ChapterEntry> entry;
 };
 
 namespace {
@@ -109,18 +106,9 @@ std::pair<std::string, std::string> LookChapterViewController::bookIds() const {
 }
 
 const ChapterEntry* LookChapterViewController::currentEntry() const {
-    switch (contentType) {
-        case 2:
-            return chapterModel.get();
-        case 4:
-            return yiSouChapterModel.get();
-        case 6:
-            return zhuiShuBookChapterModel.get();
-        case 7:
-            return leiDianBookChapterModel.get();
-        default:
-            return nullptr;
-    }
+    // Only a source whose catalogue is read as entries has one.
+    const SourceInfo* row = onlineSource();
+    return row && row->makeChapterEntry ? chapterEntry.get() : nullptr;
 }
 
 void LookChapterViewController::setCurrentRecordFromCatalogue(std::int64_t index) {
@@ -128,51 +116,29 @@ void LookChapterViewController::setCurrentRecordFromCatalogue(std::int64_t index
         return;
     }
     const ChapterListItem& item = bookDetailSubDict[static_cast<std::size_t>(index)];
-    std::shared_ptr<ChapterEntry> entry;
-    if (const auto* e = std::get_if<std::shared_ptr<ChapterEntry>>(&item)) {
-        entry = *e;
+    const SourceInfo* row = onlineSource();
+    if (row && row->makeChapterEntry) {
+        const auto* entry = std::get_if<std::shared_ptr<ChapterEntry>>(&item);
+        chapterEntry = entry ? *entry : nullptr;
+        return;
     }
-    switch (contentType) {
-        case 2:
-            chapterModel = std::dynamic_pointer_cast<ChapterModel>(entry);
-            break;
-        case 4:
-            yiSouChapterModel = std::dynamic_pointer_cast<YiSouChapterModel>(entry);
-            break;
-        case 6:
-            zhuiShuBookChapterModel = std::dynamic_pointer_cast<ZhuiShuChapterModel>(entry);
-            break;
-        case 7:
-            leiDianBookChapterModel = std::dynamic_pointer_cast<LeiDianChapterModel>(entry);
-            break;
-        default:
-            if (const auto* dict = std::get_if<ns::Value>(&item)) {
-                chapter = *dict;
-            } else {
-                chapter = ns::Value();
-            }
-            break;
-    }
+    // The first service's chapters are its dictionaries.
+    const auto* dict = std::get_if<ns::Value>(&item);
+    chapter = dict ? *dict : ns::Value();
 }
 
 std::shared_ptr<ChapterOnDisplay> LookChapterViewController::rememberChapter() const {
     auto start = std::make_shared<ChapterOnDisplay>();
     start->index = currentChapter;
     start->chapter = chapter;
-    start->souGou = chapterModel;
-    start->yiSou = yiSouChapterModel;
-    start->zhuiShu = zhuiShuBookChapterModel;
-    start->leiDian = leiDianBookChapterModel;
+    start->entry = chapterEntry;
     return start;
 }
 
 void LookChapterViewController::restoreChapter(const ChapterOnDisplay& start) {
     currentChapter = start.index;
     chapter = start.chapter;
-    chapterModel = start.souGou;
-    yiSouChapterModel = start.yiSou;
-    zhuiShuBookChapterModel = start.zhuiShu;
-    leiDianBookChapterModel = start.leiDian;
+    chapterEntry = start.entry;
 }
 
 void LookChapterViewController::recordBrowse() {
@@ -249,9 +215,9 @@ void LookChapterViewController::sendChapterRequest(RequestKind kind,
         request = ChapterRequests::webSearchRequest(kind == RequestKind::Change ? chapterDict : chapter);
     } else if (row->source == BookSource::LeiDian && kind != RequestKind::Change) {
         static const LeiDianChapterModel kNone;
+        const auto* leiDian = dynamic_cast<const LeiDianChapterModel*>(currentEntry());
         request = ServiceHosts::requestWithHeaderSet(
-            ChapterRequests::leiDianAddress(leiDianBookChapterModel ? *leiDianBookChapterModel : kNone,
-                                            first),
+            ChapterRequests::leiDianAddress(leiDian ? *leiDian : kNone, first),
             ServiceHosts::HeaderSet::LeiDianApp);
     } else if (row->chapterRequest) {
         request = row->chapterRequest(currentEntry(), first, second);

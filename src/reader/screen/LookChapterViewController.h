@@ -51,13 +51,9 @@ class BookDetailModel;
 class E_SettingBottomBar;
 class E_SettingTopBar;
 class FontSettingView;
-class ChapterModel;
-class LeiDianChapterModel;
 class LeiDianDetailModel;
 class PageReadingViewController;
 class YiSouBookDetailModel;
-class YiSouChapterModel;
-class ZhuiShuChapterModel;
 class ZhuiShuDetailModel;
 struct SourceInfo;
 // The online chapter on display: index and record, put back when a change fails.
@@ -148,13 +144,13 @@ public:
     std::vector<ChapterListItem> bookDetailSubDict;
     // The first service's current chapter: "text", "href", "cid", "index".
     ns::Value chapter;
-    std::shared_ptr<ChapterModel> chapterModel;
+    // The current chapter of a source whose catalogue is read as entries (the catalogue's entry);
+    // the source's chapter request reads it.
+    std::shared_ptr<ChapterEntry> chapterEntry;
+    // The book's detail record; the field of the source's kind, the others empty.
     std::shared_ptr<BookDetailModel> bookDetailModel;
-    std::shared_ptr<YiSouChapterModel> yiSouChapterModel;
     std::shared_ptr<YiSouBookDetailModel> yiSouBookDetailModel;
-    std::shared_ptr<ZhuiShuChapterModel> zhuiShuBookChapterModel;
     std::shared_ptr<ZhuiShuDetailModel> zhuiShuBookDetailModel;
-    std::shared_ptr<LeiDianChapterModel> leiDianBookChapterModel;
     std::shared_ptr<LeiDianDetailModel> leiDianBookDetailModel;
     gfx::ImagePtr shareImage;
     std::int32_t storing = 0;

@@ -335,13 +335,12 @@ TEST_F(OnlineBook, AJumpToTheFirstChapterThatFailsStaysOnTheChapterShown) {
     stub().faults().failNext(1, {FaultKind::Truncate, std::nullopt, 0, std::size_t{10}}, ServiceRole::SouGou);
     // The chapter list's jump: the index and record first, then the load.
     screen->currentChapter = 0;
-    screen->chapterModel = std::dynamic_pointer_cast<ChapterModel>(
-        std::get<std::shared_ptr<ChapterEntry>>(screen->bookDetailSubDict[0]));
+    screen->chapterEntry = std::get<std::shared_ptr<ChapterEntry>>(screen->bookDetailSubDict[0]);
     screen->readingAbookFixedChapters(screen->chapter, 1, 0, 1);
     ASSERT_TRUE(
         runUntil([&] { return kit::HUD::current() && kit::HUD::current()->text == kTransportMessage(); }));
     EXPECT_EQ(screen->currentChapter, 5);
-    EXPECT_EQ(screen->chapterModel.get(),
+    EXPECT_EQ(screen->chapterEntry.get(),
               std::get<std::shared_ptr<ChapterEntry>>(screen->bookDetailSubDict[5]).get());
 }
 
@@ -360,7 +359,7 @@ TEST_F(OnlineBook, TwoQuickStepsAnsweredOutOfOrderEndOnTheLaterChapter) {
     EXPECT_EQ(screen->currentChapter, 4);
     const auto& entry = std::get<std::shared_ptr<ChapterEntry>>(screen->bookDetailSubDict[4]);
     EXPECT_EQ(screen->pageOnScreen()->chapterNameLabel()->text(), entry->chapterName);
-    EXPECT_EQ(screen->leiDianBookChapterModel.get(), entry.get());
+    EXPECT_EQ(screen->chapterEntry.get(), entry.get());
 }
 
 TEST_F(OnlineBook, ACompletionAfterLeavingChangesNothing) {
