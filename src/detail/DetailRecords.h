@@ -6,17 +6,10 @@
 
 #include "platform/foundation/Value.h"
 #include "sources/requests/BookDetailModel.h"
+#include "sources/requests/DetailRecord.h"
 #include "sources/requests/LeiDianDetailModel.h"
 #include "sources/requests/YiSouBookDetailModel.h"
 #include "sources/requests/ZhuiShuDetailModel.h"
-
-// The detail record of the book a detail screen shows, of its source's kind; nothing until the
-// detail answer brought one.
-using DetailRecord = std::variant<std::monostate,
-                                  std::shared_ptr<BookDetailModel>,
-                                  std::shared_ptr<YiSouBookDetailModel>,
-                                  std::shared_ptr<ZhuiShuDetailModel>,
-                                  std::shared_ptr<LeiDianDetailModel>>;
 
 // One recommended book: a record of the source's kind, or (LeiDian) the list entry as it came.
 using Recommendation = std::variant<std::shared_ptr<BookDetailModel>,

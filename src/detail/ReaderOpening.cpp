@@ -1,6 +1,5 @@
 #include "detail/ReaderOpening.h"
 
-#include <type_traits>
 #include <variant>
 
 #include "core/MainStoryboard.h"
@@ -60,21 +59,7 @@ void applyReaderOpening(LookChapterViewController& screen, const ReaderOpening& 
         screen.bookDetailSubDict.emplace_back(std::in_place_type<ns::Value>, dict);
     }
     screen.chapter = opening.chapterDict;
-    // The screen keeps the detail record in the field of its kind.
-    std::visit(
-        [&screen](const auto& record) {
-            using Record = std::decay_t<decltype(record)>;
-            if constexpr (std::is_same_v<Record, std::shared_ptr<BookDetailModel>>) {
-                screen.bookDetailModel = record;
-            } else if constexpr (std::is_same_v<Record, std::shared_ptr<YiSouBookDetailModel>>) {
-                screen.yiSouBookDetailModel = record;
-            } else if constexpr (std::is_same_v<Record, std::shared_ptr<ZhuiShuDetailModel>>) {
-                screen.zhuiShuBookDetailModel = record;
-            } else if constexpr (std::is_same_v<Record, std::shared_ptr<LeiDianDetailModel>>) {
-                screen.leiDianBookDetailModel = record;
-            }
-        },
-        opening.detailRecord);
+    screen.detailRecord = opening.detailRecord;
     screen.chapterEntry = opening.chapter;
 }
 

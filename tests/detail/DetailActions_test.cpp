@@ -160,13 +160,7 @@ TEST(DetailReaderOpening, TheOpeningFillsTheReadingScreensFieldsOfTheSourcesKind
             EXPECT_EQ(*entry, opening.bookDetailSubDict[i]);
         }
         EXPECT_EQ(screen.chapterEntry, c.chapter);
-        const std::vector<bool> recordFields = {
-            screen.bookDetailModel != nullptr, screen.yiSouBookDetailModel != nullptr,
-            screen.zhuiShuBookDetailModel != nullptr, screen.leiDianBookDetailModel != nullptr};
-        const std::size_t kind = static_cast<std::size_t>(&c - cases.data());
-        for (std::size_t k = 0; k < 4; ++k) {
-            EXPECT_EQ(recordFields[k], k == kind) << k;
-        }
+        EXPECT_EQ(screen.detailRecord, c.record);
     }
 }
 
@@ -193,8 +187,7 @@ TEST(DetailReaderOpening, TheFirstServicesDictionariesBecomeTheChapterAndTheCata
         EXPECT_EQ(*dict, opening.chapterDicts.elementAt(i));
     }
     EXPECT_FALSE(screen.chapterEntry);
-    EXPECT_FALSE(screen.bookDetailModel || screen.yiSouBookDetailModel || screen.zhuiShuBookDetailModel ||
-                 screen.leiDianBookDetailModel);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(screen.detailRecord));
 }
 
 class DetailActions : public WithRecordingReader<DetailFixture> {
@@ -890,8 +883,7 @@ TEST_F(DetailActions, EndToEndFromTheDetailPageToTheShelf) {
     EXPECT_EQ(read->bookAuthor, writer);
     EXPECT_EQ(read->chapterEntry, screen->bookChapterListArry()[2]);
     ASSERT_TRUE(std::holds_alternative<std::shared_ptr<ZhuiShuDetailModel>>(screen->bookModel()));
-    EXPECT_EQ(read->zhuiShuBookDetailModel,
-              std::get<std::shared_ptr<ZhuiShuDetailModel>>(screen->bookModel()));
+    EXPECT_EQ(read->detailRecord, screen->bookModel());
     EXPECT_EQ(read->bookDetailSubDict.size(), n);
     ASSERT_TRUE(read->onLineBookModel);
     EXPECT_EQ(read->onLineBookModel->bookSource, zhuiShu.code);

@@ -133,7 +133,7 @@ std::shared_ptr<LookChapterViewController> onlineReader(const services::SampleLi
             auto detail = std::make_shared<BookDetailModel>();
             detail->bookID = book.id;
             detail->bookMD = book.secondId;
-            screen->bookDetailModel = detail;
+            screen->detailRecord = detail;
             screen->chapterEntry = catalogue.entries.at(at);
             break;
         }
@@ -141,21 +141,21 @@ std::shared_ptr<LookChapterViewController> onlineReader(const services::SampleLi
             auto detail = std::make_shared<YiSouBookDetailModel>();
             detail->bookGID = book.id;
             detail->bookNID = book.secondId;
-            screen->yiSouBookDetailModel = detail;
+            screen->detailRecord = detail;
             screen->chapterEntry = catalogue.entries.at(at);
             break;
         }
         case 5: {
             auto detail = std::make_shared<ZhuiShuDetailModel>();
             detail->bookTocID = book.id;
-            screen->zhuiShuBookDetailModel = detail;
+            screen->detailRecord = detail;
             screen->chapterEntry = catalogue.entries.at(at);
             break;
         }
         case 6: {
             auto detail = std::make_shared<LeiDianDetailModel>();
             detail->bookLeiDianID = book.id;
-            screen->leiDianBookDetailModel = detail;
+            screen->detailRecord = detail;
             screen->chapterEntry = catalogue.entries.at(at);
             break;
         }

@@ -22,17 +22,10 @@
 #include "reader/ChapterListViewController.h"
 #include "reader/PageReadingViewController.h"
 #include "reader/screen/LookChapterViewController.h"
-#include "sources/requests/BookDetailModel.h"
-#include "sources/requests/ChapterModel.h"
 #include "sources/requests/ChapterRequests.h"
 #include "sources/requests/LeiDianChapterModel.h"
-#include "sources/requests/LeiDianDetailModel.h"
 #include "sources/requests/ServiceHosts.h"
 #include "sources/requests/SourceTable.h"
-#include "sources/requests/YiSouBookDetailModel.h"
-#include "sources/requests/YiSouChapterModel.h"
-#include "sources/requests/ZhuiShuChapterModel.h"
-#include "sources/requests/ZhuiShuDetailModel.h"
 #include "sources/text/ChapterText.h"
 
 // The chapter on display: index and record, put back when a change fails.
@@ -83,26 +76,12 @@ const SourceInfo* LookChapterViewController::onlineSourceOf(std::int32_t content
 }
 
 std::pair<std::string, std::string> LookChapterViewController::bookIds() const {
-    switch (contentType) {
-        case 2:
-            return bookDetailModel ? std::pair{bookDetailModel->bookID, bookDetailModel->bookMD}
-                                   : std::pair<std::string, std::string>{};
-        case 4:
-            // A missing id reads "(null)" in the address, as the engines write it.
-            return yiSouBookDetailModel ? std::pair{yiSouBookDetailModel->bookGID.value_or("(null)"),
-                                                    yiSouBookDetailModel->bookNID.value_or("(null)")}
-                                        : std::pair<std::string, std::string>{};
-        case 6:
-            return zhuiShuBookDetailModel
-                       ? std::pair{zhuiShuBookDetailModel->bookTocID, zhuiShuBookDetailModel->bookTocID}
-                       : std::pair<std::string, std::string>{};
-        case 7:
-            return leiDianBookDetailModel ? std::pair{leiDianBookDetailModel->bookLeiDianID,
-                                                      leiDianBookDetailModel->bookLeiDianID}
-                                          : std::pair<std::string, std::string>{};
-        default:
-            return {"0", "0"};
+    const SourceInfo* row = onlineSource();
+    if (!row || !row->bookIds) {
+        return {"0", "0"};
     }
+    auto [first, second] = row->bookIds(detailRecord);
+    return {std::move(first), std::move(second)};
 }
 
 const ChapterEntry* LookChapterViewController::currentEntry() const {

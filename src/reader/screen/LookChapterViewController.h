@@ -27,6 +27,7 @@
 #include "reader/screen/ReaderMenus.h"
 #include "reader/screen/ReaderPosition.h"
 #include "reader/screen/ReaderUpdateCheck.h"
+#include "sources/requests/DetailRecord.h"
 
 namespace ns {
 class Timer;
@@ -47,14 +48,10 @@ class AdsViewController;
 class AppSession;
 class AutoReadBookView;
 class AutoReadSettingView;
-class BookDetailModel;
 class E_SettingBottomBar;
 class E_SettingTopBar;
 class FontSettingView;
-class LeiDianDetailModel;
 class PageReadingViewController;
-class YiSouBookDetailModel;
-class ZhuiShuDetailModel;
 struct SourceInfo;
 // The online chapter on display: index and record, put back when a change fails.
 struct ChapterOnDisplay;
@@ -147,11 +144,8 @@ public:
     // The current chapter of a source whose catalogue is read as entries (the catalogue's entry);
     // the source's chapter request reads it.
     std::shared_ptr<ChapterEntry> chapterEntry;
-    // The book's detail record; the field of the source's kind, the others empty.
-    std::shared_ptr<BookDetailModel> bookDetailModel;
-    std::shared_ptr<YiSouBookDetailModel> yiSouBookDetailModel;
-    std::shared_ptr<ZhuiShuDetailModel> zhuiShuBookDetailModel;
-    std::shared_ptr<LeiDianDetailModel> leiDianBookDetailModel;
+    // The book's detail record; the table of sources reads the ids its chapter requests carry.
+    DetailRecord detailRecord;
     gfx::ImagePtr shareImage;
     std::int32_t storing = 0;
 

@@ -4,12 +4,16 @@
 #include "core/Common.h"
 #include "platform/foundation/Json.h"
 #include "platform/net/RequestSerializer.h"
+#include "sources/requests/BookDetailModel.h"
 #include "sources/requests/ChapterModel.h"
 #include "sources/requests/ChapterRequests.h"
 #include "sources/requests/LeiDianChapterModel.h"
+#include "sources/requests/LeiDianDetailModel.h"
 #include "sources/requests/ServiceHosts.h"
+#include "sources/requests/YiSouBookDetailModel.h"
 #include "sources/requests/YiSouChapterModel.h"
 #include "sources/requests/ZhuiShuChapterModel.h"
+#include "sources/requests/ZhuiShuDetailModel.h"
 
 namespace {
 
@@ -46,6 +50,36 @@ net::HttpRequest leiDianChapter(const ChapterEntry* entry, const std::string& id
     return ChapterRequests::leiDianRequest(entryAs<LeiDianChapterModel>(entry), id);
 }
 
+// The record of the source's kind held, or nullptr (another kind, or none): its ids then read as
+// two empty ones.
+template <class Record>
+const Record* recordAs(const DetailRecord& record) {
+    const auto* held = std::get_if<std::shared_ptr<Record>>(&record);
+    return held ? held->get() : nullptr;
+}
+
+std::array<std::string, 2> souGouIds(const DetailRecord& record) {
+    const auto* r = recordAs<BookDetailModel>(record);
+    return r ? std::array<std::string, 2>{r->bookID, r->bookMD} : std::array<std::string, 2>{};
+}
+
+// A missing id reads "(null)" in the address, as the engines write it.
+std::array<std::string, 2> yiSouIds(const DetailRecord& record) {
+    const auto* r = recordAs<YiSouBookDetailModel>(record);
+    return r ? std::array<std::string, 2>{r->bookGID.value_or("(null)"), r->bookNID.value_or("(null)")}
+             : std::array<std::string, 2>{};
+}
+
+std::array<std::string, 2> zhuiShuIds(const DetailRecord& record) {
+    const auto* r = recordAs<ZhuiShuDetailModel>(record);
+    return r ? std::array<std::string, 2>{r->bookTocID, r->bookTocID} : std::array<std::string, 2>{};
+}
+
+std::array<std::string, 2> leiDianIds(const DetailRecord& record) {
+    const auto* r = recordAs<LeiDianDetailModel>(record);
+    return r ? std::array<std::string, 2>{r->bookLeiDianID, r->bookLeiDianID} : std::array<std::string, 2>{};
+}
+
 constexpr std::array<SourceInfo, 6> kSources = {{
     {
         .source = WebSearch,
@@ -60,6 +94,7 @@ constexpr std::array<SourceInfo, 6> kSources = {{
         .chaptersAt = {"data", "group"},
         .makeChapterEntry = nullptr,
         .chapterRequest = nullptr,
+        .bookIds = nullptr,
         .folderCleaning = CleaningChain::WebSearch,
         .folderOpenCleaning = CleaningChain::WebSearch,
         .shelfResumesDownload = false,
@@ -77,6 +112,7 @@ constexpr std::array<SourceInfo, 6> kSources = {{
         .chaptersAt = {"", ""},
         .makeChapterEntry = nullptr,
         .chapterRequest = nullptr,
+        .bookIds = nullptr,
         .folderCleaning = CleaningChain::None,
         .folderOpenCleaning = CleaningChain::None,
         .shelfResumesDownload = false,
@@ -94,6 +130,7 @@ constexpr std::array<SourceInfo, 6> kSources = {{
         .chaptersAt = {"chapter", ""},
         .makeChapterEntry = &makeEntry<ChapterModel>,
         .chapterRequest = &souGouChapter,
+        .bookIds = &souGouIds,
         .folderCleaning = CleaningChain::None,
         .folderOpenCleaning = CleaningChain::None,
         .shelfResumesDownload = true,
@@ -111,6 +148,7 @@ constexpr std::array<SourceInfo, 6> kSources = {{
         .chaptersAt = {"items", ""},
         .makeChapterEntry = &makeEntry<YiSouChapterModel>,
         .chapterRequest = &yiSouChapter,
+        .bookIds = &yiSouIds,
         .folderCleaning = CleaningChain::FolderYiSou,
         .folderOpenCleaning = CleaningChain::FolderOpenYiSou,
         .shelfResumesDownload = true,
@@ -128,6 +166,7 @@ constexpr std::array<SourceInfo, 6> kSources = {{
         .chaptersAt = {"mixToc", "chapters"},
         .makeChapterEntry = &makeEntry<ZhuiShuChapterModel>,
         .chapterRequest = &zhuiShuChapter,
+        .bookIds = &zhuiShuIds,
         .folderCleaning = CleaningChain::FolderZhuiShu,
         .folderOpenCleaning = CleaningChain::FolderZhuiShu,
         .shelfResumesDownload = false,
@@ -145,6 +184,7 @@ constexpr std::array<SourceInfo, 6> kSources = {{
         .chaptersAt = {"data", "chapters"},
         .makeChapterEntry = &makeEntry<LeiDianChapterModel>,
         .chapterRequest = &leiDianChapter,
+        .bookIds = &leiDianIds,
         .folderCleaning = CleaningChain::None,
         .folderOpenCleaning = CleaningChain::None,
         .shelfResumesDownload = false,

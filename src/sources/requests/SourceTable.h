@@ -12,6 +12,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/TextEncoding.h"
+#include "sources/requests/DetailRecord.h"
 
 class BookModel;
 
@@ -81,6 +82,9 @@ struct SourceInfo {
     net::HttpRequest (*chapterRequest)(const ChapterEntry* entry,
                                        const std::string& bookId,
                                        const std::string& bookSecondId);
+    // The book's two ids its chapter requests carry, read from the book's detail record; a record
+    // of another kind, or none, gives two empty ids. nullptr where the chapter requests carry none.
+    std::array<std::string, 2> (*bookIds)(const DetailRecord& record);
 
     // How the reading screen cleans a chapter file of a shelf book of this source: on a later load
     // and at opening without a saved position.

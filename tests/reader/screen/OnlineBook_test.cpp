@@ -65,13 +65,15 @@ std::string expectedTarget(const LookChapterViewController& screen, int source, 
         const auto& entry = std::get<std::shared_ptr<ChapterEntry>>(screen.bookDetailSubDict[index]);
         std::string first, second;
         if (source == 3) {
-            first = screen.bookDetailModel->bookID;
-            second = screen.bookDetailModel->bookMD;
+            first = std::get<std::shared_ptr<BookDetailModel>>(screen.detailRecord)->bookID;
+            second = std::get<std::shared_ptr<BookDetailModel>>(screen.detailRecord)->bookMD;
         } else if (source == 4) {
-            first = screen.yiSouBookDetailModel->bookGID.value_or("");
-            second = screen.yiSouBookDetailModel->bookNID.value_or("");
+            first =
+                std::get<std::shared_ptr<YiSouBookDetailModel>>(screen.detailRecord)->bookGID.value_or("");
+            second =
+                std::get<std::shared_ptr<YiSouBookDetailModel>>(screen.detailRecord)->bookNID.value_or("");
         } else if (source == 6) {
-            first = screen.leiDianBookDetailModel->bookLeiDianID;
+            first = std::get<std::shared_ptr<LeiDianDetailModel>>(screen.detailRecord)->bookLeiDianID;
         }
         request = sourceInfo(source)->chapterRequest(entry.get(), first, second);
     }
