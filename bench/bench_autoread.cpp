@@ -97,11 +97,11 @@ void BM_AutoReadPageEndImages(benchmark::State& state) {
     LookChapterViewController& screen = *bench().screen;
     const std::int64_t pages = screen.totalPages();
     // Warm: fonts, glyphs and the page scene are loaded by a first pair.
-    benchmark::DoNotOptimize(screen.getAutoReadGraphicsBeginImage(1));
+    benchmark::DoNotOptimize(screen.autoRead().pageImage(1));
     std::int64_t page = 1;
     for (auto _ : state) {
-        auto uncovered = screen.getAutoReadGraphicsBeginImage(page);
-        auto read = screen.getAutoReadGraphicsBeginImage(page - 1);
+        auto uncovered = screen.autoRead().pageImage(page);
+        auto read = screen.autoRead().pageImage(page - 1);
         benchmark::DoNotOptimize(uncovered);
         benchmark::DoNotOptimize(read);
         page = page + 1 < pages ? page + 1 : 1;
@@ -114,7 +114,7 @@ BENCHMARK(BM_AutoReadPageEndImages)->Unit(benchmark::kMillisecond);
 void BM_AutoReadCurtainFrame(benchmark::State& state) {
     AutoReadBench& b = bench();
     b.screen->openAutoRead();
-    const auto& curtain = b.screen->autoReadBookView();
+    const auto& curtain = b.screen->autoRead().curtain();
     curtain->autoReadSuspended();
     const auto third = static_cast<std::int32_t>(curtain->bounds().height() / 3 * curtain->speed);
     curtain->aHeight = third;

@@ -257,7 +257,7 @@ void BM_PositionSaveOnLeaving(benchmark::State& state) {
     for (auto _ : state) {
         screen->homeExit();
     }
-    state.SetLabel(screen->currentRscheduleID() != 0 ? "one row updated" : "no database");
+    state.SetLabel(screen->position().recordId() != 0 ? "one row updated" : "no database");
 }
 BENCHMARK(BM_PositionSaveOnLeaving)->Unit(benchmark::kMicrosecond);
 
