@@ -80,9 +80,14 @@ public:
 // the screen or destroying it turns an older completion into nothing, and a failed or unreadable chapter
 // change puts back the exact chapter index and record it started from.
 //
-// Opener-filled properties are plain public members; the screen's working state is private with
-// read access for tests. Views that only a storyboard scene could supply (an earlier tool bar) are
-// kept as nullable members and touched only when present.
+// The screen composes owned parts, each with its own state: auto-read (ReaderAutoRead), the
+// position and bookmarks (ReaderPosition), the catalogue check with its prompts (ReaderUpdateCheck)
+// and the menus and panels (ReaderMenus); tests reach their inside through them. The screen stays
+// the delegate of the bars, panels, lists and alerts and hands their calls to the part concerned.
+// Opener-filled properties are plain public members; the rest of the working state (the chapter,
+// its pages and requests) is private with read access for tests. Views that only a storyboard
+// scene could supply (an earlier tool bar) are kept as nullable members and touched only when
+// present.
 class LookChapterViewController : public ui::ViewController,
                                   public ui::GestureRecognizerDelegate,
                                   public ui::PageViewControllerDataSource,
