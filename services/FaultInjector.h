@@ -27,13 +27,13 @@ enum class FaultKind {
 struct Fault {
     FaultKind kind = FaultKind::Status;
     // Status and WrongStatus: 500 unless given; Body: 200 unless given.
-    std::optional<int> status;
+    std::optional<int> status = std::nullopt;
     // Waited before answering, whatever the kind.
     double delaySeconds = 0;
     // Truncate and Cut: body bytes sent, counted after compression; nullopt sends half of the body.
-    std::optional<std::size_t> keepBytes;
+    std::optional<std::size_t> keepBytes = std::nullopt;
     // Body: the text answered (compressed as the real answer would be).
-    std::string body;
+    std::string body = {};
     // The answer goes without content encoding, whatever the request accepts: Truncate and Cut then
     // cut the body itself, and only its length can tell a client that it is short.
     bool uncompressed = false;
@@ -43,8 +43,8 @@ struct Fault {
 // the text, optionally only on one service; `times` requests in all, or every one when negative.
 struct FaultRule {
     Fault fault;
-    std::optional<ServiceRole> role;
-    std::string pathContains;
+    std::optional<ServiceRole> role = std::nullopt;
+    std::string pathContains = {};
     int times = 1;
 };
 

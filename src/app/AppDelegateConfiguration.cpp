@@ -2,6 +2,7 @@
 // could leave unusable.
 #include "app/AppDelegate.h"
 
+#include "core/SettingsKeys.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -46,62 +47,63 @@ void AppDelegate::initializeConfiguration() {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
 
     // The user agents may have been replaced by the online parameters: whatever is stored is used.
-    writeWhenAbsent(defaults, "ZhuiShuUserAgent", kZhuiShuUserAgentDefault);
-    setZhuiShuUserAgent(defaults.stringForKey("ZhuiShuUserAgent").value_or(""));
-    writeWhenAbsent(defaults, "SouGouUserAgent", kSouGouUserAgentDefault);
-    setSouGouUserAgent(defaults.stringForKey("SouGouUserAgent").value_or(""));
+    writeWhenAbsent(defaults, settings_key::kZhuiShuUserAgent, kZhuiShuUserAgentDefault);
+    setZhuiShuUserAgent(defaults.stringForKey(settings_key::kZhuiShuUserAgent).value_or(""));
+    writeWhenAbsent(defaults, settings_key::kSouGouUserAgent, kSouGouUserAgentDefault);
+    setSouGouUserAgent(defaults.stringForKey(settings_key::kSouGouUserAgent).value_or(""));
 
     writeWhenAbsent(defaults, {
-                                  {"ThemeSaveKey", "ThemeName_MEDFBlue"},
-                                  {"subSort", 1},
-                                  {"Corvanthe_Read_Animation", 0},
+                                  {settings_key::kTheme, "ThemeName_MEDFBlue"},
+                                  {settings_key::kSubSort, 1},
+                                  {settings_key::kReadAnimation, 0},
                               });
 
     // A font size that reads below 9 (or not as a number at all) cannot be read with.
-    writeWhenAbsent(defaults, "Corvanthe_Font_Size", defaultFontSize());
-    if (defaults.floatForKey("Corvanthe_Font_Size") < 9) {
-        defaults.setObject("Corvanthe_Font_Size", defaultFontSize());
+    writeWhenAbsent(defaults, settings_key::kFontSize, defaultFontSize());
+    if (defaults.floatForKey(settings_key::kFontSize) < 9) {
+        defaults.setObject(settings_key::kFontSize, defaultFontSize());
     }
 
-    writeWhenAbsent(defaults, "Corvanthe_Font_Style", "4");
+    writeWhenAbsent(defaults, settings_key::kFontStyle, "4");
 
     // A line spacing of 1 was written by an earlier version; 6 is the nearest usable value.
-    writeWhenAbsent(defaults, "Corvanthe_Font_Spacing", 12);
-    if (defaults.integerForKey("Corvanthe_Font_Spacing") == 1) {
-        defaults.setInteger("Corvanthe_Font_Spacing", 6);
+    writeWhenAbsent(defaults, settings_key::kFontSpacing, 12);
+    if (defaults.integerForKey(settings_key::kFontSpacing) == 1) {
+        defaults.setInteger(settings_key::kFontSpacing, 6);
     }
 
     writeWhenAbsent(defaults, {
-                                  {"Corvanthe_readmodeal", 1},
-                                  {"1", 0},
-                                  {"Corvanthe_Transoarency", 0.0},
-                                  {"Corvanthe_TS", 0},
-                                  {"Corvanthe_Wave_Switch", false},
-                                  {"Search_Day_Night", false},
-                                  {"NightModelKey", "ThemeName_Normal"},
-                                  {"Search_Book_Cover", 0},
-                                  {"Search_Update_Open", false},
-                                  {"Search_BackUp_NetWorkType", 0},
-                                  {"NoticeType", 0},
-                                  {"UpBookPushSound", true},
-                                  {"FetchIntervalTime", 2},
-                                  {"passcodeTimerDuration", 0.0},
+                                  {settings_key::kReadingStyle, 1},
+                                  {settings_key::kUnnamedFlag, 0},
+                                  {settings_key::kTransparency, 0.0},
+                                  {settings_key::kTraditionalScript, 0},
+                                  {settings_key::kWaveSwitch, false},
+                                  {settings_key::kSearchDayNight, false},
+                                  {settings_key::kNightMode, "ThemeName_Normal"},
+                                  {settings_key::kSearchBookCover, 0},
+                                  {settings_key::kBackgroundCheckOn, false},
+                                  {settings_key::kBackUpNetworkType, 0},
+                                  {settings_key::kNoticeType, 0},
+                                  {settings_key::kUpdateSound, true},
+                                  {settings_key::kFetchInterval, 2},
+                                  {settings_key::kPasscodeTimerDuration, 0.0},
                               });
 
-    defaults.setBool("Password_Is_Load", false);
+    defaults.setBool(settings_key::kPasswordLoaded, false);
 
     // Download state of an old version; downloads no longer survive a restart.
-    for (const char* obsolete : {"DownLoadAndUpdateArry", "DownLoadAndUpdateDic"}) {
+    for (const char* obsolete :
+         {settings_key::kObsoleteDownloadList, settings_key::kObsoleteDownloadDictionary}) {
         if (defaults.objectForKey(obsolete)) {
             defaults.removeObjectForKey(obsolete);
         }
     }
 
     writeWhenAbsent(defaults, {
-                                  {"AutoReadSpeed", 5},
-                                  {"YuyinReadSpeed", 3},
-                                  {"NewVersionAlert", false},
-                                  {"DLBOOK_TYPE", 0},
-                                  {"DLBook_SORT", 0},
+                                  {settings_key::kAutoReadSpeed, 5},
+                                  {settings_key::kSpeechSpeed, 3},
+                                  {settings_key::kNewVersionAlert, false},
+                                  {settings_key::kShelfType, 0},
+                                  {settings_key::kShelfSort, 0},
                               });
 }

@@ -3,6 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "core/DataController.h"
+#include "core/SettingsKeys.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/Storyboard.h"
@@ -93,11 +94,11 @@ void fetchOnStatus(ns::ReachabilityKind status, const FetchHandler& handler) {
 void AppDelegate::changeBackgroundFetchInterval() {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
     // Turning updates off keeps the interval set before; the fetches it brings are answered at once.
-    if (!defaults.boolForKey("Search_Update_Open")) {
+    if (!defaults.boolForKey(settings_key::kBackgroundCheckOn)) {
         return;
     }
     double interval = 43200;
-    switch (defaults.integerForKey("FetchIntervalTime")) {
+    switch (defaults.integerForKey(settings_key::kFetchInterval)) {
         case 0:
             interval = ui::BackgroundFetchIntervalMinimum;
             break;
@@ -114,7 +115,7 @@ void AppDelegate::changeBackgroundFetchInterval() {
 }
 
 void AppDelegate::performFetch(ui::Application&, std::function<void(ui::BackgroundFetchResult)> completion) {
-    if (!ns::UserDefaults::standard().boolForKey("Search_Update_Open")) {
+    if (!ns::UserDefaults::standard().boolForKey(settings_key::kBackgroundCheckOn)) {
         if (completion) {
             completion(ui::BackgroundFetchResult::NewData);
         }

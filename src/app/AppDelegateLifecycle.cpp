@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "core/DebugLog.h"
 #include "core/Pigeon.h"
+#include "core/SettingsKeys.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DeviceProfile.h"
@@ -103,14 +104,14 @@ void AppDelegate::onlineConfigCallBack(const ns::Notification& notification) {
     const ns::Value& pass = parameters["isPass66"];
     // Only "true" is taken: once passed, the flag stays.
     if (pass.isString() && pass.stringValue() == "true") {
-        defaults.setBool("isPass66", true);
+        defaults.setBool(settings_key::kPass66, true);
     }
     if (auto agent = onlineUserAgent(parameters, "ZhuiShuUserAgent")) {
-        defaults.setString("ZhuiShuUserAgent", *agent);
+        defaults.setString(settings_key::kZhuiShuUserAgent, *agent);
         setZhuiShuUserAgent(*agent);
     }
     if (auto agent = onlineUserAgent(parameters, "SouGouUserAgent")) {
-        defaults.setString("SouGouUserAgent", *agent);
+        defaults.setString(settings_key::kSouGouUserAgent, *agent);
         setSouGouUserAgent(*agent);
     }
     defaults.synchronize();

@@ -16,14 +16,14 @@ class NavigationController;
 // "zhuiShuDetailCollectionViewController" (bookTocID, bookName) and
 // "leiDianDetailCollectionViewController" (bookLeiDianID, bookName).
 struct BookDetailOpening {
-    std::optional<std::string> bookId;
-    std::optional<std::string> bookMd;
-    std::optional<std::string> bookGID;
-    std::optional<std::string> bookTocID;
-    std::optional<std::string> bookLeiDianID;
-    std::optional<std::string> bookName;
+    std::optional<std::string> bookId = std::nullopt;
+    std::optional<std::string> bookMd = std::nullopt;
+    std::optional<std::string> bookGID = std::nullopt;
+    std::optional<std::string> bookTocID = std::nullopt;
+    std::optional<std::string> bookLeiDianID = std::nullopt;
+    std::optional<std::string> bookName = std::nullopt;
     // The list row's whole dictionary (sources 3 and 4).
-    std::optional<ns::Value> bookInfoDic;
+    std::optional<ns::Value> bookInfoDic = std::nullopt;
 };
 
 // What a detail screen offers the lists that open it.

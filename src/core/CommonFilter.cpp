@@ -8,6 +8,7 @@
 #include "core/Common.h"
 #include "core/CommonFilter.h"
 #include "core/DebugLog.h"
+#include "core/SettingsKeys.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Strings.h"
@@ -84,7 +85,7 @@ std::vector<std::string> titleFilterWords(const ns::Bundle& bundle, std::int64_t
 }
 
 std::int64_t Common::onlineConfigPassState() {
-    if (ns::UserDefaults::standard().boolForKey("isPass66")) {
+    if (ns::UserDefaults::standard().boolForKey(settings_key::kPass66)) {
         return 1;
     }
     const std::optional<std::string> online = sdk::Analytics::shared().getConfigParams("isPass66");

@@ -1,6 +1,7 @@
 // Shelf rows (`books`) and their open stamps (`SortBook`).
 #include "core/DataController.h"
 #include "core/DataControllerSupport.h"
+#include "core/SettingsKeys.h"
 #include "platform/foundation/UserDefaults.h"
 
 using datacontroller::openDatabase;
@@ -183,7 +184,7 @@ std::int64_t DataController::haveDL(const std::string& bookName,
 }
 
 std::optional<DataController::BookList> DataController::getDataFromDL() {
-    const bool byUpdateTime = ns::UserDefaults::standard().integerForKey("DLBook_SORT") == 1;
+    const bool byUpdateTime = ns::UserDefaults::standard().integerForKey(settings_key::kShelfSort) == 1;
     return datacontroller::shelfRecordsOf(
         byUpdateTime
             ? "SELECT * FROM books order by bookUpdateTime desc"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/SettingsKeys.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Dispatch.h"
@@ -230,7 +231,7 @@ const ns::Bundle& Pigeon::localizedBundle() {
 
 std::vector<std::string> Pigeon::preferredLanguages() {
     std::vector<std::string> languages;
-    if (auto stored = ns::UserDefaults::standard().arrayForKey("AppleLanguages")) {
+    if (auto stored = ns::UserDefaults::standard().arrayForKey(settings_key::kAppleLanguages)) {
         for (const auto& language : stored->elements()) {
             if (language.isString()) {
                 languages.push_back(language.stringValue());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SettingsKeys.h"
 #include "platform/foundation/Mutex.h"
 
 namespace ns {
@@ -25,7 +26,7 @@ class Pigeon {
 public:
     static constexpr const char* kDidFindNewVersionNotification = "PigeonDidFindNewVersionNotification";
     // Seconds since 1970 of the last lookup, as a 32-bit float.
-    static constexpr const char* kLastCheckedKey = "PIGEON_LAST_CHECKED_TIME_INTERVAL";
+    static constexpr const char* kLastCheckedKey = settings_key::kVersionLastChecked;
     static constexpr const char* kLookupHost = "lookup.appstore.test";
     static constexpr const char* kStoreHost = "apps.appstore.test";
 

@@ -64,4 +64,22 @@ inline constexpr const char* kAppleLanguages = "AppleLanguages";
 inline constexpr const char* kObsoleteDownloadList = "DownLoadAndUpdateArry";
 inline constexpr const char* kObsoleteDownloadDictionary = "DownLoadAndUpdateDic";
 
+// ---- Kept elsewhere under these names ----
+// The application's colour theme, one of ThemeColor::themeNames().
+inline constexpr const char* kTheme = "ThemeSaveKey";
+// The earlier reader views' bookmarks, a keyed archive of marks.
+inline constexpr const char* kEarlierMarks = "倚天屠龙记";
+// When the store was last asked for a newer version: seconds since 1970, as a 32-bit float.
+inline constexpr const char* kVersionLastChecked = "PIGEON_LAST_CHECKED_TIME_INTERVAL";
+
+// ---- Written with their defaults at every launch; nothing here reads them ----
+inline constexpr const char* kUnnamedFlag = "1";
+inline constexpr const char* kSearchDayNight = "Search_Day_Night";
+inline constexpr const char* kSearchBookCover = "Search_Book_Cover";
+inline constexpr const char* kBackUpNetworkType = "Search_BackUp_NetWorkType";
+inline constexpr const char* kNoticeType = "NoticeType";
+inline constexpr const char* kPasscodeTimerDuration = "passcodeTimerDuration";
+inline constexpr const char* kSpeechSpeed = "YuyinReadSpeed";
+inline constexpr const char* kNewVersionAlert = "NewVersionAlert";
+
 }  // namespace settings_key

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/SettingsKeys.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/gfx/Color.h"
 
@@ -17,7 +18,7 @@
 class ThemeColor : public gfx::Color {
 public:
     static constexpr const char* kThemeChangedNotification = "ThemeChangedNotificationName";
-    static constexpr const char* kThemeSaveKey = "ThemeSaveKey";
+    static constexpr const char* kThemeSaveKey = settings_key::kTheme;
 
     // The colour at a position ("Title", "TitleHighlighted", "Title2", "comicCellBG") of the
     // stored theme. `name` is not read: every caller passes nothing. A position the table does not

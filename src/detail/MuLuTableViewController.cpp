@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/DebugLog.h"
+#include "core/SettingsKeys.h"
 #include "core/ThemeColor.h"
 #include "detail/DetailAddresses.h"
 #include "detail/ReaderOpening.h"
@@ -130,7 +131,7 @@ void MuLuTableViewController::btnSortClick(ui::Button& button) {
     const bool ascendingShown = button.tag() != 0;
     button.setTitle(ascendingShown ? "目录倒序" : "目录正序");
     button.setTag(ascendingShown ? 0 : 1);
-    ns::UserDefaults::standard().setInteger("subSort", ascendingShown ? 0 : 1);
+    ns::UserDefaults::standard().setInteger(settings_key::kSubSort, ascendingShown ? 0 : 1);
     reverseList();
     tableView().reloadData();
 }

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "core/MainStoryboard.h"
+#include "core/SettingsKeys.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -21,7 +22,7 @@ std::int64_t savedStartChapter(const BookModel* saved, std::size_t chapterCount)
 }
 
 std::int32_t catalogueSortOrder() {
-    return static_cast<std::int32_t>(ns::UserDefaults::standard().integerForKey("subSort"));
+    return static_cast<std::int32_t>(ns::UserDefaults::standard().integerForKey(settings_key::kSubSort));
 }
 
 ReaderOpening onlineReaderOpening(BookSource source,

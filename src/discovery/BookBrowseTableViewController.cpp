@@ -1,9 +1,11 @@
 #include "discovery/BookBrowseTableViewController.h"
 
 #include "core/AppSession.h"
+#include "core/BookSource.h"
 #include "core/Common.h"
 #include "core/ThemeColor.h"
 #include "discovery/DiscoveryStyle.h"
+#include "discovery/RowText.h"
 #include "platform/foundation/Format.h"
 #include "platform/kit/HUD.h"
 #include "platform/ui/BarButtonItem.h"
@@ -93,23 +95,25 @@ std::pair<std::string, BookDetailOpening> BookBrowseTableViewController::detailF
     BookDetailOpening opening;
     opening.bookName = book.bookName;
     switch (book.bookSource) {
-        case 3:
+        case sourceCode(BookSource::SouGou):
             opening.bookId = book.souGouBookID;
             opening.bookMd = book.souGouBookMD;
-            return {"souGouDetailCollectionViewController", opening};
-        case 4:
+            break;
+        case sourceCode(BookSource::YiSou):
             // The history keeps no list row: the screen loads the book by its gid alone.
             opening.bookGID = book.souGouBookID;
-            return {"yiSouDetailCollectionViewController", opening};
-        case 5:
+            break;
+        case sourceCode(BookSource::ZhuiShu):
             opening.bookTocID = book.souGouBookID;
-            return {"zhuiShuDetailCollectionViewController", opening};
-        case 6:
+            break;
+        case sourceCode(BookSource::LeiDian):
             opening.bookLeiDianID = book.souGouBookID;
-            return {"leiDianDetailCollectionViewController", opening};
+            break;
         default:
-            return {"", opening};
+            // The first service and the built-in books have no detail screen: nothing opens.
+            break;
     }
+    return {row_text::detailScene(book.bookSource), opening};
 }
 
 int BookBrowseTableViewController::numberOfRows(ui::TableView&, int) {

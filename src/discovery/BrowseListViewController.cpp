@@ -1,6 +1,7 @@
 #include "discovery/BrowseListViewController.h"
 
 #include "core/AppSession.h"
+#include "core/BookSource.h"
 #include "core/MainStoryboard.h"
 #include "core/ThemeColor.h"
 #include "discovery/BookInfoTableViewCell.h"
@@ -345,22 +346,26 @@ void BrowseListViewController::fillCell(BookInfoTableViewCell& cell, const ns::V
 std::pair<std::string, BookDetailOpening> BrowseListViewController::detailFor(const ns::Value& row) const {
     BookDetailOpening opening;
     opening.bookName = textOr(row[m_kind.titleKey], "");
-    switch (m_kind.source) {
-        case 5:
+    std::int64_t source = m_kind.source;
+    switch (source) {
+        case sourceCode(BookSource::ZhuiShu):
             opening.bookTocID = textOr(row["_id"], "");
-            return {"zhuiShuDetailCollectionViewController", opening};
-        case 6:
+            break;
+        case sourceCode(BookSource::LeiDian):
             opening.bookLeiDianID = textOr(row["id"], "");
-            return {"leiDianDetailCollectionViewController", opening};
-        case 4:
+            break;
+        case sourceCode(BookSource::YiSou):
             opening.bookGID = textOr(row["gid"], "");
-            return {"yiSouDetailCollectionViewController", opening};
+            break;
         default:
+            // A list of any other service opens its rows as SouGou rows.
+            source = sourceCode(BookSource::SouGou);
             opening.bookId = textOr(row["id"], "");
             opening.bookMd = textOr(row["bookMd"], "");
             opening.bookInfoDic = row;
-            return {"souGouDetailCollectionViewController", opening};
+            break;
     }
+    return {row_text::detailScene(source), opening};
 }
 
 void BrowseListViewController::didSelectRow(ui::TableView& table, const ui::IndexPath& indexPath) {

@@ -40,10 +40,10 @@ struct PagedListRules {
     };
 
     // Keys from the answer's root to the array of books; none: the root itself is the array.
-    std::vector<std::string> booksPath;
+    std::vector<std::string> booksPath = {};
     // The key of the title that the title filter reads; empty: no filter. A row without a title
     // under the key is never listed.
-    std::string titleKey;
+    std::string titleKey = {};
     // A row equal, as a whole dictionary, to a listed one is left out.
     bool dropsEqualRows = false;
     // A first page empties the list as soon as the answer parses, before its books are looked for.

@@ -4,6 +4,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/kit/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
+#include "sources/requests/SourceTable.h"
 
 namespace row_text {
 
@@ -29,6 +30,11 @@ void showCover(ui::ImageView& view, const std::optional<std::string>& address) {
         return;
     }
     kit::ImageLoader::shared().setImage(view, *address, placeholder);
+}
+
+std::string detailScene(std::int64_t source) {
+    const SourceInfo* info = sourceInfo(source);
+    return info ? std::string(info->detailScene) : std::string();
 }
 
 }  // namespace row_text

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -20,5 +21,9 @@ std::string textOr(const ns::Value& value, const char* fallback);
 // The cover at an address, "book_Cover" until it arrives; "book_Cover" alone, with no request,
 // when there is no address or it is empty.
 void showCover(ui::ImageView& view, const std::optional<std::string>& address);
+
+// The detail scene a row of the source with this code opens, as the table of sources names it; ""
+// (nothing opens) for a source without a detail screen or a code no source has.
+std::string detailScene(std::int64_t source);
 
 }  // namespace row_text

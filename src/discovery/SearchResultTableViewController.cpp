@@ -1,5 +1,6 @@
 #include "discovery/SearchResultTableViewController.h"
 
+#include "core/BookSource.h"
 #include "core/Common.h"
 #include "core/ThemeColor.h"
 #include "discovery/BookInfoTableViewCell.h"
@@ -296,27 +297,31 @@ void SearchResultTableViewController::fillCell(BookInfoTableViewCell& cell, cons
 std::pair<std::string, BookDetailOpening> SearchResultTableViewController::detailFor(const Row& row) {
     const ns::Value& book = row.book;
     BookDetailOpening opening;
-    switch (row.source) {
-        case 5:
+    std::int64_t source = row.source;
+    switch (source) {
+        case sourceCode(BookSource::ZhuiShu):
             opening.bookTocID = textOr(book["_id"], "");
             opening.bookName = textOr(book["title"], "");
-            return {"zhuiShuDetailCollectionViewController", opening};
-        case 6:
+            break;
+        case sourceCode(BookSource::LeiDian):
             opening.bookLeiDianID = textOr(book["id"], "");
             opening.bookName = HtmlText::plainText(textOr(book["name"], ""));
-            return {"leiDianDetailCollectionViewController", opening};
-        case 4:
+            break;
+        case sourceCode(BookSource::YiSou):
             opening.bookGID = textOr(book["gid"], "");
             opening.bookName = textOr(book["name"], "");
             opening.bookInfoDic = book;
-            return {"yiSouDetailCollectionViewController", opening};
+            break;
         default:
+            // A row of any other service opens as a SouGou row.
+            source = sourceCode(BookSource::SouGou);
             opening.bookId = textOr(book["id"], "");
             opening.bookName = textOr(book["book"], "");
             opening.bookMd = textOr(book["bookMd"], "");
             opening.bookInfoDic = book;
-            return {"souGouDetailCollectionViewController", opening};
+            break;
     }
+    return {row_text::detailScene(source), opening};
 }
 
 void SearchResultTableViewController::didSelectRow(ui::TableView& table, const ui::IndexPath& indexPath) {

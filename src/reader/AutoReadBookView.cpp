@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/SettingsKeys.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/gfx/Context.h"
 
@@ -35,7 +36,7 @@ float AutoReadBookView::speedDivisor(std::int64_t stored) {
 }
 
 void AutoReadBookView::getAutoReadSpeed() {
-    speed = speedDivisor(ns::UserDefaults::standard().integerForKey("AutoReadSpeed"));
+    speed = speedDivisor(ns::UserDefaults::standard().integerForKey(settings_key::kAutoReadSpeed));
 }
 
 void AutoReadBookView::autoReadStart() {

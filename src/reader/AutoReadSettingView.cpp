@@ -1,6 +1,7 @@
 #include "reader/AutoReadSettingView.h"
 
 #include "core/Common.h"
+#include "core/SettingsKeys.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/gfx/Font.h"
@@ -17,7 +18,7 @@ std::shared_ptr<ui::Button> speedButton(const gfx::Rect& frame, const char* titl
 }  // namespace
 
 int AutoReadSettingView::storedSpeed() {
-    const std::int64_t stored = ns::UserDefaults::standard().integerForKey("AutoReadSpeed");
+    const std::int64_t stored = ns::UserDefaults::standard().integerForKey(settings_key::kAutoReadSpeed);
     return stored >= kSlowest && stored <= kFastest ? static_cast<int>(stored) : 5;
 }
 
@@ -55,8 +56,8 @@ void AutoReadSettingView::configUI() {
     btnReduceSpeed->setUserInteractionEnabled(speed != kSlowest);
     btnAddSpeed->setUserInteractionEnabled(speed != kFastest);
 
-    const bool day =
-        ns::UserDefaults::standard().stringForKey("NightModelKey").value_or("") == "ThemeName_Normal";
+    const bool day = ns::UserDefaults::standard().stringForKey(settings_key::kNightMode).value_or("") ==
+                     "ThemeName_Normal";
     const gfx::Color accent = Common::getColor("2baa97"), dim = Common::getColor("969696");
     setBackgroundColor(Common::getColor(day ? "f5f5f5" : "2d2d2d"));
     currentSpeedLabel->setTextColor(day ? accent : dim);
@@ -73,7 +74,7 @@ void AutoReadSettingView::configUI() {
 
 void AutoReadSettingView::store(int speed) {
     currentSpeedLabel->setText(std::to_string(speed));
-    ns::UserDefaults::standard().setInteger("AutoReadSpeed", speed);
+    ns::UserDefaults::standard().setInteger(settings_key::kAutoReadSpeed, speed);
     ns::UserDefaults::standard().synchronize();
 }
 

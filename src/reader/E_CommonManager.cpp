@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/SettingsKeys.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RangeString.h"
@@ -43,36 +44,40 @@ bool markStartsIn(const E_Mark& mark, const std::string& chapter, ns::Range rang
 }  // namespace
 
 std::uint64_t E_CommonManager::fontSize() {
-    auto size = static_cast<std::uint64_t>(defaults().integerForKey("Corvanthe_Font_Size"));
+    auto size = static_cast<std::uint64_t>(defaults().integerForKey(settings_key::kFontSize));
     return size == 0 ? kDefaultFontSize : size;
 }
 
 void E_CommonManager::saveFontSize(std::uint64_t size) {
-    store("Corvanthe_Font_Size", static_cast<std::int64_t>(size));
+    store(settings_key::kFontSize, static_cast<std::int64_t>(size));
 }
 
 std::int64_t E_CommonManager::Manager_getReadTheme() {
-    return defaults().objectForKey("saveTheme") ? defaults().integerForKey("saveTheme") : 1;
+    return defaults().objectForKey(settings_key::kSavedTheme)
+               ? defaults().integerForKey(settings_key::kSavedTheme)
+               : 1;
 }
 
 void E_CommonManager::saveCurrentThemeID(std::int64_t theme) {
-    store("saveTheme", theme);
+    store(settings_key::kSavedTheme, theme);
 }
 
 std::uint64_t E_CommonManager::Manager_getPageBefore() {
-    return static_cast<std::uint64_t>(defaults().integerForKey("savePage"));
+    return static_cast<std::uint64_t>(defaults().integerForKey(settings_key::kSavedPage));
 }
 
 void E_CommonManager::saveCurrentPage(std::int64_t page) {
-    store("savePage", page);
+    store(settings_key::kSavedPage, page);
 }
 
 std::uint64_t E_CommonManager::Manager_getChapterBefore() {
-    return defaults().objectForKey("open") ? static_cast<std::uint64_t>(defaults().integerForKey("open")) : 1;
+    return defaults().objectForKey(settings_key::kOpen)
+               ? static_cast<std::uint64_t>(defaults().integerForKey(settings_key::kOpen))
+               : 1;
 }
 
 void E_CommonManager::saveCurrentChapter(std::int64_t chapter) {
-    store("open", chapter);
+    store(settings_key::kOpen, chapter);
 }
 
 void E_CommonManager::saveCurrentMark(std::int64_t chapter,

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SettingsKeys.h"
 #include "platform/foundation/Range.h"
 #include "reader/E_Mark.h"
 
@@ -36,7 +37,7 @@ public:
     // The stored marks; empty when none are stored or the stored bytes are not a list of marks.
     static std::vector<E_Mark> Manager_getMark();
 
-    static constexpr const char* kMarkKey = "倚天屠龙记";
+    static constexpr const char* kMarkKey = settings_key::kEarlierMarks;
 
     static constexpr std::uint64_t kDefaultFontSize = 20;
     static constexpr std::uint64_t kMinimumFontSize = 11;

@@ -6,6 +6,7 @@
 
 #include "core/Common.h"
 #include "core/ImageSet.h"
+#include "core/SettingsKeys.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/gfx/Context.h"
@@ -25,7 +26,8 @@ double phonePad(double phone, double pad) {
 }
 
 bool nightMode() {
-    return ns::UserDefaults::standard().stringForKey("NightModelKey").value_or("") == "ThemeName_Night";
+    return ns::UserDefaults::standard().stringForKey(settings_key::kNightMode).value_or("") ==
+           "ThemeName_Night";
 }
 
 gfx::ImagePtr nightIcon(bool tinted) {

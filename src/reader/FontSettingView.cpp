@@ -4,6 +4,7 @@
 
 #include "core/Common.h"
 #include "core/ImageSet.h"
+#include "core/SettingsKeys.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -70,7 +71,7 @@ void FontSettingView::configUI() {
     brightnessSlider = std::make_shared<ui::Slider>(gfx::Rect{51, 14, w - 178, 30});
     brightnessSlider->setMinimumValue(0.3f);
     brightnessSlider->setMaximumValue(1.0f);
-    brightnessSlider->setValue(1 - defaults().floatForKey("Corvanthe_Transoarency"));
+    brightnessSlider->setValue(1 - defaults().floatForKey(settings_key::kTransparency));
     const gfx::EdgeInsets caps{10, 10, 0, 0};
     brightnessSlider->setThumbImage(gfx::Image::named("anniu"), ui::ControlStateHighlighted);
     brightnessSlider->setThumbImage(gfx::Image::named("anniu"), ui::ControlStateNormal);
@@ -92,7 +93,7 @@ void FontSettingView::configUI() {
     fanJianButton->titleLabel().setFont(gfx::Font::systemFont(15));
     fanJianButton->layer().setCornerRadius(20);
     fanJianButton->layer().setBorderWidth(1);
-    paintScriptSwitch(defaults().integerForKey("Corvanthe_TS") != 0);
+    paintScriptSwitch(defaults().integerForKey(settings_key::kTraditionalScript) != 0);
     fanJianButton->addAction(tap(&FontSettingView::fanJianChange), ui::ControlEventTouchUpInside);
     addSubview(fanJianButton);
 
@@ -182,9 +183,9 @@ void FontSettingView::brightChangeAction(ui::Control& slider) {
 }
 
 void FontSettingView::fanJianChange() {
-    const bool wasOn = defaults().integerForKey("Corvanthe_TS") != 0;
+    const bool wasOn = defaults().integerForKey(settings_key::kTraditionalScript) != 0;
     paintScriptSwitch(!wasOn);
-    defaults().setInteger("Corvanthe_TS", wasOn ? 0 : 1);
+    defaults().setInteger(settings_key::kTraditionalScript, wasOn ? 0 : 1);
     defaults().synchronize();
     ns::NotificationCenter::defaultCenter().post(kFontSizeChangeNotification);
 }
@@ -219,7 +220,7 @@ void FontSettingView::changeBig() {
 
 void FontSettingView::someSpacButtonNormalStatus() {
     std::shared_ptr<ui::Button> buttons[] = {smallpacingButton, middleSpacingButton, bigSpacingButton};
-    const auto stored = defaults().integerForKey("Corvanthe_Font_Spacing");
+    const auto stored = defaults().integerForKey(settings_key::kFontSpacing);
     for (int i = 0; i < 3; ++i) {
         const bool marked = stored == static_cast<std::int64_t>(kSpacings[i]);
         const gfx::Color colour = marked ? accent() : gfx::Color::white();
@@ -232,10 +233,10 @@ void FontSettingView::someSpacButtonNormalStatus() {
 void FontSettingView::changeSpacing(ui::Control& sender) {
     const int index = sender.tag() - kSpacingTag;
     const double spacing = index >= 0 && index < 3 ? kSpacings[index] : kSpacings[0];
-    if (defaults().floatForKey("Corvanthe_Font_Spacing") == static_cast<float>(spacing)) {
+    if (defaults().floatForKey(settings_key::kFontSpacing) == static_cast<float>(spacing)) {
         return;
     }
-    defaults().setDouble("Corvanthe_Font_Spacing", spacing);
+    defaults().setDouble(settings_key::kFontSpacing, spacing);
     auto d = delegate.lock();
     if (d && d->respondsTo(E_FontSettingDelegate::Op::jianJuChange)) {
         someSpacButtonNormalStatus();
@@ -252,18 +253,18 @@ void FontSettingView::themeNormalStatus() {
     for (const auto& button : m_themeButtons) {
         button->layer().setBorderWidth(0);
     }
-    if (defaults().stringForKey("NightModelKey").value_or("") != "ThemeName_Normal") {
+    if (defaults().stringForKey(settings_key::kNightMode).value_or("") != "ThemeName_Normal") {
         return;
     }
-    const float stored = std::trunc(defaults().floatForKey("Corvanthe_readmodeal"));
+    const float stored = std::trunc(defaults().floatForKey(settings_key::kReadingStyle));
     if (stored >= 0 && stored <= 8) {
         m_themeButtons[static_cast<size_t>(stored)]->layer().setBorderWidth(kMarkedBorder);
     }
 }
 
 void FontSettingView::readModelClick(ui::Control& sender) {
-    if (defaults().stringForKey("NightModelKey").value_or("") == "ThemeName_Night") {
-        defaults().setString("NightModelKey", "ThemeName_Normal");
+    if (defaults().stringForKey(settings_key::kNightMode).value_or("") == "ThemeName_Night") {
+        defaults().setString(settings_key::kNightMode, "ThemeName_Normal");
         defaults().synchronize();
     }
     for (const auto& button : m_themeButtons) {

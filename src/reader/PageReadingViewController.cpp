@@ -2,6 +2,7 @@
 
 #include "core/Common.h"
 #include "core/ImageSet.h"
+#include "core/SettingsKeys.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr const char* kReadingStyleKey = "Corvanthe_readmodeal";
-constexpr const char* kNightModeKey = "NightModelKey";
 constexpr const char* kDayMode = "ThemeName_Normal";
 
 // The height kept free at the foot of the screen for the ad band.
@@ -114,8 +113,8 @@ void PageReadingViewController::statusBackgroundViewColor() {
         return;
     }
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    if (defaults.stringForKey(kNightModeKey).value_or("") == kDayMode) {
-        auto style = SearchReaderStyle::styleAtIndex(defaults.integerForKey(kReadingStyleKey));
+    if (defaults.stringForKey(settings_key::kNightMode).value_or("") == kDayMode) {
+        auto style = SearchReaderStyle::styleAtIndex(defaults.integerForKey(settings_key::kReadingStyle));
         bool padLandscape = ns::DeviceProfile::current().isPad() && Common::getDeviceDirection();
         strip->setBackgroundColor(padLandscape ? style->statusColorL() : style->statusColorV());
     } else {

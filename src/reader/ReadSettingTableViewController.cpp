@@ -1,6 +1,7 @@
 #include "reader/ReadSettingTableViewController.h"
 
 #include "core/Common.h"
+#include "core/SettingsKeys.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/gfx/Font.h"
@@ -91,13 +92,13 @@ void ReadSettingTableViewController::viewDidLoad() {
         // "关闭" is a plain bar item: white on the theme's bar, as the title.
         nav->navigationBar().setTintColor(gfx::Color::white());
     }
-    m_dongHuaSeg->setSelectedSegmentIndex(storedSegment("Corvanthe_Read_Animation", *m_dongHuaSeg));
-    m_fontSeg->setSelectedSegmentIndex(storedSegment("Corvanthe_Font_Style", *m_fontSeg));
+    m_dongHuaSeg->setSelectedSegmentIndex(storedSegment(settings_key::kReadAnimation, *m_dongHuaSeg));
+    m_fontSeg->setSelectedSegmentIndex(storedSegment(settings_key::kFontStyle, *m_fontSeg));
 }
 
 void ReadSettingTableViewController::fontSegClick(ui::SegmentedControl& sender) {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    defaults.setInteger("Corvanthe_Font_Style", sender.selectedSegmentIndex());
+    defaults.setInteger(settings_key::kFontStyle, sender.selectedSegmentIndex());
     defaults.synchronize();
     reportIfAnswered(delegate, ReadBookSettingDelegate::Op::fontStyleChange,
                      [](auto& d) { d.fontStyleChange(); });
@@ -105,7 +106,7 @@ void ReadSettingTableViewController::fontSegClick(ui::SegmentedControl& sender) 
 
 void ReadSettingTableViewController::dongHuaSegClick(ui::SegmentedControl& sender) {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    defaults.setInteger("Corvanthe_Read_Animation", sender.selectedSegmentIndex());
+    defaults.setInteger(settings_key::kReadAnimation, sender.selectedSegmentIndex());
     defaults.synchronize();
     reportIfAnswered(delegate, ReadBookSettingDelegate::Op::dongHuaChange,
                      [](auto& d) { d.dongHuaChange(); });

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Common.h"
+#include "core/SettingsKeys.h"
 #include "platform/foundation/UserDefaults.h"
 
 namespace {
@@ -31,9 +32,9 @@ gfx::Font readerFont(int64_t style, double size) {
 
 text::Attributes readerPageAttributes() {
     auto& defaults = ns::UserDefaults::standard();
-    double size = defaults.floatForKey("Corvanthe_Font_Size");
-    double spacing = defaults.floatForKey("Corvanthe_Font_Spacing");
-    int64_t style = defaults.integerForKey("Corvanthe_Font_Style");
+    double size = defaults.floatForKey(settings_key::kFontSize);
+    double spacing = defaults.floatForKey(settings_key::kFontSpacing);
+    int64_t style = defaults.integerForKey(settings_key::kFontStyle);
     // A font is never made at size 0 or below; CoreText makes such a font at 12 points.
     if (!(size > 0)) {
         size = 12;

@@ -1,6 +1,7 @@
 #include "reader/SearchReaderStyle.h"
 
 #include "core/Common.h"
+#include "core/SettingsKeys.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/gfx/Image.h"
 
@@ -62,5 +63,5 @@ std::shared_ptr<SearchReaderStyle> SearchReaderStyle::styleAtIndex(int64_t index
 }
 
 std::shared_ptr<SearchReaderStyle> SearchReaderStyle::currentStyle() {
-    return styleAtIndex(ns::UserDefaults::standard().integerForKey("Corvanthe_readmodeal"));
+    return styleAtIndex(ns::UserDefaults::standard().integerForKey(settings_key::kReadingStyle));
 }

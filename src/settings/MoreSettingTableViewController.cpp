@@ -2,6 +2,7 @@
 
 #include "core/MainStoryboard.h"
 #include "core/Pigeon.h"
+#include "core/SettingsKeys.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceProfile.h"
@@ -53,7 +54,7 @@ void MoreSettingTableViewController::viewDidLoad() {
         nav->setNavigationBarHidden(false);
         nav->navigationBar().setTintColor(gfx::Color::white());
     }
-    backFectSwitch->setOn(ns::UserDefaults::standard().boolForKey("Search_Update_Open"));
+    backFectSwitch->setOn(ns::UserDefaults::standard().boolForKey(settings_key::kBackgroundCheckOn));
 
     auto self = std::static_pointer_cast<MoreSettingTableViewController>(sharedFromThis());
     ThemeColor::followTheme(self, [](MoreSettingTableViewController& menu) {
@@ -68,7 +69,7 @@ void MoreSettingTableViewController::viewDidLoad() {
 }
 
 void MoreSettingTableViewController::backFectSwitchOn(ui::Switch& sender) {
-    ns::UserDefaults::standard().setBool("Search_Update_Open", sender.isOn());
+    ns::UserDefaults::standard().setBool(settings_key::kBackgroundCheckOn, sender.isOn());
 }
 
 void MoreSettingTableViewController::didSelectRow(ui::TableView& table, const ui::IndexPath& indexPath) {

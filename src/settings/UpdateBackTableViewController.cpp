@@ -1,6 +1,7 @@
 #include "settings/UpdateBackTableViewController.h"
 
 #include "core/DebugLog.h"
+#include "core/SettingsKeys.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -74,11 +75,12 @@ void UpdateBackTableViewController::viewDidLoad() {
     updateTimeLabel->setFont(settings_style::fontNamed("ZhunYuan", 15));
     notiSoundLable->setFont(settings_style::fontNamed("ZhunYuan", 15));
 
-    if (defaults.boolForKey("Search_Update_Open")) {
+    if (defaults.boolForKey(settings_key::kBackgroundCheckOn)) {
         updateTime->setEnabled(true);
         backgroundUpsoundSwitch->setEnabled(true);
-        updateTime->setSelectedSegmentIndex(static_cast<int>(defaults.integerForKey("FetchIntervalTime")));
-        backgroundUpsoundSwitch->setOn(defaults.boolForKey("UpBookPushSound"));
+        updateTime->setSelectedSegmentIndex(
+            static_cast<int>(defaults.integerForKey(settings_key::kFetchInterval)));
+        backgroundUpsoundSwitch->setOn(defaults.boolForKey(settings_key::kUpdateSound));
     } else {
         // The stored choices stay as they are; they only show as unavailable.
         updateTime->setEnabled(false);
@@ -119,7 +121,7 @@ void UpdateBackTableViewController::didReceiveMemoryWarning() {
 void UpdateBackTableViewController::updateTimeChange(ui::SegmentedControl& sender) {
     const int index = sender.selectedSegmentIndex();
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    defaults.setInteger("FetchIntervalTime", index);
+    defaults.setInteger(settings_key::kFetchInterval, index);
     defaults.synchronize();
     ns::NotificationCenter::defaultCenter().post("FetchIntervalTimeChange");
     DebugLog("更新时间未 %zd", static_cast<std::size_t>(index));
@@ -127,7 +129,7 @@ void UpdateBackTableViewController::updateTimeChange(ui::SegmentedControl& sende
 
 void UpdateBackTableViewController::updateSoundSwitchChanged(ui::Switch& sender) {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    defaults.setBool("UpBookPushSound", sender.isOn());
+    defaults.setBool(settings_key::kUpdateSound, sender.isOn());
     defaults.synchronize();
 }
 

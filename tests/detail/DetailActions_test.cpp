@@ -529,12 +529,12 @@ TEST_F(DetailActions, ANewCacheShelvesTheBookOnceAcrossTapsAndScreens) {
         first->downLoadBtnAction(nullptr);
         second->downLoadBtnAction(nullptr);
         EXPECT_EQ(second->lastCacheResult.outcome, CacheOutcome::AlreadyQueued);
-        ns::NotificationCenter::defaultCenter().post({member.role == services::ServiceRole::SouGou
-                                                          ? "SouGouBookDetailDownLoad"
-                                                      : member.code == 4 ? "YiSouBookDetailDownLoad"
-                                                      : member.code == 5 ? "ZhuiShuBookDetailDownLoad"
-                                                                         : "leiDianBookDetailDownLoad",
-                                                      ns::Value::array({"墨页试读", writer})});
+        ns::NotificationCenter::defaultCenter().post(member.role == services::ServiceRole::SouGou
+                                                         ? "SouGouBookDetailDownLoad"
+                                                     : member.code == 4 ? "YiSouBookDetailDownLoad"
+                                                     : member.code == 5 ? "ZhuiShuBookDetailDownLoad"
+                                                                        : "leiDianBookDetailDownLoad",
+                                                     ns::Value::array({"墨页试读", writer}));
         ui().pump();
         EXPECT_EQ(kit::Toast::history().size(), 1u);
 
@@ -807,16 +807,13 @@ TEST_F(DetailActions, DownloadRequestsActOnlyOnTheirOwnBookAndWellFormedObjects)
         std::any(ns::Value::array({"甲书", "别人"})),
     };
     for (const auto& object : objects) {
-        ns::Notification notification{"SouGouBookDetailDownLoad"};
-        notification.object = object;
-        ns::NotificationCenter::defaultCenter().post(notification);
+        ns::NotificationCenter::defaultCenter().post("SouGouBookDetailDownLoad", object);
         ui().pump();
     }
     EXPECT_EQ(queue().size(), 1u);
     EXPECT_FALSE(screen->haveDL);
-    ns::Notification notification{"SouGouBookDetailDownLoad"};
-    notification.object = ns::Value::array({"甲书", writer});
-    ns::NotificationCenter::defaultCenter().post(notification);
+    ns::NotificationCenter::defaultCenter().post("SouGouBookDetailDownLoad",
+                                                 ns::Value::array({"甲书", writer}));
     ui().pump();
     EXPECT_EQ(queue().size(), 2u);
     EXPECT_TRUE(screen->haveDL);

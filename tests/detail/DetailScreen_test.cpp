@@ -446,8 +446,8 @@ TEST_F(DetailScreen, TheCacheButtonTellsTheShelfStateAndKeepsItsGreyThroughDrawi
             // The download ends: its key leaves the queue, and the next shelf check forgets the task.
             queue.setKeys({});
             queue.setTasks({});
-            ns::NotificationCenter::defaultCenter().post(
-                {NetWork::kBookDownloadFinishedNotification, ns::Value::array({"墨页试读", "试读者"})});
+            ns::NotificationCenter::defaultCenter().post(NetWork::kBookDownloadFinishedNotification,
+                                                         ns::Value::array({"墨页试读", "试读者"}));
             ui().pump();
             EXPECT_EQ(screen->downLoadBook, nullptr);
             EXPECT_EQ(head(*screen)->btnHuanCunload().currentTitle(), c.onShelf ? "更新章节" : "缓存全本");
@@ -473,7 +473,7 @@ TEST_F(DetailScreen, FinishNoticesNoteAnyBookAndRecheckOnlyThisOne) {
     auto book = shelfBook(4);
     book->bookPK = DataController::addDL(*book);
 
-    center.post({NetWork::kBookDownloadFinishedNotification, ns::Value::array({"另一本书", "某人"})});
+    center.post(NetWork::kBookDownloadFinishedNotification, ns::Value::array({"另一本书", "某人"}));
     ui().pump();
     EXPECT_EQ(note(), "下载完成");
     EXPECT_EQ(kit::HUD::current()->position, kit::HUDPosition::Bottom);
@@ -484,12 +484,12 @@ TEST_F(DetailScreen, FinishNoticesNoteAnyBookAndRecheckOnlyThisOne) {
     ui().wait(1.1);
 
     // The update notice carries a plain name: an array naming the book is not this book.
-    center.post({NetWork::kBookUpdateFinishedNotification, ns::Value::array({"墨页试读", "试读者"})});
+    center.post(NetWork::kBookUpdateFinishedNotification, ns::Value::array({"墨页试读", "试读者"}));
     ui().pump();
     EXPECT_EQ(note(), "更新完成");
     EXPECT_FALSE(screen->haveDL);
     ui().wait(1.1);
-    center.post({NetWork::kBookUpdateFinishedNotification, ns::Value("墨页试读")});
+    center.post(NetWork::kBookUpdateFinishedNotification, ns::Value("墨页试读"));
     ui().pump();
     EXPECT_TRUE(screen->haveDL);
     EXPECT_EQ(head(*screen)->btnHuanCunload().currentTitle(), "更新章节");
@@ -498,7 +498,7 @@ TEST_F(DetailScreen, FinishNoticesNoteAnyBookAndRecheckOnlyThisOne) {
     // With another kind of screen in front nothing is noted, but the state still follows.
     app().delegate().appState().session().setCurrentviewType(ViewType::Reader);
     DataController::delDL(book->bookPK);
-    center.post({NetWork::kBookDownloadFinishedNotification, ns::Value::array({"墨页试读", "试读者"})});
+    center.post(NetWork::kBookDownloadFinishedNotification, ns::Value::array({"墨页试读", "试读者"}));
     ui().pump();
     EXPECT_EQ(note(), "");
     EXPECT_FALSE(screen->haveDL);
@@ -510,7 +510,7 @@ TEST_F(DetailScreen, FinishNoticesNoteAnyBookAndRecheckOnlyThisOne) {
     leave();
     EXPECT_TRUE(weak.expired());
     app().delegate().appState().session().setCurrentviewType(ViewType::Detail);
-    center.post({NetWork::kBookDownloadFinishedNotification, ns::Value::array({"墨页试读", "试读者"})});
+    center.post(NetWork::kBookDownloadFinishedNotification, ns::Value::array({"墨页试读", "试读者"}));
     ui().pump();
 }
 

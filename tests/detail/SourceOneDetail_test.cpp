@@ -521,9 +521,8 @@ TEST_F(SourceOneActionsTest, RequestsAndAFailedNewCache) {
           std::any(ns::Value::array({"别的书", m_book->author})),
           std::any(ns::Value::array({m_book->title, m_book->author})),
           std::any(ns::Value::array({"开书名", "别人"}))}) {
-        ns::Notification notification{BookDetailViewController::kDownloadRequestNotification};
-        notification.object = object;
-        ns::NotificationCenter::defaultCenter().post(notification);
+        ns::NotificationCenter::defaultCenter().post(BookDetailViewController::kDownloadRequestNotification,
+                                                     object);
         ui().pump();
     }
     EXPECT_EQ(queue().size(), 1u);
@@ -535,9 +534,8 @@ TEST_F(SourceOneActionsTest, RequestsAndAFailedNewCache) {
     const std::size_t before = foldersIn(downloads);
     {
         IndexWriteFails failing;
-        ns::Notification notification{BookDetailViewController::kDownloadRequestNotification};
-        notification.object = ns::Value::array({"开书名", m_book->author});
-        ns::NotificationCenter::defaultCenter().post(notification);
+        ns::NotificationCenter::defaultCenter().post(BookDetailViewController::kDownloadRequestNotification,
+                                                     ns::Value::array({"开书名", m_book->author}));
         ui().pump();
     }
     EXPECT_EQ(screen->lastCacheResult.outcome, CacheOutcome::Failed);

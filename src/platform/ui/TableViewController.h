@@ -12,13 +12,13 @@ namespace ui {
 
 // A static table section as a storyboard lays it out: its cells, made once, and their heights.
 struct StaticTableSection {
-    std::optional<std::string> headerTitle;
-    std::optional<std::string> footerTitle;
-    std::vector<TableViewCellPtr> cells;
+    std::optional<std::string> headerTitle = std::nullopt;
+    std::optional<std::string> footerTitle = std::nullopt;
+    std::vector<TableViewCellPtr> cells = {};
     // Per-row heights; rows beyond the list take the table's row height.
-    std::vector<double> rowHeights;
-    std::optional<double> headerHeight;
-    std::optional<double> footerHeight;
+    std::vector<double> rowHeights = {};
+    std::optional<double> headerHeight = std::nullopt;
+    std::optional<double> footerHeight = std::nullopt;
 };
 
 // UITableViewController: its view is a table whose data source and delegate it is. With static

@@ -5,6 +5,7 @@
 #include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
+#include "core/SettingsKeys.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Dispatch.h"
@@ -26,7 +27,7 @@ void announce(const std::vector<std::string>& names) {
     ui::LocalNotification notification;
     notification.fireDate = ns::Date::now();
     notification.timeZone = ns::Date::localTimeZoneName();
-    if (ns::UserDefaults::standard().boolForKey("UpBookPushSound")) {
+    if (ns::UserDefaults::standard().boolForKey(settings_key::kUpdateSound)) {
         notification.soundName = ui::LocalNotificationDefaultSoundName;
     }
     std::string titles;

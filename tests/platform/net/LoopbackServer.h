@@ -54,8 +54,8 @@ public:
 
     struct Response {
         int status = 200;
-        Fields headers;
-        std::string body;
+        Fields headers = {};
+        std::string body = {};
         double delaySeconds = 0;
         // Close the connection without answering.
         bool drop = false;
