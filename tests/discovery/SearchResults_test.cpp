@@ -372,15 +372,14 @@ TEST_F(SearchResultsTest, ATapFollowedByARestartOpensTheTappedBook) {
     screen.didSelectRow(screen.tableView(), last);
     screen.headerRereshing();
     EXPECT_TRUE(screen.booksList.empty());
+    // A row that is no longer there opens nothing. (Tapped before the restart's answers can come
+    // back, which would fill the row again.)
+    screen.didSelectRow(screen.tableView(), last);
     m_ui.pump();
     ASSERT_EQ(m_details->opened.size(), 1u);
     EXPECT_EQ(m_details->opened[0]->scene, SearchResultTableViewController::detailFor(tapped).first);
     EXPECT_EQ(m_details->opened[0]->opening.bookName,
               SearchResultTableViewController::detailFor(tapped).second.bookName);
-    // A row that is no longer there opens nothing.
-    screen.didSelectRow(screen.tableView(), last);
-    m_ui.pump();
-    EXPECT_EQ(m_details->opened.size(), 1u);
     settle();
 }
 
