@@ -6,6 +6,7 @@
 #include "core/AppSession.h"
 #include "core/Common.h"
 #include "core/DataController.h"
+#include "core/TabBars.h"
 #include "core/ThemeColor.h"
 #include "detail/DetailMember.h"
 #include "detail/ReaderOpening.h"
@@ -309,17 +310,11 @@ double DetailCollectionViewController::heigtOfLabelForFromString(const std::stri
 }
 
 void DetailCollectionViewController::hiddenTabBar() {
-    setTabBarsHidden(true);
+    setTabBarsHidden(*this, true);
 }
 
 void DetailCollectionViewController::showTabBar() {
-    setTabBarsHidden(false);
-}
-
-void DetailCollectionViewController::setTabBarsHidden(bool hidden) {
-    if (ui::TabBarController* tabs = tabBarController()) {
-        tabs->setTabBarsHidden(hidden);
-    }
+    setTabBarsHidden(*this, false);
 }
 
 // ---------------------------------------------------------------------------------------------

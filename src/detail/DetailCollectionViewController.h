@@ -150,7 +150,6 @@ private:
 
     std::shared_ptr<DetailCollectionViewController> self();
     void completeLoadingHud();
-    void setTabBarsHidden(bool hidden);
     // Sends one of the member's requests (nothing when it has none) with the screen's values; the
     // answer or the failure goes to the method named.
     void send(DetailRequest request,

@@ -4,6 +4,7 @@
 
 #include "core/MainStoryboard.h"
 #include "core/SettingsKeys.h"
+#include "core/TabBars.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
@@ -66,8 +67,8 @@ void applyReaderOpening(LookChapterViewController& screen, const ReaderOpening& 
 
 bool pushReader(ui::NavigationController* navigation, const ReaderOpening& opening) {
     // The reading screen has the whole window: the tab bars go first.
-    if (ui::TabBarController* tabs = navigation ? navigation->tabBarController() : nullptr) {
-        tabs->setTabBarsHidden(true);
+    if (navigation) {
+        setTabBarsHidden(*navigation, true);
     }
     auto screen = mainStoryboard().instantiate(LookChapterViewController::kSceneIdentifier);
     if (!navigation || !screen) {

@@ -9,6 +9,7 @@
 #include "core/DataController.h"
 #include "core/DebugLog.h"
 #include "core/SettingsKeys.h"
+#include "core/TabBars.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/UserDefaults.h"
@@ -232,18 +233,12 @@ void DLViewController::reloadShelf() {
     }
 }
 
-void DLViewController::setTabBarsHidden(bool hidden) {
-    if (ui::TabBarController* tabs = tabBarController()) {
-        tabs->setTabBarsHidden(hidden);
-    }
-}
-
 void DLViewController::hiddenTabBar() {
-    setTabBarsHidden(true);
+    setTabBarsHidden(*this, true);
 }
 
 void DLViewController::showTabBar() {
-    setTabBarsHidden(false);
+    setTabBarsHidden(*this, false);
 }
 
 std::optional<gfx::Size> DLViewController::sizeForItem(ui::CollectionView&,

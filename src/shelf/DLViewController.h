@@ -131,7 +131,6 @@ public:
 
 private:
     void applyNavigationTheme();
-    void setTabBarsHidden(bool hidden);
     void fillListCell(ABookListCollectionViewCell& cell, const BookModel& book);
     void fillCommon(ShelfBookCell& cell, const std::shared_ptr<BookModel>& book);
     void open(const ui::IndexPath& indexPath, ShelfBookCell& cell);
