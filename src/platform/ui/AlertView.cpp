@@ -175,8 +175,10 @@ void AlertView::dismissWithClickedButtonIndex(int index, bool animated) {
     if (auto d = delegate.lock()) {
         d->alertViewClickedButtonAtIndex(*this, index);
     }
-    if (onClick) {
-        onClick(index);
+    // A copy runs, so a click that replaces or drops the alert's handler does not destroy the
+    // function that is running.
+    if (auto click = onClick) {
+        click(index);
     }
     if (auto d = delegate.lock()) {
         d->alertViewWillDismissWithButtonIndex(*this, index);

@@ -64,6 +64,7 @@ public:
     // stop when the screen ends it (on leaving) or is destroyed; a bound callback keeps the screen
     // alive while it runs.
     Lifetime& lifetime();
+    const Lifetime& lifetime() const { return m_lifetime; }
 
     // The view, loaded on first use.
     const ViewPtr& view();

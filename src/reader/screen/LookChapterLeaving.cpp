@@ -49,7 +49,7 @@ void LookChapterViewController::startRecordReadingTime() {
 
 bool LookChapterViewController::hasLeft() const {
     // Reading the scope's state neither binds nor changes anything.
-    return const_cast<LookChapterViewController*>(this)->lifetime().hasEnded();
+    return lifetime().hasEnded();
 }
 
 void LookChapterViewController::comeBackBeforeviewController() {

@@ -356,12 +356,9 @@ void LookChapterViewController::showRetryAlert() {
     auto alert = std::make_shared<ui::AlertView>("提示", "本章加载失败是否重试?",
                                                  std::weak_ptr<ui::AlertViewDelegate>(), std::string("返回"),
                                                  std::vector<std::string>{"刷新"});
-    std::weak_ptr<ui::AlertView> weakAlert = alert;
-    alert->onClick = lifetime().bind([this, weakAlert](int index) {
-        // Only the retry alert's own buttons act here. The alert is held while its click runs:
-        // dropping it would otherwise destroy this callback midway.
-        const std::shared_ptr<ui::AlertView> clicked = weakAlert.lock();
-        if (m_errorAlert != clicked) {
+    alert->onClick = lifetime().bind([this, clicked = alert.get()](int index) {
+        // Only the retry alert on screen acts here (the alert holds itself while its click runs).
+        if (m_errorAlert.get() != clicked) {
             return;
         }
         if (index == 0) {

@@ -223,6 +223,25 @@ TEST_F(Screen, AlertAndActionSheetIndexesAndDelegateOrder) {
     EXPECT_EQ(delegate->log.back(), "did 1");
     EXPECT_TRUE(AlertView::visibleAlerts().empty());
 
+    // A click may drop its own handler and the last outside hold on the alert (a screen replacing
+    // its alert): what it captured stays alive until it returns.
+    auto held = std::make_shared<AlertView>("提示", "本章加载失败是否重试?", std::weak_ptr<AlertViewDelegate>(),
+                                            "返回", std::vector<std::string>{"刷新"});
+    auto words = std::make_shared<std::string>("刷新");
+    std::string seen;
+    held->onClick = [&held, &seen, words](int) {
+        held->onClick = nullptr;
+        held.reset();
+        seen = *words;
+    };
+    words.reset();
+    held->show();
+    ui.wait(0.3);
+    EXPECT_TRUE(ui.tapText("刷新"));
+    EXPECT_EQ(seen, "刷新");
+    ui.wait(0.3);
+    EXPECT_TRUE(AlertView::visibleAlerts().empty());
+
     auto sheet =
         std::make_shared<ActionSheet>("《书名》", delegate, "取消", "删除", std::vector<std::string>{"分享"});
     EXPECT_EQ(sheet->destructiveButtonIndex(), 0);

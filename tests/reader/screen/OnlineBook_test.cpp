@@ -239,7 +239,9 @@ TEST_F(OnlineBook, AFailedFirstLoadOffersTheRetry) {
         EXPECT_EQ(screen->retryAlert()->buttonTitleAtIndex(0), "返回");
         EXPECT_EQ(screen->retryAlert()->buttonTitleAtIndex(1), "刷新");
         EXPECT_FALSE(screen->pageOnScreen());
-        screen->retryAlert()->onClick(button);
+        // Held while its click runs, as a tapped alert holds itself.
+        auto alert = screen->retryAlert();
+        alert->onClick(button);
         if (button == 0) {
             EXPECT_TRUE(screen->hasLeft());
             EXPECT_NE(m_navigation->topViewController(), screen.get());
@@ -297,7 +299,8 @@ TEST_F(OnlineBook, AFailedFirstLoadSaysWhyWhenItKnows) {
         ns::DeviceProfile::setCurrent(profile);
         // (An offline device sent nothing, so its fault is still waiting.)
         stub().faults().clear();
-        screen->retryAlert()->onClick(1);
+        auto alert = screen->retryAlert();
+        alert->onClick(1);
         ASSERT_TRUE(waitForPage(*screen));
         EXPECT_NE(screen->contentText(), kShort);
     }
