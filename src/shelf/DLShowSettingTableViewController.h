@@ -6,6 +6,7 @@
 // stored under settings_key::kShelfSort; choosing a row stores it at once and tells the shelf.
 class DLShowSettingTableViewController : public ui::TableViewController {
 public:
+    // Posted when a row is chosen; the shelf observes it and reads its books in the new order.
     static constexpr const char* kSortChanged = "DLBook_SORT_CHANGE";
 
     void viewDidLoad() override;

@@ -23,13 +23,13 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
 #include "reader/screen/LookChapterViewController.h"
+#include "shelf/DLShowSettingTableViewController.h"
 #include "sources/download/DownloadNotifications.h"
 
 namespace {
 
 constexpr const char* kTitleFont = "FZZhunYuan-M02S";
 constexpr const char* kOrientationNotification = "UIApplicationDidChangeStatusBarOrientationNotification";
-constexpr const char* kSortChanged = "DLBook_SORT_CHANGE";
 constexpr const char* kRefreshText = "正在检查图书更新...";
 
 gfx::Size screenSize() {
@@ -210,7 +210,7 @@ void DLViewController::viewDidLoad() {
     }
 
     scope.observe(kOrientationNotification, [this](const ns::Notification&) { rotated(); });
-    scope.observe(kSortChanged,
+    scope.observe(DLShowSettingTableViewController::kSortChanged,
                   [endRefreshingAndReload](const ns::Notification&) { endRefreshingAndReload(); });
 }
 

@@ -75,6 +75,9 @@ ShelfCheck::Queueing ShelfCheck::queueBook(const std::shared_ptr<BookModel>& boo
 }
 
 void ShelfCheck::run(const Books& books, Completion completion, Headers headers) {
+    if (m_cancelled) {
+        return;
+    }
     std::vector<net::RequestOperation::Ptr> operations;
     Books asked;
     for (const auto& book : books) {
@@ -89,6 +92,7 @@ void ShelfCheck::run(const Books& books, Completion completion, Headers headers)
         // The answers are read once the whole batch is in; the blocks only have to exist.
         operation->setCompletionBlockWithSuccess([](net::RequestOperation&, const std::string&) {},
                                                  [](net::RequestOperation&, const net::Error&) {});
+        m_operations.push_back(operation);
         operations.push_back(std::move(operation));
         asked.push_back(book);
     }
@@ -108,4 +112,17 @@ void ShelfCheck::run(const Books& books, Completion completion, Headers headers)
                 completion(asked, answers);
             }
         });
+}
+
+void ShelfCheck::cancel() {
+    m_cancelled = true;
+    // Without its queue the batch reports nothing more, so the completion is never called.
+    m_requests.reset();
+    for (const auto& weak : m_operations) {
+        if (auto operation = weak.lock()) {
+            // The one in flight stops; those still waiting finish without asking.
+            operation->cancel();
+        }
+    }
+    m_operations.clear();
 }

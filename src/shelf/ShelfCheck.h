@@ -15,8 +15,9 @@
 #include "sources/requests/SourceTable.h"
 
 namespace net {
+class RequestOperation;
 class RequestOperationQueue;
-}
+}  // namespace net
 
 // What the shelf's checks for new chapters share: the catalogue request of a shelf book and the
 // reading of its answer (both by the table of sources), the queueing of a book for an update or a
@@ -46,6 +47,10 @@ public:
     // `headers` None sends every request without the source's header fields.
     enum class Headers { BySource, None };
     void run(const Books& books, Completion completion, Headers headers = Headers::BySource);
+    // Stops the batch: the request in flight is cancelled, no further one starts and the completion
+    // is never called; a batch cancelled before it runs starts nothing. A screen holds its batch in
+    // its lifetime (ui::Lifetime::hold), so that a screen that goes takes its requests with it.
+    void cancel();
 
     // The catalogue request for a shelf book, with the header fields its source expects; nothing for
     // a built-in book, which has no source to ask.
@@ -76,7 +81,11 @@ public:
                               const ns::Value& detail = ns::Value());
 
 private:
+    bool m_cancelled = false;
     std::unique_ptr<net::RequestOperationQueue> m_requests;
+    // The batch's requests, to cancel them one by one: they wait on the main operation queue, which
+    // is not the batch's alone. The queue holds them until they finish.
+    std::vector<std::weak_ptr<net::RequestOperation>> m_operations;
 };
 
 // What the background fetch asks of the shelf controller it makes from the storyboard scene

@@ -114,13 +114,14 @@ bool ShelfUpkeep::startBatch(CheckKind kind) {
     }
     kit::HUD::show(kCheckingText, kit::HUDMask::Clear);
     notUpdatedCounter() = 0;
-    ShelfCheck::make()->run(
-        m_shelf.booksList,
-        m_shelf.lifetime().bind(
-            [this, kind](const ShelfCheck::Books& books, const ShelfCheck::Answers& answers) {
-                finishCheck(books, answers, kind);
-            }),
-        kind == CheckKind::Pull ? ShelfCheck::Headers::BySource : ShelfCheck::Headers::None);
+    // A shelf that goes mid-check stops asking: the batch is held in the screen's lifetime.
+    const std::shared_ptr<ShelfCheck> check = m_shelf.lifetime().hold(ShelfCheck::make());
+    check->run(m_shelf.booksList,
+               m_shelf.lifetime().bind(
+                   [this, kind](const ShelfCheck::Books& books, const ShelfCheck::Answers& answers) {
+                       finishCheck(books, answers, kind);
+                   }),
+               kind == CheckKind::Pull ? ShelfCheck::Headers::BySource : ShelfCheck::Headers::None);
     return true;
 }
 

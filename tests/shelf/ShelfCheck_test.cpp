@@ -4,6 +4,7 @@
 #include "ShelfUpkeepFixture.h"
 
 #include "core/Common.h"
+#include "core/MainStoryboard.h"
 #include "platform/foundation/DeviceProfile.h"
 
 namespace {
@@ -338,6 +339,33 @@ TEST_F(ShelfCheckTest, OneBookCheckOutcomes) {
         profile.reachability = ns::ReachabilityKind::WiFi;
         ns::DeviceProfile::setCurrent(profile);
     }
+}
+
+// A shelf that goes mid-check takes its check with it: the request in flight is cancelled and no
+// further book is asked; nothing is queued from the answers. (A second shelf screen, as the
+// background fetch makes one, is one that can go.)
+TEST_F(ShelfCheckTest, AShelfThatGoesMidCheckStopsAsking) {
+    start([&] {
+        for (int source : {4, 5, 6}) {
+            shelveStored(source, FixedBook::Standard, 18, stub());
+        }
+    });
+    // Every answer comes slowly: the shelf goes while the first is on its way.
+    stub().faults().failPath("", {FaultKind::Delay, std::nullopt, 0.5});
+    auto second =
+        std::dynamic_pointer_cast<DLViewController>(mainStoryboard().instantiate("DLViewControllerNav"));
+    ASSERT_TRUE(second);
+    second->loadViewIfNeeded();
+    second->reloadShelf();
+    second->upkeep().checkShelf();
+    ASSERT_TRUE(testsupport::runUntil([&] { return catalogueRequests() == 1; }, 20));
+    std::weak_ptr<DLViewController> gone = second;
+    second.reset();
+    EXPECT_TRUE(gone.expired());
+    // Long enough for the other two requests of a batch that went on.
+    ns::RunLoop::main().runFor(2.0);
+    EXPECT_EQ(catalogueRequests(), 1U);
+    EXPECT_TRUE(queue().keys().empty());
 }
 
 // The storyboard control's action: refused in edit mode and while a book downloads, else the pull's
