@@ -2,10 +2,12 @@
 
 #include "discovery/BookBrowseTableViewController.h"
 #include "discovery/BrowseLists.h"
-#include "discovery/CategoryGrids.h"
+#include "discovery/CateCollectionViewController.h"
+#include "discovery/CateMainViewController.h"
 #include "discovery/HuangTableViewController.h"
 #include "discovery/SearchResultTableViewController.h"
 #include "discovery/SearchViewController.h"
+#include "discovery/ZhuiShuCateCollectionViewController.h"
 #include "platform/ui/Storyboard.h"
 
 namespace {

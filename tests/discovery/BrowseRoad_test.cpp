@@ -10,7 +10,9 @@
 
 #include "app/MainViewController.h"
 #include "discovery/BrowseLists.h"
-#include "discovery/CategoryGrids.h"
+#include "discovery/CateMainViewController.h"
+#include "discovery/ZhuiShuCateCollectionViewController.h"
+#include "platform/ui/RefreshControl.h"
 #include "support/DetailStandIns.h"
 #include "support/RunLoopWait.h"
 #include "support/ScreensApp.h"

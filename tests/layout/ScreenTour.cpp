@@ -13,7 +13,7 @@
 #include "detail/DetailCollectionViewController.h"
 #include "detail/MuLuTableViewController.h"
 #include "discovery/BrowseLists.h"
-#include "discovery/CategoryGrids.h"
+#include "discovery/CateMainViewController.h"
 #include "discovery/HuangTableViewController.h"
 #include "discovery/SearchResultTableViewController.h"
 #include "discovery/SearchViewController.h"
