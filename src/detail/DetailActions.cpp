@@ -7,6 +7,7 @@
 #include "core/Pigeon.h"
 #include "detail/DetailAddresses.h"
 #include "detail/DetailCollectionViewController.h"
+#include "detail/DetailFirstCollectionViewCell.h"
 #include "detail/MuLuTableViewController.h"
 #include "detail/ReaderOpening.h"
 #include "platform/foundation/Format.h"

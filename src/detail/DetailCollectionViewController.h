@@ -12,13 +12,16 @@
 #include "core/BookSource.h"
 #include "core/DataController.h"
 #include "detail/BookCaching.h"
-#include "detail/DetailCells.h"
+#include "detail/DetailFirstFuncActionDelegate.h"
 #include "detail/DetailMember.h"
 #include "detail/DetailRecords.h"
+#include "detail/SouGouDetailJumpChapterDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/CollectionViewController.h"
 #include "sources/requests/SourceTable.h"
+
+class DetailTuiJianlCollectionReusableView;
 
 // The book detail screen of an online source (3 SouGou, 4 YiSou, 5 ZhuiShu, 6 LeiDian): one design,
 // its differences in a table of members (DetailMember). It loads the book's detail, its whole

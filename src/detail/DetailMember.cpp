@@ -1,6 +1,9 @@
 #include "detail/DetailMember.h"
 
-#include "detail/DetailCells.h"
+#include "detail/DetailFirstCollectionViewCell.h"
+#include "detail/DetailRecordSlots.h"
+#include "detail/DetailSecondCollectionViewCell.h"
+#include "detail/RecommendBookCollectionViewCell.h"
 #include "sources/NetWork.h"
 
 namespace {

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/ThemeColor.h"
-#include "detail/DetailCells.h"
+#include "detail/DetailCellStyle.h"
+#include "detail/DetailFirstCollectionViewCell.h"
+#include "detail/DetailFirstFuncActionDelegate.h"
+#include "detail/DetailSecondCollectionViewCell.h"
+#include "detail/DetailTuiJianlCollectionReusableView.h"
+#include "detail/RecommendBookCollectionViewCell.h"
+#include "detail/SouGouDetailJumpChapterDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/ImageLoader.h"

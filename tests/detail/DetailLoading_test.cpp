@@ -7,6 +7,7 @@
 
 #include "DetailFixture.h"
 #include "core/ThemeColor.h"
+#include "detail/DetailCellStyle.h"
 #include "platform/foundation/Json.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TabBar.h"

@@ -10,8 +10,8 @@
 
 #include "core/BookDetailOpening.h"
 #include "core/DataController.h"
-#include "detail/DetailCells.h"
 #include "detail/DetailCollectionViewController.h"
+#include "detail/DetailFirstCollectionViewCell.h"
 #include "discovery/BookBrowseTableViewController.h"
 #include "discovery/SearchResultTableViewController.h"
 #include "discovery/SearchViewController.h"

@@ -1,6 +1,7 @@
 #include "LayoutAllowances.h"
 
-#include "detail/DetailCells.h"
+#include "detail/DetailSecondCollectionViewCell.h"
+#include "detail/RecommendBookCollectionViewCell.h"
 #include "discovery/BookInfoTableViewCell.h"
 #include "platform/ui/View.h"
 #include "reader/ChapterListCells.h"
