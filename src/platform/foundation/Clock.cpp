@@ -32,8 +32,10 @@ double RealClock::wallTime() const {
 }
 
 RealClock& RealClock::shared() {
-    static RealClock clock;
-    return clock;
+    // Never destroyed: a worker thread that ends its work while the process exits still reads the
+    // clock after static objects are gone.
+    static RealClock* clock = new RealClock;
+    return *clock;
 }
 
 VirtualClock& VirtualClock::install(double wallTimeSince1970) {
