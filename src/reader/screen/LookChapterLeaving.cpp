@@ -72,7 +72,7 @@ void LookChapterViewController::comeBackBeforeviewController(bool isBack) {
     }
 
     // Requests, delayed steps, observers and bound callbacks end here, and anything bound later.
-    endRequests();
+    m_loader.endRequests();
     lifetime().end();
     if (AppSession* s = session()) {
         s->setCurrentviewType(contentType != 0 ? ViewType::Detail : ViewType::Shelf);
