@@ -29,6 +29,11 @@ const SourceInfo* LookChapterViewController::onlineSourceOf(std::int32_t content
     return nullptr;
 }
 
+bool LookChapterViewController::keepsChapterDictionaries() const {
+    const SourceInfo* row = onlineSource();
+    return row && row->readerKeepsChapterDictionaries;
+}
+
 std::pair<std::string, std::string> LookChapterViewController::bookIds() const {
     const SourceInfo* row = onlineSource();
     if (!row || !row->bookIds) {
@@ -101,8 +106,10 @@ void LookChapterViewController::readingAbookFixedChapters(const ns::Value& chapt
 }
 
 void LookChapterViewController::firstShow(const std::u16string& text, bool retried) {
+    const SourceInfo* row = onlineSource();
+    const bool restyle = !retried || (row && row->retryRestyles);
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    if (!(retried && contentType == 1)) {
+    if (restyle) {
         m_currentFontStyleNum = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kFontStyle));
     }
     m_contentText = styledChapter(text);
@@ -111,8 +118,7 @@ void LookChapterViewController::firstShow(const std::u16string& text, bool retri
     makePageViewController();
     // An answer that cleans to nothing still shows one (empty) page.
     showTextOnFirstPage(m_contentText, true);
-    const bool retryOfFirstService = retried && contentType == 1;
-    finishFirstDisplay(true, contentType == 1, !retryOfFirstService);
+    finishFirstDisplay(true, row && row->firstDisplayChecksHelp, restyle);
     registerObservers();
 }
 

@@ -35,6 +35,7 @@
 #include "sources/requests/ChapterModel.h"
 #include "sources/requests/LeiDianChapterModel.h"
 #include "sources/requests/LeiDianDetailModel.h"
+#include "sources/requests/SourceTable.h"
 #include "sources/requests/YiSouBookDetailModel.h"
 #include "sources/requests/YiSouChapterModel.h"
 #include "sources/requests/ZhuiShuChapterModel.h"
@@ -147,7 +148,8 @@ void LookChapterViewController::reopenHeldChapter(std::int64_t markWord) {
     auto controller = viewControllerAtIndex(static_cast<std::uint64_t>(page));
     bookMarkStatus();
     installPage(controller);
-    finishFirstDisplay(false, contentType == 1, true);
+    const SourceInfo* row = onlineSource();
+    finishFirstDisplay(false, row && row->firstDisplayChecksHelp, true);
 }
 
 void LookChapterViewController::readSettings() {

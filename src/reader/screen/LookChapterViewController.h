@@ -446,6 +446,8 @@ private:
     const SourceInfo* onlineSource() const;
     // The online source a reading screen number stands for; nullptr for a folder book or none.
     static const SourceInfo* onlineSourceOf(std::int32_t contentType);
+    // Whether the online book's chapters are its source's dictionaries (`chapter`), not entries.
+    bool keepsChapterDictionaries() const;
     void recordBrowse();
     void lookUpOnlinePosition();
     // An online book's first text as the first display; `retried` after the retry alert.

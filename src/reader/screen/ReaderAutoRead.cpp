@@ -84,18 +84,25 @@ double curtainHeight() {
 }
 
 // How an auto-read answer of a source reads: its text, the short missing-chapter text, or nothing
-// (a parse error). JSON sources other than the first service take an answer of another shape, or
-// an empty object, as a missing chapter; only YiSou's bytes that are not UTF-8 fail.
+// (a parse error); the source says which failures read as a missing chapter.
 std::optional<std::u16string> autoReadText(const std::string& body, const SourceInfo& source) {
     ChapterText::Result<std::u16string> result = ChapterText::forPage(body, source);
     if (result) {
         return std::move(result.text);
     }
-    const bool tolerant = source.source == BookSource::YiSou || source.source == BookSource::ZhuiShu ||
-                          source.source == BookSource::LeiDian;
-    const bool shortText = result.failure == ChapterText::Failure::Missing ||
-                           (tolerant && (result.failure == ChapterText::Failure::NotParsable ||
-                                         source.source != BookSource::YiSou));
+    bool shortText = false;
+    switch (source.autoReadMissingOn) {
+        case AutoReadMissingOn::Missing:
+            shortText = result.failure == ChapterText::Failure::Missing;
+            break;
+        case AutoReadMissingOn::MissingOrNotParsable:
+            shortText = result.failure == ChapterText::Failure::Missing ||
+                        result.failure == ChapterText::Failure::NotParsable;
+            break;
+        case AutoReadMissingOn::AnyFailure:
+            shortText = true;
+            break;
+    }
     if (shortText) {
         return ns::toUtf16(LookChapterViewController::kShortMissingText);
     }
@@ -358,7 +365,7 @@ void ReaderAutoRead::onlineChapter(const std::shared_ptr<ChapterOnDisplay>& befo
     // The chapter-change request of the source: a plain GET with the client's default time-out.
     const net::HttpRequest request = loader.changeRequest(m_screen.chapter);
     kit::HUD::show(LookChapterViewController::kLoadingText,
-                   m_screen.contentType == 1 ? kit::HUDMask::None : kit::HUDMask::Clear);
+                   row->autoReadBlocksScreen ? kit::HUDMask::Clear : kit::HUDMask::None);
 
     const std::uint64_t generation = loader.startRequest();
     m_asked = before;

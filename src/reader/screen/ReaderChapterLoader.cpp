@@ -213,7 +213,7 @@ net::HttpRequest ReaderChapterLoader::changeRequest(const ns::Value& chapterDict
 }
 
 bool ReaderChapterLoader::isMissingChapter(const ns::Value& chapterDict) const {
-    return m_screen.contentType == 1 && chapterDict.isNull();
+    return m_screen.keepsChapterDictionaries() && chapterDict.isNull();
 }
 
 void ReaderChapterLoader::sendRequest(RequestKind kind,
@@ -242,7 +242,7 @@ void ReaderChapterLoader::sendRequest(RequestKind kind,
     }
 
     const bool blocking =
-        kind == RequestKind::Change || (kind == RequestKind::Retry && m_screen.contentType == 1);
+        kind == RequestKind::Change || (kind == RequestKind::Retry && row->retryBlocksScreen);
     kit::HUD::show(LookChapterViewController::kLoadingText,
                    blocking ? kit::HUDMask::Clear : kit::HUDMask::None);
 
@@ -320,7 +320,7 @@ void ReaderChapterLoader::answered(RequestKind kind,
     }
 
     if (kind != RequestKind::Change) {
-        if (kind == RequestKind::Retry && m_screen.contentType == 1) {
+        if (kind == RequestKind::Retry && row->retryBlocksScreen) {
             kit::HUD::showMessage(kit::HUDKind::Error, kParseErrorMessage, 1.0, kit::HUDMask::Clear);
         } else {
             kit::HUD::showError(kParseErrorMessage);
@@ -333,12 +333,11 @@ void ReaderChapterLoader::answered(RequestKind kind,
     if (m_shownChapter) {
         restoreChapter(*m_shownChapter);
     }
-    const BookSource source = row->source;
-    if (source == BookSource::YiSou || source == BookSource::ZhuiShu || source == BookSource::LeiDian) {
+    if (row->unreadableChangeLeaves) {
         m_screen.lifetime().after(1.0, [this] { m_screen.backBookDetail(); });
     }
-    const bool counts = source == BookSource::ZhuiShu || source == BookSource::LeiDian ||
-                        ((source == BookSource::WebSearch || source == BookSource::YiSou) &&
+    const bool counts = row->unreadableChangeCounts == UnreadableChangeCounts::Always ||
+                        (row->unreadableChangeCounts == UnreadableChangeCounts::WhenUtf8 &&
                          net::decodeText(body, net::TextEncoding::UTF8).has_value());
     if (counts) {
         enableChapterButtons();
@@ -356,6 +355,7 @@ void ReaderChapterLoader::failed(RequestKind kind,
     }
     m_task.reset();
     m_firstLoadOperation.reset();
+    const SourceInfo* row = m_screen.onlineSource();
     if (kind != RequestKind::Change) {
         std::string message;
         if (!networkReachable()) {
@@ -363,7 +363,7 @@ void ReaderChapterLoader::failed(RequestKind kind,
         } else if (errorCode == static_cast<int>(net::ErrorCode::TimedOut)) {
             message = "请求超时!";
         }
-        if (kind == RequestKind::Retry && m_screen.contentType == 1) {
+        if (kind == RequestKind::Retry && row && row->retryBlocksScreen) {
             ns::log("getComicItemsTask Error: %d", errorCode);
             if (!message.empty()) {
                 kit::HUD::showMessage(kit::HUDKind::Error, message, 1.0, kit::HUDMask::Clear);
@@ -379,7 +379,8 @@ void ReaderChapterLoader::failed(RequestKind kind,
     if ((animation == 0 || animation == 1) && m_shownChapter) {
         restoreChapter(*m_shownChapter);
     }
-    if (m_screen.contentType == 1) {
+    // A chapter the shelf holds is read from there.
+    if (m_screen.keepsChapterDictionaries()) {
         m_screen.isLocalBookReading = m_screen.isHavedLocalChapter();
     }
     enableChapterButtons();
