@@ -1,9 +1,8 @@
-// Chapters of a shelf book read from its book folder, and the chapter steps of every book.
+// Chapters of a shelf book read from its book folder, on the screen's side: the chapter list and
+// the chapter put on the page (the loader reads the files and steps from chapter to chapter).
 #include <algorithm>
 
-#include "core/AddressKey.h"
 #include "core/Common.h"
-#include "core/DataController.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Strings.h"
@@ -11,32 +10,9 @@
 #include "platform/net/TextEncoding.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
-#include "platform/ui/SystemSound.h"
 #include "reader/PageReadingViewController.h"
 #include "reader/screen/LookChapterViewController.h"
 #include "sources/download/BookFolder.h"
-#include "sources/requests/ChapterModel.h"
-#include "sources/requests/LeiDianChapterModel.h"
-#include "sources/requests/SourceTable.h"
-#include "sources/requests/YiSouChapterModel.h"
-#include "sources/requests/ZhuiShuChapterModel.h"
-#include "sources/text/ChapterText.h"
-
-namespace {
-
-// The row a shelf book's chapter files are read by: the book's source for its encoding, where the
-// text lies and its folder chains; a built-in book's files are plain text; a code no source has is
-// read as the first service's.
-SourceInfo folderRow(std::int64_t code, bool builtIn) {
-    const SourceInfo* own = sourceInfo(code);
-    SourceInfo row =
-        builtIn ? sourceInfo(BookSource::BuiltIn)
-                : (own && code != sourceCode(BookSource::BuiltIn) ? *own : sourceInfo(BookSource::WebSearch));
-    row.textEncoding = own ? own->textEncoding : net::TextEncoding::UTF8;
-    return row;
-}
-
-}  // namespace
 
 void LookChapterViewController::openShelfBook(const std::shared_ptr<BookModel>& row, bool builtIn) {
     contentType = 0;
@@ -62,58 +38,20 @@ void LookChapterViewController::getChapterNameList() {
     m_chapters = std::move(titles);
 }
 
-std::u16string LookChapterViewController::folderChapterText(std::int64_t n,
-                                                            bool opening,
-                                                            bool firstIn,
-                                                            std::int64_t* rawLength) const {
-    const std::int64_t code = localBookModel ? localBookModel->bookSource : 0;
-    const SourceInfo row = folderRow(code, isNeiZhiLocalBook);
-    std::optional<std::string> body;
-    if (n >= 0 && !bookPath.empty()) {
-        body = ns::readFile(BookFolder(Common::saveBookPath(bookPath)).chapterPath(n));
-    }
-    if (!body) {
-        return ns::toUtf16(kLongMissingText);
-    }
-    const std::optional<std::string> decoded = net::decodeText(*body, row.textEncoding);
-    if (rawLength) {
-        *rawLength = decoded ? static_cast<std::int64_t>(ns::toUtf16(*decoded).size()) : 0;
-    }
-    if (!opening && !firstIn && decoded && decoded->empty()) {
-        return ns::toUtf16(kLongMissingText);
-    }
-    const ChapterText::Result<std::string> located = ChapterText::locate(*body, row);
-    if (!located) {
-        // SouGou's empty piece is the short text, except on the loader's first pass.
-        const bool emptyPiece = row.chapterTextAt == ChapterTextAt::BetweenMarks &&
-                                located.failure == ChapterText::Failure::Missing;
-        return ns::toUtf16(emptyPiece && (opening || !firstIn) ? kShortMissingText : kLongMissingText);
-    }
-    std::u16string text =
-        ChapterText::clean(*located.text, opening ? row.folderOpenCleaning : row.folderCleaning);
-    if (!opening && text.empty()) {
-        return ns::toUtf16(kParseErrorText);
-    }
-    return text;
-}
-
 void LookChapterViewController::loadLocalBookChapter(std::int64_t n,
                                                      std::int32_t chapterType,
                                                      std::int64_t markWord,
                                                      std::int32_t animation,
                                                      bool firstIn) {
-    if (bookPath.empty()) {
-        // A turn that asked for this chapter left the loading HUD up.
-        kit::HUD::dismiss();
-        return;
-    }
-    m_bookPageArry.clear();
-    if (firstIn) {
-        kit::HUD::dismiss();
-    }
-    const std::u16string text = folderChapterText(n, false, firstIn, nullptr);
-    const bool parseError = text == ns::toUtf16(kParseErrorText);
+    m_loader.loadFolderChapter(n, chapterType, markWord, animation, firstIn);
+}
 
+void LookChapterViewController::showFolderChapter(const std::u16string& text,
+                                                  bool parseError,
+                                                  std::int32_t chapterType,
+                                                  std::int64_t markWord,
+                                                  std::int32_t animation,
+                                                  bool firstIn) {
     m_contentText = styledChapter(text);
     m_hasContentText = true;
     cutContentIntoPages();
@@ -159,50 +97,7 @@ void LookChapterViewController::loadLocalBookChapter(std::int64_t n,
 void LookChapterViewController::readingAbookChapters(std::int32_t next,
                                                      bool fromBegin,
                                                      std::int32_t animation) {
-    const bool folder = contentType == 0;
-    const auto count = static_cast<std::int64_t>(folder ? m_chapters.size() : bookDetailSubDict.size());
-    if (next == 1 && currentChapter >= count - 1) {
-        kit::HUD::showInfo("已到本书最终页", 1.0);
-        shakeAtEnd();
-        if (nextChapterButton) {
-            nextChapterButton->setEnabled(true);
-        }
-        return;
-    }
-    if (next == 1 && bookDetailSubDict.size() > 2 &&
-        currentChapter > static_cast<std::int64_t>(bookDetailSubDict.size()) - 2) {
-        // The HUD's alert form is an information message.
-        kit::HUD::showInfo("已到本书最终页");
-        shakeAtEnd();
-        if (nextChapterButton) {
-            nextChapterButton->setEnabled(true);
-        }
-        return;
-    }
-    if (next != 1 && currentChapter <= 0) {
-        shakeAtEnd();
-        kit::HUD::showInfo("已到本书第一页", 1.0);
-        if (lastChapterButton) {
-            lastChapterButton->setEnabled(true);
-        }
-        return;
-    }
-    const std::int64_t target = currentChapter + (next == 1 ? 1 : -1);
-    if (!folder) {
-        setCurrentRecordFromCatalogue(target);
-    }
-    currentChapter = target;
-    std::int32_t chapterType = next == 1 ? 1 : 0;
-    std::int32_t anim = animation;
-    if (next != 1 && fromBegin) {
-        chapterType = 1;
-        anim = 0;
-    }
-    if (folder) {
-        loadLocalBookChapter(currentChapter, chapterType, 0, anim, false);
-    } else {
-        readingAbookFixedChapters(chapter, chapterType, 0, anim);
-    }
+    m_loader.stepChapter(next, fromBegin, animation);
 }
 
 bool LookChapterViewController::isHavedLocalChapter() {

@@ -72,7 +72,7 @@ void LookChapterViewController::comeBackBeforeviewController(bool isBack) {
     }
 
     // Requests, delayed steps, observers and bound callbacks end here, and anything bound later.
-    endRequests();
+    m_loader.endRequests();
     lifetime().end();
     if (AppSession* s = session()) {
         s->setCurrentviewType(contentType != 0 ? ViewType::Detail : ViewType::Shelf);
@@ -105,8 +105,8 @@ void LookChapterViewController::popScreen() {
 
 void LookChapterViewController::handBack() {
     if (isLocalBookReading) {
-        const bool pops =
-            contentType == 1 || contentType == 3 || contentType == 4 || contentType == 6 || contentType == 7;
+        const SourceInfo* row = onlineSource();
+        const bool pops = row && row->leavingShelfCopyPops;
         auto shelf = dlDelegate.lock();
         if (pops || !shelf) {
             popScreen();

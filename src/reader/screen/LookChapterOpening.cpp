@@ -18,8 +18,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/HUD.h"
 #include "platform/kit/StatusBarMessage.h"
-#include "platform/net/DataTask.h"
-#include "platform/net/RequestOperation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
@@ -37,6 +35,7 @@
 #include "sources/requests/ChapterModel.h"
 #include "sources/requests/LeiDianChapterModel.h"
 #include "sources/requests/LeiDianDetailModel.h"
+#include "sources/requests/SourceTable.h"
 #include "sources/requests/YiSouBookDetailModel.h"
 #include "sources/requests/YiSouChapterModel.h"
 #include "sources/requests/ZhuiShuChapterModel.h"
@@ -60,29 +59,13 @@ LookChapterViewController::LookChapterViewController() = default;
 LookChapterViewController::~LookChapterViewController() {
     // The scope the base class ends stops the timers, observers and callbacks; the request and the
     // screen-awake hold are the screen's own.
-    cancelChapterRequest();
+    m_loader.cancelRequest();
     m_autoRead.holdScreen(false);
     releaseMemory();
 }
 
 std::shared_ptr<LookChapterViewController> LookChapterViewController::self() {
     return std::static_pointer_cast<LookChapterViewController>(sharedFromThis());
-}
-
-void LookChapterViewController::endRequests() {
-    ++m_requestGeneration;
-    cancelChapterRequest();
-}
-
-void LookChapterViewController::cancelChapterRequest() {
-    if (m_getBookChapterTask) {
-        m_getBookChapterTask->cancel();
-        m_getBookChapterTask.reset();
-    }
-    if (m_firstLoadOperation) {
-        m_firstLoadOperation->cancel();
-        m_firstLoadOperation.reset();
-    }
 }
 
 void LookChapterViewController::viewDidLoad() {
@@ -142,7 +125,7 @@ void LookChapterViewController::viewDidLoad() {
             } else {
                 // The first load had not been answered when the view went: it is sent once more.
                 lookUpOnlinePosition();
-                sendChapterRequest(RequestKind::FirstLoad, chapter, 1, 0, 0);
+                m_loader.requestFirstLoad();
             }
             break;
         default:
@@ -165,7 +148,8 @@ void LookChapterViewController::reopenHeldChapter(std::int64_t markWord) {
     auto controller = viewControllerAtIndex(static_cast<std::uint64_t>(page));
     bookMarkStatus();
     installPage(controller);
-    finishFirstDisplay(false, contentType == 1, true);
+    const SourceInfo* row = onlineSource();
+    finishFirstDisplay(false, row && row->firstDisplayChecksHelp, true);
 }
 
 void LookChapterViewController::readSettings() {
@@ -246,7 +230,7 @@ void LookChapterViewController::folderFirstLoad() {
         std::clamp<std::int64_t>(currentChapter, 0, static_cast<std::int64_t>(m_chapters.size()) - 1);
 
     std::int64_t rawLength = 0;
-    std::u16string text = folderChapterText(currentChapter, true, true, &rawLength);
+    std::u16string text = m_loader.folderChapterText(currentChapter, true, true, &rawLength);
     const std::int64_t markWord =
         m_reopenAt ? m_reopenAt->markWord : (saved ? (row ? row->rScheduleWordNumber : 0) : rawLength);
     const bool positioned = m_position.recordId() != 0 || m_reopenAt;
@@ -260,7 +244,7 @@ void LookChapterViewController::folderFirstLoad() {
     m_currentPage = 0;
     m_pageStartNumber = 0;
     if (positioned) {
-        loadLocalBookChapter(currentChapter, 2, markWord, 2, true);
+        m_loader.loadFolderChapter(currentChapter, 2, markWord, 2, true);
     } else {
         showTextOnFirstPage(text, true);
     }
@@ -465,11 +449,10 @@ void LookChapterViewController::didReceiveMemoryWarning() {
 void LookChapterViewController::dropView() {
     // A left screen is on its way out. A chapter change on its way is awaited by the screen that
     // asked for it (the change-of-source list closes on its answer): the view stays this time.
-    const std::shared_ptr<net::DataTask> change = m_changeTask.lock();
-    if (lifetime().hasEnded() || (change && change == m_getBookChapterTask)) {
+    if (lifetime().hasEnded() || m_loader.changeOnItsWay()) {
         return;
     }
-    const bool asking = m_getBookChapterTask || m_firstLoadOperation;
+    const bool asking = m_loader.isAsking();
     m_autoRead.endForDroppedView();
 
     // The position first, as the background saves it; the next opening shows the same place even
@@ -479,7 +462,7 @@ void LookChapterViewController::dropView() {
     }
     m_position.save();
     // Delayed steps, observers and bound callbacks end; the next opening binds anew.
-    endRequests();
+    m_loader.endRequests();
     lifetime().cancelAll();
     if (asking) {
         // The loading message of the request just ended.

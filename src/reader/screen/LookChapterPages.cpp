@@ -113,7 +113,7 @@ void LookChapterViewController::cutContentIntoPages() {
 }
 
 std::string LookChapterViewController::onlineChapterTitle() const {
-    if (contentType == 1) {
+    if (keepsChapterDictionaries()) {
         return chapter["text"].stringValue();
     }
     const ChapterEntry* entry = currentEntry();

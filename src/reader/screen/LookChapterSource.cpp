@@ -14,6 +14,7 @@
 #include "reader/PageReadingViewController.h"
 #include "reader/screen/LookChapterViewController.h"
 #include "sources/requests/ServiceHosts.h"
+#include "sources/requests/SourceTable.h"
 
 // The list holds its delegate weakly; the screen owns this one, so the choice reaches the screen
 // while it exists and nothing once it is gone.
@@ -68,7 +69,8 @@ void LookChapterViewController::changeBookSource() {
         // A chapter whose source was not changed starts with no site tried.
         state->session().setAlreadyChooeseSourceArry(ns::Value::array());
     }
-    if (contentType == 1) {
+    const SourceInfo* row = onlineSource();
+    if (row && row->chapterSourceChangeable) {
         const auto at = static_cast<std::size_t>(currentChapter);
         if (currentChapter >= 0 && at < bookDetailSubDict.size()) {
             if (const auto* entry = std::get_if<ns::Value>(&bookDetailSubDict[at])) {
@@ -98,7 +100,7 @@ void LookChapterViewController::changeSourceData(const ns::Value& chapter) {
     if (contentType == 0) {
         DataController::addBookSourceRecord(key, chapterNameOnScreen(), chapter);
         loadLocalBookChapter(currentChapter, 1, 0, 3, false);
-    } else if (contentType == 1) {
+    } else if (const SourceInfo* row = onlineSource(); row && row->chapterSourceChangeable) {
         const auto at = static_cast<std::size_t>(currentChapter);
         if (currentChapter >= 0 && at < bookDetailSubDict.size()) {
             bookDetailSubDict[at] = chapter;
@@ -123,7 +125,7 @@ void LookChapterViewController::bookTieBa() {
     auto page = std::make_shared<kit::WebViewController>(forumAddress(bookName));
     page->setLeavesNavigationBarHidden(true);
     page->setTitle(forumTitle(bookName));
-    if (contentType == 1) {
+    if (const SourceInfo* row = onlineSource(); row && row->forumPagePushed) {
         if (ui::NavigationController* navigation = navigationController()) {
             navigation->pushViewController(page, true);
         }

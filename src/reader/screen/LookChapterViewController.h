@@ -24,6 +24,7 @@
 #include "reader/E_Paging.h"
 #include "reader/ReaderMenuDelegates.h"
 #include "reader/screen/ReaderAutoRead.h"
+#include "reader/screen/ReaderChapterLoader.h"
 #include "reader/screen/ReaderMenus.h"
 #include "reader/screen/ReaderPosition.h"
 #include "reader/screen/ReaderUpdateCheck.h"
@@ -53,8 +54,6 @@ class E_SettingTopBar;
 class FontSettingView;
 class PageReadingViewController;
 struct SourceInfo;
-// The online chapter on display: index and record, put back when a change fails.
-struct ChapterOnDisplay;
 
 // Told when a shelf book's reading screen is left: the book's name and author, a book key (always
 // empty) and the source of the online record (0 for a book opened from the shelf). The shelf then
@@ -80,9 +79,10 @@ public:
 // the screen or destroying it turns an older completion into nothing, and a failed or unreadable chapter
 // change puts back the exact chapter index and record it started from.
 //
-// The screen composes owned parts, each with its own state: auto-read (ReaderAutoRead), the
-// position and bookmarks (ReaderPosition), the catalogue check with its prompts (ReaderUpdateCheck)
-// and the menus and panels (ReaderMenus); tests reach their inside through them. The screen stays
+// The screen composes owned parts, each with its own state: the chapter loader with the one request
+// (ReaderChapterLoader), auto-read (ReaderAutoRead), the position and bookmarks (ReaderPosition),
+// the catalogue check with its prompts (ReaderUpdateCheck) and the menus and panels (ReaderMenus);
+// tests reach their inside through them. The screen stays
 // the delegate of the bars, panels, lists and alerts and hands their calls to the part concerned.
 // Opener-filled properties are plain public members; the rest of the working state (the chapter,
 // its pages and requests) is private with read access for tests. Views that only a storyboard
@@ -218,11 +218,14 @@ public:
     void comeBackBookDetailView();
     void hudDismiss();
     // The retry alert on screen, if any.
-    const std::shared_ptr<ui::AlertView>& retryAlert() const { return m_errorAlert; }
+    const std::shared_ptr<ui::AlertView>& retryAlert() const { return m_loader.retryAlert(); }
     // The time-out of the first load and its retry: kFirstLoadTimeout, shortened by tests that
     // reach the time-out without waiting for it.
-    double firstLoadTimeout() const { return m_firstLoadTimeout; }
-    void setFirstLoadTimeout(double seconds) { m_firstLoadTimeout = seconds; }
+    double firstLoadTimeout() const { return m_loader.firstLoadTimeout(); }
+    void setFirstLoadTimeout(double seconds) { m_loader.setFirstLoadTimeout(seconds); }
+    // The chapter loader and the request in flight.
+    ReaderChapterLoader& loader() { return m_loader; }
+    const ReaderChapterLoader& loader() const { return m_loader; }
 
     // ---- Pages ----
     // The rectangle pages are cut for: (screen width − 10) × (screen height − band − 20 − 35 − gap).
@@ -313,7 +316,7 @@ public:
     // The chapter list's choices: chapter k counted from 1, and a bookmark row.
     void readingSpecifiedSection(std::int64_t chapter, bool isLocalBook) override;
     void readingBookMark(const DataController::BookRef& bookmark) override;
-    void errorAlert() { showRetryAlert(); }
+    void errorAlert() { m_loader.showRetryAlert(); }
     void clearAddView() {}
     // Drops the lists, records and the scene's views.
     void releaseMemory();
@@ -402,12 +405,7 @@ protected:
     void stopFunctionView();
 
 private:
-    // How a chapter text goes on screen.
-    enum class RequestKind { FirstLoad, Retry, Change };
-
     std::shared_ptr<LookChapterViewController> self();
-    // The chapter request ends and any answer still on its way finds itself outdated.
-    void endRequests();
     void registerObservers();
     // Memory warnings: a screen whose view is out of the window lets the view go. The position is
     // saved, requests and delayed steps end, auto-read stops, and the display and the observers
@@ -434,42 +432,34 @@ private:
     void onBookUpdateFinished(const ns::Notification& notification);
     void onOrientationChange();
     void swapInChapterList(std::vector<std::string> titles, std::map<std::string, std::string> files);
-    // A folder chapter file's text at opening, or in the loader.
-    std::u16string folderChapterText(std::int64_t n,
-                                     bool opening,
-                                     bool firstIn,
-                                     std::int64_t* rawLength) const;
+    // A folder chapter's text put on the page chapterType asks for (the first page on a parse
+    // error), installed at opening (firstIn) or copied into the page on display, and the position
+    // saved.
+    void showFolderChapter(const std::u16string& text,
+                           bool parseError,
+                           std::int32_t chapterType,
+                           std::int64_t markWord,
+                           std::int32_t animation,
+                           bool firstIn);
 
     // Online chapters.
     const SourceInfo* onlineSource() const;
     // The online source a reading screen number stands for; nullptr for a folder book or none.
     static const SourceInfo* onlineSourceOf(std::int32_t contentType);
+    // Whether the online book's chapters are its source's dictionaries (`chapter`), not entries.
+    bool keepsChapterDictionaries() const;
     void recordBrowse();
     void lookUpOnlinePosition();
-    void sendChapterRequest(RequestKind kind,
-                            const ns::Value& chapterDict,
-                            std::int32_t chapterType,
-                            std::int64_t markWord,
-                            std::int32_t animation);
-    void chapterAnswered(RequestKind kind,
-                         std::uint64_t generation,
-                         const std::string& body,
-                         std::int32_t chapterType,
-                         std::int64_t markWord,
-                         std::int32_t animation,
-                         bool missingChapter);
-    void chapterFailed(RequestKind kind, std::uint64_t generation, int errorCode, std::int32_t animation);
-    void firstShow(const std::u16string& text, RequestKind kind);
+    // An online book's first text as the first display; `retried` after the retry alert.
+    void firstShow(const std::u16string& text, bool retried);
+    // A later online chapter swapped into the page on display.
     void chapterSwap(const std::u16string& text,
                      std::int32_t chapterType,
                      std::int64_t markWord,
                      std::int32_t animation);
-    void showRetryAlert();
     // The current chapter entry of the online book and its catalogue entry at `index`.
     const ChapterEntry* currentEntry() const;
     void setCurrentRecordFromCatalogue(std::int64_t index);
-    std::shared_ptr<ChapterOnDisplay> rememberChapter() const;
-    void restoreChapter(const ChapterOnDisplay& start);
     std::pair<std::string, std::string> bookIds() const;
 
     // Pages.
@@ -488,15 +478,12 @@ private:
     // Page `page` of the chapter on screen, copied into the page on display, with the turn's
     // transition.
     void turnTo(std::int64_t page, bool next);
-    // The running chapter request ends; its completion will find itself outdated.
-    void cancelChapterRequest();
     void addTransition(bool next, bool directionless);
 
     // Change of source: the list's delegate, handing its choice to the screen while it exists.
     class SourceChoiceDelegate;
     std::string chapterNameOnScreen() const;
     std::shared_ptr<SourceChoiceDelegate> m_sourceChoiceDelegate;
-    double m_firstLoadTimeout = kFirstLoadTimeout;
 
     // ---- Working state ----
     std::int32_t m_currentFontStyleNum = 0;
@@ -528,18 +515,7 @@ private:
     double m_textviewScrollY = 0;
     double m_startReadTime = 0;
     std::vector<std::shared_ptr<ui::GestureRecognizer>> m_pageGestures;
-    std::shared_ptr<ui::AlertView> m_errorAlert;
-    // The online chapter on display, put back when a change fails.
-    std::shared_ptr<ChapterOnDisplay> m_shownChapter;
-
-    // Requests. A completion acts only while its generation is the newest (and, being bound to the
-    // scope, only while the screen has not been left).
-    std::uint64_t m_requestGeneration = 0;
-    std::shared_ptr<net::DataTask> m_getBookChapterTask;
-    std::shared_ptr<net::RequestOperation> m_firstLoadOperation;
     bool m_observersRegistered = false;
-    // The chapter change on its way, while it is the screen's one task.
-    std::weak_ptr<net::DataTask> m_changeTask;
     // Set while the view is dropped: the chapter and the stored offset (as the position saves it)
     // the next opening shows.
     struct Reopening {
@@ -559,10 +535,12 @@ public:
     const ReaderAutoRead& autoRead() const { return m_autoRead; }
 
 private:
+    friend class ReaderChapterLoader;
     friend class ReaderAutoRead;
     friend class ReaderPosition;
     friend class ReaderUpdateCheck;
     friend class ReaderMenus;
+    ReaderChapterLoader m_loader{*this};
     ReaderAutoRead m_autoRead{*this};
     ReaderPosition m_position{*this};
     ReaderUpdateCheck m_updateCheck{*this};

@@ -33,7 +33,6 @@
 #include "reader/screen/LookChapterViewController.h"
 #include "sources/download/BookFolder.h"
 #include "sources/download/IdleTimerHold.h"
-#include "sources/requests/ChapterRequests.h"
 #include "sources/requests/SourceTable.h"
 #include "sources/text/ChapterText.h"
 
@@ -85,18 +84,25 @@ double curtainHeight() {
 }
 
 // How an auto-read answer of a source reads: its text, the short missing-chapter text, or nothing
-// (a parse error). JSON sources other than the first service take an answer of another shape, or
-// an empty object, as a missing chapter; only YiSou's bytes that are not UTF-8 fail.
+// (a parse error); the source says which failures read as a missing chapter.
 std::optional<std::u16string> autoReadText(const std::string& body, const SourceInfo& source) {
     ChapterText::Result<std::u16string> result = ChapterText::forPage(body, source);
     if (result) {
         return std::move(result.text);
     }
-    const bool tolerant = source.source == BookSource::YiSou || source.source == BookSource::ZhuiShu ||
-                          source.source == BookSource::LeiDian;
-    const bool shortText = result.failure == ChapterText::Failure::Missing ||
-                           (tolerant && (result.failure == ChapterText::Failure::NotParsable ||
-                                         source.source != BookSource::YiSou));
+    bool shortText = false;
+    switch (source.autoReadMissingOn) {
+        case AutoReadMissingOn::Missing:
+            shortText = result.failure == ChapterText::Failure::Missing;
+            break;
+        case AutoReadMissingOn::MissingOrNotParsable:
+            shortText = result.failure == ChapterText::Failure::Missing ||
+                        result.failure == ChapterText::Failure::NotParsable;
+            break;
+        case AutoReadMissingOn::AnyFailure:
+            shortText = true;
+            break;
+    }
     if (shortText) {
         return ns::toUtf16(LookChapterViewController::kShortMissingText);
     }
@@ -317,7 +323,7 @@ void ReaderAutoRead::readNextChapterOrEnd() {
 void ReaderAutoRead::nextChapter() {
     // An online chapter that cannot be had puts back the chapter on screen, index and record.
     std::shared_ptr<ChapterOnDisplay> before =
-        m_screen.contentType == 0 ? nullptr : m_screen.rememberChapter();
+        m_screen.contentType == 0 ? nullptr : m_screen.m_loader.rememberChapter();
     ++m_screen.currentChapter;
     if (auto shown = m_screen.pageOnScreen()) {
         auto fade = ui::Transition::make(ui::TransitionType::Fade);
@@ -344,33 +350,27 @@ void ReaderAutoRead::folderChapter() {
         holdScreen(false);
         return;
     }
-    showChapter(m_screen.folderChapterText(m_screen.currentChapter, false, false, nullptr));
+    showChapter(m_screen.m_loader.folderChapterText(m_screen.currentChapter, false, false, nullptr));
 }
 
 void ReaderAutoRead::onlineChapter(const std::shared_ptr<ChapterOnDisplay>& before) {
     const SourceInfo* row = m_screen.onlineSource();
+    ReaderChapterLoader& loader = m_screen.m_loader;
     m_screen.setCurrentRecordFromCatalogue(m_screen.currentChapter);
     if (!row) {
-        m_screen.restoreChapter(*before);
+        loader.restoreChapter(*before);
         holdScreen(false);
         return;
     }
     // The chapter-change request of the source: a plain GET with the client's default time-out.
-    net::HttpRequest request;
-    if (row->source == BookSource::WebSearch) {
-        request = ChapterRequests::webSearchRequest(m_screen.chapter);
-    } else if (row->chapterRequest) {
-        const auto ids = m_screen.bookIds();
-        request = row->chapterRequest(m_screen.currentEntry(), ids.first, ids.second);
-    }
+    const net::HttpRequest request = loader.changeRequest(m_screen.chapter);
     kit::HUD::show(LookChapterViewController::kLoadingText,
-                   m_screen.contentType == 1 ? kit::HUDMask::None : kit::HUDMask::Clear);
+                   row->autoReadBlocksScreen ? kit::HUDMask::Clear : kit::HUDMask::None);
 
-    m_screen.cancelChapterRequest();
-    const std::uint64_t generation = ++m_screen.m_requestGeneration;
+    const std::uint64_t generation = loader.startRequest();
     m_asked = before;
     m_askedGeneration = generation;
-    const bool missing = m_screen.contentType == 1 && m_screen.chapter.isNull();
+    const bool missing = loader.isMissingChapter(m_screen.chapter);
     auto task = net::DataTask::make(
         request,
         m_screen.lifetime().bind([this, generation, before, missing](const std::string& data,
@@ -378,7 +378,7 @@ void ReaderAutoRead::onlineChapter(const std::shared_ptr<ChapterOnDisplay>& befo
                                                                      const std::optional<net::Error>& error) {
             answered(generation, before, missing ? std::string() : data, error.has_value() && !missing);
         }));
-    m_screen.m_getBookChapterTask = task;
+    loader.setTask(task);
     task->resume();
 }
 
@@ -387,14 +387,15 @@ void ReaderAutoRead::answered(std::uint64_t generation,
                               const std::string& body,
                               bool failed) {
     // A newer request makes this answer nothing (leaving ends the answer's callback itself).
-    if (generation != m_screen.m_requestGeneration) {
+    ReaderChapterLoader& loader = m_screen.m_loader;
+    if (!loader.isNewest(generation)) {
         return;
     }
     m_asked.reset();
-    m_screen.m_getBookChapterTask.reset();
+    loader.setTask(nullptr);
     std::optional<std::u16string> text;
     if (const SourceInfo* row = m_screen.onlineSource(); row && !failed) {
-        const bool missing = m_screen.contentType == 1 && m_screen.chapter.isNull();
+        const bool missing = loader.isMissingChapter(m_screen.chapter);
         text = missing ? ns::toUtf16(LookChapterViewController::kShortMissingText) : autoReadText(body, *row);
     }
     if (!text) {
@@ -404,14 +405,14 @@ void ReaderAutoRead::answered(std::uint64_t generation,
             kit::HUD::showError("数据解析错误，请稍后再试");
         }
         // The previous chapter's last page stays on screen: so do its index and record.
-        m_screen.restoreChapter(*before);
+        loader.restoreChapter(*before);
         setAutoReadOn(false);
         m_screen.m_menus.setHidden(true);
         holdScreen(false);
         return;
     }
     kit::HUD::dismiss();
-    m_screen.m_shownChapter = m_screen.rememberChapter();
+    loader.noteChapterShown();
     showChapter(*text);
 }
 
@@ -506,8 +507,8 @@ void ReaderAutoRead::inBackground(bool background) {
 void ReaderAutoRead::stopOnLeaving() {
     // A next chapter still being asked for never reached the screen: the position kept on leaving
     // names the chapter shown.
-    if (m_asked && m_askedGeneration == m_screen.m_requestGeneration) {
-        m_screen.restoreChapter(*m_asked);
+    if (m_asked && m_screen.m_loader.isNewest(m_askedGeneration)) {
+        m_screen.m_loader.restoreChapter(*m_asked);
     }
     m_asked.reset();
     if (m_curtain) {

@@ -125,7 +125,7 @@ void ReaderUpdateCheck::check(const std::shared_ptr<BookModel>& book, Kind type)
     }
     if (type == Kind::FolderBook) {
         // A chapter request in flight ends; its completion must not read as a failed chapter.
-        m_screen.endRequests();
+        m_screen.m_loader.endRequests();
     }
 
     const std::optional<net::HttpRequest> request = catalogueRequest(*book);
@@ -137,26 +137,28 @@ void ReaderUpdateCheck::check(const std::shared_ptr<BookModel>& book, Kind type)
         return;
     }
     auto sent = std::make_shared<std::weak_ptr<net::DataTask>>();
-    m_screen.m_getBookChapterTask = net::DataTask::make(
+    ReaderChapterLoader& loader = m_screen.m_loader;
+    auto task = net::DataTask::make(
         *request, m_screen.lifetime().bind([this, sent, book, type](const std::string& data,
                                                                     const std::optional<net::HttpResponse>&,
                                                                     const std::optional<net::Error>& error) {
             // A chapter request that took the screen's one task over ended this check.
-            if (m_screen.m_getBookChapterTask != sent->lock() ||
-                (error && error->code == net::ErrorCode::Cancelled)) {
+            ReaderChapterLoader& loader = m_screen.m_loader;
+            if (loader.task() != sent->lock() || (error && error->code == net::ErrorCode::Cancelled)) {
                 return;
             }
-            m_screen.m_getBookChapterTask.reset();
+            loader.setTask(nullptr);
             answered(book, type, data, error ? std::optional<int>(error->codeValue()) : std::nullopt);
         }));
-    *sent = m_screen.m_getBookChapterTask;
-    m_catalogueTask = m_screen.m_getBookChapterTask;
-    m_screen.m_getBookChapterTask->resume();
+    *sent = task;
+    m_catalogueTask = task;
+    loader.setTask(task);
+    task->resume();
 }
 
 bool ReaderUpdateCheck::isChecking() const {
     const std::shared_ptr<net::DataTask> task = m_catalogueTask.lock();
-    return task && task == m_screen.m_getBookChapterTask;
+    return task && task == m_screen.m_loader.task();
 }
 
 void ReaderUpdateCheck::answered(const std::shared_ptr<BookModel>& book,

@@ -49,6 +49,22 @@ enum class CatalogueHeaders {
     LeiDianLowerCase,  // the LeiDian chapter header set
 };
 
+// When a chapter change on the reading screen whose answer cannot be read still counts as a chapter
+// read: its chapter buttons come back and it counts towards the add-to-shelf prompt.
+enum class UnreadableChangeCounts {
+    Never,
+    Always,
+    WhenUtf8,  // when the answer's bytes are UTF-8
+};
+
+// Which failures to read an auto-read answer show the missing-chapter text; any other stops
+// auto-read with a parse error.
+enum class AutoReadMissingOn {
+    Missing,               // the answer has its shape but no text
+    MissingOrNotParsable,  // also an answer of another shape
+    AnyFailure,            // also bytes not in the source's encoding
+};
+
 // One outside source as data: everything the requests, the engines and the screens need to know
 // about a source that is not a whole function of its own. Look one up with sourceInfo(); code that
 // treats sources differently reads this table instead of switching on the source code.
@@ -93,6 +109,34 @@ struct SourceInfo {
     // Whether a shelf book of the source whose download never fetched a chapter can be resumed
     // from the shelf: its catalogue read with a plain GET of the catalogue address.
     bool shelfResumesDownload;
+
+    // How the reading screen treats an online book of the source.
+    // Whether the reader keeps the catalogue as the source's chapter dictionaries (the chapter on
+    // screen is a dictionary, titled by its "text", found on the shelf by that title after a failed
+    // change; a null one is a chapter the catalogue lacks) rather than as chapter entries.
+    bool readerKeepsChapterDictionaries;
+    // Whether the retry of a failed first load holds the screen under its loading message and shows
+    // its failure messages over a clear mask.
+    bool retryBlocksScreen;
+    // Whether the first display after a retry reads the font style again and refreshes the colours.
+    bool retryRestyles;
+    // Whether the first display checks whether to lay the help overlay.
+    bool firstDisplayChecksHelp;
+    // Whether a chapter can be swapped for the same chapter of another site (the change-of-source
+    // list), and the change is remembered for the book.
+    bool chapterSourceChangeable;
+    // Whether the book's forum page is pushed onto the reader's navigation; else it is presented.
+    bool forumPagePushed;
+    // Whether auto-read's request for the next chapter holds the screen under its loading message.
+    bool autoReadBlocksScreen;
+    // Whether leaving a book read from its shelf copy pops the screen; else the shelf that presented
+    // it takes it back.
+    bool leavingShelfCopyPops;
+    // Whether a chapter change whose answer cannot be read leaves the screen a second later, and
+    // when it still counts as a chapter read.
+    bool unreadableChangeLeaves;
+    UnreadableChangeCounts unreadableChangeCounts;
+    AutoReadMissingOn autoReadMissingOn;
 };
 
 const SourceInfo& sourceInfo(BookSource source);

@@ -1,0 +1,458 @@
+#include "reader/screen/ReaderChapterLoader.h"
+
+#include "core/Common.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Json.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Strings.h"
+#include "platform/kit/HUD.h"
+#include "platform/net/DataTask.h"
+#include "platform/net/RequestOperation.h"
+#include "platform/net/TextEncoding.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "reader/screen/LookChapterViewController.h"
+#include "sources/download/BookFolder.h"
+#include "sources/requests/ChapterRequests.h"
+#include "sources/requests/LeiDianChapterModel.h"
+#include "sources/requests/ServiceHosts.h"
+#include "sources/requests/SourceTable.h"
+#include "sources/text/ChapterText.h"
+
+namespace {
+
+constexpr const char* kParseErrorMessage = "数据解析错误，请稍后再试";
+constexpr const char* kNoNetworkMessage = "请检查您的网络";
+
+bool networkReachable() {
+    return Common::checkNetworkType().has_value();
+}
+
+// Whether a JSON source's answer parses to something other than an object: another shape than
+// the source's; the reader then says the chapter is missing instead of failing.
+bool otherJsonShape(const std::string& body, const SourceInfo& source) {
+    if (source.chapterTextAt == ChapterTextAt::BetweenMarks ||
+        source.chapterTextAt == ChapterTextAt::WholeBody) {
+        return false;
+    }
+    const std::optional<std::string> text = net::decodeText(body, source.textEncoding);
+    if (!text) {
+        return false;
+    }
+    const std::optional<ns::Value> answer = ns::parseJson(*text);
+    return answer && !answer->isDictionary() && !answer->empty();
+}
+
+// The row a shelf book's chapter files are read by: the book's source for its encoding, where the
+// text lies and its folder chains; a built-in book's files are plain text; a code no source has is
+// read as the first service's.
+SourceInfo folderRow(std::int64_t code, bool builtIn) {
+    const SourceInfo* own = sourceInfo(code);
+    SourceInfo row =
+        builtIn ? sourceInfo(BookSource::BuiltIn)
+                : (own && code != sourceCode(BookSource::BuiltIn) ? *own : sourceInfo(BookSource::WebSearch));
+    row.textEncoding = own ? own->textEncoding : net::TextEncoding::UTF8;
+    return row;
+}
+
+}  // namespace
+
+ReaderChapterLoader::ReaderChapterLoader(LookChapterViewController& screen)
+    : m_screen(screen), m_firstLoadTimeout(LookChapterViewController::kFirstLoadTimeout) {}
+
+// ----- Folder chapters ---------------------------------------------------------------------------
+
+std::u16string ReaderChapterLoader::folderChapterText(std::int64_t n,
+                                                      bool opening,
+                                                      bool firstIn,
+                                                      std::int64_t* rawLength) const {
+    const std::int64_t code = m_screen.localBookModel ? m_screen.localBookModel->bookSource : 0;
+    const SourceInfo row = folderRow(code, m_screen.isNeiZhiLocalBook);
+    std::optional<std::string> body;
+    if (n >= 0 && !m_screen.bookPath.empty()) {
+        body = ns::readFile(BookFolder(Common::saveBookPath(m_screen.bookPath)).chapterPath(n));
+    }
+    if (!body) {
+        return ns::toUtf16(LookChapterViewController::kLongMissingText);
+    }
+    const std::optional<std::string> decoded = net::decodeText(*body, row.textEncoding);
+    if (rawLength) {
+        *rawLength = decoded ? static_cast<std::int64_t>(ns::toUtf16(*decoded).size()) : 0;
+    }
+    if (!opening && !firstIn && decoded && decoded->empty()) {
+        return ns::toUtf16(LookChapterViewController::kLongMissingText);
+    }
+    const ChapterText::Result<std::string> located = ChapterText::locate(*body, row);
+    if (!located) {
+        // SouGou's empty piece is the short text, except on the loader's first pass.
+        const bool emptyPiece = row.chapterTextAt == ChapterTextAt::BetweenMarks &&
+                                located.failure == ChapterText::Failure::Missing;
+        return ns::toUtf16(emptyPiece && (opening || !firstIn) ? LookChapterViewController::kShortMissingText
+                                                               : LookChapterViewController::kLongMissingText);
+    }
+    std::u16string text =
+        ChapterText::clean(*located.text, opening ? row.folderOpenCleaning : row.folderCleaning);
+    if (!opening && text.empty()) {
+        return ns::toUtf16(LookChapterViewController::kParseErrorText);
+    }
+    return text;
+}
+
+void ReaderChapterLoader::loadFolderChapter(std::int64_t n,
+                                            std::int32_t chapterType,
+                                            std::int64_t markWord,
+                                            std::int32_t animation,
+                                            bool firstIn) {
+    if (m_screen.bookPath.empty()) {
+        // A turn that asked for this chapter left the loading HUD up.
+        kit::HUD::dismiss();
+        return;
+    }
+    m_screen.m_bookPageArry.clear();
+    if (firstIn) {
+        kit::HUD::dismiss();
+    }
+    const std::u16string text = folderChapterText(n, false, firstIn, nullptr);
+    const bool parseError = text == ns::toUtf16(LookChapterViewController::kParseErrorText);
+    m_screen.showFolderChapter(text, parseError, chapterType, markWord, animation, firstIn);
+}
+
+void ReaderChapterLoader::stepChapter(std::int32_t next, bool fromBegin, std::int32_t animation) {
+    LookChapterViewController& s = m_screen;
+    const bool folder = s.contentType == 0;
+    const auto count = static_cast<std::int64_t>(folder ? s.m_chapters.size() : s.bookDetailSubDict.size());
+    if (next == 1 && s.currentChapter >= count - 1) {
+        kit::HUD::showInfo("已到本书最终页", 1.0);
+        s.shakeAtEnd();
+        if (s.nextChapterButton) {
+            s.nextChapterButton->setEnabled(true);
+        }
+        return;
+    }
+    if (next == 1 && s.bookDetailSubDict.size() > 2 &&
+        s.currentChapter > static_cast<std::int64_t>(s.bookDetailSubDict.size()) - 2) {
+        // The HUD's alert form is an information message.
+        kit::HUD::showInfo("已到本书最终页");
+        s.shakeAtEnd();
+        if (s.nextChapterButton) {
+            s.nextChapterButton->setEnabled(true);
+        }
+        return;
+    }
+    if (next != 1 && s.currentChapter <= 0) {
+        s.shakeAtEnd();
+        kit::HUD::showInfo("已到本书第一页", 1.0);
+        if (s.lastChapterButton) {
+            s.lastChapterButton->setEnabled(true);
+        }
+        return;
+    }
+    const std::int64_t target = s.currentChapter + (next == 1 ? 1 : -1);
+    if (!folder) {
+        s.setCurrentRecordFromCatalogue(target);
+    }
+    s.currentChapter = target;
+    std::int32_t chapterType = next == 1 ? 1 : 0;
+    std::int32_t anim = animation;
+    if (next != 1 && fromBegin) {
+        chapterType = 1;
+        anim = 0;
+    }
+    if (folder) {
+        loadFolderChapter(s.currentChapter, chapterType, 0, anim, false);
+    } else {
+        changeChapter(s.chapter, chapterType, 0, anim);
+    }
+}
+
+// ----- Online chapters ---------------------------------------------------------------------------
+
+void ReaderChapterLoader::requestFirstLoad() {
+    sendRequest(RequestKind::FirstLoad, m_screen.chapter, 1, 0, 0);
+}
+
+void ReaderChapterLoader::retry() {
+    m_errorAlert.reset();
+    if (m_screen.m_viewDropped) {
+        // Loading the view again sends the first load once more.
+        m_screen.reloadDroppedView();
+        return;
+    }
+    const std::int64_t source = m_screen.onLineBookModel ? m_screen.onLineBookModel->bookSource : 1;
+    if (source >= 3 && source <= 6) {
+        m_screen.recordBrowse();
+    }
+    m_screen.lookUpOnlinePosition();
+    sendRequest(RequestKind::Retry, m_screen.chapter, 1, 0, 0);
+}
+
+void ReaderChapterLoader::changeChapter(const ns::Value& chapterDict,
+                                        std::int32_t chapterType,
+                                        std::int64_t markWord,
+                                        std::int32_t animation) {
+    m_screen.m_bookPageArry.clear();
+    if (!m_screen.onlineSource()) {
+        return;
+    }
+    sendRequest(RequestKind::Change, chapterDict, chapterType, markWord, animation);
+}
+
+net::HttpRequest ReaderChapterLoader::changeRequest(const ns::Value& chapterDict) const {
+    const SourceInfo* row = m_screen.onlineSource();
+    if (!row) {
+        return {};
+    }
+    if (row->source == BookSource::WebSearch) {
+        return ChapterRequests::webSearchRequest(chapterDict);
+    }
+    if (row->chapterRequest) {
+        const auto [first, second] = m_screen.bookIds();
+        return row->chapterRequest(m_screen.currentEntry(), first, second);
+    }
+    return {};
+}
+
+bool ReaderChapterLoader::isMissingChapter(const ns::Value& chapterDict) const {
+    return m_screen.keepsChapterDictionaries() && chapterDict.isNull();
+}
+
+void ReaderChapterLoader::sendRequest(RequestKind kind,
+                                      const ns::Value& chapterDict,
+                                      std::int32_t chapterType,
+                                      std::int64_t markWord,
+                                      std::int32_t animation) {
+    const SourceInfo* row = m_screen.onlineSource();
+    if (!row) {
+        return;
+    }
+    // One request per screen: the older one ends.
+    const std::uint64_t generation = startRequest();
+
+    net::HttpRequest request;
+    if (kind == RequestKind::Change) {
+        request = changeRequest(chapterDict);
+    } else if (row->source == BookSource::LeiDian) {
+        static const LeiDianChapterModel kNone;
+        const auto* leiDian = dynamic_cast<const LeiDianChapterModel*>(m_screen.currentEntry());
+        request = ServiceHosts::requestWithHeaderSet(
+            ChapterRequests::leiDianAddress(leiDian ? *leiDian : kNone, m_screen.bookIds().first),
+            ServiceHosts::HeaderSet::LeiDianApp);
+    } else {
+        request = changeRequest(m_screen.chapter);
+    }
+
+    const bool blocking =
+        kind == RequestKind::Change || (kind == RequestKind::Retry && row->retryBlocksScreen);
+    kit::HUD::show(LookChapterViewController::kLoadingText,
+                   blocking ? kit::HUDMask::Clear : kit::HUDMask::None);
+
+    ui::Lifetime& scope = m_screen.lifetime();
+    if (kind == RequestKind::Change) {
+        const bool missingChapter = isMissingChapter(chapterDict);
+        auto task = net::DataTask::make(
+            request, scope.bind([this, generation, chapterType, markWord, animation, missingChapter](
+                                    const std::string& data, const std::optional<net::HttpResponse>&,
+                                    const std::optional<net::Error>& error) {
+                if (error) {
+                    failed(RequestKind::Change, generation, error->codeValue(), animation);
+                } else {
+                    answered(RequestKind::Change, generation, missingChapter ? std::string() : data,
+                             chapterType, markWord, animation, missingChapter);
+                }
+            }));
+        m_task = task;
+        m_changeTask = task;
+        task->resume();
+        return;
+    }
+    request.setTimeoutInterval(m_firstLoadTimeout);
+    request.setAllowsInvalidCertificates(true);
+    auto operation = net::RequestOperation::make(request);
+    operation->setCompletionBlockWithSuccess(
+        scope.bind([this, generation, kind](net::RequestOperation&, const std::string& data) {
+            answered(kind, generation, data, 1, 0, 0, false);
+        }),
+        scope.bind([this, generation, kind](net::RequestOperation&, const net::Error& error) {
+            failed(kind, generation, error.codeValue(), 0);
+        }));
+    m_firstLoadOperation = operation;
+    operation->start();
+}
+
+void ReaderChapterLoader::answered(RequestKind kind,
+                                   std::uint64_t generation,
+                                   const std::string& body,
+                                   std::int32_t chapterType,
+                                   std::int64_t markWord,
+                                   std::int32_t animation,
+                                   bool missingChapter) {
+    if (!isNewest(generation)) {
+        return;
+    }
+    m_task.reset();
+    m_firstLoadOperation.reset();
+    const SourceInfo* row = m_screen.onlineSource();
+    if (!row) {
+        return;
+    }
+    std::optional<std::u16string> text;
+    bool parseError = false;
+    if (missingChapter) {
+        text = ns::toUtf16(LookChapterViewController::kShortMissingText);
+    } else {
+        ChapterText::Result<std::u16string> result = ChapterText::forPage(body, *row);
+        if (result) {
+            text = std::move(result.text);
+        } else if (result.failure == ChapterText::Failure::Missing || otherJsonShape(body, *row)) {
+            text = ns::toUtf16(LookChapterViewController::kShortMissingText);
+        } else {
+            parseError = true;
+        }
+    }
+    if (!parseError) {
+        if (kind == RequestKind::Change) {
+            m_screen.chapterSwap(*text, chapterType, markWord, animation);
+        } else {
+            m_screen.firstShow(*text, kind == RequestKind::Retry);
+        }
+        noteChapterShown();
+        return;
+    }
+
+    if (kind != RequestKind::Change) {
+        if (kind == RequestKind::Retry && row->retryBlocksScreen) {
+            kit::HUD::showMessage(kit::HUDKind::Error, kParseErrorMessage, 1.0, kit::HUDMask::Clear);
+        } else {
+            kit::HUD::showError(kParseErrorMessage);
+        }
+        m_screen.lifetime().after(1.0, [this] { m_screen.backBookDetail(); });
+        return;
+    }
+    // The page still shows the chapter it showed: the index and record go back to it.
+    kit::HUD::showError(kParseErrorMessage);
+    if (m_shownChapter) {
+        restoreChapter(*m_shownChapter);
+    }
+    if (row->unreadableChangeLeaves) {
+        m_screen.lifetime().after(1.0, [this] { m_screen.backBookDetail(); });
+    }
+    const bool counts = row->unreadableChangeCounts == UnreadableChangeCounts::Always ||
+                        (row->unreadableChangeCounts == UnreadableChangeCounts::WhenUtf8 &&
+                         net::decodeText(body, net::TextEncoding::UTF8).has_value());
+    if (counts) {
+        enableChapterButtons();
+        ++m_screen.m_onLineLookChapter;
+    }
+}
+
+void ReaderChapterLoader::failed(RequestKind kind,
+                                 std::uint64_t generation,
+                                 int errorCode,
+                                 std::int32_t animation) {
+    // A superseded or cancelled request is not a failure of the chapter on display.
+    if (!isNewest(generation)) {
+        return;
+    }
+    m_task.reset();
+    m_firstLoadOperation.reset();
+    const SourceInfo* row = m_screen.onlineSource();
+    if (kind != RequestKind::Change) {
+        std::string message;
+        if (!networkReachable()) {
+            message = kNoNetworkMessage;
+        } else if (errorCode == static_cast<int>(net::ErrorCode::TimedOut)) {
+            message = "请求超时!";
+        }
+        if (kind == RequestKind::Retry && row && row->retryBlocksScreen) {
+            ns::log("getComicItemsTask Error: %d", errorCode);
+            if (!message.empty()) {
+                kit::HUD::showMessage(kit::HUDKind::Error, message, 1.0, kit::HUDMask::Clear);
+            }
+        } else if (!message.empty()) {
+            kit::HUD::showError(message);
+        }
+        m_screen.lifetime().after(0.5, [this] { showRetryAlert(); });
+        return;
+    }
+    kit::HUD::showError(networkReachable() ? "发生未知错误请重试!" : kNoNetworkMessage);
+    // The step is undone to exactly the chapter on display (a list jump included).
+    if ((animation == 0 || animation == 1) && m_shownChapter) {
+        restoreChapter(*m_shownChapter);
+    }
+    // A chapter the shelf holds is read from there.
+    if (m_screen.keepsChapterDictionaries()) {
+        m_screen.isLocalBookReading = m_screen.isHavedLocalChapter();
+    }
+    enableChapterButtons();
+}
+
+void ReaderChapterLoader::enableChapterButtons() {
+    for (const auto& button : {m_screen.lastChapterButton, m_screen.nextChapterButton}) {
+        if (button) {
+            button->setEnabled(true);
+        }
+    }
+}
+
+void ReaderChapterLoader::showRetryAlert() {
+    auto alert = std::make_shared<ui::AlertView>("提示", "本章加载失败是否重试?",
+                                                 std::weak_ptr<ui::AlertViewDelegate>(), std::string("返回"),
+                                                 std::vector<std::string>{"刷新"});
+    alert->onClick = m_screen.lifetime().bind([this, clicked = alert.get()](int index) {
+        // Only the retry alert on screen acts here (the alert holds itself while its click runs).
+        if (m_errorAlert.get() != clicked) {
+            return;
+        }
+        if (index == 0) {
+            m_errorAlert.reset();
+            m_screen.comeBackBookDetailView();
+        } else {
+            retry();
+        }
+    });
+    alert->setTag(LookChapterViewController::kRetryAlertTag);
+    m_errorAlert = alert;
+    alert->show();
+}
+
+// ----- The chapter on display and the one request --------------------------------------------------
+
+std::shared_ptr<ChapterOnDisplay> ReaderChapterLoader::rememberChapter() const {
+    auto start = std::make_shared<ChapterOnDisplay>();
+    start->index = m_screen.currentChapter;
+    start->chapter = m_screen.chapter;
+    start->entry = m_screen.chapterEntry;
+    return start;
+}
+
+void ReaderChapterLoader::restoreChapter(const ChapterOnDisplay& start) {
+    m_screen.currentChapter = start.index;
+    m_screen.chapter = start.chapter;
+    m_screen.chapterEntry = start.entry;
+}
+
+std::uint64_t ReaderChapterLoader::startRequest() {
+    cancelRequest();
+    return ++m_requestGeneration;
+}
+
+void ReaderChapterLoader::endRequests() {
+    ++m_requestGeneration;
+    cancelRequest();
+}
+
+void ReaderChapterLoader::cancelRequest() {
+    if (m_task) {
+        m_task->cancel();
+        m_task.reset();
+    }
+    if (m_firstLoadOperation) {
+        m_firstLoadOperation->cancel();
+        m_firstLoadOperation.reset();
+    }
+}
+
+bool ReaderChapterLoader::changeOnItsWay() const {
+    const std::shared_ptr<net::DataTask> change = m_changeTask.lock();
+    return change && change == m_task;
+}
