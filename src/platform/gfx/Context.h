@@ -82,6 +82,11 @@ public:
     void setShadow(Size offset, double blur, const Color& color = Color(0, 0, 0, 1.0 / 3));
     void clearShadow();
     void setAntialias(bool on);
+    // Whether an opaque colour or image drawn now comes out opaque: full alpha, the normal blend
+    // mode, no mask and no shadow.
+    bool drawsOpaque() const {
+        return m_state.alpha >= 1 && m_state.blend == BlendMode::Normal && !m_state.mask && !m_state.shadow;
+    }
 
     // Paths (in user space).
     void beginPath();

@@ -282,7 +282,9 @@ ImagePtr Image::adopt(cairo_surface_t* surface, double scale) {
         cairo_surface_destroy(surface);
         surface = converted;
     }
-    return ImagePtr(new Image(surface, scale));
+    auto* image = new Image(surface, scale);
+    image->m_finished = true;
+    return ImagePtr(image);
 }
 
 std::shared_ptr<Image> Image::blank(int pixelWidth, int pixelHeight, double scale) {
@@ -358,13 +360,40 @@ ImagePtr Image::withColor(const Color& color) {
 ImagePtr Image::resizable(const EdgeInsets& caps) const {
     auto copy = std::shared_ptr<Image>(new Image(cairo_surface_reference(m_surface), m_scale));
     copy->m_capInsets = caps;
+    copy->m_finished = m_finished;
     return copy;
 }
 
 ImagePtr Image::withScale(double scale) const {
     auto copy = std::shared_ptr<Image>(new Image(cairo_surface_reference(m_surface), scale));
     copy->m_capInsets = m_capInsets;
+    copy->m_finished = m_finished;
     return copy;
+}
+
+bool Image::isOpaque() const {
+    if (!m_finished) {
+        return false;
+    }
+    int known = m_opaque.load(std::memory_order_relaxed);
+    if (known < 0) {
+        cairo_surface_flush(m_surface);
+        const unsigned char* data = cairo_image_surface_get_data(m_surface);
+        const int stride = cairo_image_surface_get_stride(m_surface);
+        known = data != nullptr ? 1 : 0;
+        for (int y = 0; known == 1 && y < m_pixelHeight; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            for (int x = 0; x < m_pixelWidth; ++x) {
+                if ((row[x] >> 24) != 0xff) {
+                    known = 0;
+                    break;
+                }
+            }
+        }
+        m_opaque.store(known, std::memory_order_relaxed);
+    }
+    return known == 1;
 }
 
 uint32_t Image::rawPixel(int x, int y) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -54,6 +55,11 @@ public:
     // A copy with another scale (same pixels, another size in points).
     ImagePtr withScale(double scale) const;
 
+    // Whether every pixel is fully opaque. Known only for images whose pixels were finished when
+    // they were made (decoded, or copied out of a drawing) and their copies; an image something
+    // draws into (blank()) answers false.
+    bool isOpaque() const;
+
     // Pixel access in device pixels: non-premultiplied colour at (x, y); clear outside the image.
     Color pixel(int x, int y) const;
     // The raw ARGB32 premultiplied word at (x, y) (0 outside).
@@ -72,6 +78,10 @@ private:
     int m_pixelHeight = 0;
     double m_scale = 1;
     EdgeInsets m_capInsets;
+    // Whether the pixels never change after the image is made, so that isOpaque() can look once.
+    bool m_finished = false;
+    // isOpaque()'s answer once looked up: -1 not yet, else 0 or 1.
+    mutable std::atomic<int> m_opaque{-1};
 };
 
 }  // namespace gfx

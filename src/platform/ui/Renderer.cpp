@@ -69,6 +69,158 @@ void roundedRectPath(cairo_t* cr, const gfx::Rect& r, double radius) {
     cairo_close_path(cr);
 }
 
+// Views left out of the drawings under way (renderViewWithout); nested drawings add to it.
+std::vector<const View*> leftOut;
+
+bool isLeftOut(const View& view) {
+    return std::find(leftOut.begin(), leftOut.end(), &view) != leftOut.end();
+}
+
+// An image lastDrawnImage() handed out: a copy of a frame, which starts black, so opaque.
+bool isFrameSnapshot(const gfx::ImagePtr& image) {
+    return image && std::any_of(spareSnapshots.begin(), spareSnapshots.end(),
+                                [&](const std::shared_ptr<gfx::Image>& spare) { return spare == image; });
+}
+
+bool isOpaqueFill(const gfx::Color& color) {
+    return color.pattern ? color.pattern->isOpaque() : color.alpha >= 1;
+}
+
+// A rectangle a view's drawing is sure to paint with opaque pixels. An exact cover holds only when
+// its rectangle falls on whole device pixels at `exactScale` device pixels a point: two paintings
+// meet inside it, on a seam that then falls between pixels too (a pixel a seam cut would be left
+// partly uncovered by both).
+struct Cover {
+    gfx::Rect rect;
+    double exactScale = 0;
+};
+
+// What of its frame (in its superview's bounds space) the view's drawing leaves opaque: all of it
+// when its own background is opaque and nothing makes the drawing translucent, else the largest
+// such part of its subviews, looked for `depth` levels down.
+std::optional<Cover> opaqueCover(const View& view, double now, double deviceScale, int depth) {
+    if (view.isHidden() || isLeftOut(view)) {
+        return std::nullopt;
+    }
+    const Layer& layer = view.layer();
+    const Layer::State s = layer.presentationState(now);
+    if (s.opacity < 1 || !s.transform.isIdentity()) {
+        return std::nullopt;
+    }
+    const double w = s.bounds.width(), h = s.bounds.height();
+    const gfx::Rect frame{s.position.x - w / 2, s.position.y - h / 2, w, h};
+    const auto transition = layer.activeTransition(now);
+    if (transition && transition->transition->type != TransitionType::Reveal) {
+        return std::nullopt;
+    }
+    if (s.cornerRadius <= 0 && isOpaqueFill(s.backgroundColor)) {
+        if (!transition) {
+            return Cover{frame};
+        }
+        // A reveal draws the new content (this background first) where the old image has moved
+        // away, and the old image over the rest; an old image that is no frame copy lies over
+        // content drawn everywhere.
+        const gfx::ImagePtr& from = transition->transition->m_fromImage;
+        if (!isFrameSnapshot(from)) {
+            return Cover{frame};
+        }
+        if (from->pixelWidth() == w * deviceScale && from->pixelHeight() == h * deviceScale) {
+            return Cover{frame, deviceScale};
+        }
+        return std::nullopt;
+    }
+    if (transition || depth <= 0) {
+        return std::nullopt;
+    }
+    std::optional<Cover> best;
+    for (const auto& sub : view.subviews()) {
+        auto cover = opaqueCover(*sub, now, deviceScale, depth - 1);
+        if (!cover) {
+            continue;
+        }
+        const gfx::Rect inside = cover->rect.intersection(s.bounds);
+        // An exact cover cut short no longer has the corners its seam is placed by.
+        if (inside.isEmpty() || (cover->exactScale > 0 && !(inside == cover->rect))) {
+            continue;
+        }
+        cover->rect = inside;
+        cover->rect = cover->rect.offsetBy(frame.x() - s.bounds.x(), frame.y() - s.bounds.y());
+        if (!best || cover->rect.width() * cover->rect.height() > best->rect.width() * best->rect.height()) {
+            best = cover;
+        }
+    }
+    return best;
+}
+
+// The largest cover among the views, each in the space the views are positioned in.
+template <typename Views>
+std::optional<Cover> largestCover(const Views& views, const RenderPass& pass, int depth) {
+    std::optional<Cover> best;
+    for (const auto& view : views) {
+        auto cover = opaqueCover(*view, pass.now, pass.context.scale() > 0 ? pass.context.scale() : 1, depth);
+        if (cover && (!best || cover->rect.width() * cover->rect.height() >
+                                   best->rect.width() * best->rect.height())) {
+            best = cover;
+        }
+    }
+    return best;
+}
+
+// Clips what is painted next in `area` (user space) to what the cover (user space) leaves of it,
+// in whole device pixels: those the cover paints over opaquely afterwards need no painting first.
+// False when the cover leaves nothing to paint. Expects the caller to save and restore the clip.
+bool clipOutCover(cairo_t* cr, const gfx::Rect& area, const std::optional<Cover>& cover) {
+    if (!cover) {
+        return true;
+    }
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0) {
+        return true;
+    }
+    auto device = [&m](const gfx::Rect& r, double& x0, double& y0, double& x1, double& y1) {
+        x0 = m.xx * r.minX() + m.x0, x1 = m.xx * r.maxX() + m.x0;
+        y0 = m.yy * r.minY() + m.y0, y1 = m.yy * r.maxY() + m.y0;
+        if (x0 > x1) {
+            std::swap(x0, x1);
+        }
+        if (y0 > y1) {
+            std::swap(y0, y1);
+        }
+    };
+    constexpr double kSlack = 1e-6;
+    double ax0, ay0, ax1, ay1, cx0, cy0, cx1, cy1;
+    device(area, ax0, ay0, ax1, ay1);
+    device(cover->rect, cx0, cy0, cx1, cy1);
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < kSlack; };
+    if (cover->exactScale > 0 &&
+        (std::abs(m.xx) != cover->exactScale || std::abs(m.yy) != cover->exactScale || !whole(cx0) ||
+         !whole(cy0) || !whole(cx1) || !whole(cy1))) {
+        return true;
+    }
+    // The pixels the area touches, and those wholly inside the cover.
+    ax0 = std::floor(ax0 + kSlack), ay0 = std::floor(ay0 + kSlack);
+    ax1 = std::ceil(ax1 - kSlack), ay1 = std::ceil(ay1 - kSlack);
+    cx0 = std::max(ax0, std::ceil(cx0 - kSlack)), cy0 = std::max(ay0, std::ceil(cy0 - kSlack));
+    cx1 = std::min(ax1, std::floor(cx1 + kSlack)), cy1 = std::min(ay1, std::floor(cy1 + kSlack));
+    if (cx0 >= cx1 || cy0 >= cy1) {
+        return true;
+    }
+    if (cx0 <= ax0 && cy0 <= ay0 && cx1 >= ax1 && cy1 >= ay1) {
+        return false;
+    }
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, ax0, ay0, ax1 - ax0, ay1 - ay0);
+    cairo_rectangle(cr, cx0, cy0, cx1 - cx0, cy1 - cy0);
+    const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, rule);
+    cairo_set_matrix(cr, &m);
+    return true;
+}
+
 void drawView(const View& view, RenderPass& pass, bool positioned);
 
 // The view's own content in its frame-local coordinates (origin at the bounds' top-left).
@@ -80,9 +232,21 @@ void drawContent(const View& view, const Layer::State& s, RenderPass& pass) {
 
     if (!s.backgroundColor.isClear()) {
         pass.context.saveState();
-        roundedRectPath(cr, local, radius);
-        pass.context.setFillColor(s.backgroundColor);
-        pass.context.fillPath();
+        // Subviews that paint over part of the background opaquely leave that part unfilled: a
+        // screen of pages stacked on pages would otherwise fill every pixel several times a frame.
+        bool shows = true;
+        if (pass.context.drawsOpaque()) {
+            auto cover = largestCover(view.subviews(), pass, 1);
+            if (cover) {
+                cover->rect = cover->rect.offsetBy(-s.bounds.x(), -s.bounds.y());
+            }
+            shows = clipOutCover(cr, local, cover);
+        }
+        if (shows) {
+            roundedRectPath(cr, local, radius);
+            pass.context.setFillColor(s.backgroundColor);
+            pass.context.fillPath();
+        }
         pass.context.restoreState();
     }
     if (layer.contents()) {
@@ -205,9 +369,7 @@ void drawTransition(const View& view,
         case TransitionType::Reveal: {
             // An old image taken from a frame is opaque (a frame starts black): under it the new
             // content cannot show, so only the part the old image has uncovered is drawn.
-            const bool opaqueFrom =
-                from && std::any_of(spareSnapshots.begin(), spareSnapshots.end(),
-                                    [&](const std::shared_ptr<gfx::Image>& image) { return image == from; });
+            const bool opaqueFrom = isFrameSnapshot(from);
             cairo_save(cr);
             if (opaqueFrom) {
                 if (ux != 0) {
@@ -261,11 +423,8 @@ void drawShadow(cairo_t* cr, const View& view, const Layer::State& s) {
     }
 }
 
-// Views left out of the drawings under way (renderViewWithout); nested drawings add to it.
-std::vector<const View*> leftOut;
-
 void drawView(const View& view, RenderPass& pass, bool positioned) {
-    if (view.isHidden() || std::find(leftOut.begin(), leftOut.end(), &view) != leftOut.end()) {
+    if (view.isHidden() || isLeftOut(view)) {
         return;
     }
     const Layer& layer = view.layer();
@@ -419,9 +578,21 @@ void Renderer::renderScreenInto(gfx::Context& context) {
     RenderPass pass{context, ns::Clock::monotonic()};
     pass.recordFrame = ++lastFrame;
     pass.deviceScale = context.scale();
+    // The frame starts black where the first window leaves it showing (laid out first, to know
+    // where its views will be).
+    const auto& windows = Window::windows();
+    std::optional<Cover> cover;
+    if (!windows.empty() && context.drawsOpaque()) {
+        windows.front()->layoutIfNeeded();
+        cover = opaqueCover(*windows.front(), pass.now, pass.deviceScale > 0 ? pass.deviceScale : 1, 1);
+    }
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
     cairo_save(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
+    if (clipOutCover(cr, {x0, y0, x1 - x0, y1 - y0}, cover)) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+    }
     cairo_restore(cr);
     // Windows at the status bar's level or above (a status-bar message) cover it.
     bool statusBarDrawn = false;

@@ -91,6 +91,28 @@ TEST(Image, PngAndJpegRoundTripAndSvgRasterises) {
     EXPECT_FALSE(Image::fromFile("/tmp"));
 }
 
+// Opacity is read from finished pixels only (decoded, or copied out of a drawing): an image that
+// is drawn into (blank) is never taken for opaque, whatever it holds at the time.
+TEST(Image, OpacityIsKnownForFinishedPixelsOnly) {
+    auto ctx = Context::bitmap({4, 4}, 2);
+    ctx->setFillColor(Color(1, 0, 0));
+    ctx->fillRect({0, 0, 4, 4});
+    auto opaque = ctx->makeImage();
+    EXPECT_TRUE(opaque->isOpaque());
+    EXPECT_TRUE(opaque->withScale(1)->isOpaque());
+    EXPECT_TRUE(Image::fromData(*opaque->pngData(), 2)->isOpaque());
+    ctx->clearRect({1, 1, 0.5, 0.5});
+    EXPECT_FALSE(ctx->makeImage()->isOpaque());
+
+    auto canvas = Image::blank(4, 4);
+    cairo_t* cr = cairo_create(canvas->surface());
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    EXPECT_EQ(canvas->pixel(0, 0).alpha, 1);
+    EXPECT_FALSE(canvas->isOpaque());
+}
+
 TEST(Image, MoreThan4096By4096PixelsAreRefusedBeforeDecoding) {
     // A small image whose header is made to claim another size: the decoder takes the claim and
     // fills what the data lacks, so only the size decides.

@@ -1,6 +1,11 @@
 // The renderer draws real pixels: backgrounds, pattern colours, alpha, corner clipping, borders,
-// labels inside their frames, and trees that are not in a window.
+// labels inside their frames, and trees that are not in a window; backgrounds that subviews paint
+// over are left out without changing a pixel.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "platform/gfx/Context.h"
 #include "platform/ui/Application.h"
@@ -10,9 +15,112 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "support/UiDriver.h"
 
 using namespace ui;
+
+namespace {
+
+// An 8-point tile, yellow with a black quarter, or with that quarter transparent.
+gfx::ImagePtr tile(bool holed) {
+    auto context = gfx::Context::bitmap({8, 8}, 2);
+    context->setFillColor(gfx::Color(1, 1, 0));
+    context->fillRect({0, 0, 8, 8});
+    if (holed) {
+        context->clearRect({0, 0, 4, 4});
+    } else {
+        context->setFillColor(gfx::Color(0, 0, 0));
+        context->fillRect({0, 0, 4, 4});
+    }
+    return context->makeImage();
+}
+
+std::vector<uint32_t> pixels(const gfx::ImagePtr& image) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < image->pixelHeight(); ++y) {
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            out.push_back(image->rawPixel(x, y));
+        }
+    }
+    return out;
+}
+
+// How many pixels differ (all of them when the sizes do).
+size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) {
+        return std::max(a.size(), b.size());
+    }
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        n += a[i] != b[i];
+    }
+    return n;
+}
+
+// A view over a background, as each case sets it up.
+struct CoverCase {
+    const char* name;
+    std::function<void(View& over)> setUp;
+};
+
+const std::vector<CoverCase>& coverCases() {
+    static const std::vector<CoverCase> cases = {
+        {"whole", [](View& v) { v.setBackgroundColor(gfx::Color(1, 0, 0)); }},
+        {"part, at fractions of a pixel",
+         [](View& v) {
+             v.setFrame({10.25, 20.5, 150.3, 100.7});
+             v.setBackgroundColor(gfx::Color(0, 1, 0));
+         }},
+        {"a translucent colour", [](View& v) { v.setBackgroundColor(gfx::Color(0, 0, 1, 0.5)); }},
+        {"a translucent view",
+         [](View& v) {
+             v.setBackgroundColor(gfx::Color(1, 0, 0));
+             v.setAlpha(0.6);
+         }},
+        {"a pattern with holes",
+         [](View& v) { v.setBackgroundColor(gfx::Color::withPatternImage(tile(true))); }},
+        {"an opaque pattern",
+         [](View& v) {
+             v.setFrame({5.5, 5.5, 120, 90});
+             v.setBackgroundColor(gfx::Color::withPatternImage(tile(false)));
+         }},
+        {"rounded corners",
+         [](View& v) {
+             v.setBackgroundColor(gfx::Color(1, 0, 0));
+             v.layer().setCornerRadius(20);
+         }},
+        {"turned",
+         [](View& v) {
+             v.setFrame({20, 20, 100, 80});
+             v.setBackgroundColor(gfx::Color(1, 0, 0));
+             v.setTransform(gfx::AffineTransform::rotation(0.1));
+         }},
+        {"hidden",
+         [](View& v) {
+             v.setBackgroundColor(gfx::Color(1, 0, 0));
+             v.setHidden(true);
+         }},
+        {"a clear, scrolled view holding an opaque one",
+         [](View& v) {
+             v.setBounds({0, 15, 200, 160});
+             auto inner = std::make_shared<View>(gfx::Rect{30.5, 10, 100, 100});
+             inner->setBackgroundColor(gfx::Color(1, 0, 0));
+             v.addSubview(inner);
+         }},
+        {"a clipping view holding a larger opaque one",
+         [](View& v) {
+             v.setFrame({20, 20, 80, 60});
+             v.setClipsToBounds(true);
+             auto inner = std::make_shared<View>(gfx::Rect{-10, -10, 200, 200});
+             inner->setBackgroundColor(gfx::Color(1, 0, 0));
+             v.addSubview(inner);
+         }},
+    };
+    return cases;
+}
+
+}  // namespace
 
 TEST(Rendering, BackgroundAlphaPatternCornerClipAndBorder) {
     UiDriver ui;
@@ -135,4 +243,115 @@ TEST(Rendering, TheScreenShowsTheStatusBarInItsStyleUnlessHidden) {
     app.setStatusBarStyle(StatusBarStyle::Default);
     // Dark text on black leaves almost nothing visible.
     EXPECT_LT(UiDriver::inkPixels(ui.screenshot(), strip, gfx::Color::black(), 0.3), 40);
+}
+
+// A background is filled only where no subview paints opaquely over it afterwards; the picture is
+// the one a whole fill gives, compared with the background drawn by a view of its own beneath.
+TEST(Rendering, BackgroundsUnderSubviewsLookAsWhenFilledWhole) {
+    UiDriver ui;
+    const gfx::Color parchment = gfx::Color::withPatternImage(tile(false));
+    for (const CoverCase& c : coverCases()) {
+        SCOPED_TRACE(c.name);
+        auto draw = [&](bool ownView, double scale) {
+            auto root = std::make_shared<View>(gfx::Rect{0, 0, 200, 160});
+            if (ownView) {
+                auto beneath = std::make_shared<View>(root->bounds());
+                beneath->setBackgroundColor(parchment);
+                root->addSubview(beneath);
+            } else {
+                root->setBackgroundColor(parchment);
+            }
+            auto over = std::make_shared<View>(root->bounds());
+            root->addSubview(over);
+            c.setUp(*over);
+            return pixels(ui.render(*root, scale));
+        };
+        for (double scale : {2.0, 3.0}) {
+            EXPECT_EQ(differing(draw(false, scale), draw(true, scale)), 0u) << "at " << scale << "x";
+        }
+    }
+}
+
+// The screen's frames, drawn into the last frame's pixels: the black a frame starts with and the
+// background under a page being revealed are left out only where opaque pixels cover them.
+TEST(Rendering, ScreenFramesDuringARevealLookAsWhenFilledWhole) {
+    struct Turn {
+        gfx::Rect page;
+        TransitionSubtype from;
+    };
+    const Turn turns[] = {
+        {{0, 64, 375, 500}, TransitionSubtype::FromRight},
+        {{0, 64, 375, 500}, TransitionSubtype::FromBottom},
+        {{0.25, 64.5, 300, 400.3}, TransitionSubtype::FromLeft},
+    };
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(turn.page.x());
+        auto frames = [&](bool ownView) {
+            UiDriver ui;
+            auto vc = std::make_shared<ViewController>();
+            ui.show(vc);
+            View& root = *vc->view();
+            const gfx::Color parchment = gfx::Color::withPatternImage(tile(false));
+            if (ownView) {
+                auto beneath = std::make_shared<View>(root.bounds());
+                beneath->setBackgroundColor(parchment);
+                root.addSubview(beneath);
+            } else {
+                root.setBackgroundColor(parchment);
+            }
+            auto page = std::make_shared<View>(turn.page);
+            page->setBackgroundColor(gfx::Color(0, 0, 1));
+            root.addSubview(page);
+            std::vector<std::vector<uint32_t>> shown;
+            shown.push_back(pixels(ui.screenshot(2)));
+            page->setBackgroundColor(gfx::Color(0, 1, 0));
+            auto reveal = Transition::make(TransitionType::Reveal, turn.from);
+            reveal->duration = 0.3;
+            page->layer().addAnimation(reveal);
+            for (int frame = 0; frame < 3; ++frame) {
+                ui.advance(0.07);
+                shown.push_back(pixels(ui.screenshot(2)));
+            }
+            return shown;
+        };
+        const auto filled = frames(false), beneath = frames(true);
+        ASSERT_EQ(filled.size(), beneath.size());
+        for (size_t i = 0; i < filled.size(); ++i) {
+            EXPECT_EQ(differing(filled[i], beneath[i]), 0u) << "frame " << i;
+        }
+    }
+}
+
+// A frame drawn into the last frame's pixels is the one a fresh surface shows: the black a frame
+// starts with is left out only under opaque pixels.
+TEST(Rendering, AFrameOverTheLastOneLooksAsOnAFreshSurface) {
+    const std::function<void(View&)> covers[] = {
+        [](View& v) { v.setBackgroundColor(gfx::Color(0, 0, 1)); },
+        [](View& v) {
+            v.setBackgroundColor(gfx::Color(0, 0, 1));
+            v.setFrame({10.5, 30.25, 300, 500});
+        },
+        [](View& v) { v.setBackgroundColor(gfx::Color(0, 0, 1, 0.5)); },
+        [](View& v) {
+            v.setBackgroundColor(gfx::Color(0, 0, 1));
+            v.setAlpha(0.5);
+        },
+    };
+    for (const auto& setUp : covers) {
+        UiDriver ui;
+        auto vc = std::make_shared<ViewController>();
+        ui.show(vc);
+        ui.window().setBackgroundColor(gfx::Color::clear());
+        vc->view()->setBackgroundColor(gfx::Color::clear());
+        auto cover = std::make_shared<View>(ui.window().bounds());
+        cover->setBackgroundColor(gfx::Color(1, 0, 0));
+        ui.window().addSubview(cover);
+        ui.screenshot(2);
+        setUp(*cover);
+        const gfx::ImagePtr over = ui.screenshot(2);
+        // Held, that frame's surface is not drawn into again: the next frame gets a fresh one.
+        const gfx::ImagePtr fresh = ui.screenshot(2);
+        ASSERT_NE(over, fresh);
+        EXPECT_EQ(differing(pixels(over), pixels(fresh)), 0u);
+    }
 }
