@@ -486,6 +486,26 @@ void drawView(const View& view, RenderPass& pass, bool positioned) {
     cairo_restore(cr);
 }
 
+// The status bar's texts (the clock, the carrier) as last laid out: every frame draws them, and
+// they change once a minute or with the bar's style.
+const TextLayout& statusText(int slot, const std::string& text, const TextStyle& style, double width) {
+    struct Laid {
+        std::string text;
+        gfx::Font font;
+        gfx::Color color;
+        double width = 0;
+        std::unique_ptr<TextLayout> layout;
+    };
+    // Kept for the process, as the text layer's own caches are: never torn down after them.
+    static Laid* const laid = new Laid[2];
+    Laid& last = laid[slot];
+    if (!last.layout || last.text != text || !(last.font == style.font) || !(last.color == style.color) ||
+        last.width != width) {
+        last = Laid{text, style.font, style.color, width, std::make_unique<TextLayout>(text, style, width)};
+    }
+    return *last.layout;
+}
+
 }  // namespace
 
 void Renderer::renderViewWithout(const View& view, const View& left, gfx::Context& context) {
@@ -553,13 +573,12 @@ void Renderer::drawStatusBar(gfx::Context& context, double width) {
     style.font = gfx::Font::boldSystemFont(12);
     style.color = color;
     style.alignment = TextAlignment::Center;
-    std::string time = ns::Date::format(ns::Clock::wall(), "HH:mm");
-    TextLayout clock(time, style, width);
+    const TextLayout& clock = statusText(0, ns::Date::format(ns::Clock::wall(), "HH:mm"), style, width);
     clock.draw(context, {0, (Screen::kStatusBarHeight - clock.size().height) / 2});
     TextStyle side = style;
     side.font = gfx::Font::systemFont(12);
     side.alignment = TextAlignment::Left;
-    TextLayout carrier("\u25cf\u25cf\u25cf\u25cf\u25cb 墨页", side, 0);
+    const TextLayout& carrier = statusText(1, "\u25cf\u25cf\u25cf\u25cf\u25cb 墨页", side, 0);
     carrier.draw(context, {6, (Screen::kStatusBarHeight - carrier.size().height) / 2});
     // The battery: an outline with a full charge and its terminal.
     double bx = width - 6 - 25, by = 6.5;
