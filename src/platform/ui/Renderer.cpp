@@ -95,6 +95,14 @@ struct Cover {
     double exactScale = 0;
 };
 
+// Keeps in `best` the larger of the two covers.
+void keepLarger(std::optional<Cover>& best, const std::optional<Cover>& cover) {
+    const auto area = [](const Cover& c) { return c.rect.width() * c.rect.height(); };
+    if (cover && (!best || area(*cover) > area(*best))) {
+        best = cover;
+    }
+}
+
 // What of its frame (in its superview's bounds space) the view's drawing leaves opaque: all of it
 // when its own background is opaque and nothing makes the drawing translucent, else the largest
 // such part of its subviews, looked for `depth` levels down.
@@ -143,25 +151,18 @@ std::optional<Cover> opaqueCover(const View& view, double now, double deviceScal
         if (inside.isEmpty() || (cover->exactScale > 0 && !(inside == cover->rect))) {
             continue;
         }
-        cover->rect = inside;
-        cover->rect = cover->rect.offsetBy(frame.x() - s.bounds.x(), frame.y() - s.bounds.y());
-        if (!best || cover->rect.width() * cover->rect.height() > best->rect.width() * best->rect.height()) {
-            best = cover;
-        }
+        cover->rect = inside.offsetBy(frame.x() - s.bounds.x(), frame.y() - s.bounds.y());
+        keepLarger(best, cover);
     }
     return best;
 }
 
-// The largest cover among the views, each in the space the views are positioned in.
-template <typename Views>
-std::optional<Cover> largestCover(const Views& views, const RenderPass& pass, int depth) {
+// The largest cover among the view's subviews, in the view's bounds space.
+std::optional<Cover> largestCover(const View& view, const RenderPass& pass, int depth) {
+    const double deviceScale = pass.context.scale() > 0 ? pass.context.scale() : 1;
     std::optional<Cover> best;
-    for (const auto& view : views) {
-        auto cover = opaqueCover(*view, pass.now, pass.context.scale() > 0 ? pass.context.scale() : 1, depth);
-        if (cover && (!best || cover->rect.width() * cover->rect.height() >
-                                   best->rect.width() * best->rect.height())) {
-            best = cover;
-        }
+    for (const auto& sub : view.subviews()) {
+        keepLarger(best, opaqueCover(*sub, pass.now, deviceScale, depth));
     }
     return best;
 }
@@ -236,7 +237,7 @@ void drawContent(const View& view, const Layer::State& s, RenderPass& pass) {
         // screen of pages stacked on pages would otherwise fill every pixel several times a frame.
         bool shows = true;
         if (pass.context.drawsOpaque()) {
-            auto cover = largestCover(view.subviews(), pass, 1);
+            auto cover = largestCover(view, pass, 1);
             if (cover) {
                 cover->rect = cover->rect.offsetBy(-s.bounds.x(), -s.bounds.y());
             }
