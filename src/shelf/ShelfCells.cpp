@@ -29,14 +29,6 @@ bool shelfInFront() {
     return state && state->session().currentviewType() == ViewType::Shelf;
 }
 
-// Runs `handler` with the view on the main queue while the view lives: `lifetime` is the view's own,
-// owned by it, so the observation ends with the view.
-template <class View, class Handler>
-void observeWhileAlive(ui::Lifetime& lifetime, View& view, const char* name, Handler handler) {
-    lifetime.observe(name,
-                     [&view, handler](const ns::Notification& notification) { handler(view, notification); });
-}
-
 std::shared_ptr<ui::Label> addLabel(ui::View& parent) {
     auto label = std::make_shared<ui::Label>();
     parent.addSubview(label);
@@ -125,35 +117,36 @@ void ShelfBookCell::showProgress(float quotient) {
 void ShelfBookCell::subscribe() {
     applyTheme();
     m_lifetime.setOwner(weak_from_this());
-    observeWhileAlive(m_lifetime, *this, ThemeColor::kThemeChangedNotification,
-                      [](ShelfBookCell& cell, const ns::Notification&) { cell.applyTheme(); });
-    observeWhileAlive(m_lifetime, *this, DownloadNotifications::kBookDownloadFinishedNotification,
-                      [](ShelfBookCell& cell, const ns::Notification& notification) {
-                          const auto* object = std::any_cast<ns::Value>(&notification.object);
-                          if (!cell.oneBook || !object || !object->isArray() || object->empty()) {
-                              return;
-                          }
-                          const std::string* name = (*object)[0].asString();
-                          if (name && *name == cell.oneBook->bookName) {
-                              cell.progressView->setProgress(1.0);
-                              cell.progressView->setHidden(true);
-                          }
-                      });
-    observeWhileAlive(m_lifetime, *this, DownloadNotifications::kDownloadProgressNotification,
-                      [](ShelfBookCell& cell, const ns::Notification& notification) {
-                          const auto* object = std::any_cast<ns::Value>(&notification.object);
-                          if (!cell.oneBook || !object || !shelfInFront()) {
-                              return;
-                          }
-                          const std::optional<float> quotient = shelfProgressQuotient(*object, *cell.oneBook);
-                          if (!quotient) {
-                              return;
-                          }
-                          if (*quotient == 1.0F) {
-                              cell.haveNewSubTag->setHidden(false);
-                          }
-                          cell.showProgress(*quotient);
-                      });
+    // The cell's own scope, owned by the cell: the observations end with it.
+    m_lifetime.observe(ThemeColor::kThemeChangedNotification,
+                       [this](const ns::Notification&) { applyTheme(); });
+    m_lifetime.observe(DownloadNotifications::kBookDownloadFinishedNotification,
+                       [this](const ns::Notification& notification) {
+                           const auto* object = std::any_cast<ns::Value>(&notification.object);
+                           if (!oneBook || !object || !object->isArray() || object->empty()) {
+                               return;
+                           }
+                           const std::string* name = (*object)[0].asString();
+                           if (name && *name == oneBook->bookName) {
+                               progressView->setProgress(1.0);
+                               progressView->setHidden(true);
+                           }
+                       });
+    m_lifetime.observe(DownloadNotifications::kDownloadProgressNotification,
+                       [this](const ns::Notification& notification) {
+                           const auto* object = std::any_cast<ns::Value>(&notification.object);
+                           if (!oneBook || !object || !shelfInFront()) {
+                               return;
+                           }
+                           const std::optional<float> quotient = shelfProgressQuotient(*object, *oneBook);
+                           if (!quotient) {
+                               return;
+                           }
+                           if (*quotient == 1.0F) {
+                               haveNewSubTag->setHidden(false);
+                           }
+                           showProgress(*quotient);
+                       });
 }
 
 // ----- ABookCollectionViewCell --------------------------------------------------------------------
@@ -254,10 +247,11 @@ CollectionReusableView::CollectionReusableView(const gfx::Rect& frame) : ui::Col
 std::shared_ptr<CollectionReusableView> CollectionReusableView::make(const gfx::Rect& frame) {
     auto header = std::make_shared<CollectionReusableView>(frame);
     header->m_lifetime.setOwner(header);
-    observeWhileAlive(header->m_lifetime, *header, kOrientationNotification,
-                      [](CollectionReusableView& view, const ns::Notification&) { view.placeSegment(); });
-    observeWhileAlive(header->m_lifetime, *header, ThemeColor::kThemeChangedNotification,
-                      [](CollectionReusableView& view, const ns::Notification&) { view.applyTheme(); });
+    CollectionReusableView* view = header.get();
+    header->m_lifetime.observe(kOrientationNotification,
+                               [view](const ns::Notification&) { view->placeSegment(); });
+    header->m_lifetime.observe(ThemeColor::kThemeChangedNotification,
+                               [view](const ns::Notification&) { view->applyTheme(); });
     return header;
 }
 

@@ -319,8 +319,12 @@ bool ShelfEditMode::deleteBookNow(const std::shared_ptr<BookModel>& book, bool f
 void ShelfEditMode::deleteSelectionNow() {
     AppState* app = AppState::current();
     const DownloadQueue::Task running = app ? app->downloads().front() : nullptr;
-    for (const auto& book : shelfDeletionOrder(m_selection, running ? running->bookName : "")) {
+    const auto order = shelfDeletionOrder(m_selection, running ? running->bookName : "");
+    for (const auto& book : order) {
         deleteBookNow(book, false);
+    }
+    // The shelf is read once, after the last delete.
+    if (!order.empty()) {
         m_shelf.booksList = DataController::getDataFromDL().value_or(DataController::BookList{});
     }
     toggle();

@@ -9,6 +9,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Json.h"
 #include "platform/kit/HUD.h"
+#include "platform/net/RequestSerializer.h"
 #include "platform/ui/Application.h"
 #include "shelf/DLViewController.h"
 #include "sources/NetWork.h"
@@ -211,9 +212,23 @@ void ShelfUpkeep::checkBook(const std::shared_ptr<BookModel>& book) {
     askCatalogue(book, &ShelfUpkeep::finishBookCheck);
 }
 
-void ShelfUpkeep::startTask(net::DataTask::Ptr task) {
-    m_detailTask = m_shelf.lifetime().hold(std::move(task));
-    m_detailTask->resume();
+void ShelfUpkeep::askForBook(net::HttpRequest request,
+                             const std::shared_ptr<BookModel>& book,
+                             CatalogueAnswer answered) {
+    // The book asked about is the one the answer goes to, whatever the shelf shows when it comes.
+    auto answer = m_shelf.lifetime().bind(
+        [this, book, answered](const std::string& data, const std::optional<net::Error>& error) {
+            (this->*answered)(book, data, error);
+            return true;
+        });
+    auto task = net::DataTask::make(std::move(request),
+                                    [answer](const std::string& data, const std::optional<net::HttpResponse>&,
+                                             const std::optional<net::Error>& error) mutable {
+                                        if (!answer(data, error)) {
+                                            kit::HUD::dismiss();
+                                        }
+                                    });
+    m_shelf.lifetime().hold(std::move(task))->resume();
 }
 
 void ShelfUpkeep::askCatalogue(const std::shared_ptr<BookModel>& book, CatalogueAnswer answered) {
@@ -221,19 +236,7 @@ void ShelfUpkeep::askCatalogue(const std::shared_ptr<BookModel>& book, Catalogue
     if (!request) {
         return;
     }
-    // The book asked about is the one the answer goes to, whatever long press comes before it.
-    auto answer = m_shelf.lifetime().bind(
-        [this, book, answered](const std::string& data, const std::optional<net::Error>& error) {
-            (this->*answered)(book, data, error);
-            return true;
-        });
-    startTask(net::DataTask::make(std::move(*request),
-                                  [answer](const std::string& data, const std::optional<net::HttpResponse>&,
-                                           const std::optional<net::Error>& error) mutable {
-                                      if (!answer(data, error)) {
-                                          kit::HUD::dismiss();
-                                      }
-                                  }));
+    askForBook(std::move(*request), book, answered);
     kit::HUD::show("加载中...", kit::HUDMask::None);
 }
 
@@ -395,19 +398,8 @@ void ShelfUpkeep::resumeDownload(const std::shared_ptr<BookModel>& book) {
         return;
     }
     kit::HUD::show("正在恢复下载，请稍后", kit::HUDMask::Clear);
-    // The book tapped is the one queued, whatever the shelf shows when the answer comes.
-    auto answer = m_shelf.lifetime().bind(
-        [this, book](const std::string& data, const std::optional<net::Error>& error) {
-            resumeAnswered(book, data, error);
-            return true;
-        });
-    startTask(net::DataTask::make(book->bookDownloadWebPath,
-                                  [answer](const std::string& data, const std::optional<net::HttpResponse>&,
-                                           const std::optional<net::Error>& error) mutable {
-                                      if (!answer(data, error)) {
-                                          kit::HUD::dismiss();
-                                      }
-                                  }));
+    askForBook(net::RequestSerializer().requestWithMethod("GET", book->bookDownloadWebPath), book,
+               &ShelfUpkeep::resumeAnswered);
 }
 
 void ShelfUpkeep::resumeAnswered(const std::shared_ptr<BookModel>& book,

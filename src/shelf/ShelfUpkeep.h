@@ -87,8 +87,11 @@ private:
     void resumeAnswered(const std::shared_ptr<BookModel>& book,
                         const std::string& data,
                         const std::optional<net::Error>& error);
-    // Starts `task`, kept as the shelf's request in flight and cancelled with the screen.
-    void startTask(net::DataTask::Ptr task);
+    // Sends `request` for `book`, cancelled with the screen; the answer goes to `answered` while the
+    // shelf exists, else the message goes.
+    void askForBook(net::HttpRequest request,
+                    const std::shared_ptr<BookModel>& book,
+                    CatalogueAnswer answered);
     void bookError(const ns::Notification& notification);
     void showAlert(const std::string& title,
                    const std::string& message,
@@ -98,6 +101,5 @@ private:
     void endRefreshing();
 
     DLViewController& m_shelf;
-    net::DataTask::Ptr m_detailTask;
     std::shared_ptr<ui::AlertView> m_alert;
 };
