@@ -83,12 +83,7 @@ void LookChapterViewController::showFolderChapter(const std::u16string& text,
         addTransition(chapterType != 0, chapterType == 2);
     }
     addAutoBookmark();
-    if (lastChapterButton) {
-        lastChapterButton->setEnabled(true);
-    }
-    if (nextChapterButton) {
-        nextChapterButton->setEnabled(true);
-    }
+    enableChapterButtons();
     if (!firstIn) {
         kit::HUD::dismiss();
     }
@@ -138,4 +133,12 @@ void LookChapterViewController::comeBackBookDetailView() {
 
 void LookChapterViewController::hudDismiss() {
     kit::HUD::dismiss();
+}
+
+void LookChapterViewController::enableChapterButtons() {
+    for (const auto& button : {lastChapterButton, nextChapterButton}) {
+        if (button) {
+            button->setEnabled(true);
+        }
+    }
 }

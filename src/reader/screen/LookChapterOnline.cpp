@@ -150,11 +150,7 @@ void LookChapterViewController::chapterSwap(const std::u16string& text,
         addTransition(chapterType == 1, chapterType != 0 && chapterType != 1);
     }
     kit::HUD::dismiss();
-    for (const auto& button : {lastChapterButton, nextChapterButton}) {
-        if (button) {
-            button->setEnabled(true);
-        }
-    }
+    enableChapterButtons();
     ++m_onLineLookChapter;
 }
 

@@ -229,11 +229,17 @@ void LookChapterViewController::folderFirstLoad() {
     currentChapter =
         std::clamp<std::int64_t>(currentChapter, 0, static_cast<std::int64_t>(m_chapters.size()) - 1);
 
+    const bool positioned = m_position.recordId() != 0 || m_reopenAt;
+    // A positioned opening reads the chapter through the loader below; the opening's own reading is
+    // needed for the text shown without a position, and for the length a position past the saved
+    // chapters starts at.
     std::int64_t rawLength = 0;
-    std::u16string text = m_loader.folderChapterText(currentChapter, true, true, &rawLength);
+    std::u16string text;
+    if (!positioned || (!saved && !m_reopenAt)) {
+        text = m_loader.folderChapterText(currentChapter, true, true, &rawLength);
+    }
     const std::int64_t markWord =
         m_reopenAt ? m_reopenAt->markWord : (saved ? (row ? row->rScheduleWordNumber : 0) : rawLength);
-    const bool positioned = m_position.recordId() != 0 || m_reopenAt;
 
     m_contentText = text;
     m_hasContentText = true;

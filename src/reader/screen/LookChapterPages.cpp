@@ -36,16 +36,6 @@ bool padLandscape() {
     return ns::DeviceProfile::current().isPad() && Common::getDeviceDirection();
 }
 
-// The screen's height as the gestures see it: an old system on a landscape status bar reports the
-// bounds upright.
-double screenHeight() {
-    gfx::Rect bounds = ui::Screen::main().bounds();
-    if (ns::DeviceProfile::current().systemVersionFloat() < 8.0f && Common::getDeviceDirection()) {
-        return bounds.width();
-    }
-    return bounds.height();
-}
-
 }  // namespace
 
 gfx::Size LookChapterViewController::textArea() {
@@ -320,11 +310,7 @@ void LookChapterViewController::padChangeStatusBarOrientation() {
         m_autoRead.close();
     }
     if (m_menus.brightness()) {
-        gfx::Rect bounds = ui::Screen::main().bounds();
-        if (ns::DeviceProfile::current().systemVersionFloat() < 8.0f && Common::getDeviceDirection()) {
-            bounds = {0, 0, bounds.height(), bounds.width()};
-        }
-        m_menus.brightness()->setFrame(bounds);
+        m_menus.brightness()->setFrame(screenFrame());
     }
     preferredContentBackgroundChanged();
     lifetime().after(1.0, [this] { delaypreferredContentSizeChanged(); });
@@ -335,7 +321,7 @@ bool LookChapterViewController::gestureRecognizerShouldBegin(ui::GestureRecogniz
     if (state && state->session().isAutoRead() && m_autoRead.alertShown()) {
         return false;
     }
-    const double h = screenHeight();
+    const double h = screenFrame().height();
     const double y = recognizer.locationInView(view().get()).y;
     const double band = ns::DeviceProfile::current().isPad() ? 90 : 50;
     if (!m_menus.topBarView() && y >= h - band) {

@@ -504,7 +504,6 @@ private:
     std::unique_ptr<E_Paging> m_paginater;
     std::shared_ptr<ui::PageViewController> m_pageViewController;
     std::optional<double> m_lastClickTime;
-    std::vector<std::string> m_bookPageArry;
     std::int64_t m_onLineLookChapter = 0;
     std::shared_ptr<AdsViewController> m_adsViewController;
     bool m_isUpdateButton = false;
@@ -552,5 +551,7 @@ private:
     void popScreen();
     // The screen's bounds; an old system on a landscape status bar reports them upright.
     static gfx::Rect screenFrame();
+    // The previous and next chapter buttons a scene may supply, enabled again after a change.
+    void enableChapterButtons();
     std::shared_ptr<ui::AlertView> m_backAlert;
 };

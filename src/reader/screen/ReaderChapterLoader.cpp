@@ -108,7 +108,6 @@ void ReaderChapterLoader::loadFolderChapter(std::int64_t n,
         kit::HUD::dismiss();
         return;
     }
-    m_screen.m_bookPageArry.clear();
     if (firstIn) {
         kit::HUD::dismiss();
     }
@@ -178,8 +177,9 @@ void ReaderChapterLoader::retry() {
         m_screen.reloadDroppedView();
         return;
     }
+    // The sources whose records carry book ids keep a browse record of the retry.
     const std::int64_t source = m_screen.onLineBookModel ? m_screen.onLineBookModel->bookSource : 1;
-    if (source >= 3 && source <= 6) {
+    if (const SourceInfo* own = sourceInfo(source); own && own->bookIds) {
         m_screen.recordBrowse();
     }
     m_screen.lookUpOnlinePosition();
@@ -190,7 +190,6 @@ void ReaderChapterLoader::changeChapter(const ns::Value& chapterDict,
                                         std::int32_t chapterType,
                                         std::int64_t markWord,
                                         std::int32_t animation) {
-    m_screen.m_bookPageArry.clear();
     if (!m_screen.onlineSource()) {
         return;
     }
@@ -340,7 +339,7 @@ void ReaderChapterLoader::answered(RequestKind kind,
                         (row->unreadableChangeCounts == UnreadableChangeCounts::WhenUtf8 &&
                          net::decodeText(body, net::TextEncoding::UTF8).has_value());
     if (counts) {
-        enableChapterButtons();
+        m_screen.enableChapterButtons();
         ++m_screen.m_onLineLookChapter;
     }
 }
@@ -383,15 +382,7 @@ void ReaderChapterLoader::failed(RequestKind kind,
     if (m_screen.keepsChapterDictionaries()) {
         m_screen.isLocalBookReading = m_screen.isHavedLocalChapter();
     }
-    enableChapterButtons();
-}
-
-void ReaderChapterLoader::enableChapterButtons() {
-    for (const auto& button : {m_screen.lastChapterButton, m_screen.nextChapterButton}) {
-        if (button) {
-            button->setEnabled(true);
-        }
-    }
+    m_screen.enableChapterButtons();
 }
 
 void ReaderChapterLoader::showRetryAlert() {

@@ -126,8 +126,6 @@ private:
                   std::int32_t animation,
                   bool missingChapter);
     void failed(RequestKind kind, std::uint64_t generation, int errorCode, std::int32_t animation);
-    // A failed change gives back the chapter buttons it disabled.
-    void enableChapterButtons();
 
     LookChapterViewController& m_screen;
     double m_firstLoadTimeout;

@@ -281,7 +281,6 @@ bool ReaderPosition::onBookmarkedPage() {
             }
         }
     }
-    m_screen.m_bookPageArry.clear();
     for (const auto& [page, id] : pairs) {
         if (page == m_screen.m_currentPage) {
             m_bookmarkId = id;
