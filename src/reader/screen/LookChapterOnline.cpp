@@ -30,8 +30,9 @@ const SourceInfo* LookChapterViewController::onlineSourceOf(std::int32_t content
 }
 
 bool LookChapterViewController::keepsChapterDictionaries() const {
+    // A source whose catalogue makes no entries keeps its chapter dictionaries.
     const SourceInfo* row = onlineSource();
-    return row && row->readerKeepsChapterDictionaries;
+    return row && !row->makeChapterEntry;
 }
 
 std::pair<std::string, std::string> LookChapterViewController::bookIds() const {
@@ -45,8 +46,7 @@ std::pair<std::string, std::string> LookChapterViewController::bookIds() const {
 
 const ChapterEntry* LookChapterViewController::currentEntry() const {
     // Only a source whose catalogue is read as entries has one.
-    const SourceInfo* row = onlineSource();
-    return row && row->makeChapterEntry ? chapterEntry.get() : nullptr;
+    return onlineSource() && !keepsChapterDictionaries() ? chapterEntry.get() : nullptr;
 }
 
 void LookChapterViewController::setCurrentRecordFromCatalogue(std::int64_t index) {
@@ -54,8 +54,7 @@ void LookChapterViewController::setCurrentRecordFromCatalogue(std::int64_t index
         return;
     }
     const ChapterListItem& item = bookDetailSubDict[static_cast<std::size_t>(index)];
-    const SourceInfo* row = onlineSource();
-    if (row && row->makeChapterEntry) {
+    if (onlineSource() && !keepsChapterDictionaries()) {
         const auto* entry = std::get_if<std::shared_ptr<ChapterEntry>>(&item);
         chapterEntry = entry ? *entry : nullptr;
         return;

@@ -110,11 +110,10 @@ struct SourceInfo {
     // from the shelf: its catalogue read with a plain GET of the catalogue address.
     bool shelfResumesDownload;
 
-    // How the reading screen treats an online book of the source.
-    // Whether the reader keeps the catalogue as the source's chapter dictionaries (the chapter on
-    // screen is a dictionary, titled by its "text", found on the shelf by that title after a failed
-    // change; a null one is a chapter the catalogue lacks) rather than as chapter entries.
-    bool readerKeepsChapterDictionaries;
+    // How the reading screen treats an online book of the source. (A source without makeChapterEntry
+    // is read as its chapter dictionaries: the chapter on screen is a dictionary, titled by its
+    // "text", found on the shelf by that title after a failed change; a null one is a chapter the
+    // catalogue lacks.)
     // Whether the retry of a failed first load holds the screen under its loading message and shows
     // its failure messages over a clear mask.
     bool retryBlocksScreen;

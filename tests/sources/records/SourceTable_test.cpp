@@ -36,7 +36,6 @@ TEST(SourceTable, TheReadingScreenTreatsEachOnlineSourceAsItsRowSays) {
         const SourceInfo& row = sourceInfo(c.source);
         SCOPED_TRACE(sourceCode(c.source));
         EXPECT_NE(row.contentType, 0);
-        EXPECT_EQ(row.readerKeepsChapterDictionaries, c.dictionaries);
         // The reader's chapters are either the dictionaries or the entries the catalogue makes.
         EXPECT_EQ(row.makeChapterEntry == nullptr, c.dictionaries);
         EXPECT_EQ(row.retryBlocksScreen, c.retryBlocks);
