@@ -93,7 +93,7 @@ void ReaderMenus::toggleTopBar(bool withBookmarkState) {
         LookChapterViewController::oldPadLandscape() ? screen.height() : m_screen.view()->frame().width();
     auto bar = std::make_shared<E_SettingTopBar>(
         gfx::Rect{0, -E_SettingTopBar::kTravel, width, E_SettingTopBar::kTravel});
-    if (withBookmarkState && m_screen.isBookMarkPage() && m_screen.isLocalBookReading) {
+    if (withBookmarkState && m_screen.isLocalBookReading && m_screen.isBookMarkPage()) {
         bar->setIsBookMark(true);
     }
     m_screen.view()->addSubview(bar);

@@ -291,7 +291,8 @@ bool ReaderPosition::onBookmarkedPage() {
 }
 
 void ReaderPosition::showBookmarkState() {
-    const bool marked = onBookmarkedPage() && (m_screen.isLocalBookReading || m_screen.contentType == 0);
+    // Only a book read from its folder shows its bookmark: an online page asks no database.
+    const bool marked = (m_screen.isLocalBookReading || m_screen.contentType == 0) && onBookmarkedPage();
     if (auto shown = m_screen.pageOnScreen(); shown && shown->bookMarkImageView()) {
         shown->bookMarkImageView()->setHidden(!marked);
     }
