@@ -103,10 +103,14 @@ void LookChapterViewController::cutContentIntoPages() {
 }
 
 std::string LookChapterViewController::onlineChapterTitle() const {
+    return onlineChapterTitle(chapter, currentEntry());
+}
+
+std::string LookChapterViewController::onlineChapterTitle(const ns::Value& dict,
+                                                          const ChapterEntry* entry) const {
     if (keepsChapterDictionaries()) {
-        return chapter["text"].stringValue();
+        return dict["text"].stringValue();
     }
-    const ChapterEntry* entry = currentEntry();
     return entry ? entry->chapterName : std::string();
 }
 

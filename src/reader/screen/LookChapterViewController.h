@@ -468,6 +468,8 @@ private:
     std::string chapterTitle() const;
     // The title of the online book's chapter on screen, from its record.
     std::string onlineChapterTitle() const;
+    // The title of an online chapter given by its dictionary (the first service) or its entry.
+    std::string onlineChapterTitle(const ns::Value& dict, const ChapterEntry* entry) const;
     void copyIntoPageOnScreen(const PageReadingViewController& page);
     void applyColours(PageReadingViewController& page, bool onScreen);
     void clampPage();

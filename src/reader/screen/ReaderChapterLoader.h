@@ -94,6 +94,11 @@ public:
     void restoreChapter(const ChapterOnDisplay& start);
     // The chapter now on screen is the one a failed change goes back to.
     void noteChapterShown() { m_shownChapter = rememberChapter(); }
+    // The chapter on screen while a request for another one is on its way (the screen's chapter
+    // fields already name the one asked for); nullptr while nothing is asked for.
+    const ChapterOnDisplay* chapterShownWhileAsking() const {
+        return isAsking() ? m_shownChapter.get() : nullptr;
+    }
 
     // ---- The one request ----
     // The running request ends and a new generation starts; the generation a new request carries.

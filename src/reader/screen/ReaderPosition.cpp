@@ -70,6 +70,7 @@ bool ReaderPosition::fillRecord(bool asFolderBook) {
     BookModel& record = *m_record;
     std::string title;
     std::int64_t count = 0;
+    std::int64_t chapter = m_screen.currentChapter;
     if (asFolderBook) {
         if (!m_screen.localBookModel) {
             return false;
@@ -89,13 +90,20 @@ bool ReaderPosition::fillRecord(bool asFolderBook) {
         record.BookAuthor = m_screen.onLineBookModel->BookAuthor;
         record.bookPK = kOnlineBookPK;
         record.bookDownloadFirstAddress = positionKey(false).text();
-        title = m_screen.onlineChapterTitle();
         count = static_cast<std::int64_t>(m_screen.bookDetailSubDict.size());
+        // A chapter still being asked for has not reached the screen (leaving or going to the
+        // background mid-change): the position is the chapter shown, whose page is on screen.
+        if (const ChapterOnDisplay* shown = m_screen.m_loader.chapterShownWhileAsking()) {
+            chapter = shown->index;
+            title = m_screen.onlineChapterTitle(shown->chapter, shown->entry.get());
+        } else {
+            title = m_screen.onlineChapterTitle();
+        }
     }
-    record.rScheduleChapter = m_screen.currentChapter;
+    record.rScheduleChapter = chapter;
     record.rScheduleChapterName = title;
     record.rScheduleWordNumber = m_screen.chaptersTotalNumberWords(m_screen.m_currentPage) + 1;
-    record.rSchedulePercentage = positionPercentage(m_screen.currentChapter, count);
+    record.rSchedulePercentage = positionPercentage(chapter, count);
     record.rScheduleStoring = 1;
     record.rSendTime = Common::getTheCurrentTime();
     record.RScheduleID = m_recordId;

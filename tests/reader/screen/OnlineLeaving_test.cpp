@@ -20,6 +20,8 @@
 
 namespace {
 
+using services::FaultKind;
+using services::ServiceRole;
 using testsupport::runUntil;
 
 class OnlineLeaving : public ReaderServicesFixture {
@@ -143,6 +145,51 @@ TEST_F(OnlineLeaving, TheBackButtonSavesThePageOnScreen) {
         EXPECT_EQ(saved->rScheduleChapter, 1);
         EXPECT_EQ(saved->rScheduleWordNumber, word);
         m_ui->wait(0.5);
+    }
+}
+
+// Going to the background or back while the next chapter is still being asked for saves the
+// chapter on screen, whose page the position's word belongs to: the one asked for was never shown.
+TEST_F(OnlineLeaving, AChapterStillAskedForIsNotTheOneSaved) {
+    struct Case {
+        int source;
+        ServiceRole role;
+        bool back;
+    };
+    for (const Case c :
+         {Case{1, ServiceRole::WebSearch, false}, Case{1, ServiceRole::WebSearch, true},
+          Case{5, ServiceRole::ZhuiShuChapter, false}, Case{5, ServiceRole::ZhuiShuChapter, true}}) {
+        SCOPED_TRACE(c.source);
+        SCOPED_TRACE(c.back);
+        auto screen = open(c.source);
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(changeChapters(*screen, 1));
+        screen->homeExit();
+        const BookModel shown = *screen->position().record();
+        ASSERT_EQ(shown.rScheduleChapter, 1);
+
+        stub().faults().failNext(1, {FaultKind::Delay, std::nullopt, 1.0}, c.role);
+        screen->gotoNextChapter();
+        ASSERT_EQ(screen->currentChapter, 2);
+        if (c.back) {
+            screen->comeBackBeforeviewController();
+        } else {
+            screen->homeExit();
+        }
+        const auto saved = DataController::queryReadSchedule(screen->onLineBookModel->bookName,
+                                                             screen->onLineBookModel->BookAuthor,
+                                                             positionKey(*screen, c.source));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->rScheduleChapter, 1);
+        EXPECT_EQ(saved->rScheduleChapterName, shown.rScheduleChapterName);
+        EXPECT_EQ(saved->rSchedulePercentage, shown.rSchedulePercentage);
+        EXPECT_EQ(saved->rScheduleWordNumber, shown.rScheduleWordNumber);
+        // The late answer passes; a screen still open shows it as usual.
+        runUntil([] { return false; }, 1.3);
+        if (!c.back) {
+            EXPECT_EQ(screen->onLineLookChapter(), 2);
+            screen->comeBackBeforeviewController();
+        }
     }
 }
 
