@@ -648,13 +648,18 @@ Answer ServiceAnswers::souGou(const RecordedRequest& request) const {
             *n > m_library.chapterCount(*book)) {
             return notFound("chapter");
         }
-        // A JSON head naming the chapter, closed by "}]}", then the text itself.
+        // A JSON head naming the chapter, closed by "}]}", then the text itself; in three pieces, the
+        // text closed by "}]}" and a tail naming the next chapter.
         Json head{{"chapter", Json::array({Json{{"cmd", std::to_string(*n)},
                                                 {"name", m_library.chapterTitle(*book, *n)}}})}};
+        std::string text =
+            dump(head) + chapterLines(m_library.chapterParagraphs(*book, *n), false, "　　", "\n");
+        if (*n % kThreePieceEvery == 0) {
+            text += "}]}" + dump(Json{{"nextcmd", std::to_string(*n + 1)}});
+        }
         Answer a;
         a.contentType = "text/plain; charset=GBK";
-        a.body =
-            toGb18030(dump(head) + chapterLines(m_library.chapterParagraphs(*book, *n), false, "　　", "\n"));
+        a.body = toGb18030(text);
         return a;
     }
     return notFound("page");

@@ -38,6 +38,10 @@ public:
 
     static constexpr const char* kDefaultOnlineParameters = "{}";
 
+    // Source-3 chapters whose number is a multiple of this come in three pieces: the head, the text
+    // closed by "}]}", and a tail the reader does not show.
+    static constexpr int kThreePieceEvery = 5;
+
 private:
     Answer webSearch(const RecordedRequest& request) const;
     Answer souGou(const RecordedRequest& request) const;

@@ -219,15 +219,26 @@ TEST_F(StandInServicesTest, EveryEndpointAnswersInTheFormatItsReaderExpects) {
         c.check(j);
     }
 
-    // Source-3 chapter text: GB18030, a JSON head closed by "}]}", then the text.
-    auto res = get(ServiceRole::SouGou, "/api/app/chapter?cmd=2&id=" + sg.id + "&md=" + sg.secondId +
-                                            "&null=cmd=2&url=http://x/2.html&url=http://x/2.html");
-    ASSERT_TRUE(res);
-    auto text = services::fromGb18030(res->body);
-    ASSERT_TRUE(text);
-    auto split = text->find("}]}");
-    ASSERT_NE(split, std::string::npos);
-    EXPECT_GT(text->size(), split + 3);
+    // Source-3 chapter text: GB18030, a JSON head closed by "}]}", then the text; every fifth
+    // chapter in three pieces, the text closed by "}]}" and a tail.
+    for (const int cmd : {2, 5}) {
+        SCOPED_TRACE(cmd);
+        const std::string n = std::to_string(cmd);
+        auto res = get(ServiceRole::SouGou, "/api/app/chapter?cmd=" + n + "&id=" + sg.id +
+                                                "&md=" + sg.secondId + "&null=cmd=" + n + "&url=http://x/" +
+                                                n + ".html&url=http://x/" + n + ".html");
+        ASSERT_TRUE(res);
+        auto text = services::fromGb18030(res->body);
+        ASSERT_TRUE(text);
+        auto split = text->find("}]}");
+        ASSERT_NE(split, std::string::npos);
+        const auto close = text->find("}]}", split + 3);
+        EXPECT_GT(std::min(close, text->size()), split + 3);
+        EXPECT_EQ(close != std::string::npos, cmd == 5);
+        if (close != std::string::npos) {
+            EXPECT_EQ(text->substr(close + 3), R"({"nextcmd":"6"})");
+        }
+    }
 
     auto cover = get(ServiceRole::Covers, "/5/" + zs.id + ".png");
     ASSERT_TRUE(cover);

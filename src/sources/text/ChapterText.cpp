@@ -131,10 +131,6 @@ Located locateIn(std::string_view body, const SourceInfo& source, std::string* d
     return {{std::move(text), Failure::Missing}, place.empty};
 }
 
-bool isWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 bool holdsIgnoringCase(std::string_view text, std::string_view lowerCaseWord) {
     const auto at =
         std::search(text.begin(), text.end(), lowerCaseWord.begin(), lowerCaseWord.end(),
@@ -142,10 +138,43 @@ bool holdsIgnoringCase(std::string_view text, std::string_view lowerCaseWord) {
     return at != text.end();
 }
 
+// Whether `text`, which ends in a mark, ends in a JSON object: that mark then closes a head, not a
+// chapter's text. Read from the end, matching brackets outside strings, so that a long text costs one
+// pass and at most one parse.
+bool endsInJsonObject(std::string_view text) {
+    std::string closers;
+    bool inString = false;
+    for (std::size_t i = text.size(); i-- > 0;) {
+        const char c = text[i];
+        if (c == '"') {
+            std::size_t slashes = 0;
+            while (slashes < i && text[i - 1 - slashes] == '\\') {
+                ++slashes;
+            }
+            inString = slashes % 2 == 0 ? !inString : inString;
+        } else if (inString) {
+            continue;
+        } else if (c == '}' || c == ']') {
+            closers.push_back(c);
+        } else if (c == '{' || c == '[') {
+            if (closers.empty() || closers.back() != (c == '{' ? '}' : ']')) {
+                return false;
+            }
+            closers.pop_back();
+            if (closers.empty()) {
+                const std::optional<ns::Value> object = ns::parseJson(text.substr(i));
+                return object && object->isDictionary();
+            }
+        }
+    }
+    return false;
+}
+
 // A SouGou answer (decoded) of the whole shape: its head up to the first mark a JSON object, then
-// the text, then at most a closing mark and white space. A second head, or anything else after a
-// closing mark, is another document after the front of this one; a NUL or an HTML page is no
-// chapter text.
+// the text, up to a closing mark or the end. After a closing mark anything may follow: the reader
+// shows the piece between the first two marks, so an answer in three pieces is whole. But a mark
+// that closes a JSON object begun in the text ends a second answer's head: the front of this answer
+// with another after it. A NUL or an HTML page in the text is no chapter text.
 bool wholeMarkedAnswer(std::string_view text) {
     const std::size_t headEnd = text.find(kMark) + kMark.size();
     const std::optional<ns::Value> head = ns::parseJson(text.substr(0, headEnd));
@@ -154,8 +183,7 @@ bool wholeMarkedAnswer(std::string_view text) {
     }
     std::string_view chapter = text.substr(headEnd);
     if (const std::size_t close = chapter.find(kMark); close != std::string_view::npos) {
-        const std::string_view after = chapter.substr(close + kMark.size());
-        if (!std::all_of(after.begin(), after.end(), isWhiteSpace)) {
+        if (endsInJsonObject(chapter.substr(0, close + kMark.size()))) {
             return false;
         }
         chapter = chapter.substr(0, close);

@@ -46,9 +46,10 @@ public:
     // body lies outside the source's answer shape, so that the front of an answer with something
     // else after it is no chapter. A JSON answer is one JSON value to its last byte (locate's reading
     // already holds it to that). SouGou's answer is a JSON object ending in "}]}" and the plain text
-    // after it, which may end in a closing "}]}" followed by nothing but white space; the text holds
-    // no NUL and no HTML document. The engines store only whole answers; a stored chapter file is
-    // read with locate(), as it always was.
+    // after it, which may end in a closing "}]}" followed by anything (an answer in three pieces, whose
+    // middle piece is the chapter), but not in the head of another answer; the text holds no NUL and
+    // no HTML document. The engines store only whole answers; a stored chapter file is read with
+    // locate(), as it always was.
     static bool isWholeAnswer(std::string_view body, const SourceInfo& source);
     // The same for a stored source code; a code no source has has no whole answer.
     static bool isWholeAnswer(std::string_view body, std::int64_t sourceCode);

@@ -97,6 +97,53 @@ TEST_F(DownloadEngineTest, WholeBookOfEachSourceFillsItsFolderAndRow) {
     }
 }
 
+// The SouGou service answers every fifth chapter in three pieces, the text closed by "}]}" and a
+// tail after it: each is a whole chapter, stored on a download, an update and a download again, and
+// read as its middle piece alone.
+TEST_F(DownloadEngineTest, SouGouChaptersInThreePiecesAreStoredAndReadAsTheirMiddlePiece) {
+    const services::SampleBook& standard = sample(3, FixedBook::Standard);
+    Book book = shelve(standard);
+    const std::size_t chapters = book.catalogue.count();
+    ASSERT_EQ(chapters, 20u);
+    const auto textOf = [&](std::size_t k) {
+        std::string text;
+        for (const services::Paragraph& p :
+             stub().library().chapterParagraphs(standard, static_cast<int>(k) + 1)) {
+            if (!p.advertising) {
+                text += (text.empty() ? "" : "\n") + ("　　" + p.text);
+            }
+        }
+        return text;
+    };
+    const auto expectEveryChapter = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const BookFolder folder = book.folder();
+        for (std::size_t k = 0; k < chapters; ++k) {
+            EXPECT_EQ(folder.readChapter(static_cast<std::int64_t>(k), 3), textOf(k)) << "chapter " << k + 1;
+        }
+        EXPECT_EQ(download_support::inspect(*book.row).goodChapters, chapters);
+        EXPECT_EQ(DataController::getBookDownloadStatus(book.row->bookPK),
+                  static_cast<std::int64_t>(chapters));
+    };
+
+    const download_support::Catalogue whole = book.catalogue;
+    book.catalogue = whole.first(11);
+    download(book);
+    ASSERT_TRUE(waitIdle());
+    book.catalogue = whole;
+    update(book);
+    ASSERT_TRUE(waitIdle());
+    expectEveryChapter("a download, then an update");
+
+    for (std::size_t k = 4; k < chapters; k += 5) {
+        ASSERT_TRUE(ns::FileManager::defaultManager().removeItem(
+            book.folder().chapterPath(static_cast<std::int64_t>(k))));
+    }
+    download(book);
+    ASSERT_TRUE(waitIdle());
+    expectEveryChapter("a download again");
+}
+
 TEST_F(DownloadEngineTest, ProgressClimbsAsTheBookSizeSays) {
     // 7 chapters: every chapter while preparing (i / 5), then a fifth of the count plus four fifths
     // of the finished requests, ending at 6.

@@ -104,7 +104,16 @@ TEST(ChapterText, OnlyAWholeAnswerIsAChapter) {
         {"SouGou, a closing mark and white space", 3, gb(head + "正文}]}\r\n "), true},
         {"SouGou, no text", 3, gb(head), false},
         {"SouGou, the front then another answer", 3, gb(head + "正文" + head + "别的正文"), false},
-        {"SouGou, text after a closing mark", 3, gb(head + "正文}]}尾巴"), false},
+        // The reader shows the piece between the first two marks: whatever follows a closing mark.
+        {"SouGou in three pieces", 3, gb(head + "正文}]}尾巴"), true},
+        {"SouGou in four pieces", 3, gb(head + "正文}]}尾巴}]}" + head), true},
+        {"SouGou, braces and quotes in the text", 3, gb(head + "他说{\"好\"}]}尾巴"), true},
+        {"SouGou, the front then another answer in three pieces", 3, gb(head + "正文" + head + "别的}]}尾"),
+         false},
+        {"SouGou, the front then an answer of another shape", 3,
+         gb(head + "正文{\"error\":[{\"code\":502}]}"), false},
+        {"SouGou, the front then a head with a quote in a string", 3,
+         gb(head + "正文{\"a\":\"}\\\"[\",\"b\":[{}]}"), false},
         {"SouGou, a head that is no JSON object", 3, gb("头}]}正文"), false},
         {"SouGou, the front then an error page", 3, gb(head + "正文<!DOCTYPE html><title>502</title>"),
          false},
@@ -127,6 +136,7 @@ TEST(ChapterText, OnlyAWholeAnswerIsAChapter) {
     }
     // The front of an answer reads as a chapter: only the whole shape tells it apart.
     EXPECT_TRUE(ChapterText::locate(gb(head + "正文" + head + "别的正文"), 3));
+    EXPECT_EQ(ChapterText::locate(gb(head + "正文}]}尾巴"), 3).text, "正文");
     EXPECT_TRUE(ChapterText::locate(gb(head + "正文<!DOCTYPE html><title>502</title>"), 3));
 }
 
