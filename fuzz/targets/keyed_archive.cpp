@@ -37,6 +37,8 @@ MOYE_FUZZ_TARGET(keyed_archive) {
         if (!value) {
             continue;
         }
+        // However its parts are shared and however deep they stand, it prints within the limit.
+        FUZZ_CHECK(value->description().size() <= ns::Value::kDescriptionLimit);
         std::size_t budget = 100000;
         if (!smallerThan(*value, budget)) {
             continue;

@@ -63,15 +63,24 @@ inline std::string archive(const std::vector<Object>& objects) {
     return out;
 }
 
-// `levels` arrays, each holding the next one twice, then the string "leaf": a small archive whose
-// value, written out, has 2^levels leaves.
-inline std::string sharedLevels(std::size_t levels) {
+// `above` arrays, each holding the next once, over sharedLevels(levels): written out, the shared
+// levels stand `above` levels in, and every line of them is indented that much further.
+inline std::string deepSharedLevels(std::size_t above, std::size_t levels) {
     std::vector<Object> objects;
+    for (std::size_t k = 0; k < above; ++k) {
+        objects.push_back({{k + 1}, {}});
+    }
     for (std::size_t k = 0; k < levels; ++k) {
-        objects.push_back({{k + 1, k + 1}, {}});
+        objects.push_back({{above + k + 1, above + k + 1}, {}});
     }
     objects.push_back({{}, "leaf"});
     return archive(objects);
+}
+
+// `levels` arrays, each holding the next one twice, then the string "leaf": a small archive whose
+// value, written out, has 2^levels leaves.
+inline std::string sharedLevels(std::size_t levels) {
+    return deepSharedLevels(0, levels);
 }
 
 }  // namespace archive_sample

@@ -391,58 +391,112 @@ bool Value::removeAt(std::size_t index) {
 // What one description() call knows: whether repeated storage is written out again, and which
 // storage has been written already.
 struct Value::Describing {
-    // Past this many characters (indentation aside) a value written out in full is shortened.
-    static constexpr std::size_t kFullTextLimit = std::size_t{4} << 20;
+    // Past this many characters, indentation and all, a value written out in full is shortened.
+    static constexpr std::size_t kFullTextLimit = kDescriptionLimit;
 
     bool shortenRepeats = false;
     std::unordered_set<const void*> written;
+    // How long the text may grow, and whether it met that end.
+    std::size_t room = std::numeric_limits<std::size_t>::max();
+    bool stopped = false;
 
-    // The characters `value` takes written out in full, indentation aside, counted up to `limit`:
-    // each distinct storage is counted once (`counted`), so the count takes time linear in the
-    // nodes the value holds even where it stands for exponentially many.
-    static std::size_t fullText(const Value& value,
-                                std::size_t limit,
-                                std::unordered_map<const void*, std::size_t>& counted) {
+    void put(std::string& out, std::string_view piece) {
+        if (piece.size() > room - out.size()) {
+            out.append(piece.substr(0, room - out.size()));
+            stopped = true;
+            return;
+        }
+        out.append(piece);
+    }
+
+    // The text a value takes written out in full at indentation 0: its characters and its line
+    // breaks, each counted up to the limit. One level deeper every line after a break starts four
+    // spaces further in, so the same value written at `indent` takes chars + 4 * indent * breaks.
+    struct FullText {
+        std::size_t chars = 0;
+        std::size_t breaks = 0;
+    };
+
+    static std::size_t plus(std::size_t a, std::size_t b, std::size_t limit) {
+        return b >= limit - std::min(a, limit) ? limit : a + b;
+    }
+
+    // The characters of `text` written at `indent`, counted up to `limit`.
+    static std::size_t charsAt(const FullText& text, std::size_t indent, std::size_t limit) {
+        const std::size_t step = 4 * indent;
+        const std::size_t padding =
+            text.breaks == 0 || step <= limit / text.breaks ? step * text.breaks : limit;
+        return plus(text.chars, padding, limit);
+    }
+
+    // A string as a container writes it: bare when it is a plain word, otherwise quoted.
+    static std::size_t stringChars(const std::string& text) {
+        if (isPlainWord(text)) {
+            return text.size();
+        }
+        return text.size() + 2 + static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+                   return c == '"' || c == '\\' || c == '\n';
+               }));
+    }
+
+    // What `value` takes written out in full, counted up to `limit`: each distinct storage is
+    // counted once (`counted`), so the count takes time linear in the nodes the value holds even
+    // where it stands for exponentially many.
+    static FullText fullText(const Value& value,
+                             std::size_t limit,
+                             std::unordered_map<const void*, FullText>& counted) {
         const void* storage = value.sharedStorage();
         if (storage != nullptr) {
             if (const auto it = counted.find(storage); it != counted.end()) {
                 return it->second;
             }
         }
-        std::size_t size = 2;
-        const auto add = [&](std::size_t more) {
-            size = more >= limit - std::min(size, limit) ? limit : size + more;
+        FullText text;
+        // A member written one level in: its characters there and its breaks.
+        const auto addMember = [&](const Value& member, std::size_t more) {
+            const FullText inner = member.isString() ? FullText{stringChars(*member.asString()), 0}
+                                                     : fullText(member, limit, counted);
+            text.chars = plus(text.chars, plus(more, charsAt(inner, 1, limit), limit), limit);
+            text.breaks = plus(text.breaks, plus(inner.breaks, 1, limit), limit);
         };
         switch (value.type()) {
             case Type::String:
-                add(value.asString()->size());
+                text.chars = value.asString()->size();
                 break;
             case Type::Data:
-                add(value.asData()->size() * 9 / 4);
+                text.chars = plus(2, value.asData()->size() / 4 * 9 + value.asData()->size() % 4 * 2, limit);
                 break;
             case Type::Array:
+                // "(\n", then each element on a line of its own ("    " … ",\n"), then ")".
+                text = {3, 1};
                 for (const Value& element : value.elements()) {
-                    if (size >= limit) {
+                    if (text.chars >= limit) {
                         break;
                     }
-                    add(fullText(element, limit, counted) + 2);
+                    addMember(element, 4 + 2);
                 }
                 break;
             case Type::Dictionary:
+                // "{\n", then each member on a line of its own ("    " key " = " … ";\n"), then "}".
+                text = {3, 1};
                 for (const auto& [key, member] : value.items()) {
-                    if (size >= limit) {
+                    if (text.chars >= limit) {
                         break;
                     }
-                    add(key.size() + fullText(member, limit, counted) + 5);
+                    addMember(member, plus(4 + 3 + 2, stringChars(key), limit));
                 }
                 break;
+            case Type::Null:
+                text.chars = 6;
+                break;
             default:
+                text.chars = value.stringValue().size();
                 break;
         }
         if (storage != nullptr) {
-            counted.emplace(storage, size);
+            counted.emplace(storage, text);
         }
-        return size;
+        return text;
     }
 };
 
@@ -462,79 +516,93 @@ const void* Value::sharedStorage() const {
 std::string Value::description() const {
     Describing state;
     // Values that print in reasonable time print as they always have, shared parts and all; only
-    // one that would run past the limit has its repeats shortened.
-    std::unordered_map<const void*, std::size_t> counted;
+    // one that would run past the limit has its repeats shortened, and its text stops at the limit.
+    std::unordered_map<const void*, Describing::FullText> counted;
     state.shortenRepeats =
-        Describing::fullText(*this, Describing::kFullTextLimit, counted) >= Describing::kFullTextLimit;
+        Describing::fullText(*this, Describing::kFullTextLimit, counted).chars >= Describing::kFullTextLimit;
+    if (state.shortenRepeats) {
+        state.room = Describing::kFullTextLimit;
+    }
     std::string out;
     describe(out, 0, state);
+    if (state.stopped) {
+        // Cut between two characters, leaving room for the mark.
+        std::size_t end = out.size() - std::min<std::size_t>(out.size(), 3);
+        while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        out.resize(end);
+        out += "...";
+    }
     return out;
 }
 
 void Value::describe(std::string& out, int indent, Describing& state) const {
+    if (state.stopped) {
+        return;
+    }
     if (state.shortenRepeats) {
         if (const void* storage = sharedStorage();
             storage != nullptr && !state.written.insert(storage).second) {
-            out += isArray() ? "( ... )" : isDictionary() ? "{ ... }" : "< ... >";
+            state.put(out, isArray() ? "( ... )" : isDictionary() ? "{ ... }" : "< ... >");
             return;
         }
     }
     const std::string pad(static_cast<std::size_t>(indent) * 4, ' ');
     const std::string inner(static_cast<std::size_t>(indent + 1) * 4, ' ');
+    // A member one level in: a string that is no plain word in quotes, anything else described.
+    const auto putMember = [&](const Value& member) {
+        if (member.isString() && !isPlainWord(*member.asString())) {
+            state.put(out, quoted(*member.asString()));
+        } else {
+            member.describe(out, indent + 1, state);
+        }
+    };
     switch (type()) {
         case Type::Null:
-            out += "<null>";
+            state.put(out, "<null>");
             return;
         case Type::String:
-            out += std::get<std::string>(m_storage);
+            state.put(out, std::get<std::string>(m_storage));
             return;
         case Type::Data: {
             static const char* hex = "0123456789abcdef";
-            out += '<';
+            state.put(out, "<");
             const Bytes& bytes = *asData();
-            for (std::size_t i = 0; i < bytes.size(); ++i) {
-                if (i > 0 && i % 4 == 0) {
-                    out += ' ';
-                }
-                out += hex[bytes[i] >> 4];
-                out += hex[bytes[i] & 15];
+            for (std::size_t i = 0; i < bytes.size() && !state.stopped; ++i) {
+                const char digits[] = {' ', hex[bytes[i] >> 4], hex[bytes[i] & 15]};
+                state.put(out, std::string_view(digits, 3).substr(i > 0 && i % 4 == 0 ? 0 : 1));
             }
-            out += '>';
+            state.put(out, ">");
             return;
         }
         case Type::Array: {
-            out += "(\n";
+            state.put(out, "(\n");
             const Array& a = elements();
-            for (std::size_t i = 0; i < a.size(); ++i) {
-                out += inner;
-                if (a[i].isString() && !isPlainWord(*a[i].asString())) {
-                    out += quoted(*a[i].asString());
-                } else {
-                    a[i].describe(out, indent + 1, state);
-                }
-                out += i + 1 < a.size() ? ",\n" : "\n";
+            for (std::size_t i = 0; i < a.size() && !state.stopped; ++i) {
+                state.put(out, inner);
+                putMember(a[i]);
+                state.put(out, i + 1 < a.size() ? ",\n" : "\n");
             }
-            out += pad + ")";
+            state.put(out, pad);
+            state.put(out, ")");
             return;
         }
         case Type::Dictionary: {
-            out += "{\n";
-            for (const auto& [key, value] : items()) {
-                out += inner;
-                out += isPlainWord(key) ? key : quoted(key);
-                out += " = ";
-                if (value.isString() && !isPlainWord(*value.asString())) {
-                    out += quoted(*value.asString());
-                } else {
-                    value.describe(out, indent + 1, state);
-                }
-                out += ";\n";
+            state.put(out, "{\n");
+            for (auto it = items().begin(); it != items().end() && !state.stopped; ++it) {
+                state.put(out, inner);
+                state.put(out, isPlainWord(it->first) ? it->first : quoted(it->first));
+                state.put(out, " = ");
+                putMember(it->second);
+                state.put(out, ";\n");
             }
-            out += pad + "}";
+            state.put(out, pad);
+            state.put(out, "}");
             return;
         }
         default:
-            out += stringValue();
+            state.put(out, stringValue());
             return;
     }
 }

@@ -119,11 +119,15 @@ public:
 
     // NSNumber's description for numbers ("21", "21.5", "1" for true); strings as they are; arrays
     // and dictionaries in the old-style property-list text that NSArray / NSDictionary print;
-    // "<null>" for null. A value whose shared containers would, written out in full, run past a few
-    // million characters (a keyed archive refers to one object from many places) prints each shared
+    // "<null>" for null. A value that would, written out in full, run past a few million characters,
+    // indentation and all (a keyed archive refers to one object from many places) prints each shared
     // array, dictionary or data in full once and as "( ... )", "{ ... }" or "< ... >" where it is met
-    // again, so that the text grows with the nodes the value holds, not with the paths to them.
+    // again, so that the text grows with the nodes the value holds, not with the paths to them; and
+    // its text stops at that limit, ending in "...". Any value prints at most the limit, in time
+    // linear in the limit and the nodes it holds.
     std::string description() const;
+    // The most characters description() gives.
+    static constexpr std::size_t kDescriptionLimit = std::size_t{4} << 20;
 
     friend bool operator==(const Value& a, const Value& b);
 

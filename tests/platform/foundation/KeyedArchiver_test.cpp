@@ -3,11 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/Json.h"
+#include "platform/foundation/Strings.h"
 #include "support/KeyedArchiveSample.h"
 
 namespace {
 
 using archive_sample::Object;
+
+constexpr std::size_t kPrintLimit = ns::Value::kDescriptionLimit;
+
+std::size_t occurrences(std::string_view text, std::string_view piece) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+        ++count;
+    }
+    return count;
+}
 
 // `count` arrays from position `from` on, each holding the next object once; the last holds `end`.
 void appendChain(std::vector<Object>& objects, std::size_t count, std::size_t end) {
@@ -46,16 +57,41 @@ TEST(KeyedArchiverTest, SharedObjectsPrintInTimeLinearInTheArchive) {
     ASSERT_TRUE(deep);
     const std::string text = deep->description();
     EXPECT_LT(text.size(), 16000u);
-    const auto occurrences = [&](std::string_view piece) {
-        std::size_t count = 0;
-        for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
-            ++count;
-        }
-        return count;
-    };
     // Each level holds the next twice: written out the first time, marked the second.
-    EXPECT_EQ(occurrences("( ... )"), 39u);
-    EXPECT_EQ(occurrences("leaf"), 2u);
+    EXPECT_EQ(occurrences(text, "( ... )"), 39u);
+    EXPECT_EQ(occurrences(text, "leaf"), 2u);
+}
+
+// Indentation is printed too: 44 one-item arrays above 18 levels that each hold the next twice
+// write out a few million characters without their indentation and some two hundred million with
+// it. Counted in full, the value prints its shared levels once, within the limit.
+TEST(KeyedArchiverTest, PrintingCountsIndentationTowardsItsLimit) {
+    const std::string archive = archive_sample::deepSharedLevels(44, 18);
+    EXPECT_LT(archive.size(), 2048u);
+    const std::optional<ns::Value> value = ns::unarchiveObject(archive, "root");
+    ASSERT_TRUE(value);
+    const std::string text = value->description();
+    EXPECT_LE(text.size(), kPrintLimit);
+    EXPECT_EQ(occurrences(text, "( ... )"), 17u);
+    EXPECT_EQ(occurrences(text, "leaf"), 2u);
+}
+
+// What the shared parts print once can still run past the limit: the text stops there, between two
+// characters, and says so.
+TEST(KeyedArchiverTest, PrintingStopsAtTheLimit) {
+    std::string chapter;
+    while (chapter.size() < kPrintLimit) {
+        chapter += "长";
+    }
+    // Twice the same array holding the text: one copy is already past the limit.
+    const ns::Value shared = ns::Value::array({ns::Value(chapter)});
+    const ns::Value value = ns::Value::array({shared, shared});
+    const std::string text = value.description();
+    EXPECT_LE(text.size(), kPrintLimit);
+    EXPECT_GT(text.size(), kPrintLimit - 8);
+    EXPECT_TRUE(ns::isValidUtf8(text));
+    EXPECT_TRUE(text.ends_with("长..."));
+    EXPECT_TRUE(text.starts_with("(\n    (\n        \"长长"));
 }
 
 TEST(KeyedArchiverTest, NestingLimitAndCyclesHoldForSharedObjects) {
