@@ -228,6 +228,30 @@ TEST_F(BrowseListsTest, ASourceSixCategoryPagesToTheMarkedEnd) {
     EXPECT_EQ(m_details->opened[0]->opening.bookLeiDianID, row["id"].stringValue());
 }
 
+// A category list of source 6 or 4 whose request fails says nothing, whatever the failing status
+// carries: the list stays empty and asks again on the next pull.
+TEST_F(BrowseListsTest, ASourceSixOrFourCategoryStaysSilentOnAFailingStatus) {
+    for (const bool leiDian : {true, false}) {
+        for (const int status : {500, 404, 503}) {
+            SCOPED_TRACE(std::string(leiDian ? "source 6, " : "source 4, ") + std::to_string(status));
+            kit::HUD::clearHistory();
+            stub().faults().add({{FaultKind::Status, status},
+                                 leiDian ? ServiceRole::LeiDian : ServiceRole::YiSou,
+                                 leiDian ? "appNovelList" : "search.m"});
+            auto list = make<BookInfoTableViewController>("bookInfoTableViewController");
+            list->setCateWord("玄幻");
+            list->setIsLeiDianSource(leiDian);
+            show(list);
+            EXPECT_EQ(stub().faults().pending(), 0u);
+            EXPECT_EQ(hudTexts(), std::vector<std::string>{});
+            EXPECT_TRUE(list->booksList().empty());
+            list->refreshHeader->beginRefreshing();
+            settle();
+            EXPECT_FALSE(list->booksList().empty());
+        }
+    }
+}
+
 // What a row shows, per list.
 TEST_F(BrowseListsTest, CellsShowEachListsFields) {
     struct Case {

@@ -62,15 +62,12 @@ void ImageLoader::loadImage(const std::string& url, Completion completion) {
         return;
     }
     ++m_requests;
-    auto task = net::DataTask::make(
-        url, [this, url](const std::string& data, const std::optional<net::HttpResponse>& response,
-                         const std::optional<net::Error>& error) {
+    auto task =
+        net::DataTask::make(url, [this, url](const std::string& data, const std::optional<net::HttpResponse>&,
+                                             const std::optional<net::Error>& error) {
+            // A status outside 200–299 comes as an error too.
             if (error) {
                 finished(url, nullptr, error);
-                return;
-            }
-            if (response && !response->isSuccess()) {
-                finished(url, nullptr, net::makeError(net::ErrorCode::BadServerResponse));
                 return;
             }
             // Decoding can take a while for large covers: off the main thread, back for the callers.

@@ -267,8 +267,9 @@ void WebViewController::load() {
     m_loading = true;
     std::weak_ptr<ui::ViewController> weak = sharedFromThis();
     m_task = net::DataTask::make(
-        m_address, [weak](const std::string& data, const std::optional<net::HttpResponse>& response,
-                          const std::optional<net::Error>& error) {
+        m_address,
+        [weak](const std::string& data, const std::optional<net::HttpResponse>& response,
+               const std::optional<net::Error>& error) {
             auto self = std::static_pointer_cast<WebViewController>(weak.lock());
             if (!self) {
                 return;
@@ -301,7 +302,8 @@ void WebViewController::load() {
             if (self->onLoad) {
                 self->onLoad(*self);
             }
-        });
+        },
+        net::DataTask::Failures::TransportOnly);
     m_task->resume();
 }
 

@@ -6,15 +6,15 @@
 
 namespace net {
 
-DataTask::DataTask(HttpRequest request, Completion completion)
-    : m_request(std::move(request)), m_completion(std::move(completion)) {}
+DataTask::DataTask(HttpRequest request, Completion completion, Failures failures)
+    : m_request(std::move(request)), m_completion(std::move(completion)), m_failures(failures) {}
 
-DataTask::Ptr DataTask::make(HttpRequest request, Completion completion) {
-    return Ptr(new DataTask(std::move(request), std::move(completion)));
+DataTask::Ptr DataTask::make(HttpRequest request, Completion completion, Failures failures) {
+    return Ptr(new DataTask(std::move(request), std::move(completion), failures));
 }
 
-DataTask::Ptr DataTask::make(std::string_view address, Completion completion) {
-    return make(RequestSerializer().requestWithMethod("GET", address), std::move(completion));
+DataTask::Ptr DataTask::make(std::string_view address, Completion completion, Failures failures) {
+    return make(RequestSerializer().requestWithMethod("GET", address), std::move(completion), failures);
 }
 
 DataTask::State DataTask::state() const {
@@ -54,6 +54,10 @@ void DataTask::cancel() {
 }
 
 void DataTask::completed(TransferResult result) {
+    if (m_failures == Failures::TransportOrStatus && !result.error && result.response &&
+        !result.response->isSuccess()) {
+        result.error = statusError(result.response->statusCode);
+    }
     ns::dispatchMain([task = shared_from_this(), result = std::move(result)] {
         {
             ns::MutexLock lock(task->m_mutex);

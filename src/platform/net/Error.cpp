@@ -51,4 +51,11 @@ Error makeError(ErrorCode code, std::string description) {
     return error;
 }
 
+Error statusError(int statusCode) {
+    Error error =
+        makeError(ErrorCode::BadServerResponse, "Request failed: (" + std::to_string(statusCode) + ")");
+    error.statusCode = statusCode;
+    return error;
+}
+
 }  // namespace net

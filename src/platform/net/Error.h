@@ -41,6 +41,8 @@ struct Error {
 inline constexpr const char* kErrorDomain = "NSURLErrorDomain";
 
 Error makeError(ErrorCode code, std::string description = {});
+// The error of an answer whose status lies outside 200–299.
+Error statusError(int statusCode);
 // The platform's wording of each code ("The request timed out.", ...).
 std::string defaultDescription(ErrorCode code);
 

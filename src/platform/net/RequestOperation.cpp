@@ -178,10 +178,7 @@ void RequestOperation::transferCompleted(TransferResult result) {
         error = makeError(ErrorCode::BadServerResponse);
     }
     if (!error && !result.response->isSuccess()) {
-        Error failure = makeError(ErrorCode::BadServerResponse,
-                                  "Request failed: (" + std::to_string(result.response->statusCode) + ")");
-        failure.statusCode = result.response->statusCode;
-        error = std::move(failure);
+        error = statusError(result.response->statusCode);
     }
     if (m_outputFile && !error) {
         // The file is written and moved into place by a worker; the operation finishes after it.

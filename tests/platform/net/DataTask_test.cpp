@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -16,18 +17,16 @@ using test::LoopbackServer;
 
 class DataTaskTest : public test::ServerTest {};
 
-TEST_F(DataTaskTest, TaskSendsNothingUntilResumedAndLeavesTheStatusToTheCaller) {
-    startServer([](const LoopbackServer::Request&) {
-        return LoopbackServer::Response{.status = 404, .body = "gone"};
-    });
+TEST_F(DataTaskTest, TaskSendsNothingUntilResumed) {
+    startServer([](const LoopbackServer::Request&) { return LoopbackServer::Response{.body = "here"}; });
     bool done = false;
     auto task = net::DataTask::make(
         address("/keywords"), [&](const std::string& data, const std::optional<net::HttpResponse>& response,
                                   const std::optional<net::Error>& error) {
             done = ns::isMainThread();
-            EXPECT_EQ(data, "gone");
+            EXPECT_EQ(data, "here");
             ASSERT_TRUE(response);
-            EXPECT_EQ(response->statusCode, 404);
+            EXPECT_EQ(response->statusCode, 200);
             EXPECT_FALSE(error);
         });
     ns::RunLoop::main().runFor(0.2);
@@ -38,6 +37,51 @@ TEST_F(DataTaskTest, TaskSendsNothingUntilResumedAndLeavesTheStatusToTheCaller) 
     ASSERT_TRUE(test::runUntil([&] { return done; }));
     EXPECT_EQ(server->requestCount(), 1u);
     EXPECT_EQ(task->state(), net::DataTask::State::Completed);
+}
+
+// The client's rule: an answer whose status lies outside 200–299 is a failure, reported as a request
+// operation reports it, body and answer still given. Only a bare URL session's task leaves the
+// status to its caller.
+TEST_F(DataTaskTest, AStatusOutside200To299IsAFailureOfTheClient) {
+    std::atomic<int> status = 200;
+    startServer([&](const LoopbackServer::Request&) {
+        return LoopbackServer::Response{.status = status, .body = "page"};
+    });
+    using Failures = net::DataTask::Failures;
+    struct Case {
+        int status;
+        Failures failures;
+        bool failed;
+    };
+    const Case cases[] = {
+        {200, Failures::TransportOrStatus, false}, {201, Failures::TransportOrStatus, false},
+        {299, Failures::TransportOrStatus, false}, {300, Failures::TransportOrStatus, true},
+        {404, Failures::TransportOrStatus, true},  {500, Failures::TransportOrStatus, true},
+        {503, Failures::TransportOrStatus, true},  {404, Failures::TransportOnly, false},
+        {500, Failures::TransportOnly, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        status = c.status;
+        bool done = false;
+        net::DataTask::make(
+            address("/page"),
+            [&](const std::string& data, const std::optional<net::HttpResponse>& response,
+                const std::optional<net::Error>& error) {
+                done = true;
+                ASSERT_TRUE(response);
+                EXPECT_EQ(response->statusCode, c.status);
+                EXPECT_EQ(data, "page");
+                EXPECT_EQ(error.has_value(), c.failed);
+                if (error) {
+                    EXPECT_EQ(error->code, net::ErrorCode::BadServerResponse);
+                    EXPECT_EQ(error->statusCode, c.status);
+                }
+            },
+            c.failures)
+            ->resume();
+        ASSERT_TRUE(test::runUntil([&] { return done; }));
+    }
 }
 
 TEST_F(DataTaskTest, CancelledTaskReportsCancelled) {

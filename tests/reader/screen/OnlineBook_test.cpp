@@ -334,6 +334,39 @@ TEST_F(OnlineBook, AFailedChangePutsBackTheChapterOnDisplay) {
     }
 }
 
+// A change answered with a status outside 200–299 is a failed request on every source, whatever the
+// error page says: the unknown fault's message, the step undone, the chapter on display kept, and
+// the reader left in the book.
+TEST_F(OnlineBook, AChangeAnsweredWithAFailingStatusPutsBackTheChapterOnDisplay) {
+    for (const int source : {1, 3, 4, 5, 6}) {
+        SCOPED_TRACE(source);
+        stub().reset();
+        kit::HUD::reset();
+        auto screen = open(source, 4);
+        ASSERT_TRUE(waitForPage(*screen));
+        const std::string shownName = screen->pageOnScreen()->chapterNameLabel()->text();
+        const ns::Value shownRecord = screen->chapter;
+        const ChapterEntry* shownEntry = screen->chapterEntry.get();
+        for (const int status : {500, 404, 503}) {
+            SCOPED_TRACE(status);
+            kit::HUD::reset();
+            stub().faults().failNext(1, {FaultKind::Status, status}, chapterRole(source));
+            screen->gotoNextChapter();
+            ASSERT_TRUE(runUntil(
+                [] { return kit::HUD::current() && kit::HUD::current()->kind == kit::HUDKind::Error; }));
+            EXPECT_EQ(kit::HUD::current()->text, "发生未知错误请重试!");
+            EXPECT_EQ(screen->currentChapter, 4);
+            EXPECT_EQ(screen->chapter, shownRecord);
+            EXPECT_EQ(screen->chapterEntry.get(), shownEntry);
+            EXPECT_EQ(screen->pageOnScreen()->chapterNameLabel()->text(), shownName);
+            EXPECT_EQ(screen->onLineLookChapter(), 0);
+        }
+        // A parse error would have taken the reader out of the book a second later.
+        runUntil([] { return false; }, 1.2);
+        EXPECT_FALSE(screen->hasLeft());
+    }
+}
+
 TEST_F(OnlineBook, AJumpToTheFirstChapterThatFailsStaysOnTheChapterShown) {
     auto screen = open(3, 5);
     ASSERT_TRUE(waitForPage(*screen));
