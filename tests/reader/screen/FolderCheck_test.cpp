@@ -233,7 +233,8 @@ TEST_F(FolderCheckTest, AnswersThatCannotBeReadChangeNothing) {
         {"an empty group", body("{\"data\":{\"group\":[]}}"), "请检查您的网络"},
         {"garbled bytes", Fault{FaultKind::Garble}, "请检查您的网络"},
         {"an HTML page", Fault{FaultKind::Html}, "请检查您的网络"},
-        {"a server error's page", Fault{FaultKind::Status, 500}, "请检查您的网络"},
+        // A failing status is a failed request, as a dropped connection is: nothing said.
+        {"a server error's page", Fault{FaultKind::Status, 500}, ""},
         {"a dropped connection", Fault{FaultKind::Drop}, ""},
     };
     for (const Case& c : cases) {
@@ -251,6 +252,7 @@ TEST_F(FolderCheckTest, AnswersThatCannotBeReadChangeNothing) {
             EXPECT_FALSE(screen->downLoadOrUpdateButton->isHidden());
         } else {
             EXPECT_FALSE(shown("请检查您的网络"));
+            EXPECT_TRUE(screen->downLoadOrUpdateButton->isHidden());
         }
         EXPECT_FALSE(shown("暂无更新"));
         EXPECT_FALSE(keyQueued());
