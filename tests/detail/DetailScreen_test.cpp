@@ -11,6 +11,7 @@
 #include "detail/RecommendBookCollectionViewCell.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Window.h"
 #include "sources/NetWork.h"
 #include "sources/text/HtmlText.h"
@@ -580,4 +581,29 @@ TEST_F(DetailScreen, TheLoadedCoverIsDrawnAndTheHeaderBarFollowsTheTheme) {
             << theme;
     }
     leave();
+}
+
+// Opened from a list titled with the book's name: on the small phone the back button says "返回",
+// so that the name and the page's title "图书详情" do not run together; on the phone the name stays.
+TEST_F(DetailScreen, TheBackTitleStandsClearOfThePagesTitle) {
+    const DetailCase& leiDian = detailCases()[3];
+    for (const char* profile : {"phone-se", "phone"}) {
+        SCOPED_TRACE(profile);
+        start(profile);
+        navigation().topViewController()->setTitle("三千章长篇");
+        auto screen = openStandard(leiDian);
+        ui().wait(0.6);
+        const ui::NavigationBar& bar = navigation().navigationBar();
+        ASSERT_TRUE(bar.backButton());
+        const std::string back = bar.backButton()->currentTitle();
+        EXPECT_EQ(back, std::string(profile) == "phone" ? "三千章长篇" : "返回");
+        auto inkOf = [](const ui::Label& label) {
+            const std::vector<ui::DrawnText> drawn = label.drawnTexts();
+            return drawn.empty() ? gfx::Rect{} : label.convertRectToView(drawn.front().inkRect, nullptr);
+        };
+        const gfx::Rect title = inkOf(*bar.titleLabel());
+        EXPECT_EQ(bar.titleLabel()->text(), "图书详情");
+        EXPECT_GE(title.x() - inkOf(bar.backButton()->titleLabel()).maxX(), 17.0) << back;
+        leave();
+    }
 }

@@ -13,6 +13,9 @@ constexpr double kMargin = 8;
 constexpr double kItemSpacing = 6;
 // The least room kept between the title and the items beside it, so the two never read as one line.
 constexpr double kTitleGap = 4;
+// The least room between the back title's text and the title's: a character of the bar's type.
+// Closer, the two texts read as one line.
+constexpr double kBackTitleClearance = 17;
 
 // The back chevron in a colour, as an image.
 gfx::ImagePtr chevron(const gfx::Color& color) {
@@ -297,12 +300,20 @@ void NavigationBar::fitBackTitle(double barWidth, double right, double titleWidt
             others += v->frame().width() + kItemSpacing;
         }
     }
-    // As the system's, the back button gives way to a title that would not fit centred beside it:
-    // it says "返回" instead of the previous screen's title, and at last shows only its chevron.
+    // As the system's, the back button gives way to a title that would not fit centred beside it,
+    // or would stand so close to the back title that the two read as one: it says "返回" instead
+    // of the previous screen's title, and at last shows only its chevron.
     for (const std::string& candidate : {m_backTitle, std::string("返回"), std::string()}) {
         setBackTitle(candidate);
         const double left = kMargin + m_backButton->frame().width() + kItemSpacing + others;
-        if (titleWidth + 2 * kTitleGap <= 2 * std::min(barWidth / 2 - left, right - barWidth / 2)) {
+        const bool fits =
+            titleWidth + 2 * kTitleGap <= 2 * std::min(barWidth / 2 - left, right - barWidth / 2);
+        // The back title's text may reach past the button's frame (it sits after the chevron).
+        m_backButton->layoutIfNeeded();
+        const double textEnd = kMargin + m_backButton->titleLabel().frame().maxX();
+        const bool apart =
+            candidate.empty() || barWidth / 2 - titleWidth / 2 - textEnd >= kBackTitleClearance;
+        if (fits && apart) {
             return;
         }
     }

@@ -82,7 +82,7 @@ private:
     // Shows `title` on the back button and sizes the button to it.
     void setBackTitle(const std::string& title);
     // Shortens the back button's title until the title fits centred (the items right of it end at
-    // `right`).
+    // `right`) and stands clear of the back title.
     void fitBackTitle(double barWidth, double right, double titleWidth);
 
     std::vector<NavigationItem*> m_items;

@@ -138,31 +138,51 @@ TEST(NavigationController, EdgeSwipePopsAndAShortSwipeCancelsWithTheLifeCycleUnd
     EXPECT_EQ(nav->interactivePopGestureRecognizer()->state(), GestureState::Possible);
 }
 
-// A title that would not fit centred beside the back button's makes the back button say "返回",
-// then show only its chevron; the title never runs into the back button's title.
+namespace {
+
+// Where a label's glyphs put ink, in window coordinates.
+gfx::Rect inkInWindow(const Label& label) {
+    const std::vector<DrawnText> drawn = label.drawnTexts();
+    return drawn.empty() ? gfx::Rect{} : label.convertRectToView(drawn.front().inkRect, nullptr);
+}
+
+}  // namespace
+
+// A title that would not fit centred beside the back button's, or would stand so close to the back
+// title that the two read as one line, makes the back button say "返回", then show only its
+// chevron; the title never runs into the back button's title.
 TEST(NavigationBar, TheBackTitleGivesWayToTheTitle) {
     struct Case {
         const char* profile;
+        const char* previous;
         const char* title;
+        bool rightItem;
         const char* back;
         bool centred;
     };
     const Case cases[] = {
-        {"phone", "图书详情", "图书详情", true},
-        {"phone", "书籍目录 共3000个章节", "返回", true},
+        {"phone", "图书详情", "图书详情", true, "图书详情", true},
+        {"phone", "图书详情", "书籍目录 共3000个章节", true, "返回", true},
         // On the small phone "返回" would leave the title too close to read apart from it.
-        {"phone-se", "书籍目录 共3000个章节", "", true},
-        {"phone-se", "书籍目录 共3000个章节 共3000个章节", "", false},
+        {"phone-se", "图书详情", "书籍目录 共3000个章节", true, "", true},
+        {"phone-se", "图书详情", "书籍目录 共3000个章节 共3000个章节", true, "", false},
+        // A book's name before its detail page: it fits beside the title on the phone, but on the
+        // small phone the two would stand a few points apart.
+        {"phone", "三千章长篇", "图书详情", false, "三千章长篇", true},
+        {"phone-se", "三千章长篇", "图书详情", false, "返回", true},
+        {"pad", "三千章长篇", "图书详情", false, "三千章长篇", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.profile) + " " + c.title);
+        SCOPED_TRACE(std::string(c.profile) + " " + c.previous + " / " + c.title);
         UiDriver ui(c.profile);
         auto first = std::make_shared<ViewController>();
-        first->setTitle("图书详情");
+        first->setTitle(c.previous);
         auto second = std::make_shared<ViewController>();
         second->setTitle(c.title);
-        second->navigationItem().setRightBarButtonItem(
-            BarButtonItem::withTitle("到底部", BarButtonItemStyle::Plain));
+        if (c.rightItem) {
+            second->navigationItem().setRightBarButtonItem(
+                BarButtonItem::withTitle("到底部", BarButtonItemStyle::Plain));
+        }
         auto nav = std::make_shared<NavigationController>(first);
         ui.show(nav);
         nav->pushViewController(second, false);
@@ -176,15 +196,18 @@ TEST(NavigationBar, TheBackTitleGivesWayToTheTitle) {
         const Label& backTitle = bar.backButton()->titleLabel();
         EXPECT_LT(backFrame.maxX(), titleFrame.x());
         if (!backTitle.text().empty()) {
-            EXPECT_LT(backTitle.convertRectToView(backTitle.bounds(), nullptr).maxX(), titleFrame.x());
+            // The two texts stand at least a character of the bar's type apart.
+            EXPECT_GE(inkInWindow(title).x() - inkInWindow(backTitle).maxX(), 17.0);
         }
         EXPECT_EQ(title.bounds().width() >= title.sizeThatFits({0, 0}).width, c.centred);
         if (c.centred) {
             EXPECT_DOUBLE_EQ(titleFrame.midX(), bar.bounds().width() / 2);
         }
-        EXPECT_LE(
-            titleFrame.maxX(),
-            bar.itemButtons().back()->convertRectToView(bar.itemButtons().back()->bounds(), nullptr).x());
+        if (c.rightItem) {
+            EXPECT_LE(
+                titleFrame.maxX(),
+                bar.itemButtons().back()->convertRectToView(bar.itemButtons().back()->bounds(), nullptr).x());
+        }
     }
 }
 
