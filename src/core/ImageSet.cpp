@@ -25,6 +25,18 @@ gfx::ImagePtr ImageSet::colorizeImage(const gfx::ImagePtr& image, const gfx::Col
     return ctx->makeImage();
 }
 
+gfx::ImagePtr ImageSet::tintedImage(const gfx::ImagePtr& image, const gfx::Color& color) {
+    if (!image) {
+        return nullptr;
+    }
+    auto ctx = gfx::Context::bitmap(image->size(), image->scale());
+    const gfx::Rect rect(0, 0, image->size().width, image->size().height);
+    ctx->clipToMask(rect, image);
+    ctx->setFillColor(color);
+    ctx->fillRect(rect);
+    return ctx->makeImage();
+}
+
 gfx::ImagePtr ImageSet::maskImage(const gfx::ImagePtr& image, const gfx::ImagePtr& mask) {
     if (!image || !mask) {
         return nullptr;

@@ -5,6 +5,7 @@
 #include "core/AddressKey.h"
 #include "core/AppSession.h"
 #include "core/Common.h"
+#include "core/ImageSet.h"
 #include "core/ThemeColor.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -122,7 +123,10 @@ void ChapterListViewController::viewDidLoad() {
     view()->setBackgroundColor(ThemeColor::at("comicCellBG"));
     m_tableView->setBackgroundColor(ThemeColor::at("comicCellBG"));
 
-    m_dismissButton->setImage(gfx::Image::named("iPhone_b_BackBtn"));
+    // The chevron's artwork is white; on the list's light bar it is drawn in the bar's tint, as the
+    // bar's "编辑" title is.
+    m_dismissButton->setImage(
+        ImageSet::tintedImage(gfx::Image::named("iPhone_b_BackBtn"), ThemeColor::at("Title")));
     m_dismissButton->addTarget(me, &ChapterListViewController::comeBack, ui::ControlEventTouchUpInside);
     m_upOrDownLoadButton->addTarget(me, &ChapterListViewController::upOrDownLoadButtonClick,
                                     ui::ControlEventTouchUpInside);

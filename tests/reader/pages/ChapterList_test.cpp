@@ -14,6 +14,7 @@
 #include "core/db/DbFixture.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/kit/HUD.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -532,4 +533,42 @@ TEST(ChapterList, TheCurrentRowsMarkerIsDrawnInTheThemesTitleColour) {
         const gfx::Point centre{marker.x() + marker.width() / 2, marker.y() + marker.height() / 2};
         EXPECT_EQ(UiDriver::near(UiDriver::pixelAt(screen, centre), title), row == 4) << row;
     }
+}
+
+// The way out of the list is the chevron on its light bar: drawn in the theme's "Title" colour, the
+// bar's tint, as the "编辑" title is, on each device, in two themes, whether the page behind is
+// read by day or at night.
+TEST(ChapterList, TheBackChevronTakesTheBarsTintColour) {
+    for (const char* profile : {"phone", "phone-se", "pad"}) {
+        for (std::size_t theme : {0u, 5u}) {
+            for (const char* night : {"ThemeName_Normal", "ThemeName_Night"}) {
+                SCOPED_TRACE(std::string(profile) + " theme " + std::to_string(theme) + " " + night);
+                UiDriver ui(profile);
+                ns::UserDefaults::standard().setString(ThemeColor::kThemeSaveKey,
+                                                       ThemeColor::themeNames().at(theme));
+                ns::UserDefaults::standard().setString("NightModelKey", night);
+                Presented p(ui, listOf(30, true, 4, nullptr));
+                ui.wait(0.6);
+                const ui::Button& back = *p.list->dismissButton();
+                const gfx::Rect frame = back.convertRectToView(back.bounds(), nullptr);
+                const gfx::ImagePtr shot = ui.screenshot();
+                const gfx::Color bar = ThemeColor::at("comicCellBG");
+                const gfx::Color tint = ThemeColor::at("Title");
+                // The chevron's ink: what stands out from the bar, and in the tint where it is solid.
+                int ink = 0;
+                int tinted = 0;
+                for (double y = frame.y() + 0.5; y < frame.maxY(); y += 1) {
+                    for (double x = frame.x() + 0.5; x < frame.maxX(); x += 1) {
+                        const gfx::Color c = UiDriver::pixelAt(shot, {x, y});
+                        ink += UiDriver::near(c, bar, 0.15) ? 0 : 1;
+                        tinted += UiDriver::near(c, tint, 0.06) ? 1 : 0;
+                    }
+                }
+                EXPECT_GT(ink, 20);
+                EXPECT_GT(tinted, 10);
+            }
+        }
+    }
+    ns::UserDefaults::standard().removeObjectForKey(ThemeColor::kThemeSaveKey);
+    ns::UserDefaults::standard().setString("NightModelKey", "ThemeName_Normal");
 }
