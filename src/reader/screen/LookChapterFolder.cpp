@@ -67,6 +67,7 @@ void LookChapterViewController::showFolderChapter(const std::u16string& text,
     }
     m_currentPage = std::clamp<std::int64_t>(page, 0, count - 1);
     m_totalPages = count;
+    m_menus.followChapterOnDisplay();
     if (chapterSlider) {
         chapterSlider->setMaximumValue(static_cast<float>(count));
     }

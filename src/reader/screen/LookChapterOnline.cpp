@@ -138,6 +138,7 @@ void LookChapterViewController::chapterSwap(const std::u16string& text,
     }
     m_currentPage = std::clamp<std::int64_t>(page, 0, count - 1);
     m_totalPages = count;
+    m_menus.followChapterOnDisplay();
     if (chapterSlider) {
         chapterSlider->setMaximumValue(static_cast<float>(count));
     }

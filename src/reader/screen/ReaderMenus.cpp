@@ -127,6 +127,13 @@ void ReaderMenus::toggleBottomBar(bool withCurrentPage) {
     bar->showToolBar();
 }
 
+void ReaderMenus::followChapterOnDisplay() {
+    if (auto bar = bottomBar()) {
+        bar->currentChapter = m_screen.currentChapter;
+        bar->chapterTotalPage = m_screen.m_totalPages;
+    }
+}
+
 void ReaderMenus::toggleBars() {
     toggleTopBar(false);
     toggleBottomBar(false);

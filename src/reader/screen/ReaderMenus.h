@@ -36,6 +36,9 @@ public:
     void toggleTopBar(bool withBookmarkState);
     void toggleBottomBar(bool withCurrentPage);
     void toggleBars();
+    // A chapter put on display while the bars may be open: the slider's label names it and the
+    // slider spans its pages.
+    void followChapterOnDisplay();
     // The bars out and the font panel in.
     void showFontPanel();
     // The font panel out and the read settings presented.

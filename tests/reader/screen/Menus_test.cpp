@@ -214,6 +214,39 @@ TEST(Menus, TheSliderLabelNamesTheChapterOnDisplay) {
     }
 }
 
+// Chapters stepped with the bar's own buttons while the bars stay open: the label then names the
+// chapter on display, not the one the bars were opened on.
+TEST(Menus, TheSliderLabelFollowsChapterStepsMadeWithTheBarsOpen) {
+    UiDriver ui("phone");
+    auto screen = openBook(ui, 4);
+    screen->menuViewShow();
+    ui.wait(0.5);
+    auto bar = screen->menus().bottomBar();
+    ASSERT_TRUE(bar);
+    struct Step {
+        const char* button;
+        std::int64_t chapter;
+        const char* label;
+    };
+    for (const Step& step :
+         {Step{"下一章", 1, "第2章"}, Step{"下一章", 2, "第3章"}, Step{"上一章", 1, "第2章"}}) {
+        SCOPED_TRACE(std::string(step.button) + " to " + step.label);
+        ASSERT_TRUE(ui.tapText(step.button));
+        ui.wait(1.0);
+        ASSERT_EQ(screen->currentChapter, step.chapter);
+        ASSERT_EQ(screen->menus().bottomBar(), bar) << "the bars stay open";
+        const ILSlider& slider = *bar->ilSlider();
+        ui.touchDown(slider.convertPointToView({20, 20}, nullptr));
+        ui.touchMove(slider.convertPointToView({60, 20}, nullptr));
+        ui.touchMove(slider.convertPointToView({80, 20}, nullptr));
+        ASSERT_FALSE(bar->showLbl()->isHidden());
+        EXPECT_EQ(bar->showLbl()->text().substr(0, bar->showLbl()->text().find('\n')), step.label);
+        ui.touchUp(slider.convertPointToView({80, 20}, nullptr));
+        EXPECT_EQ(screen->currentChapter, step.chapter) << "the knob turns pages of the chapter on display";
+        EXPECT_EQ(bar->chapterTotalPage, screen->totalPages());
+    }
+}
+
 TEST(Menus, TheDrawerComesOnTheNextTurnWithTheBooksList) {
     UiDriver ui("phone");
     auto screen = openBook(ui, 4);
