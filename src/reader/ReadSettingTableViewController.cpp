@@ -5,6 +5,7 @@
 #include "core/ThemeColor.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/gfx/Font.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -92,6 +93,8 @@ void ReadSettingTableViewController::viewDidLoad() {
         // "关闭" is a plain bar item: white on the theme's bar, as the title.
         nav->navigationBar().setTintColor(gfx::Color::white());
     }
+    // The status bar lies over the theme's bar too: light, as on the application's other bars.
+    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
     m_dongHuaSeg->setSelectedSegmentIndex(storedSegment(settings_key::kReadAnimation, *m_dongHuaSeg));
     m_fontSeg->setSelectedSegmentIndex(storedSegment(settings_key::kFontStyle, *m_fontSeg));
 }

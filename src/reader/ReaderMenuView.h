@@ -16,6 +16,9 @@ public:
 
     // Slides by `travel` points (positive is down) over `duration`; `completion` runs at the end.
     void slide(double travel, double duration, std::function<void()> completion = {});
+    // How long a slide of `duration` takes to cover `share` (0...1) of its travel: the slides ease
+    // in and out.
+    static double timeToCover(double share, double duration);
     // Slides and then leaves the superview.
     void slideAway(double travel, double duration, std::function<void()> beforeRemoval = {});
 

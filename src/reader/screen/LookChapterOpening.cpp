@@ -84,7 +84,6 @@ void LookChapterViewController::viewDidLoad() {
     m_menus.setHidden(true);
 
     readSettings();
-    ns::UserDefaults& defaults = ns::UserDefaults::standard();
 
     view()->setFrame(screenFrame());
     m_startReadTime = ns::Clock::wall();
@@ -100,8 +99,7 @@ void LookChapterViewController::viewDidLoad() {
         ui::ApplicationDidEnterBackgroundNotification, [this](const ns::Notification&) { homeExit(); },
         ns::NotificationCenter::Queue::Posting);
 
-    ui::Application::shared().setStatusBarStyle(
-        defaults.integerForKey("1") != 0 ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::Default);
+    m_menus.restyleStatusBar();
     m_currentPage = 1;
 
     bool registerRest = true;
@@ -429,6 +427,13 @@ void LookChapterViewController::viewWillAppear(bool animated) {
     if (!m_menus.isHidden()) {
         menuViewHidden();
     }
+    // Back from a screen shown over the page (the chapter list, the read settings), which set the
+    // status bar for its own bar.
+    m_menus.restyleStatusBar();
+}
+
+ui::StatusBarStyle LookChapterViewController::preferredStatusBarStyle() const {
+    return m_menus.statusBarStyle();
 }
 
 void LookChapterViewController::viewDidAppear(bool animated) {

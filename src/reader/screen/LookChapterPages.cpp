@@ -14,7 +14,6 @@
 #include "platform/foundation/Strings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kit/HUD.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
@@ -297,8 +296,8 @@ void LookChapterViewController::preferredContentBackgroundChanged() {
     if (bottomFunctionView) {
         bottomFunctionView->setBackgroundColor(Common::getColor(day ? "e7e6e4" : "2d2d2d"));
     }
+    m_menus.restyleStatusBar();
     if (!day) {
-        ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
         kit::HUD::dismiss();
     }
 }

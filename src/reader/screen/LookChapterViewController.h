@@ -183,7 +183,8 @@ public:
     void didReceiveMemoryWarning() override;
     bool canBecomeFirstResponder() const override { return true; }
     void motionEnded(ui::EventSubtype motion, const ui::Event& event) override;
-    ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
+    // What lies under the status bar decides: the top bar and dark pages take light text.
+    ui::StatusBarStyle preferredStatusBarStyle() const override;
 
     // The brightness overlay: black at the opacity stored under settings_key::kTransparency, over the whole
     // screen, letting touches through.

@@ -1,7 +1,12 @@
 #include "reader/screen/ReaderMenus.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/Common.h"
 #include "core/MainStoryboard.h"
 #include "core/SettingsKeys.h"
+#include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Timer.h"
@@ -18,7 +23,43 @@
 #include "reader/E_SettingTopBar.h"
 #include "reader/FontSettingView.h"
 #include "reader/ReadSettingTableViewController.h"
+#include "reader/SearchReaderStyle.h"
 #include "reader/screen/LookChapterViewController.h"
+
+namespace {
+
+// What a colour shows: a pattern's average pixel (its own components say nothing of its image).
+gfx::Color shownColour(const gfx::Color& colour) {
+    if (!colour.pattern) {
+        return colour;
+    }
+    const gfx::Image& image = *colour.pattern;
+    const int stepX = std::max(1, image.pixelWidth() / 16);
+    const int stepY = std::max(1, image.pixelHeight() / 16);
+    double red = 0, green = 0, blue = 0;
+    int count = 0;
+    for (int y = 0; y < image.pixelHeight(); y += stepY) {
+        for (int x = 0; x < image.pixelWidth(); x += stepX) {
+            const gfx::Color c = image.pixel(x, y);
+            red += c.red, green += c.green, blue += c.blue;
+            ++count;
+        }
+    }
+    return count ? gfx::Color(red / count, green / count, blue / count, 1) : colour;
+}
+
+double linear(double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// Whether white text reads better than black on the colour: its relative luminance lies below the
+// point where the two stand at the same contrast to it.
+bool isDark(const gfx::Color& c) {
+    const double luminance = 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+    return luminance < 0.179;
+}
+
+}  // namespace
 
 ReaderMenus::ReaderMenus(LookChapterViewController& screen) : m_screen(screen) {}
 
@@ -67,12 +108,40 @@ void ReaderMenus::takeDown() {
     }
 }
 
+ui::StatusBarStyle ReaderMenus::statusBarStyle() const {
+    if (m_topBar) {
+        return ui::StatusBarStyle::LightContent;
+    }
+    ns::UserDefaults& defaults = ns::UserDefaults::standard();
+    gfx::Color page = Common::getColor("292929");
+    if (defaults.stringForKey(settings_key::kNightMode).value_or("") == "ThemeName_Normal") {
+        const auto style = SearchReaderStyle::currentStyle();
+        const bool padLandscape = ns::DeviceProfile::current().isPad() && Common::getDeviceDirection();
+        page = shownColour(padLandscape ? style->statusColorL() : style->statusColorV());
+    }
+    // The brightness overlay lies over the page, not over the status bar.
+    const double dimmed = m_brightness ? 1 - m_brightness->alpha() : 1;
+    page = gfx::Color(page.red * dimmed, page.green * dimmed, page.blue * dimmed, 1);
+    return isDark(page) ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::Default;
+}
+
+void ReaderMenus::restyleStatusBar() {
+    // A screen shown over the page (the chapter list, the read settings) styles the status bar for
+    // its own bar; the page's style comes back with the page.
+    const ui::ViewController* over = m_screen.presentedViewController();
+    if (over && !over->isBeingDismissed()) {
+        return;
+    }
+    ui::Application::shared().setStatusBarStyle(statusBarStyle());
+}
+
 void ReaderMenus::slideOut(std::shared_ptr<ui::View>& panel) {
     if (!panel) {
         return;
     }
-    if (auto top = std::dynamic_pointer_cast<E_SettingTopBar>(panel)) {
-        top->hideToolBar();
+    const bool top = std::dynamic_pointer_cast<E_SettingTopBar>(panel) != nullptr;
+    if (top) {
+        std::static_pointer_cast<E_SettingTopBar>(panel)->hideToolBar();
     } else if (auto bottom = std::dynamic_pointer_cast<E_SettingBottomBar>(panel)) {
         bottom->hideToolBar();
     } else if (auto font = std::dynamic_pointer_cast<FontSettingView>(panel)) {
@@ -81,6 +150,14 @@ void ReaderMenus::slideOut(std::shared_ptr<ui::View>& panel) {
         panel->removeFromSuperview();
     }
     panel.reset();
+    if (top) {
+        // The status bar keeps its light text while the top bar is still under it, and takes the
+        // page's style once the bar has slid past it.
+        const double share =
+            (E_SettingTopBar::kTravel - ui::Screen::kStatusBarHeight) / E_SettingTopBar::kTravel;
+        m_screen.lifetime().after(ReaderMenuView::timeToCover(share, ReaderMenuView::kSlideDuration),
+                                  [this] { restyleStatusBar(); });
+    }
 }
 
 void ReaderMenus::toggleTopBar(bool withBookmarkState) {
@@ -100,7 +177,7 @@ void ReaderMenus::toggleTopBar(bool withBookmarkState) {
     bar->delegate = std::static_pointer_cast<E_SettingTopBarDelegate>(m_screen.self());
     bar->showToolBar();
     m_topBar = bar;
-    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+    restyleStatusBar();
 }
 
 void ReaderMenus::toggleBottomBar(bool withCurrentPage) {
@@ -155,7 +232,8 @@ void ReaderMenus::showFontPanel() {
     panel->delegate = std::static_pointer_cast<E_FontSettingDelegate>(m_screen.self());
     panel->showToolBar();
     m_fontPanel = panel;
-    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
+    // The panel lies at the foot: the status bar keeps reading on the page (or on the top bar,
+    // until it has slid away).
 }
 
 void ReaderMenus::openReadSettings() {

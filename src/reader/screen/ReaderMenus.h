@@ -11,6 +11,7 @@ class Timer;
 namespace ui {
 class Slider;
 class View;
+enum class StatusBarStyle;
 }  // namespace ui
 class E_SettingBottomBar;
 class E_SettingTopBar;
@@ -55,6 +56,10 @@ public:
     void slideOutAll();
     // A rotation: the bottom views set against the new foot, then all slide out.
     void placeForBounds(const gfx::Rect& bounds);
+    // The status bar's style for what lies under it: light over the top bar and on a dark page (at
+    // night, in a dark colour style, under a deep brightness overlay), dark on a light page.
+    ui::StatusBarStyle statusBarStyle() const;
+    void restyleStatusBar();
     // The bars, the panel and the brightness overlay taken down at once (leaving, a dropped view).
     void takeDown();
     // The page slider's pop-up ("n页 / m页"), hidden again a second after the last move.
