@@ -165,7 +165,8 @@ public:
 
     TransitionType type = TransitionType::Fade;
     TransitionSubtype subtype = TransitionSubtype::None;
-    // The content the transition starts from, in the layer's bounds (taken when it is added).
+    // The content the transition starts from, in the layer's bounds: when none is given, what the
+    // last frame showed where the layer was, taken when the transition is added.
     gfx::ImagePtr m_fromImage;
 
     std::shared_ptr<Animation> clone() const override { return std::make_shared<Transition>(*this); }

@@ -34,8 +34,8 @@ gfx::ImagePtr lastFrameImage;
 // The frame lastFrameImage shows. A frame drawn into another context (renderScreenInto()) leaves
 // it behind: the layers' places are then those of a frame no image was kept of.
 unsigned long long lastFrameImageNumber = 0;
-// Images lastDrawnImage() handed out (a transition's old content, one a turn), drawn into again
-// once nothing else holds them: a fresh screen-sized image per turn costs a page fault per page.
+// Images lastDrawnImage() and snapshot() handed out (a transition's old content, one a turn), drawn into
+// again once nothing else holds them: a fresh screen-sized image per turn costs a page fault per page.
 std::vector<std::shared_ptr<gfx::Image>> spareSnapshots;
 constexpr std::size_t kSpareSnapshots = 2;
 
@@ -76,7 +76,8 @@ bool isLeftOut(const View& view) {
     return std::find(leftOut.begin(), leftOut.end(), &view) != leftOut.end();
 }
 
-// An image lastDrawnImage() handed out: a copy of a frame, which starts black, so opaque.
+// An image lastDrawnImage() or snapshot() handed out: a copy of a frame or a view drawn over black,
+// so opaque.
 bool isFrameSnapshot(const gfx::ImagePtr& image) {
     return image && std::any_of(spareSnapshots.begin(), spareSnapshots.end(),
                                 [&](const std::shared_ptr<gfx::Image>& spare) { return spare == image; });
@@ -665,6 +666,30 @@ gfx::ImagePtr Renderer::renderScreen(double scale) {
     cairo_surface_flush(surface);
     lastFrameImageNumber = lastFrame;
     return lastFrameImage;
+}
+
+gfx::ImagePtr Renderer::snapshot(const View& view) {
+    const_cast<View&>(view).layoutIfNeeded();
+    const double scale = Screen::main().scale();
+    const gfx::Size size = view.bounds().size;
+    const int pw = std::max(1, static_cast<int>(std::lround(size.width * scale)));
+    const int ph = std::max(1, static_cast<int>(std::lround(size.height * scale)));
+    auto image = snapshotImage(pw, ph, scale);
+    if (!image) {
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(image->surface());
+    // Black first, as a frame starts: the image is opaque like a frame's copy, whatever it held.
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_scale(cr, scale, scale);
+    {
+        gfx::Context context(cr, size, scale);
+        renderView(view, context, Origin::AtContextOrigin);
+    }
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(image->surface());
+    return image;
 }
 
 gfx::ImagePtr Renderer::lastDrawnImage(const Layer& layer) {

@@ -45,8 +45,13 @@ public:
     // added after it starts from none. A window shows renderScreen()'s image instead.
     static void renderScreenInto(gfx::Context& context);
 
+    // The view drawn alone as it stands now, at the screen's scale over black: nothing that lies
+    // over it and no status bar. A layer transition given it as its starting image moves only the
+    // view's own content; taken just before the changes, it shows what the last frame showed of
+    // the view. (Drawn into the images transitions start from, reused once nothing holds them.)
+    static gfx::ImagePtr snapshot(const View& view);
     // What the last screen frame showed where the layer was, or nullptr when the layer was not
-    // part of it.
+    // part of it. Whatever was drawn over the layer (the status bar, views above it) is part of it.
     static gfx::ImagePtr lastDrawnImage(const Layer& layer);
     // The number of the last screen frame (0 before the first).
     static unsigned long long frameNumber();

@@ -52,6 +52,7 @@ void LookChapterViewController::showFolderChapter(const std::u16string& text,
                                                   std::int64_t markWord,
                                                   std::int32_t animation,
                                                   bool firstIn) {
+    gfx::ImagePtr from = firstIn || animation == 3 ? nullptr : pageBeforeChange();
     m_contentText = styledChapter(text);
     m_hasContentText = true;
     cutContentIntoPages();
@@ -81,7 +82,7 @@ void LookChapterViewController::showFolderChapter(const std::u16string& text,
         }
     }
     if (m_animType != 1 && (firstIn || animation != 3)) {
-        addTransition(chapterType != 0, chapterType == 2);
+        addTransition(chapterType != 0, chapterType == 2, std::move(from));
     }
     addAutoBookmark();
     enableChapterButtons();

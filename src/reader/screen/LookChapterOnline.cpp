@@ -125,6 +125,7 @@ void LookChapterViewController::chapterSwap(const std::u16string& text,
                                             std::int32_t chapterType,
                                             std::int64_t markWord,
                                             std::int32_t animation) {
+    gfx::ImagePtr from = animation == 3 ? nullptr : pageBeforeChange();
     m_contentText = styledChapter(text);
     m_hasContentText = true;
     cutContentIntoPages();
@@ -147,7 +148,7 @@ void LookChapterViewController::chapterSwap(const std::u16string& text,
         copyIntoPageOnScreen(*controller);
     }
     if (animation != 3) {
-        addTransition(chapterType == 1, chapterType != 0 && chapterType != 1);
+        addTransition(chapterType == 1, chapterType != 0 && chapterType != 1, std::move(from));
     }
     kit::HUD::dismiss();
     enableChapterButtons();

@@ -12,6 +12,7 @@
 #include "platform/kit/HUD.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/SystemSound.h"
@@ -154,6 +155,7 @@ void LookChapterViewController::gotoLastPage() {
 }
 
 void LookChapterViewController::turnTo(std::int64_t page, bool next) {
+    gfx::ImagePtr from = pageBeforeChange();
     // The page on screen keeps its fonts, colours and badge; only its texts change.
     auto built = viewControllerAtIndex(static_cast<std::uint64_t>(page));
     if (!built) {
@@ -164,7 +166,7 @@ void LookChapterViewController::turnTo(std::int64_t page, bool next) {
     if (chapterSlider) {
         chapterSlider->setValue(static_cast<float>(m_currentPage + 1));
     }
-    addTransition(next, false);
+    addTransition(next, false, std::move(from));
 }
 
 void LookChapterViewController::readNextChapter() {
@@ -183,7 +185,14 @@ void LookChapterViewController::gotoLastChapter() {
     readingAbookChapters(0, true, 0);
 }
 
-void LookChapterViewController::addTransition(bool next, bool directionless) {
+gfx::ImagePtr LookChapterViewController::pageBeforeChange() const {
+    if (m_animType == 1 || !m_pageViewController) {
+        return nullptr;
+    }
+    return ui::Renderer::snapshot(*m_pageViewController->view());
+}
+
+void LookChapterViewController::addTransition(bool next, bool directionless, gfx::ImagePtr from) {
     if (m_animType == 1 || !m_pageViewController) {
         return;
     }
@@ -219,6 +228,7 @@ void LookChapterViewController::addTransition(bool next, bool directionless) {
     transition->duration = duration;
     transition->timingFunction = ui::MediaTimingFunction::named(ui::MediaTimingFunction::Name::EaseInEaseOut);
     transition->fillMode = ui::FillMode::Both;
+    transition->m_fromImage = std::move(from);
     m_pageViewController->view()->layer().addAnimation(transition, kTransitionKey);
 }
 

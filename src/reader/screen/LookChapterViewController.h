@@ -481,7 +481,12 @@ private:
     // Page `page` of the chapter on screen, copied into the page on display, with the turn's
     // transition.
     void turnTo(std::int64_t page, bool next);
-    void addTransition(bool next, bool directionless);
+    // The page as it is drawn now, taken before a turn or a chapter step changes it (nothing when
+    // the style turns without a transition). The transition starts from it, so that only the page
+    // moves: the last frame holds the status bar and any bar or panel over the page as well.
+    gfx::ImagePtr pageBeforeChange() const;
+    // The turn's transition from `from` (from the last frame when nothing is given).
+    void addTransition(bool next, bool directionless, gfx::ImagePtr from);
 
     // Change of source: the list's delegate, handing its choice to the screen while it exists.
     class SourceChoiceDelegate;

@@ -355,3 +355,45 @@ TEST(Rendering, AFrameOverTheLastOneLooksAsOnAFreshSurface) {
         EXPECT_EQ(differing(pixels(over), pixels(fresh)), 0u);
     }
 }
+
+// A view's snapshot is the view alone, as it stands before the change: a push started from it moves
+// the view's old content and nothing that lay over the view (a sibling above it, the status bar),
+// where one started from the last frame carries both away with it.
+TEST(Rendering, APushFromAViewsSnapshotMovesTheViewAlone) {
+    for (bool fromSnapshot : {true, false}) {
+        SCOPED_TRACE(fromSnapshot ? "from the snapshot" : "from the last frame");
+        UiDriver ui;
+        auto vc = std::make_shared<ViewController>();
+        ui.show(vc);
+        View& root = *vc->view();
+        auto page = std::make_shared<View>(root.bounds());
+        page->setBackgroundColor(gfx::Color(0, 0, 1));
+        root.addSubview(page);
+        auto over = std::make_shared<View>(gfx::Rect{200, 400, 175, 100});
+        over->setBackgroundColor(gfx::Color(1, 0, 0));
+        root.addSubview(over);
+        Application::shared().setStatusBarStyle(StatusBarStyle::LightContent);
+        ASSERT_TRUE(ui.screenshot());
+
+        gfx::ImagePtr before = fromSnapshot ? Renderer::snapshot(*page) : nullptr;
+        page->setBackgroundColor(gfx::Color(0, 1, 0));
+        auto push = Transition::make(TransitionType::Push, TransitionSubtype::FromRight);
+        push->duration = 0.4;
+        push->timingFunction = MediaTimingFunction::named(MediaTimingFunction::Name::Linear);
+        push->m_fromImage = before;
+        page->layer().addAnimation(push);
+        ui.advance(0.1);
+        const gfx::ImagePtr shot = ui.screenshot();
+        // A quarter of the way: the old page on the left, the new one coming in at the right, the
+        // view above still in its place, the status bar once at the top.
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(shot, {60, 300}), gfx::Color(0, 0, 1)));
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(shot, {340, 300}), gfx::Color(0, 1, 0)));
+        EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(shot, {300, 450}), gfx::Color(1, 0, 0)));
+        // Where the old page's copies of that view and of the status bar's battery would be, moved
+        // left by a quarter of the width.
+        const bool carried = UiDriver::near(UiDriver::pixelAt(shot, {150, 450}), gfx::Color(1, 0, 0)) ||
+                             UiDriver::inkPixels(shot, {245, 4, 32, 12}, gfx::Color(0, 0, 1), 0.3) > 0;
+        EXPECT_EQ(carried, !fromSnapshot);
+        Application::shared().setStatusBarStyle(StatusBarStyle::Default);
+    }
+}
