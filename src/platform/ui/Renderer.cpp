@@ -670,7 +670,8 @@ gfx::ImagePtr Renderer::renderScreen(double scale) {
 
 gfx::ImagePtr Renderer::snapshot(const View& view) {
     const_cast<View&>(view).layoutIfNeeded();
-    const double scale = Screen::main().scale();
+    // At the scale frames are drawn at, so that the image moves over them pixel for pixel.
+    const double scale = lastFrameImage ? lastFrameImage->scale() : Screen::main().scale();
     const gfx::Size size = view.bounds().size;
     const int pw = std::max(1, static_cast<int>(std::lround(size.width * scale)));
     const int ph = std::max(1, static_cast<int>(std::lround(size.height * scale)));

@@ -45,7 +45,7 @@ public:
     // added after it starts from none. A window shows renderScreen()'s image instead.
     static void renderScreenInto(gfx::Context& context);
 
-    // The view drawn alone as it stands now, at the screen's scale over black: nothing that lies
+    // The view drawn alone as it stands now, at the scale of the frames, over black: nothing that lies
     // over it and no status bar. A layer transition given it as its starting image moves only the
     // view's own content; taken just before the changes, it shows what the last frame showed of
     // the view. (Drawn into the images transitions start from, reused once nothing holds them.)
