@@ -64,6 +64,8 @@ public:
 
     void start(const std::string& profile) {
         m_app.reset();
+        // The services of an earlier start go first: their end undoes what the new ones set up.
+        m_services.reset();
         m_services = std::make_unique<ScopedStandInServices>();
         ASSERT_TRUE(m_services->started());
         ScreensApp::Options options;
