@@ -5,6 +5,7 @@
 #include "discovery/BookInfoTableViewCell.h"
 #include "platform/ui/View.h"
 #include "reader/ChapterListCells.h"
+#include "reader/E_SettingBottomBar.h"
 
 namespace {
 
@@ -49,6 +50,17 @@ const std::vector<layout_check::Allowance>& layoutAllowances() {
          [](const ui::View& view, const std::string&) {
              auto* cell = cellOf<BookMarkListCell>(view);
              return cell && &view == cell->bookMarkContentLabel;
+         }},
+        {layout_check::kOverlap,
+         "the slider's chapter-and-percent label is a translucent grey box laid over the page only while "
+         "a finger drags the reading bar's slider, as a HUD is: the page shows faintly through it by design",
+         [](const ui::View& view, const std::string&) {
+             for (ui::View* v = view.superview(); v; v = v->superview()) {
+                 if (auto* bar = dynamic_cast<E_SettingBottomBar*>(v)) {
+                     return &view == bar->showLbl().get();
+                 }
+             }
+             return false;
          }},
     };
     return allowances;

@@ -13,11 +13,18 @@
 #include <sstream>
 #include <typeinfo>
 
+#include "platform/foundation/Clock.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TabBar.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -57,12 +64,28 @@ std::string rectText(const gfx::Rect& r) {
     return buffer;
 }
 
+// The screen rectangle around a rectangle mapped by a transform.
+gfx::Rect mapped(const gfx::AffineTransform& m, const gfx::Rect& r) {
+    return m.apply(r);
+}
+
+// Maps a point of the view's bounds to its superview's bounds as the view is shown now.
+gfx::AffineTransform presentedToSuperview(const ui::Layer::State& s) {
+    const gfx::Rect& b = s.bounds;
+    gfx::AffineTransform m =
+        gfx::AffineTransform::translation(-(b.x() + b.width() / 2), -(b.y() + b.height() / 2));
+    m = m.concat(s.transform);
+    return m.concat(gfx::AffineTransform::translation(s.position.x, s.position.y));
+}
+
 // A view as the walk saw it.
 struct Node {
     const ui::View* view = nullptr;
     // Paint order: a view's background and draw() come after every view with a smaller number.
     int order = 0;
     double alpha = 1;
+    // The view's bounds to the screen, as shown now.
+    gfx::AffineTransform toScreen;
     // Screen rectangles: the view's bounds, the clip of every clipping ancestor (and itself), and
     // the clip of the clipping views between it and its innermost scroll view (the screen when no
     // scroll view holds it): what cuts a text that is not merely scrolled out of sight.
@@ -72,6 +95,9 @@ struct Node {
     bool takesTouches = true;
     const ui::View* cell = nullptr;
     const ui::ScrollView* scroll = nullptr;
+    // Drawn away from where it rests: an animation moves it or one of its superviews, or a
+    // transition slides it in.
+    bool moves = false;
 };
 
 struct Text {
@@ -79,6 +105,23 @@ struct Text {
     ui::DrawnText drawn;
     gfx::Rect ink;      // screen
     gfx::Rect visible;  // the ink within its clips and the screen
+    // Who draws it, for findings: the view's description, the status bar's, or the old image's.
+    std::string who;
+    // Drawn by the status bar, or by a transition's old image (a copy of an earlier frame's text).
+    bool statusBar = false;
+    bool copy = false;
+    // The old image a copy belongs to, and the view whose transition shows it.
+    const void* image = nullptr;
+    const ui::View* turned = nullptr;
+    // A copy of a text drawn by something outside the turned view (over it, or the status bar).
+    bool foreign = false;
+};
+
+// An icon in a bar or a button: an image of one colour on a clear ground.
+struct Icon {
+    Node node;
+    gfx::Color colour;
+    gfx::Rect visible;
 };
 
 struct Occluder {
@@ -89,6 +132,38 @@ struct Occluder {
     gfx::Color colour;
     double alpha = 1;
 };
+
+}  // namespace
+
+// A text the check saw on a frame.
+struct Seen {
+    std::string text;
+    gfx::Rect visible;
+    gfx::Color colour;
+    std::string who;
+    bool statusBar = false;
+    // The view drawing it and its superviews, to tell later whether it belonged to a view that a
+    // transition turns (compared, never followed: the views may be gone).
+    std::vector<const void*> chain;
+};
+
+struct Memory::State {
+    // The last frame checked and its texts.
+    gfx::ImagePtr frame;
+    std::vector<Seen> texts;
+    // The running transitions' old images, with the frame and texts they were taken from.
+    struct Taken {
+        gfx::ImagePtr image;
+        gfx::ImagePtr frame;
+        std::vector<Seen> texts;
+    };
+    std::map<const ui::Transition*, Taken> taken;
+};
+
+Memory::Memory() : m_state(std::make_unique<State>()) {}
+Memory::~Memory() = default;
+
+namespace {
 
 double channel(double c) {
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -108,26 +183,150 @@ bool nearColour(const gfx::Color& a, const gfx::Color& b, double tolerance) {
            std::abs(a.blue - b.blue) <= tolerance;
 }
 
+// The colour most pixels of `points` (screen points) show in an image, and the share of the
+// pixels that differ from it: a text's ground, and how much ink stands on it.
+struct Ground {
+    gfx::Color colour;
+    double inked = 0;
+};
+
+Ground groundOf(const gfx::ImagePtr& image, const std::vector<gfx::Point>& points) {
+    std::map<unsigned, std::pair<int, gfx::Color>> bins;
+    std::vector<gfx::Color> colours;
+    const double k = image->scale();
+    for (const gfx::Point& p : points) {
+        gfx::Color c =
+            image->pixel(static_cast<int>(std::floor(p.x * k)), static_cast<int>(std::floor(p.y * k)));
+        auto q = [](double v) { return static_cast<unsigned>(std::lround(v * 15)); };
+        auto& bin = bins[q(c.red) << 8 | q(c.green) << 4 | q(c.blue)];
+        ++bin.first;
+        bin.second = c;
+        colours.push_back(c);
+    }
+    Ground ground;
+    int best = 0;
+    for (const auto& [key, bin] : bins) {
+        if (bin.first > best) {
+            best = bin.first;
+            ground.colour = bin.second;
+        }
+    }
+    int inked = 0;
+    for (const gfx::Color& c : colours) {
+        inked += nearColour(c, ground.colour, 0.15) ? 0 : 1;
+    }
+    ground.inked = colours.empty() ? 0 : static_cast<double>(inked) / static_cast<double>(colours.size());
+    return ground;
+}
+
+// Whether an old image taken of `source` (screen points) shows the text as the frame it was taken
+// from did: the same ground and about as much ink on it.
+bool imageCarries(const gfx::ImagePtr& frame,
+                  const gfx::ImagePtr& image,
+                  const gfx::Rect& source,
+                  const Seen& text) {
+    const gfx::Rect r = text.visible.intersection(source);
+    if (r.width() < 1 || r.height() < 1) {
+        return false;
+    }
+    std::vector<gfx::Point> onFrame;
+    std::vector<gfx::Point> onImage;
+    const double sx = image->size().width / std::max(1.0, source.width());
+    const double sy = image->size().height / std::max(1.0, source.height());
+    for (double y = r.minY() + 0.5; y < r.maxY(); y += 1) {
+        for (double x = r.minX() + 0.5; x < r.maxX(); x += 1) {
+            onFrame.push_back({x, y});
+            onImage.push_back({(x - source.x()) * sx, (y - source.y()) * sy});
+        }
+    }
+    const Ground was = groundOf(frame, onFrame);
+    const Ground now = groundOf(image, onImage);
+    return was.inked > 0.02 && nearColour(was.colour, now.colour, 0.1) && now.inked >= was.inked / 2 &&
+           now.inked <= was.inked * 2;
+}
+
+// The image's one colour when it is an icon (a glyph or template drawn in one colour on a clear
+// ground); nothing for a picture.
+std::optional<gfx::Color> iconColour(const gfx::ImagePtr& image) {
+    if (!image || image->pixelWidth() * image->pixelHeight() > 256 * 256) {
+        return std::nullopt;
+    }
+    int clear = 0;
+    int total = 0;
+    std::vector<gfx::Color> inked;
+    for (int y = 0; y < image->pixelHeight(); ++y) {
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            gfx::Color c = image->pixel(x, y);
+            ++total;
+            if (c.alpha < 0.1) {
+                ++clear;
+            } else if (c.alpha > 0.6) {
+                inked.push_back(c);
+            }
+        }
+    }
+    if (total == 0 || clear < total / 4 || inked.size() < 4) {
+        return std::nullopt;
+    }
+    gfx::Color sum{0, 0, 0, 1};
+    for (const gfx::Color& c : inked) {
+        sum = {sum.red + c.red, sum.green + c.green, sum.blue + c.blue, 1};
+    }
+    const auto n = static_cast<double>(inked.size());
+    const gfx::Color mean{sum.red / n, sum.green / n, sum.blue / n, 1};
+    size_t alike = 0;
+    for (const gfx::Color& c : inked) {
+        alike += nearColour(c, mean, 0.12) ? 1 : 0;
+    }
+    if (alike < inked.size() * 9 / 10) {
+        return std::nullopt;
+    }
+    return mean;
+}
+
+// Whether an image view stands in a bar or a button, where an icon is a control's face.
+bool inBarOrButton(const ui::View& view) {
+    for (const ui::View* v = view.superview(); v; v = v->superview()) {
+        if (dynamic_cast<const ui::Button*>(v) || dynamic_cast<const ui::NavigationBar*>(v) ||
+            dynamic_cast<const ui::TabBar*>(v)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class Walk {
 public:
-    Walk() : m_screen(ui::Screen::main().bounds()) {
+    explicit Walk(Memory::State* memory)
+        : m_screen(ui::Screen::main().bounds()), m_now(ns::Clock::monotonic()), m_memory(memory) {
+        bool statusBarDrawn = false;
         for (ui::Window* window : ui::Window::windows()) {
+            if (!statusBarDrawn && window->windowLevel() >= ui::WindowLevelStatusBar) {
+                addStatusBar();
+                statusBarDrawn = true;
+            }
             if (window->isHidden()) {
                 continue;
             }
             Node root;
             root.clip = m_screen;
             root.ownClip = m_screen;
-            visit(*window, root);
+            visit(*window, root, true);
+        }
+        if (!statusBarDrawn) {
+            addStatusBar();
         }
     }
 
     const gfx::Rect& screen() const { return m_screen; }
     std::vector<Text> texts;
+    std::vector<Icon> icons;
     std::vector<Occluder> occluders;
     // Translucent backgrounds (a dimming layer under a sheet, an edit veil over a cell).
     std::vector<Occluder> veils;
     std::vector<Node> controls;
+    // The old images shown now.
+    std::vector<const ui::Transition*> transitions;
 
     // Whether an opaque view painted after `after` (and not after `upTo`) covers `rect`.
     bool covered(const gfx::Rect& rect, int after, int upTo = std::numeric_limits<int>::max()) const {
@@ -148,46 +347,200 @@ public:
     }
 
 private:
-    void visit(const ui::View& view, const Node& parent) {
-        if (view.isHidden() || view.alpha() < 0.01) {
+    void addStatusBar() {
+        for (const ui::DrawnText& drawn : ui::Renderer::statusBarTexts(m_screen.width())) {
+            Node node;
+            node.order = m_order++;
+            node.rect = drawn.inkRect;
+            node.clip = m_screen;
+            node.ownClip = m_screen;
+            texts.push_back({node, drawn, drawn.inkRect, drawn.inkRect.intersection(m_screen),
+                             "the status bar's \"" + drawn.text + "\"", true});
+        }
+    }
+
+    // The old image of a transition running on `view`: an opaque picture of the frame it was
+    // taken from, with that frame's texts where the image still shows them.
+    void addOldImage(const ui::Transition& transition,
+                     const ui::View& turned,
+                     const gfx::Rect& source,
+                     const gfx::Rect& at,
+                     const Node& parent,
+                     double alpha) {
+        transitions.push_back(&transition);
+        Node node = parent;
+        node.view = nullptr;
+        node.order = m_order++;
+        node.alpha = alpha;
+        node.moves = true;
+        node.rect = at;
+        node.clip = parent.clip.intersection(source);
+        if (alpha >= 0.9) {
+            occluders.push_back(
+                {nullptr, node.order, at.intersection(node.clip), gfx::Color::clear(), alpha});
+        }
+        if (!m_memory || !transition.m_fromImage) {
+            return;
+        }
+        auto it = m_memory->taken.find(&transition);
+        if (it == m_memory->taken.end() || it->second.image != transition.m_fromImage) {
+            // First seen now: it was taken from the last frame the check looked at.
+            it = m_memory->taken
+                     .insert_or_assign(&transition, Memory::State::Taken{transition.m_fromImage,
+                                                                         m_memory->frame, m_memory->texts})
+                     .first;
+        }
+        const Memory::State::Taken& taken = it->second;
+        if (!taken.frame) {
+            return;
+        }
+        for (const Seen& seen : taken.texts) {
+            if (!imageCarries(taken.frame, taken.image, source, seen)) {
+                continue;
+            }
+            gfx::Rect ink = seen.visible.offsetBy(at.x() - source.x(), at.y() - source.y());
+            gfx::Rect visible = ink.intersection(node.clip).intersection(m_screen);
+            if (visible.isEmpty()) {
+                continue;
+            }
+            const bool inside = std::find(seen.chain.begin(), seen.chain.end(), &turned) != seen.chain.end();
+            texts.push_back({node, ui::DrawnText{seen.text, ink, seen.colour, false}, ink, visible,
+                             "an old image of " + seen.who, seen.statusBar, true, taken.image.get(), &turned,
+                             !inside});
+        }
+    }
+
+    void visit(const ui::View& view, const Node& parent, bool root = false) {
+        if (view.isHidden()) {
+            return;
+        }
+        const ui::Layer::State shown = view.layer().presentationState(m_now);
+        if (view.alpha() < 0.01 || shown.opacity < 0.01) {
             return;
         }
         Node node = parent;
         node.view = &view;
-        node.order = m_order++;
-        node.alpha = parent.alpha * view.alpha();
-        node.rect = view.convertRectToView(view.bounds(), nullptr);
+        node.alpha = parent.alpha * shown.opacity;
+        // The window's own position is the screen's origin, as the views' conversions take it.
+        node.toScreen = root ? gfx::AffineTransform{} : presentedToSuperview(shown).concat(parent.toScreen);
+        const ui::Layer::State model = view.layer().modelState();
+        node.moves = parent.moves || !(model.position == shown.position) || !(model.bounds == shown.bounds) ||
+                     !(model.transform == shown.transform);
+        const gfx::Rect frameRect = mapped(node.toScreen, shown.bounds);
+        node.rect = frameRect;
         node.takesTouches = parent.takesTouches && view.isUserInteractionEnabled();
         if (dynamic_cast<const ui::TableViewCell*>(&view) ||
             dynamic_cast<const ui::CollectionViewCell*>(&view)) {
             node.cell = &view;
         }
+        // A transition: the old image where it is drawn, and the view's content moving in.
+        if (auto transition = view.layer().activeTransition(m_now)) {
+            const ui::Transition& t = *transition->transition;
+            const double p = std::clamp(transition->progress, 0.0, 1.0);
+            double ux = -1, uy = 0;
+            switch (t.subtype) {
+                case ui::TransitionSubtype::FromRight:
+                    ux = 1, uy = 0;
+                    break;
+                case ui::TransitionSubtype::FromLeft:
+                    ux = -1, uy = 0;
+                    break;
+                case ui::TransitionSubtype::FromTop:
+                    ux = 0, uy = -1;
+                    break;
+                case ui::TransitionSubtype::FromBottom:
+                    ux = 0, uy = 1;
+                    break;
+                case ui::TransitionSubtype::None:
+                    break;
+            }
+            const double w = frameRect.width(), h = frameRect.height();
+            const gfx::Point out{-ux * w * p, -uy * h * p};
+            const gfx::Point in{ux * w * (1 - p), uy * h * (1 - p)};
+            node.clip = node.clip.intersection(frameRect);
+            node.ownClip = node.ownClip.intersection(frameRect);
+            node.moves = true;
+            auto shift = [&](gfx::Point by) {
+                node.toScreen = node.toScreen.concat(gfx::AffineTransform::translation(by.x, by.y));
+                node.rect = frameRect.offsetBy(by.x, by.y);
+            };
+            switch (t.type) {
+                case ui::TransitionType::Fade:
+                    addOldImage(t, view, frameRect, frameRect, parent, node.alpha * (1 - p));
+                    node.alpha *= p;
+                    break;
+                case ui::TransitionType::MoveIn:
+                    addOldImage(t, view, frameRect, frameRect, parent, node.alpha);
+                    shift(in);
+                    break;
+                case ui::TransitionType::Push:
+                    addOldImage(t, view, frameRect, frameRect.offsetBy(out.x, out.y), parent, node.alpha);
+                    shift(in);
+                    break;
+                case ui::TransitionType::Reveal:
+                    node.order = m_order++;
+                    visitContent(view, node, parent);
+                    addOldImage(t, view, frameRect, frameRect.offsetBy(out.x, out.y), parent, node.alpha);
+                    return;
+                case ui::TransitionType::FlipFromLeft:
+                case ui::TransitionType::FlipFromRight:
+                    if (p < 0.5) {
+                        addOldImage(t, view, frameRect, frameRect, parent, node.alpha);
+                        return;
+                    }
+                    break;
+            }
+            if (node.alpha < 0.01) {
+                return;
+            }
+        }
+        node.order = m_order++;
+        visitContent(view, node, parent);
+    }
+
+    void visitContent(const ui::View& view, Node& node, const Node& parent) {
         if (view.clipsToBounds()) {
             node.clip = node.clip.intersection(node.rect);
             node.ownClip = node.ownClip.intersection(node.rect);
         }
+        // A scroll view's own texts (a text view's lines) scroll with it: its edge does not cut them.
+        auto* scroll = dynamic_cast<const ui::ScrollView*>(&view);
+        Node textNode = node;
+        if (scroll) {
+            textNode.scroll = scroll;
+            textNode.ownClip = parent.ownClip;
+        }
         for (const ui::DrawnText& drawn : view.drawnTexts()) {
-            gfx::Rect ink = view.convertRectToView(drawn.inkRect, nullptr);
+            gfx::Rect ink = mapped(node.toScreen, drawn.inkRect);
             gfx::Rect visible = ink.intersection(node.clip).intersection(m_screen);
             if (visible.isEmpty() || node.alpha < 0.05) {
                 continue;
             }
-            texts.push_back({node, drawn, ink, visible});
+            texts.push_back({textNode, drawn, ink, visible, describe(view, drawn.text)});
+        }
+        if (auto* imageView = dynamic_cast<const ui::ImageView*>(&view); imageView && inBarOrButton(view)) {
+            const gfx::ImagePtr& image = imageView->isHighlighted() && imageView->highlightedImage()
+                                             ? imageView->highlightedImage()
+                                             : imageView->image();
+            gfx::Rect visible = node.rect.intersection(node.clip).intersection(m_screen);
+            if (auto colour = iconColour(image); colour && !visible.isEmpty() && node.alpha >= 0.05) {
+                icons.push_back({node, *colour, visible});
+            }
         }
         const gfx::Color& background = view.backgroundColor();
-        const double shown = background.alpha * node.alpha;
+        const double shownAlpha = background.alpha * node.alpha;
         gfx::Rect area = node.rect.intersection(parent.clip);
-        if (!area.isEmpty() && shown >= 0.9) {
-            occluders.push_back({&view, node.order, area, background, shown});
-        } else if (!area.isEmpty() && shown >= 0.05) {
-            veils.push_back({&view, node.order, area, background, shown});
+        if (!area.isEmpty() && shownAlpha >= 0.9) {
+            occluders.push_back({&view, node.order, area, background, shownAlpha});
+        } else if (!area.isEmpty() && shownAlpha >= 0.05) {
+            veils.push_back({&view, node.order, area, background, shownAlpha});
         }
         if (dynamic_cast<const ui::Control*>(&view)) {
             controls.push_back(node);
         }
         // What the subviews see of this view.
         Node below = node;
-        if (auto* scroll = dynamic_cast<const ui::ScrollView*>(&view)) {
+        if (scroll) {
             below.scroll = scroll;
             below.ownClip = kEverywhere;
         }
@@ -197,6 +550,8 @@ private:
     }
 
     gfx::Rect m_screen;
+    double m_now;
+    Memory::State* m_memory;
     int m_order = 0;
 };
 
@@ -226,10 +581,10 @@ bool allowed(const std::vector<Allowance>& allowances,
 // is drawn over. Pixels an opaque view in front of the text covers are not behind it.
 std::optional<gfx::Color> backgroundBehind(const gfx::ImagePtr& frame,
                                            const Walk& walk,
-                                           const Text& text,
+                                           const gfx::Rect& r,
+                                           int order,
                                            const gfx::Color& ink) {
     const double k = frame->scale();
-    const gfx::Rect& r = text.visible;
     const int x0 = static_cast<int>(std::floor(r.minX() * k)), x1 = static_cast<int>(std::ceil(r.maxX() * k));
     const int y0 = static_cast<int>(std::floor(r.minY() * k)), y1 = static_cast<int>(std::ceil(r.maxY() * k));
     std::map<unsigned, std::pair<int, gfx::Color>> bins;
@@ -237,7 +592,7 @@ std::optional<gfx::Color> backgroundBehind(const gfx::ImagePtr& frame,
     int inky = 0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            if (walk.coveredAt({(x + 0.5) / k, (y + 0.5) / k}, text.node.order)) {
+            if (walk.coveredAt({(x + 0.5) / k, (y + 0.5) / k}, order)) {
                 continue;
             }
             ++sampled;
@@ -303,13 +658,85 @@ std::string describe(const ui::View& view, const std::string& text) {
     return out.str();
 }
 
-std::vector<Finding> check(const gfx::ImagePtr& frame, const std::vector<Allowance>& allowances) {
-    Walk walk;
+namespace {
+
+std::string contrastDetail(const char* what, double ratio, const gfx::Color& ink, const gfx::Color& behind) {
+    char detail[200];
+    std::snprintf(detail, sizeof detail, "contrast %.2f:1 (%s #%02x%02x%02x over #%02x%02x%02x)", ratio, what,
+                  int(std::lround(ink.red * 255)), int(std::lround(ink.green * 255)),
+                  int(std::lround(ink.blue * 255)), int(std::lround(behind.red * 255)),
+                  int(std::lround(behind.green * 255)), int(std::lround(behind.blue * 255)));
+    return detail;
+}
+
+// The veils (translucent backgrounds) painted over a rectangle after `order`, back to front.
+std::vector<const Occluder*> veilsOver(const Walk& walk, const gfx::Rect& rect, int order) {
+    std::vector<const Occluder*> veils;
+    for (const Occluder& v : walk.veils) {
+        if (v.order > order && v.rect.contains(rect)) {
+            veils.push_back(&v);
+        }
+    }
+    return veils;
+}
+
+// The contrast of ink of `colour` (at `alpha`) drawn at `order` over what the frame shows behind
+// `rect`. A veil painted over the ink (a dimming layer) tints it as it tints what is behind it: the
+// ink is put over the background as it was before the veils, then veiled.
+struct Contrast {
+    double ratio;
+    gfx::Color ink;
+    gfx::Color behind;
+};
+
+std::optional<Contrast> contrastOf(const gfx::ImagePtr& frame,
+                                   const Walk& walk,
+                                   const gfx::Rect& rect,
+                                   int order,
+                                   const gfx::Color& colour,
+                                   double alpha) {
+    const std::vector<const Occluder*> veils = veilsOver(walk, rect, order);
+    auto veiled = [&](gfx::Color c) {
+        for (const Occluder* v : veils) {
+            c = over(v->colour, v->alpha, c);
+        }
+        return c;
+    };
+    const gfx::Color opaqueInk = over(colour, 1, {});
+    std::optional<gfx::Color> behind = backgroundBehind(frame, walk, rect, order, veiled(opaqueInk));
+    if (!behind) {
+        return std::nullopt;
+    }
+    gfx::Color unveiled = *behind;
+    for (auto it = veils.rbegin(); it != veils.rend(); ++it) {
+        const Occluder& v = **it;
+        auto back = [&](double shownValue, double veil) {
+            return std::clamp((shownValue - v.alpha * veil) / std::max(0.05, 1 - v.alpha), 0.0, 1.0);
+        };
+        unveiled = {back(unveiled.red, v.colour.red), back(unveiled.green, v.colour.green),
+                    back(unveiled.blue, v.colour.blue), 1};
+    }
+    const gfx::Color shownInk = veiled(over(colour, alpha, unveiled));
+    return Contrast{contrastRatio(luminance(shownInk), luminance(*behind)), shownInk, *behind};
+}
+
+}  // namespace
+
+std::vector<Finding> check(const gfx::ImagePtr& frame,
+                           const std::vector<Allowance>& allowances,
+                           Memory* memory,
+                           bool moving) {
+    Memory::State* remembered = memory ? memory->m_state.get() : nullptr;
+    Walk walk(remembered);
     std::vector<Finding> findings;
     auto report = [&](const char* rule, const ui::View& view, const std::string& text, std::string detail) {
         if (!allowed(allowances, rule, view, text)) {
             findings.push_back({rule, describe(view, text), std::move(detail), text});
         }
+    };
+    // A text's own view, when a view draws it (not the status bar nor an old image).
+    auto isAllowed = [&](const char* rule, const Text& t) {
+        return t.node.view && allowed(allowances, rule, *t.node.view, t.drawn.text);
     };
 
     // Texts entirely behind an opaque view are not seen.
@@ -321,6 +748,9 @@ std::vector<Finding> check(const gfx::ImagePtr& frame, const std::vector<Allowan
     }
 
     for (const Text* t : shown) {
+        if (!t->node.view) {
+            continue;
+        }
         const ui::View& view = *t->node.view;
         const std::string& s = t->drawn.text;
         // Cut: elided by the layout, or cut by a clipping edge that is not a scroll view's (a row
@@ -328,7 +758,7 @@ std::vector<Finding> check(const gfx::ImagePtr& frame, const std::vector<Allowan
         const gfx::Rect ownClip = t->node.ownClip.intersection(t->node.scroll ? kEverywhere : walk.screen());
         if (t->drawn.cut) {
             report(kCut, view, s, "the text is elided or cut short");
-        } else if (!ownClip.insetBy(-kSlack, -kSlack).contains(t->ink)) {
+        } else if (!t->node.moves && !ownClip.insetBy(-kSlack, -kSlack).contains(t->ink)) {
             report(kCut, view, s,
                    "the text " + rectText(t->ink) + " is cut by an edge at " + rectText(ownClip));
         }
@@ -338,14 +768,63 @@ std::vector<Finding> check(const gfx::ImagePtr& frame, const std::vector<Allowan
         } else if (t->node.cell && t->node.cell != &view &&
                    !t->node.cell->convertRectToView(t->node.cell->bounds(), nullptr)
                         .insetBy(-kSlack, -kSlack)
-                        .contains(t->ink)) {
+                        .contains(t->ink) &&
+                   !moving) {
             report(kOutside, view, s,
                    "the text " + rectText(t->ink) + " runs outside its cell " + describe(*t->node.cell));
-        } else if (t->node.scroll && !t->node.scroll->clipsToBounds() &&
+        } else if (t->node.scroll && t->node.scroll != &view && !t->node.scroll->clipsToBounds() &&
                    !t->node.scroll->convertRectToView(t->node.scroll->bounds(), nullptr)
                         .insetBy(-kSlack, -kSlack)
-                        .contains(t->ink)) {
+                        .contains(t->ink) &&
+                   !moving) {
             report(kOutside, view, s, "the text " + rectText(t->ink) + " runs outside its scroll view");
+        }
+    }
+
+    // Twice: an old image of the screen that a transition moves (a page turn) draws a text again:
+    // the status bar's while the status bar stays where it is, a text of a view outside the one
+    // turning (a panel over the page), or a text over a copy of itself.
+    const bool statusBarShown =
+        std::any_of(shown.begin(), shown.end(), [](const Text* t) { return t->statusBar && !t->copy; });
+    std::vector<std::string> twiceSeen;
+    auto twice = [&](const Text& copy, std::string who, std::string detail) {
+        const std::string key = who + copy.drawn.text;
+        if (std::find(twiceSeen.begin(), twiceSeen.end(), key) == twiceSeen.end()) {
+            twiceSeen.push_back(key);
+            findings.push_back({kTwice, std::move(who), std::move(detail), copy.drawn.text});
+        }
+    };
+    for (const Text* copy : shown) {
+        if (!copy->copy) {
+            continue;
+        }
+        if (copy->statusBar) {
+            if (statusBarShown) {
+                twice(*copy, copy->who,
+                      "the status bar's text is drawn again at " + rectText(copy->visible) +
+                          " while the status bar shows it");
+            }
+            continue;
+        }
+        if (copy->foreign) {
+            twice(*copy, copy->who,
+                  "is drawn again at " + rectText(copy->visible) + ", carried along by the turn of " +
+                      describe(*copy->turned) + ", which it is not part of");
+            continue;
+        }
+        for (const Text* other : shown) {
+            if (other == copy || other->drawn.text != copy->drawn.text ||
+                (other->copy && other->image == copy->image)) {
+                continue;
+            }
+            const gfx::Rect both = copy->visible.intersection(other->visible);
+            if (both.width() < kSlack || both.height() < kSlack ||
+                walk.covered(both, std::min(copy->node.order, other->node.order),
+                             std::max(copy->node.order, other->node.order))) {
+                continue;
+            }
+            twice(*copy, other->who,
+                  "is drawn again over itself by " + copy->who + " at " + rectText(copy->visible));
         }
     }
 
@@ -354,7 +833,9 @@ std::vector<Finding> check(const gfx::ImagePtr& frame, const std::vector<Allowan
         for (size_t j = i + 1; j < shown.size(); ++j) {
             const Text* a = shown[i];
             const Text* b = shown[j];
-            if (a->node.view == b->node.view) {
+            if ((a->node.view && a->node.view == b->node.view) ||
+                (a->copy && b->copy && a->image == b->image) ||
+                ((a->copy || b->copy) && a->drawn.text == b->drawn.text)) {
                 continue;
             }
             if (a->node.order > b->node.order) {
@@ -362,15 +843,26 @@ std::vector<Finding> check(const gfx::ImagePtr& frame, const std::vector<Allowan
             }
             gfx::Rect both = a->visible.intersection(b->visible);
             std::string how = "overlaps ";
+            // Passing each other on the way (a bar sliding in under the status bar, two pages side
+            // by side in a turn) is no layout: only texts drawn over one another count in motion.
+            const bool passing = a->node.moves || b->node.moves;
+            if (passing && (a->statusBar || b->statusBar)) {
+                continue;
+            }
             if (both.width() < kSlack || both.height() < kSlack) {
+                // Captions of two cells side by side (names under covers) stand apart by the cells.
+                if (passing || (a->node.cell && b->node.cell && a->node.cell != b->node.cell)) {
+                    continue;
+                }
                 // Not over each other, but running into each other on one line: two texts closer
-                // than half their height read as one (Chinese sets no space between words).
+                // than a character (the height of the smaller one's ink) read as one, as Chinese
+                // sets no space between words.
                 const double lineShare = std::min(a->visible.maxY(), b->visible.maxY()) -
                                          std::max(a->visible.minY(), b->visible.minY());
                 const double height = std::min(a->visible.height(), b->visible.height());
                 const double gap = std::max(a->visible.minX(), b->visible.minX()) -
                                    std::min(a->visible.maxX(), b->visible.maxX());
-                if (lineShare < height / 2 || gap >= height / 2) {
+                if (lineShare < height / 2 || gap >= height) {
                     continue;
                 }
                 both =
@@ -381,20 +873,19 @@ std::vector<Finding> check(const gfx::ImagePtr& frame, const std::vector<Allowan
             if (walk.covered(both, a->node.order, b->node.order)) {
                 continue;
             }
-            if (allowed(allowances, kOverlap, *a->node.view, a->drawn.text) ||
-                allowed(allowances, kOverlap, *b->node.view, b->drawn.text)) {
+            if (isAllowed(kOverlap, *a) || isAllowed(kOverlap, *b)) {
                 continue;
             }
-            findings.push_back({kOverlap, describe(*b->node.view, b->drawn.text),
-                                how + describe(*a->node.view, a->drawn.text),
+            findings.push_back({kOverlap, b->who, how + a->who,
                                 shortened(b->drawn.text) + " / " + shortened(a->drawn.text)});
         }
     }
 
-    // Hit: an enabled control on screen that a tap on its middle does not reach.
+    // Hit: an enabled control on screen that a tap on its middle does not reach: the tap lands on
+    // another control, or on a view that is none (a picture or a plain view laid over it).
     for (const Node& node : walk.controls) {
         const auto& control = dynamic_cast<const ui::Control&>(*node.view);
-        if (!control.isEnabled() || !node.takesTouches) {
+        if (moving || !control.isEnabled() || !node.takesTouches) {
             continue;
         }
         gfx::Rect visible = node.rect.intersection(node.clip).intersection(walk.screen());
@@ -417,65 +908,86 @@ std::vector<Finding> check(const gfx::ImagePtr& frame, const std::vector<Allowan
                     hit = (*it)->hitTest((*it)->convertPointFromView(probe, nullptr), nullptr);
                 }
             }
+            if (!hit || hit == &control || hit->isDescendantOf(&control)) {
+                continue;
+            }
             const ui::Control* reached = nullptr;
             for (const ui::View* v = hit; v && !reached; v = v->superview()) {
                 reached = dynamic_cast<const ui::Control*>(v);
             }
-            if (reached && reached != &control && !reached->isDescendantOf(&control) &&
-                !control.isDescendantOf(reached)) {
-                report(kHit, control, {},
-                       "a tap at (" + std::to_string(std::lround(probe.x)) + "," +
-                           std::to_string(std::lround(probe.y)) + "), in its middle, reaches " +
-                           describe(*reached));
+            if (reached && control.isDescendantOf(reached)) {
+                continue;
+            }
+            // A dimming layer over the whole control (under a sheet or an alert) takes the taps
+            // meant for the screen below it by design: the control is not in play.
+            const bool dimmed = std::any_of(walk.veils.begin(), walk.veils.end(), [&](const Occluder& veil) {
+                return veil.view == hit && veil.order > node.order && veil.rect.contains(visible);
+            });
+            if (!reached && dimmed) {
                 break;
             }
+            report(kHit, control, {},
+                   "a tap at (" + std::to_string(std::lround(probe.x)) + "," +
+                       std::to_string(std::lround(probe.y)) + "), in its middle, reaches " +
+                       (reached ? describe(*reached) : describe(*hit) + ", which is no control"));
+            break;
         }
     }
 
     // Contrast: the text's colour against what the frame shows behind it. The text of a disabled
-    // control is exempt, as inactive components are from contrast requirements. A veil painted
-    // over the text (a dimming layer) tints the text as it tints what is behind it: the text's
-    // colour is put over the background as it was before the veils, then veiled.
+    // control is exempt, as inactive components are from contrast requirements; an old image's
+    // texts were held to it when they were drawn.
     for (const Text* t : shown) {
         const double alpha = t->drawn.color.alpha * t->node.alpha;
-        if (alpha < 0.05 || disabled(*t->node.view)) {
+        if (alpha < 0.05 || t->copy || (t->node.view && disabled(*t->node.view))) {
             continue;
         }
-        std::vector<const Occluder*> veils;
-        for (const Occluder& v : walk.veils) {
-            if (v.order > t->node.order && v.rect.contains(t->visible)) {
-                veils.push_back(&v);
-            }
-        }
-        auto veiled = [&](gfx::Color c) {
-            for (const Occluder* v : veils) {
-                c = over(v->colour, v->alpha, c);
-            }
-            return c;
-        };
-        const gfx::Color opaqueInk = over(t->drawn.color, 1, {});
-        std::optional<gfx::Color> behind = backgroundBehind(frame, walk, *t, veiled(opaqueInk));
-        if (!behind) {
+        auto c = contrastOf(frame, walk, t->visible, t->node.order, t->drawn.color, alpha);
+        if (!c || c->ratio >= kMinimumContrast || isAllowed(kContrast, *t)) {
             continue;
         }
-        gfx::Color unveiled = *behind;
-        for (auto it = veils.rbegin(); it != veils.rend(); ++it) {
-            const Occluder& v = **it;
-            auto back = [&](double shownValue, double veil) {
-                return std::clamp((shownValue - v.alpha * veil) / std::max(0.05, 1 - v.alpha), 0.0, 1.0);
-            };
-            unveiled = {back(unveiled.red, v.colour.red), back(unveiled.green, v.colour.green),
-                        back(unveiled.blue, v.colour.blue), 1};
+        findings.push_back(
+            {kContrast, t->who, contrastDetail("text", c->ratio, c->ink, c->behind), t->drawn.text});
+    }
+    // The same for an icon in a bar or a button (a chevron, a glyph), whose ink is its one colour.
+    for (const Icon& icon : walk.icons) {
+        if (disabled(*icon.node.view) || walk.covered(icon.visible, icon.node.order)) {
+            continue;
         }
-        const gfx::Color shownInk = veiled(over(t->drawn.color, alpha, unveiled));
-        const double ratio = contrastRatio(luminance(shownInk), luminance(*behind));
-        if (ratio < kMinimumContrast) {
-            char detail[160];
-            std::snprintf(detail, sizeof detail, "contrast %.2f:1 (text #%02x%02x%02x over #%02x%02x%02x)",
-                          ratio, int(std::lround(shownInk.red * 255)), int(std::lround(shownInk.green * 255)),
-                          int(std::lround(shownInk.blue * 255)), int(std::lround(behind->red * 255)),
-                          int(std::lround(behind->green * 255)), int(std::lround(behind->blue * 255)));
-            report(kContrast, *t->node.view, t->drawn.text, detail);
+        auto c = contrastOf(frame, walk, icon.visible, icon.node.order, icon.colour, icon.node.alpha);
+        if (c && c->ratio < kMinimumContrast) {
+            std::string where = describe(*icon.node.view);
+            for (const ui::View* v = icon.node.view->superview(); v; v = v->superview()) {
+                if (dynamic_cast<const ui::Control*>(v)) {
+                    where += " of " + describe(*v);
+                    break;
+                }
+            }
+            if (!allowed(allowances, kContrast, *icon.node.view, {})) {
+                findings.push_back(
+                    {kContrast, where, contrastDetail("icon", c->ratio, c->ink, c->behind), {}});
+            }
+        }
+    }
+
+    // What this frame shows, for the transitions that begin after it.
+    if (remembered) {
+        remembered->frame = frame;
+        remembered->texts.clear();
+        for (const Text* t : shown) {
+            if (!t->copy) {
+                std::vector<const void*> chain;
+                for (const ui::View* v = t->node.view; v; v = v->superview()) {
+                    chain.push_back(v);
+                }
+                remembered->texts.push_back(
+                    {t->drawn.text, t->visible, t->drawn.color, t->who, t->statusBar, std::move(chain)});
+            }
+        }
+        for (auto it = remembered->taken.begin(); it != remembered->taken.end();) {
+            const bool running = std::find(walk.transitions.begin(), walk.transitions.end(), it->first) !=
+                                 walk.transitions.end();
+            it = running ? std::next(it) : remembered->taken.erase(it);
         }
     }
     return findings;

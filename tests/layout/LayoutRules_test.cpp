@@ -8,9 +8,16 @@
 #include <vector>
 
 #include "LayoutCheck.h"
+#include "platform/gfx/Context.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/UiDriver.h"
@@ -22,6 +29,27 @@ std::shared_ptr<ui::Label> label(const std::string& text, const gfx::Rect& frame
     l->setText(text);
     l->setFont(gfx::Font::systemFont(15));
     return l;
+}
+
+// A back chevron drawn in one colour on a clear ground, as the navigation bar draws it.
+gfx::ImagePtr chevron(const gfx::Color& colour) {
+    auto ctx = gfx::Context::bitmap({13, 21}, 2);
+    ctx->setStrokeColor(colour);
+    ctx->setLineWidth(3);
+    ctx->beginPath();
+    ctx->moveTo({10.5, 2});
+    ctx->lineTo({2.5, 10.5});
+    ctx->lineTo({10.5, 19});
+    ctx->strokePath();
+    return ctx->makeImage();
+}
+
+std::string listed(const std::vector<layout_check::Finding>& findings) {
+    std::string seen;
+    for (const auto& f : findings) {
+        seen += f.rule + ": " + f.view + " — " + f.detail + "\n";
+    }
+    return seen;
 }
 
 struct Case {
@@ -84,6 +112,37 @@ TEST(LayoutRules, EachRuleSeesItsFaultAndATidyScreenPasses) {
              segments->setSelectedSegmentIndex(0);
              root.addSubview(segments);
          }},
+        {"a white chevron on a white bar", layout_check::kContrast,
+         [](ui::View& root) {
+             auto back = ui::Button::withType(ui::ButtonType::Custom, {8, 30, 23, 23});
+             back->setImage(chevron(gfx::Color::white()));
+             root.addSubview(back);
+         }},
+        {"a button under a clear view that takes its taps", layout_check::kHit,
+         [](ui::View& root) {
+             auto button = ui::Button::withType(ui::ButtonType::System, {20, 100, 120, 44});
+             button->setTitle("开始阅读");
+             root.addSubview(button);
+             root.addSubview(std::make_shared<ui::View>(gfx::Rect{0, 90, 200, 70}));
+         }},
+        {"a button under a picture that takes its taps", layout_check::kHit,
+         [](ui::View& root) {
+             auto button = ui::Button::withType(ui::ButtonType::System, {20, 100, 120, 44});
+             button->setTitle("开始阅读");
+             root.addSubview(button);
+             auto picture = std::make_shared<ui::ImageView>(chevron(gfx::Color::black()));
+             picture->setFrame({60, 105, 30, 30});
+             picture->setUserInteractionEnabled(true);
+             root.addSubview(picture);
+         }},
+        {"a text view's lines over a label", layout_check::kOverlap,
+         [](ui::View& root) {
+             auto text = std::make_shared<ui::TextView>(gfx::Rect{20, 100, 300, 120});
+             text->setText("萧炎轻轻踏上了归途。");
+             text->setFont(gfx::Font::systemFont(18));
+             root.addSubview(text);
+             root.addSubview(label("第1章 风雨长街", {40, 100, 200, 30}));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,10 +152,7 @@ TEST(LayoutRules, EachRuleSeesItsFaultAndATidyScreenPasses) {
         c.build(*controller->view());
         ui.show(controller);
         const auto findings = layout_check::check(ui.screenshot(1.0), {});
-        std::string seen;
-        for (const auto& f : findings) {
-            seen += f.rule + ": " + f.view + " — " + f.detail + "\n";
-        }
+        const std::string seen = listed(findings);
         if (!c.rule) {
             EXPECT_TRUE(findings.empty()) << seen;
             continue;
@@ -125,4 +181,87 @@ TEST(LayoutRules, AnAllowanceExemptsOnlyItsView) {
     const auto findings = layout_check::check(ui.screenshot(1.0), allowances);
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].text, "另一个很长很长的书名");
+}
+
+// The status bar's texts are held to the contrast rule like any other: light on a light screen is
+// a finding, dark on it is not.
+TEST(LayoutRules, TheStatusBarReadsOnWhatIsUnderIt) {
+    for (ui::StatusBarStyle style : {ui::StatusBarStyle::Default, ui::StatusBarStyle::LightContent}) {
+        const bool light = style == ui::StatusBarStyle::LightContent;
+        SCOPED_TRACE(light ? "light" : "dark");
+        UiDriver ui("phone");
+        auto controller = std::make_shared<ui::ViewController>();
+        controller->view()->setBackgroundColor(gfx::Color(0.93, 0.89, 0.77, 1));
+        ui.show(controller);
+        ui::Application::shared().setStatusBarStyle(style);
+        const auto findings = layout_check::check(ui.screenshot(1.0), {});
+        ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::Default);
+        if (!light) {
+            EXPECT_TRUE(findings.empty()) << listed(findings);
+            continue;
+        }
+        ASSERT_EQ(findings.size(), 2u) << listed(findings);
+        for (const auto& f : findings) {
+            EXPECT_EQ(f.rule, layout_check::kContrast);
+            EXPECT_NE(f.view.find("status bar"), std::string::npos) << f.view;
+        }
+    }
+}
+
+// A page turned by a transition whose old image is a copy of the whole frame carries along the
+// status bar and a panel laid over the page: both are then drawn twice. An old image of the page
+// alone carries nothing but the page.
+TEST(LayoutRules, ATurnDrawsTwiceWhatItsOldImageCarriesFromAboveThePage) {
+    const struct {
+        const char* what;
+        bool panel;
+        bool pageAlone;
+        size_t twice;  // texts drawn twice: the status bar's two, and the panel's one
+    } cases[] = {
+        {"the frame's copy, no panel", false, false, 2},
+        {"the frame's copy, with a panel", true, false, 3},
+        {"the page alone, with a panel", true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UiDriver ui("phone");
+        auto controller = std::make_shared<ui::ViewController>();
+        controller->view()->setBackgroundColor(gfx::Color::white());
+        const gfx::Rect screen = controller->view()->bounds();
+        auto page = std::make_shared<ui::View>(screen);
+        page->setBackgroundColor(gfx::Color(0.93, 0.89, 0.77, 1));
+        page->addSubview(label("萧炎轻轻踏上了归途。", {20, 100, 300, 30}));
+        controller->view()->addSubview(page);
+        if (c.panel) {
+            auto panel = std::make_shared<ui::View>(gfx::Rect{0, screen.height() - 120, screen.width(), 120});
+            panel->setBackgroundColor(gfx::Color(0.2, 0.2, 0.2, 1));
+            auto more = label("更多设置", {250, 5, 100, 30});
+            more->setTextColor(gfx::Color::white());
+            panel->addSubview(more);
+            controller->view()->addSubview(panel);
+        }
+        ui.show(controller);
+        // The panel leaves as the turn begins, uncovering what the old image shows of it.
+        std::shared_ptr<ui::View> panel = c.panel ? controller->view()->subviews().back() : nullptr;
+        layout_check::Memory memory;
+        EXPECT_TRUE(layout_check::check(ui.screenshot(1.0), {}, &memory).empty());
+        auto turn = ui::Transition::make(ui::TransitionType::Push, ui::TransitionSubtype::FromRight);
+        turn->duration = 1;
+        turn->timingFunction = ui::MediaTimingFunction::named(ui::MediaTimingFunction::Name::Linear);
+        if (c.pageAlone) {
+            turn->m_fromImage = ui::Renderer::renderToImage(*page, 1);
+        }
+        page->layer().addAnimation(turn, "turn");
+        if (panel) {
+            panel->setFrame(panel->frame().offsetBy(0, 120));
+        }
+        ui.wait(0.1);
+        const auto findings = layout_check::check(ui.screenshot(1.0), {}, &memory, true);
+        size_t twice = 0;
+        for (const auto& f : findings) {
+            twice += f.rule == layout_check::kTwice ? 1 : 0;
+        }
+        EXPECT_EQ(twice, c.twice) << listed(findings);
+        EXPECT_EQ(findings.size(), twice) << listed(findings);
+    }
 }

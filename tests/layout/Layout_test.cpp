@@ -1,7 +1,10 @@
 // Every screen a user can reach, on the phone, the small phone and the pad, checked as laid out and
 // drawn (LayoutCheck.h): no label or title cut, no text outside its view, cell or scroll view, no
-// text over other text, no control a tap on its middle misses, no text too faint to read. With
-// MOYE_GALLERY_DIR set, the phone's screens are also saved there as pictures (scripts/gallery).
+// text over other text, no control a tap on its middle misses, no text or icon too faint to read,
+// no text drawn again by an old image of the screen. Frames part-way through what moves are checked
+// too, and the screens after the steps that change state behind them. With MOYE_GALLERY_DIR set,
+// the phone's screens (and two frames of a page turn) are also saved there as pictures
+// (scripts/gallery).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +19,11 @@
 namespace {
 
 class LayoutCheck : public ::testing::TestWithParam<const char*> {};
+
+// What the tour checks on every device: a screen it names and does not reach is a failure of its
+// own, and so is a count that differs from these.
+constexpr size_t kScreens = 56;
+constexpr size_t kFrames = 48;
 
 TEST_P(LayoutCheck, EveryScreen) {
     const std::string profile = GetParam();
@@ -37,8 +45,11 @@ TEST_P(LayoutCheck, EveryScreen) {
              << " | " << line.finding.detail;
         ADD_FAILURE() << text.str();
     }
+    EXPECT_EQ(tour.screens().size(), kScreens) << profile << ": screens checked";
+    EXPECT_EQ(tour.frames().size(), kFrames) << profile << ": frames checked part-way through a movement";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << profile << ": " << tour.screens().size() << " screens checked in " << seconds << " s\n";
+    std::cout << profile << ": " << tour.screens().size() << " screens and " << tour.frames().size()
+              << " frames checked in " << seconds << " s\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles,

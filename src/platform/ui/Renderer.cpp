@@ -564,24 +564,63 @@ gfx::ImagePtr Renderer::renderToImage(const View& view, double scale, bool opaqu
     return context->makeImage();
 }
 
-void Renderer::drawStatusBar(gfx::Context& context, double width) {
+namespace {
+
+// The status bar's two texts and where drawStatusBar() puts them.
+struct StatusTexts {
+    std::string clockText;
+    std::string carrierText;
+    const TextLayout& clock;
+    gfx::Point clockAt;
+    const TextLayout& carrier;
+    gfx::Point carrierAt;
+    gfx::Color color;
+};
+
+StatusTexts statusTexts(double width) {
     auto& app = Application::shared();
-    if (app.isStatusBarHidden()) {
-        return;
-    }
     gfx::Color color =
         app.statusBarStyle() == StatusBarStyle::LightContent ? gfx::Color::white() : gfx::Color::black();
     TextStyle style;
     style.font = gfx::Font::boldSystemFont(12);
     style.color = color;
     style.alignment = TextAlignment::Center;
-    const TextLayout& clock = statusText(0, ns::Date::format(ns::Clock::wall(), "HH:mm"), style, width);
-    clock.draw(context, {0, (Screen::kStatusBarHeight - clock.size().height) / 2});
+    std::string clockText = ns::Date::format(ns::Clock::wall(), "HH:mm");
+    const TextLayout& clock = statusText(0, clockText, style, width);
     TextStyle side = style;
     side.font = gfx::Font::systemFont(12);
     side.alignment = TextAlignment::Left;
-    const TextLayout& carrier = statusText(1, "\u25cf\u25cf\u25cf\u25cf\u25cb 墨页", side, 0);
-    carrier.draw(context, {6, (Screen::kStatusBarHeight - carrier.size().height) / 2});
+    std::string carrierText = "\u25cf\u25cf\u25cf\u25cf\u25cb 墨页";
+    const TextLayout& carrier = statusText(1, carrierText, side, 0);
+    return {std::move(clockText),
+            std::move(carrierText),
+            clock,
+            {0, (Screen::kStatusBarHeight - clock.size().height) / 2},
+            carrier,
+            {6, (Screen::kStatusBarHeight - carrier.size().height) / 2},
+            color};
+}
+
+}  // namespace
+
+std::vector<DrawnText> Renderer::statusBarTexts(double width) {
+    if (Application::shared().isStatusBarHidden()) {
+        return {};
+    }
+    const StatusTexts t = statusTexts(width);
+    return {
+        DrawnText{t.clockText, t.clock.inkRect().offsetBy(t.clockAt.x, t.clockAt.y), t.color, false},
+        DrawnText{t.carrierText, t.carrier.inkRect().offsetBy(t.carrierAt.x, t.carrierAt.y), t.color, false}};
+}
+
+void Renderer::drawStatusBar(gfx::Context& context, double width) {
+    if (Application::shared().isStatusBarHidden()) {
+        return;
+    }
+    const StatusTexts t = statusTexts(width);
+    t.clock.draw(context, t.clockAt);
+    t.carrier.draw(context, t.carrierAt);
+    const gfx::Color& color = t.color;
     // The battery: an outline with a full charge and its terminal.
     double bx = width - 6 - 25, by = 6.5;
     context.saveState();

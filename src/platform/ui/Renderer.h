@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/gfx/Image.h"
 
 namespace gfx {
@@ -10,6 +12,7 @@ namespace ui {
 
 class View;
 class Layer;
+struct DrawnText;
 
 // Draws view trees with Cairo. For each view, in its superview's coordinates: position and
 // transform, alpha (as a group when below 1), the background (plain or pattern) within the corner
@@ -57,6 +60,9 @@ public:
     static unsigned long long frameNumber();
     // Draws the status bar strip (time, carrier, battery) at the top of a screen-sized context.
     static void drawStatusBar(gfx::Context& context, double width);
+    // The status bar's texts as drawStatusBar() draws them now (none while it is hidden), in screen
+    // points, for checks of what a frame shows.
+    static std::vector<DrawnText> statusBarTexts(double width);
 };
 
 }  // namespace ui

@@ -190,6 +190,37 @@ void TextView::draw(gfx::Context& context, const gfx::Rect& rect) {
     }
 }
 
+std::vector<DrawnText> TextView::drawnTexts() const {
+    relayout();
+    if (m_text.length() == 0) {
+        return {};
+    }
+    gfx::Rect area{m_inset.left + m_padding, m_inset.top, m_laidOutWidth, std::max(m_textHeight, 1.0) + 1};
+    const std::u16string& units = m_text.utf16();
+    std::vector<DrawnText> texts;
+    for (const text::Line& line : frameIn(area).lines()) {
+        size_t end = std::min(line.range.end(), units.size());
+        while (end > line.range.location && (units[end - 1] == u'\n' || units[end - 1] == u' ' ||
+                                             units[end - 1] == u'\u3000' || units[end - 1] == u'\r')) {
+            --end;
+        }
+        if (end <= line.range.location || line.width <= 0) {
+            continue;
+        }
+        const text::Attributes& attributes = m_text.attributesAt(line.range.location);
+        // A justified line that does not end its paragraph is spread to the frame's width.
+        const bool spread = line.alignment == TextAlignment::Justified && !line.endsParagraph;
+        gfx::Rect box = line.typographicBounds();
+        if (spread) {
+            box = {box.x(), box.y(), std::max(box.width(), area.maxX() - box.x()), box.height()};
+        }
+        texts.push_back(DrawnText{
+            ns::fromUtf16(std::u16string_view(units).substr(line.range.location, end - line.range.location)),
+            box, attributes.foregroundColor.value_or(gfx::Color::black()), false});
+    }
+    return texts;
+}
+
 std::optional<gfx::Rect> TextView::rectOfText(const std::string& t) const {
     if (t.empty() || m_text.length() == 0 || text() != t) {
         return std::nullopt;

@@ -81,6 +81,8 @@ public:
     void layoutSubviews() override;
     void draw(gfx::Context& context, const gfx::Rect& rect) override;
     std::optional<gfx::Rect> rectOfText(const std::string& text) const override;
+    // One text a laid-out line, in the colour of its first character.
+    std::vector<DrawnText> drawnTexts() const override;
 
     // Editing.
     bool canBecomeFirstResponder() const override { return editable; }
