@@ -13,8 +13,8 @@ constexpr double kMargin = 8;
 constexpr double kItemSpacing = 6;
 // The least room kept between the title and the items beside it, so the two never read as one line.
 constexpr double kTitleGap = 4;
-// The least room between the back title's text and the title's: a character of the bar's type.
-// Closer, the two texts read as one line.
+// The least room between the title's text and the back title's or a right item's: a character of
+// the bar's type. Closer, the two texts read as one line.
 constexpr double kBackTitleClearance = 17;
 
 // The back chevron in a colour, as an image.
@@ -330,6 +330,16 @@ void NavigationBar::layoutSubviews() {
         right -= f.width();
         v->setFrame({right, (b.height() - f.height()) / 2, f.width(), f.height()});
         right -= kItemSpacing;
+    }
+    // A right item showing text keeps the title a character clear of it, as the back title does:
+    // closer, the two read as one line.
+    if (!m_rightViews.empty()) {
+        if (auto* button = dynamic_cast<Button*>(m_rightViews.back().get());
+            button && !button->currentTitle().empty()) {
+            button->layoutIfNeeded();
+            right =
+                std::min(right, button->frame().x() + button->titleLabel().frame().x() - kBackTitleClearance);
+        }
     }
     const double titleWidth =
         m_titleView ? m_titleView->frame().width() : m_titleLabel->sizeThatFits({0, 0}).width;

@@ -150,7 +150,8 @@ gfx::Rect inkInWindow(const Label& label) {
 
 // A title that would not fit centred beside the back button's, or would stand so close to the back
 // title that the two read as one line, makes the back button say "返回", then show only its
-// chevron; the title never runs into the back button's title.
+// chevron; the title never runs into the back button's title, and keeps a character clear of a
+// right item's text, moving off the middle or shortening when it must.
 TEST(NavigationBar, TheBackTitleGivesWayToTheTitle) {
     struct Case {
         const char* profile;
@@ -158,19 +159,21 @@ TEST(NavigationBar, TheBackTitleGivesWayToTheTitle) {
         const char* title;
         bool rightItem;
         const char* back;
+        bool whole;
         bool centred;
     };
     const Case cases[] = {
-        {"phone", "图书详情", "图书详情", true, "图书详情", true},
-        {"phone", "图书详情", "书籍目录 共3000个章节", true, "返回", true},
-        // On the small phone "返回" would leave the title too close to read apart from it.
-        {"phone-se", "图书详情", "书籍目录 共3000个章节", true, "", true},
-        {"phone-se", "图书详情", "书籍目录 共3000个章节 共3000个章节", true, "", false},
+        {"phone", "图书详情", "图书详情", true, "图书详情", true, true},
+        {"phone", "图书详情", "书籍目录 共3000个章节", true, "返回", true, true},
+        // On the small phone "返回" would leave the title too close to read apart from it, and
+        // centred it would run into "到底部": it moves left.
+        {"phone-se", "图书详情", "书籍目录 共3000个章节", true, "", true, false},
+        {"phone-se", "图书详情", "书籍目录 共3000个章节 共3000个章节", true, "", false, false},
         // A book's name before its detail page: it fits beside the title on the phone, but on the
         // small phone the two would stand a few points apart.
-        {"phone", "三千章长篇", "图书详情", false, "三千章长篇", true},
-        {"phone-se", "三千章长篇", "图书详情", false, "返回", true},
-        {"pad", "三千章长篇", "图书详情", false, "三千章长篇", true},
+        {"phone", "三千章长篇", "图书详情", false, "三千章长篇", true, true},
+        {"phone-se", "三千章长篇", "图书详情", false, "返回", true, true},
+        {"pad", "三千章长篇", "图书详情", false, "三千章长篇", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.profile) + " " + c.previous + " / " + c.title);
@@ -199,14 +202,11 @@ TEST(NavigationBar, TheBackTitleGivesWayToTheTitle) {
             // The two texts stand at least a character of the bar's type apart.
             EXPECT_GE(inkInWindow(title).x() - inkInWindow(backTitle).maxX(), 17.0);
         }
-        EXPECT_EQ(title.bounds().width() >= title.sizeThatFits({0, 0}).width, c.centred);
-        if (c.centred) {
-            EXPECT_DOUBLE_EQ(titleFrame.midX(), bar.bounds().width() / 2);
-        }
+        EXPECT_EQ(title.bounds().width() >= title.sizeThatFits({0, 0}).width, c.whole);
+        EXPECT_EQ(std::abs(titleFrame.midX() - bar.bounds().width() / 2) < 0.01, c.centred);
         if (c.rightItem) {
-            EXPECT_LE(
-                titleFrame.maxX(),
-                bar.itemButtons().back()->convertRectToView(bar.itemButtons().back()->bounds(), nullptr).x());
+            EXPECT_GE(inkInWindow(bar.itemButtons().back()->titleLabel()).x() - inkInWindow(title).maxX(),
+                      17.0);
         }
     }
 }
