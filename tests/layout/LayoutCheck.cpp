@@ -131,6 +131,7 @@ struct Occluder {
     // The background's colour and its alpha as shown (below 0.9: a veil that tints what is behind).
     gfx::Color colour;
     double alpha = 1;
+    bool moves = false;
 };
 
 }  // namespace
@@ -377,7 +378,7 @@ private:
         node.clip = parent.clip.intersection(source);
         if (alpha >= 0.9) {
             occluders.push_back(
-                {nullptr, node.order, at.intersection(node.clip), gfx::Color::clear(), alpha});
+                {nullptr, node.order, at.intersection(node.clip), gfx::Color::clear(), alpha, true});
         }
         if (!m_memory || !transition.m_fromImage) {
             return;
@@ -531,9 +532,9 @@ private:
         const double shownAlpha = background.alpha * node.alpha;
         gfx::Rect area = node.rect.intersection(parent.clip);
         if (!area.isEmpty() && shownAlpha >= 0.9) {
-            occluders.push_back({&view, node.order, area, background, shownAlpha});
+            occluders.push_back({&view, node.order, area, background, shownAlpha, node.moves});
         } else if (!area.isEmpty() && shownAlpha >= 0.05) {
-            veils.push_back({&view, node.order, area, background, shownAlpha});
+            veils.push_back({&view, node.order, area, background, shownAlpha, node.moves});
         }
         if (dynamic_cast<const ui::Control*>(&view)) {
             controls.push_back(node);
@@ -936,10 +937,19 @@ std::vector<Finding> check(const gfx::ImagePtr& frame,
 
     // Contrast: the text's colour against what the frame shows behind it. The text of a disabled
     // control is exempt, as inactive components are from contrast requirements; an old image's
-    // texts were held to it when they were drawn.
+    // texts were held to it when they were drawn. The status bar takes the style of what comes
+    // under it as that starts to move there (the bars sliding in): while it moves, it is not held
+    // to what it passes.
+    auto movingUnder = [&](const gfx::Rect& rect) {
+        auto passes = [&](const Occluder& o) { return o.moves && o.rect.intersects(rect); };
+        return std::any_of(walk.occluders.begin(), walk.occluders.end(), passes) ||
+               std::any_of(walk.veils.begin(), walk.veils.end(), passes);
+    };
     for (const Text* t : shown) {
         const double alpha = t->drawn.color.alpha * t->node.alpha;
-        if (alpha < 0.05 || t->copy || (t->node.view && disabled(*t->node.view))) {
+        if (alpha < 0.05 || t->copy || (t->node.view && disabled(*t->node.view)) ||
+            (moving && t->statusBar &&
+             movingUnder({0, 0, walk.screen().width(), ui::Screen::kStatusBarHeight}))) {
             continue;
         }
         auto c = contrastOf(frame, walk, t->visible, t->node.order, t->drawn.color, alpha);
