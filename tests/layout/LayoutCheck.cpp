@@ -338,14 +338,6 @@ public:
         }
         return false;
     }
-    bool coveredAt(gfx::Point point, int after) const {
-        for (const Occluder& o : occluders) {
-            if (o.order > after && o.rect.contains(point)) {
-                return true;
-            }
-        }
-        return false;
-    }
 
 private:
     void addStatusBar() {
@@ -588,12 +580,21 @@ std::optional<gfx::Color> backgroundBehind(const gfx::ImagePtr& frame,
     const double k = frame->scale();
     const int x0 = static_cast<int>(std::floor(r.minX() * k)), x1 = static_cast<int>(std::ceil(r.maxX() * k));
     const int y0 = static_cast<int>(std::floor(r.minY() * k)), y1 = static_cast<int>(std::ceil(r.maxY() * k));
+    // Only the opaque views painted later over part of the rectangle can cover one of its pixels.
+    std::vector<const Occluder*> over;
+    for (const Occluder& o : walk.occluders) {
+        if (o.order > order && o.rect.intersects(r)) {
+            over.push_back(&o);
+        }
+    }
     std::map<unsigned, std::pair<int, gfx::Color>> bins;
     int sampled = 0;
     int inky = 0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            if (walk.coveredAt({(x + 0.5) / k, (y + 0.5) / k}, order)) {
+            const gfx::Point at{(x + 0.5) / k, (y + 0.5) / k};
+            if (std::any_of(over.begin(), over.end(),
+                            [&](const Occluder* o) { return o->rect.contains(at); })) {
                 continue;
             }
             ++sampled;
