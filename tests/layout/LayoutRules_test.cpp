@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "LayoutCheck.h"
-#include "platform/gfx/Context.h"
 #include "platform/ui/Animation.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TextView.h"
@@ -29,19 +30,6 @@ std::shared_ptr<ui::Label> label(const std::string& text, const gfx::Rect& frame
     l->setText(text);
     l->setFont(gfx::Font::systemFont(15));
     return l;
-}
-
-// A back chevron drawn in one colour on a clear ground, as the navigation bar draws it.
-gfx::ImagePtr chevron(const gfx::Color& colour) {
-    auto ctx = gfx::Context::bitmap({13, 21}, 2);
-    ctx->setStrokeColor(colour);
-    ctx->setLineWidth(3);
-    ctx->beginPath();
-    ctx->moveTo({10.5, 2});
-    ctx->lineTo({2.5, 10.5});
-    ctx->lineTo({10.5, 19});
-    ctx->strokePath();
-    return ctx->makeImage();
 }
 
 std::string listed(const std::vector<layout_check::Finding>& findings) {
@@ -112,11 +100,17 @@ TEST(LayoutRules, EachRuleSeesItsFaultAndATidyScreenPasses) {
              segments->setSelectedSegmentIndex(0);
              root.addSubview(segments);
          }},
-        {"a white chevron on a white bar", layout_check::kContrast,
+        {"a white back chevron on a light bar", layout_check::kContrast,
          [](ui::View& root) {
-             auto back = ui::Button::withType(ui::ButtonType::Custom, {8, 30, 23, 23});
-             back->setImage(chevron(gfx::Color::white()));
-             root.addSubview(back);
+             // The items outlive the bar, which only points at them.
+             static ui::NavigationItem list;
+             static ui::NavigationItem entry;
+             auto bar = std::make_shared<ui::NavigationBar>(gfx::Rect{0, 20, 375, 44});
+             bar->setBarTintColor(gfx::Color(0.965, 0.965, 0.965, 1));
+             bar->setTintColor(gfx::Color::white());
+             entry.setTitle("书签");
+             bar->setItems({&list, &entry});
+             root.addSubview(bar);
          }},
         {"a button under a clear view that takes its taps", layout_check::kHit,
          [](ui::View& root) {
@@ -130,7 +124,7 @@ TEST(LayoutRules, EachRuleSeesItsFaultAndATidyScreenPasses) {
              auto button = ui::Button::withType(ui::ButtonType::System, {20, 100, 120, 44});
              button->setTitle("开始阅读");
              root.addSubview(button);
-             auto picture = std::make_shared<ui::ImageView>(chevron(gfx::Color::black()));
+             auto picture = std::make_shared<ui::ImageView>(gfx::Image::withColor(gfx::Color::black()));
              picture->setFrame({60, 105, 30, 30});
              picture->setUserInteractionEnabled(true);
              root.addSubview(picture);
