@@ -195,8 +195,13 @@ void ScreenTour::frames(const std::string& name,
                         double seconds,
                         bool gallery) {
     settle();
-    // The frame before is the one a transition the step starts takes its old image from.
+    // The frame before is the one a transition the step starts takes its old image from; for the
+    // gallery it is drawn again at the screen's scale, as a window draws it, so that the pictures
+    // show the old image as sharp as a user sees it.
     checkFrame(name, false);
+    if (gallery && !m_galleryDir.empty()) {
+        ui().screenshot();
+    }
     const double start = ns::Clock::monotonic();
     step();
     int part = 0;
