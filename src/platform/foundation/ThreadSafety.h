@@ -1,8 +1,9 @@
 #pragma once
 
 // The lock rules of shared state, written so that clang's thread-safety analysis checks them
-// (-Wthread-safety; scripts/thread-safety runs it over the threaded libraries). With another
-// compiler every macro expands to nothing.
+// (-Wthread-safety; a build configured with MOYE_THREAD_SAFETY, as scripts/test does, runs it over
+// the threaded libraries, see cmake/ThreadSafety.cmake). With another compiler every macro expands
+// to nothing.
 //
 //   CAPABILITY("mutex")   a class that is a lock (ns::Mutex)
 //   SCOPED_CAPABILITY     a class whose object holds a lock for its lifetime (ns::MutexLock)

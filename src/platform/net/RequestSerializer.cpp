@@ -1,10 +1,9 @@
 #include "platform/net/RequestSerializer.h"
 
-#include <mutex>
-
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/MutexLock.h"
 
 namespace net {
 
@@ -27,13 +26,9 @@ std::string infoText(const std::string& key, const std::string& fallbackKey, con
     return fallback;
 }
 
-}  // namespace
-
-std::string RequestSerializer::defaultUserAgent() {
-    const ns::DeviceProfile device = ns::DeviceProfile::current();
-    const std::string executable = infoText("CFBundleExecutable", "CFBundleIdentifier", "moye");
-    const std::string version = infoText("CFBundleShortVersionString", "CFBundleVersion", "1.0");
-    // Every request asks for it; the text is made again only when what it is made of has changed.
+// Every request asks for the user agent; its text is made again only when what it is made of has
+// changed.
+struct UserAgentCache {
     struct Made {
         std::string executable;
         std::string version;
@@ -41,22 +36,36 @@ std::string RequestSerializer::defaultUserAgent() {
         std::string systemVersion;
         double scale = 0;
         std::string text;
+
+        bool sameSourceAs(const Made& other) const {
+            return executable == other.executable && version == other.version && model == other.model &&
+                   systemVersion == other.systemVersion && scale == other.scale;
+        }
     };
-    static std::mutex mutex;
-    static Made made;
-    std::lock_guard lock(mutex);
-    if (made.text.empty() || made.executable != executable || made.version != version ||
-        made.model != device.model || made.systemVersion != device.systemVersion ||
-        made.scale != device.scale) {
-        made = Made{executable,
-                    version,
-                    device.model,
-                    device.systemVersion,
-                    device.scale,
-                    ns::format("%@/%@ (%@; iOS %@; Scale/%0.2f)", executable, version, device.model,
-                               device.systemVersion, device.scale)};
+    ns::Mutex mutex;
+    Made made GUARDED_BY(mutex);
+};
+
+UserAgentCache& userAgentCache() {
+    static UserAgentCache cache;
+    return cache;
+}
+
+}  // namespace
+
+std::string RequestSerializer::defaultUserAgent() {
+    const ns::DeviceProfile device = ns::DeviceProfile::current();
+    const std::string executable = infoText("CFBundleExecutable", "CFBundleIdentifier", "moye");
+    const std::string version = infoText("CFBundleShortVersionString", "CFBundleVersion", "1.0");
+    UserAgentCache& cache = userAgentCache();
+    ns::MutexLock lock(cache.mutex);
+    UserAgentCache::Made wanted{executable, version, device.model, device.systemVersion, device.scale, {}};
+    if (cache.made.text.empty() || !cache.made.sameSourceAs(wanted)) {
+        wanted.text = ns::format("%@/%@ (%@; iOS %@; Scale/%0.2f)", executable, version, device.model,
+                                 device.systemVersion, device.scale);
+        cache.made = std::move(wanted);
     }
-    return made.text;
+    return cache.made.text;
 }
 
 std::string RequestSerializer::defaultAcceptLanguage() {

@@ -2,30 +2,33 @@
 
 #include <condition_variable>
 #include <memory>
-#include <mutex>
 
+#include "platform/foundation/MutexLock.h"
 #include "platform/net/Transport.h"
 
 namespace net {
 
 SynchronousResult sendSynchronousRequest(const HttpRequest& request) {
     struct Shared {
-        std::mutex mutex;
-        std::condition_variable done;
-        std::optional<TransferResult> result;
+        ns::Mutex mutex;
+        // condition_variable_any waits on the annotated lock itself.
+        std::condition_variable_any done;
+        std::optional<TransferResult> result GUARDED_BY(mutex);
     };
     auto shared = std::make_shared<Shared>();
     Transport::Handlers handlers;
     handlers.onComplete = [shared](TransferResult result) {
         {
-            std::lock_guard lock(shared->mutex);
+            ns::MutexLock lock(shared->mutex);
             shared->result = std::move(result);
         }
         shared->done.notify_all();
     };
     Transport::shared().start(request, std::move(handlers));
-    std::unique_lock lock(shared->mutex);
-    shared->done.wait(lock, [&] { return shared->result.has_value(); });
+    ns::MutexLock lock(shared->mutex);
+    while (!shared->result) {
+        shared->done.wait(lock);
+    }
     SynchronousResult out;
     out.response = std::move(shared->result->response);
     out.data = std::move(shared->result->body);
