@@ -20,6 +20,7 @@
 #include "sources/NetWork.h"
 #include "sources/download/IdleTimerHold.h"
 #include "sources/download/NetWorkDownloadEngine.h"
+#include "sources/download/ProgressGate.h"
 
 namespace download_engine {
 
@@ -31,6 +32,11 @@ constexpr const char* kMissingTitle = "章节错误";
 ns::Mutex& hudLock() {
     static ns::Mutex lock;
     return lock;
+}
+
+ProgressGate& progressGate() {
+    static ProgressGate gate;
+    return gate;
 }
 
 NetWork::EngineHud& hud() REQUIRES(hudLock()) {
@@ -193,18 +199,20 @@ void hudShowError(const std::string& message) {
 }
 
 void postProgress(const Run& run, std::uint64_t value) {
-    if (!isCurrent(run)) {
-        return;
-    }
     // Posted without the engine's lock, so that an observer on the posting thread may call into the
-    // engine or the queue. A delete that lands just now may let one last report of its book through.
-    const auto count = static_cast<std::int64_t>(run.catalogue.count());
-    ns::NotificationCenter::defaultCenter().post(
-        NetWork::kDownloadProgressNotification,
-        ns::Value::array({ns::Value(run.catalogue.bookName()), ns::Value(run.catalogue.bookAuthor()),
-                          ns::Value(ns::format("%zd", run.catalogue.source())),
-                          ns::Value(ns::format("%zd", static_cast<std::int64_t>(value))),
-                          ns::Value(ns::format("%zd", count))}));
+    // engine or the queue. The gate keeps a delete from returning while a report of its book that
+    // found the run current is still on its way.
+    progressGate().pass(
+        [&run] { return isCurrent(run); },
+        [&run, value] {
+            const auto count = static_cast<std::int64_t>(run.catalogue.count());
+            ns::NotificationCenter::defaultCenter().post(
+                NetWork::kDownloadProgressNotification,
+                ns::Value::array({ns::Value(run.catalogue.bookName()), ns::Value(run.catalogue.bookAuthor()),
+                                  ns::Value(ns::format("%zd", run.catalogue.source())),
+                                  ns::Value(ns::format("%zd", static_cast<std::int64_t>(value))),
+                                  ns::Value(ns::format("%zd", count))}));
+        });
 }
 
 std::shared_ptr<net::RequestOperationQueue> chapterQueue() {
@@ -420,7 +428,8 @@ void NetWork::startTask(const std::shared_ptr<BookModel>& task) {
 
 bool NetWork::isQueued(const BookModel& book) {
     DownloadQueue* tasks = download_engine::queue();
-    return tasks != nullptr && tasks->containsKey(downloadKey(book.bookName, book.BookAuthor, book.bookSource));
+    return tasks != nullptr &&
+           tasks->containsKey(downloadKey(book.bookName, book.BookAuthor, book.bookSource));
 }
 
 bool NetWork::enqueueTask(const std::shared_ptr<BookModel>& task, DownloadQueue::KeyRule rule) {
@@ -578,19 +587,25 @@ void NetWork::deleteLocalBooks(const ns::Notification& notification) {
     const DownloadQueue::Task next = tasks->front();
     if (next == nullptr) {
         releaseIdleTimer();
-        guard.unlock();
-        ns::NotificationCenter::defaultCenter().post(kStopUpdateNotification);
-        return;
+    } else {
+        state().middleBook = next;
+        ns::dispatchAfter(1.0, [generation] {
+            ns::MutexLock nextGuard(lock());
+            // A later delete or start has taken over.
+            if (state().generation.load() != generation) {
+                return;
+            }
+            NetWork::createNetWork().startNextTask();
+        });
     }
-    state().middleBook = next;
-    ns::dispatchAfter(1.0, [generation] {
-        ns::MutexLock nextGuard(lock());
-        // A later delete or start has taken over.
-        if (state().generation.load() != generation) {
-            return;
-        }
-        NetWork::createNetWork().startNextTask();
-    });
+    guard.unlock();
+    // A report of the stopped book that found it current before the generation moved on may still
+    // be on its way on the loop's thread; the delete ends after it, so that nothing of the book
+    // follows the delete.
+    progressGate().waitForReports();
+    if (next == nullptr) {
+        ns::NotificationCenter::defaultCenter().post(kStopUpdateNotification);
+    }
 }
 
 void NetWork::startNextTask() {

@@ -110,7 +110,8 @@ void releaseIdleTimer() REQUIRES(lock());
 void hudDismiss();
 void hudShowError(const std::string& message);
 
-// Posts "downloadProgress" for the run unless it is stale. Without lock().
+// Posts "downloadProgress" for the run unless it is stale, through the progress gate, so that no report
+// follows the delete that made the run stale. Without lock().
 void postProgress(const Run& run, std::uint64_t value) EXCLUDES(lock());
 
 // The running queue, made when there is none. With lock() held.

@@ -278,15 +278,9 @@ TEST_F(DownloadEngineTest, DeletingTheRunningBookStopsItAndStartsTheNextOneASeco
     EXPECT_EQ(NetWork::createNetWork().middleBook()->bookName, next.row->bookName);
     ASSERT_TRUE(waitIdle());
 
-    // Nothing more for the deleted book, not even the progress of its cancelled requests. The chapter
-    // loop looks at the generation and then posts without the engine's lock, so when the delete
-    // lands while it still builds requests (a slow machine, a thread checker) one report it had
-    // looked at before may follow: a loop value, below a fifth of the 300 chapters, never the batch's.
-    const std::vector<std::int64_t> progress = progressOf(running.row->bookName);
-    EXPECT_LE(progress.size(), postsBeforeDelete + 1);
-    for (std::size_t k = postsBeforeDelete; k < progress.size(); ++k) {
-        EXPECT_LT(progress[k], 300 / 5);
-    }
+    // Nothing more for the deleted book: neither the progress of its cancelled requests nor a report
+    // of a chapter loop that was still building them when the delete landed.
+    EXPECT_EQ(progressOf(running.row->bookName).size(), postsBeforeDelete);
     EXPECT_TRUE(eventsNamed(NetWork::kBookDownloadFinishedNotification, running.row->bookName).empty());
     EXPECT_TRUE(eventsNamed(NetWork::kStopUpdateNotification).empty());
     EXPECT_EQ(running.folder().readIndexText(), std::optional<std::string>(""));
