@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "core/DataController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -94,7 +95,8 @@ TEST(ScreenMemory, TheViewGoesOnlyWhenCoveredAndComesBackOnTheSamePlace) {
         screen->sliderToChapterPage(3);
         ui.pump();
         ASSERT_GT(screen->totalPages(), 3);
-        const ui::View* before = screen->viewIfLoaded();
+        // Held weakly: a dropped view is gone, while one that stays is the same object.
+        const std::weak_ptr<ui::View> before = screen->view();
         const std::size_t observers = ns::NotificationCenter::defaultCenter().observerCount();
 
         if (c.cover == Cover::Drawer) {
@@ -116,7 +118,10 @@ TEST(ScreenMemory, TheViewGoesOnlyWhenCoveredAndComesBackOnTheSamePlace) {
         ui.pump();
 
         ASSERT_TRUE(screen->isViewLoaded());
-        EXPECT_EQ(screen->viewIfLoaded() == before, !c.dropped);
+        EXPECT_EQ(before.expired(), c.dropped);
+        if (!c.dropped) {
+            EXPECT_EQ(before.lock(), screen->view());
+        }
         EXPECT_EQ(screen->viewIfLoaded()->window(), &ui.window());
         expectShowing(*screen, 1, 2);
         EXPECT_TRUE(screen->menus().brightness());
