@@ -390,16 +390,17 @@ void Transport::State::complete(std::unique_ptr<Transfer> transfer, std::optiona
             spareHandles.push_back(std::exchange(transfer->easy, nullptr));
         }
     }
-    // The handle and the worker's share go before the handler runs, so that a next transfer the
-    // handler starts can take both.
+    // The handle, the worker's share and the count of active transfers go before the handler runs,
+    // so that a next transfer the handler starts can take the first two, and one that its
+    // completion starts (an operation queue's next request) is never counted beside this one.
     transfer.reset();
     workerFor(id).load.fetch_sub(1);
+    active.fetch_sub(1);
     if (onComplete) {
         onComplete(std::move(result));
     }
     // Released only after the handler has posted its completion to the main queue.
     outsideWork.reset();
-    active.fetch_sub(1);
 }
 
 void Transport::State::run(Worker& worker) {

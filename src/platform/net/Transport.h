@@ -57,7 +57,7 @@ public:
     // Stops a transfer that has not completed; it completes with Cancelled. Any thread.
     void cancel(Id id);
 
-    // Transfers started and not yet completed (for tests and diagnostics).
+    // Transfers started whose completion handler has not been called yet (for tests and diagnostics).
     std::size_t activeTransferCount() const;
 
     struct State;
