@@ -180,9 +180,14 @@ TEST(CrashTrial, KilledDownloadsAndUpdatesLeaveEveryBookReadable) {
     EXPECT_GE(trials, 50);
     // The children got far enough to have stored books.
     EXPECT_GT(mostStored, 0);
+    // The children never exit, so what their sanitizers found is only in their log: an address or
+    // undefined-behaviour report in the sanitized build, a race in the thread-checked one.
     const std::string childErrors = ns::readFile(log).value_or("");
-    EXPECT_EQ(childErrors.find("ERROR: AddressSanitizer"), std::string::npos) << childErrors.substr(0, 4000);
-    EXPECT_EQ(childErrors.find("runtime error:"), std::string::npos) << childErrors.substr(0, 4000);
+    for (const char* report : {"ERROR: AddressSanitizer", "runtime error:", "WARNING: ThreadSanitizer",
+                               "ERROR: ThreadSanitizer"}) {
+        const std::size_t at = childErrors.find(report);
+        EXPECT_EQ(at, std::string::npos) << childErrors.substr(at == std::string::npos ? 0 : at, 4000);
+    }
 }
 
 // The child: queues whole downloads and updates of its books, waits for the queue to empty, and
