@@ -83,9 +83,9 @@ void E_SettingBottomBar::configUI() {
         return [this, method](ui::Control&) { (this->*method)(); };
     };
 
-    auto catalogue = imageButton({10, phonePad(53, 68), 44, 44}, "catalog");
-    catalogue->addAction(tap(&E_SettingBottomBar::showDrawerView), ui::ControlEventTouchUpInside);
-    addSubview(catalogue);
+    m_catalogueButton = imageButton({10, phonePad(53, 68), 44, 44}, "catalog");
+    m_catalogueButton->addAction(tap(&E_SettingBottomBar::showDrawerView), ui::ControlEventTouchUpInside);
+    addSubview(m_catalogueButton);
 
     nightButton = ui::Button::withType(ui::ButtonType::Custom, {w - 56, phonePad(57, 72), 36, 36});
     nightButton->setImage(nightIcon(nightMode()), ui::ControlStateNormal);

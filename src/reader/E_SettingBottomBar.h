@@ -46,6 +46,7 @@ public:
     void changeBig();
     void updateFontButtons();
 
+    const std::shared_ptr<ui::Button>& catalogueButton() const { return m_catalogueButton; }
     const std::shared_ptr<ILSlider>& ilSlider() const { return m_ilSlider; }
     const std::shared_ptr<ui::Label>& showLbl() const { return m_showLbl; }
     const std::shared_ptr<ui::ImageView>& separator() const { return m_separator; }
@@ -61,6 +62,7 @@ private:
     void sliderChanged(double value);
     void sliderEnded(double value);
 
+    std::shared_ptr<ui::Button> m_catalogueButton;
     std::shared_ptr<ILSlider> m_ilSlider;
     std::shared_ptr<ui::Label> m_showLbl;
     std::shared_ptr<ui::ImageView> m_separator;

@@ -57,6 +57,8 @@ public:
     // Starts the interface; `shelving` runs once the database is ready, before the shelf loads.
     // The next start() keeps the application's own reading screen.
     void useRealReader() { m_realReader = true; }
+    // The device profile of the next start() (a --device option).
+    void useProfile(std::string profile) { m_profile = std::move(profile); }
 
     void start(const Shelving& shelving, std::vector<std::pair<std::string, ns::Value>> settings = {}) {
         m_services = std::make_unique<ScopedStandInServices>();
@@ -71,6 +73,7 @@ public:
             }
         };
         options.beforeWindow = shelving;
+        options.profile = m_profile;
         if (!m_realReader) {
             options.scenes.push_back({LookChapterViewController::kSceneIdentifier, [] {
                                           auto reader = std::make_shared<RecordingReader>();
@@ -164,4 +167,5 @@ private:
     std::unique_ptr<ScopedStandInServices> m_services;
     std::unique_ptr<ScreensApp> m_app;
     bool m_realReader = false;
+    std::string m_profile = "phone";
 };

@@ -7,19 +7,29 @@ namespace kit {
 
 namespace {
 
+// The navigation controller whose view carries the recogniser, held for the call; nothing once the
+// controller is gone (its view may outlive it, in a window, still taking touches).
+std::shared_ptr<ui::NavigationController> navigationOf(const ui::GestureRecognizer& recognizer) {
+    ui::View* view = recognizer.view();
+    auto* nav = view ? dynamic_cast<ui::NavigationController*>(view->viewController()) : nullptr;
+    return nav ? std::static_pointer_cast<ui::NavigationController>(nav->weak_from_this().lock()) : nullptr;
+}
+
 class PopRule : public ui::GestureRecognizerDelegate {
 public:
-    explicit PopRule(ui::NavigationController* nav) : m_nav(nav) {}
-
     bool gestureRecognizerShouldBegin(ui::GestureRecognizer& recognizer) override {
+        const std::shared_ptr<ui::NavigationController> nav = navigationOf(recognizer);
+        if (!nav) {
+            return false;
+        }
         auto& rule = FullscreenPopGesture::shouldBeginRule();
-        if (rule && !rule(*m_nav)) {
+        if (rule && !rule(*nav)) {
             return false;
         }
-        if (m_nav->viewControllers().size() < 2) {
+        if (nav->viewControllers().size() < 2) {
             return false;
         }
-        ui::ViewController* top = m_nav->topViewController();
+        ui::ViewController* top = nav->topViewController();
         if (!top || top->interactivePopDisabled) {
             return false;
         }
@@ -33,14 +43,11 @@ public:
                 return false;
             }
         }
-        if (m_nav->isInTransition()) {
+        if (nav->isInTransition()) {
             return false;
         }
         return pan.translationInView(pan.view()).x > 0;
     }
-
-private:
-    ui::NavigationController* m_nav;
 };
 
 // Keeps the delegate alive with the recogniser.
@@ -75,30 +82,33 @@ void FullscreenPopGesture::install(ui::NavigationController& nav) {
     }
     auto pan = std::make_shared<PopPan>();
     pan->maximumNumberOfTouches = 1;
-    pan->rule = std::make_shared<PopRule>(&nav);
+    pan->rule = std::make_shared<PopRule>();
     pan->delegate = pan->rule;
-    ui::NavigationController* navPtr = &nav;
-    pan->addAction([navPtr](ui::GestureRecognizer& r) {
+    pan->addAction([](ui::GestureRecognizer& r) {
+        const std::shared_ptr<ui::NavigationController> nav = navigationOf(r);
+        if (!nav) {
+            return;
+        }
         auto& p = static_cast<ui::PanGestureRecognizer&>(r);
-        ui::View* v = navPtr->view().get();
+        ui::View* v = nav->view().get();
         double width = std::max(1.0, v->bounds().width());
         switch (p.state()) {
             case ui::GestureState::Began:
-                navPtr->beginInteractivePop();
-                navPtr->updateInteractivePop(p.translationInView(v).x / width);
+                nav->beginInteractivePop();
+                nav->updateInteractivePop(p.translationInView(v).x / width);
                 break;
             case ui::GestureState::Changed:
-                navPtr->updateInteractivePop(p.translationInView(v).x / width);
+                nav->updateInteractivePop(p.translationInView(v).x / width);
                 break;
             case ui::GestureState::Ended:
                 if (p.translationInView(v).x / width > 0.5 || p.velocityInView(v).x > 300) {
-                    navPtr->finishInteractivePop();
+                    nav->finishInteractivePop();
                 } else {
-                    navPtr->cancelInteractivePop();
+                    nav->cancelInteractivePop();
                 }
                 break;
             default:
-                navPtr->cancelInteractivePop();
+                nav->cancelInteractivePop();
                 break;
         }
     });

@@ -19,7 +19,8 @@ namespace kit {
 //      sets a positive one), measured in the gesture's view,
 //   5. the navigation controller is not in a transition,
 //   6. and the finger has moved to the right (horizontal translation above 0).
-// Releasing past half the width, or with a quick flick to the right, completes the pop.
+// Releasing past half the width, or with a quick flick to the right, completes the pop. The gesture
+// finds the controller through its view, so once the controller is gone it never begins.
 class FullscreenPopGesture {
 public:
     // Adds the gesture to the navigation controller's view (once) and turns the edge swipe off.

@@ -50,6 +50,10 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> root)
 NavigationController::~NavigationController() {
     m_bar->setItems({});
     m_bar->m_onBack = nullptr;
+    // The view may outlive this controller; its edge pan calls back into it.
+    if (m_edgePan && m_edgePan->view()) {
+        m_edgePan->view()->removeGestureRecognizer(m_edgePan.get());
+    }
 }
 
 ViewController* NavigationController::topViewController() const {

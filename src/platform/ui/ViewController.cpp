@@ -50,6 +50,14 @@ ViewController::~ViewController() {
     }
     if (m_presented) {
         m_presented->m_presenting = nullptr;
+        // What this controller presents goes with it (unless someone else keeps it alive), and
+        // with it whatever that presents in turn: none of their views may stay in the window,
+        // where touches would reach controllers that are gone.
+        for (ViewController* v = m_presented.get(); v; v = v->m_presented.get()) {
+            if (v->m_view && v->m_view->window()) {
+                v->m_view->removeFromSuperview();
+            }
+        }
     }
 }
 
@@ -164,8 +172,11 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     if (!controller || controller.get() == this || controller->m_presenting) {
         return;
     }
+    // A controller on its way out presents nothing: the new one goes on the front-most controller
+    // that stays, which then owns it. Presented by the leaving one, it would go with it when its
+    // dismissal ends, its view left in the window.
     ViewController* host = rootAncestor();
-    while (host->m_presented) {
+    while (host->m_presented && !host->m_presented->m_beingDismissed) {
         host = host->m_presented.get();
     }
     host->presentNow(controller, animated, std::move(completion));
@@ -234,6 +245,11 @@ void ViewController::presentNow(const std::shared_ptr<ViewController>& vc,
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
+    // Already leaving: its presenter may present another controller by now, which this must not
+    // take away.
+    if (rootAncestor()->m_beingDismissed) {
+        return;
+    }
     for (ViewController* v = this; v; v = v->m_parent) {
         if (v->m_presented) {
             v->dismissPresented(animated, std::move(completion));

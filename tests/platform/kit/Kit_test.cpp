@@ -221,6 +221,26 @@ TEST_F(KitFixture, FullscreenSwipeBackFollowsItsRules) {
     FullscreenPopGesture::shouldBeginRule() = nullptr;
 }
 
+// The stack's view outlives the stack (a window still holding it): a swipe over it asks nothing
+// and pops nothing.
+TEST_F(KitFixture, TheFullscreenSwipeOfAViewWhoseStackIsGoneDoesNothing) {
+    int asked = 0;
+    FullscreenPopGesture::shouldBeginRule() = [&](ui::NavigationController&) {
+        ++asked;
+        return true;
+    };
+    auto nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    FullscreenPopGesture::install(*nav);
+    nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+    const ui::ViewPtr view = nav->view();
+    ui.window().addSubview(view);
+    nav.reset();
+    ui.swipe({60, 400}, {310, 400}, 0.02);
+    ui.wait(1);
+    EXPECT_EQ(asked, 0);
+    FullscreenPopGesture::shouldBeginRule() = nullptr;
+}
+
 namespace {
 class Page : public ui::ViewController, public PagerTabStripChildItem {
 public:

@@ -138,6 +138,20 @@ TEST(NavigationController, EdgeSwipePopsAndAShortSwipeCancelsWithTheLifeCycleUnd
     EXPECT_EQ(nav->interactivePopGestureRecognizer()->state(), GestureState::Possible);
 }
 
+// A stack's view can outlive the stack (a window still holding it): its edge swipe then begins
+// nothing and reaches no controller.
+TEST(NavigationController, TheEdgeSwipeOfAViewWhoseStackIsGoneDoesNothing) {
+    UiDriver ui;
+    auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+    nav->pushViewController(std::make_shared<ViewController>(), false);
+    const ViewPtr view = nav->view();
+    ui.window().addSubview(view);
+    nav.reset();
+    ui.swipe({5, 300}, {300, 300}, 0.3);
+    ui.wait(1);
+    EXPECT_TRUE(view->gestureRecognizers().empty());
+}
+
 namespace {
 
 // Where a label's glyphs put ink, in window coordinates.
@@ -357,6 +371,63 @@ TEST(ModalPresentation, AStackWhoseTopDroppedItsViewWhileCoveredShowsItAgain) {
     EXPECT_EQ(top->view()->window(), &ui.window());
     EXPECT_TRUE(top->view()->isDescendantOf(nav->view().get()));
     EXPECT_EQ(top->view()->frame().width(), nav->view()->bounds().width());
+}
+
+// The front screen is leaving (its dismissal animating) when another is asked for: the new one
+// goes on the screen that stays, which owns it, so it outlives the leaving one and its view is
+// the window's front; the leaving one's close tapped again takes nothing away.
+TEST(ModalPresentation, AScreenAskedForWhileTheFrontOneLeavesBelongsToTheOneThatStays) {
+    UiDriver ui;
+    auto root = std::make_shared<ViewController>();
+    ui.show(root);
+    std::weak_ptr<ViewController> leaving;
+    {
+        auto forum = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+        leaving = forum;
+        root->presentViewController(forum, false);
+    }
+    leaving.lock()->dismissViewController(true);
+    ASSERT_TRUE(leaving.lock()->isBeingDismissed());
+
+    std::weak_ptr<NavigationController> list;
+    {
+        auto chapters = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+        list = chapters;
+        root->presentViewController(chapters, true);
+    }
+    ASSERT_FALSE(list.expired());
+    EXPECT_EQ(root->presentedViewController(), list.lock().get());
+    EXPECT_EQ(list.lock()->presentingViewController(), root.get());
+    leaving.lock()->dismissViewController(false);
+    EXPECT_EQ(root->presentedViewController(), list.lock().get());
+
+    ui.wait(ViewController::kPresentationDuration + 0.05);
+    EXPECT_TRUE(leaving.expired());
+    ASSERT_FALSE(list.expired());
+    EXPECT_EQ(ui.window().subviews(), std::vector<ViewPtr>{list.lock()->view()});
+    EXPECT_EQ(ui.window().frontViewController(), list.lock().get());
+
+    list.lock()->dismissViewController(false);
+    EXPECT_TRUE(list.expired());
+    EXPECT_EQ(ui.window().subviews(), std::vector<ViewPtr>{root->view()});
+}
+
+// A presenting screen that goes (its window takes another root) takes what it presents, and what
+// that presents, out of the window with it.
+TEST(ModalPresentation, APresenterThatGoesTakesThePresentedViewsOutOfTheWindow) {
+    UiDriver ui;
+    {
+        auto root = std::make_shared<ViewController>();
+        ui.show(root);
+        root->presentViewController(
+            std::make_shared<NavigationController>(std::make_shared<ViewController>()), false);
+        auto top = std::make_shared<ViewController>();
+        root->presentViewController(top, false);
+        // Each covering screen took the one below out of the window.
+        ASSERT_EQ(ui.window().subviews(), std::vector<ViewPtr>{top->view()});
+    }
+    ui.window().setRootViewController(nullptr);
+    EXPECT_TRUE(ui.window().subviews().empty());
 }
 
 TEST(Storyboard, IdentifiersMakeNewControllersAndUnknownOnesGiveNothing) {
