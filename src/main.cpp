@@ -105,8 +105,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitStatus) {
     return options;
 }
 
-// An interrupt or termination request ends the run loop, so the program leaves normally and the
-// settings reach the disk.
+// An interrupt or termination request ends the run loop, so the program leaves as when its window
+// closes: through the application's leaving, then with the settings on disk.
 void stopRunLoopOnSignals() {
     sigset_t signals;
     sigemptyset(&signals);

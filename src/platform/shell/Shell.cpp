@@ -1,5 +1,6 @@
 #include "platform/shell/Shell.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "platform/foundation/Clock.h"
@@ -8,6 +9,7 @@
 #include "platform/shell/DesktopWindow.h"
 #include "platform/shell/HeadlessDriver.h"
 #include "platform/shell/SystemEvents.h"
+#include "platform/ui/Application.h"
 
 namespace shell {
 
@@ -79,6 +81,15 @@ std::string ShellOptions::usage() {
            "[--headless [--script FILE] [--screenshot-dir DIR]] [--exit-after-launch] [--spotlight KEYWORD]";
 }
 
+void Shell::leave() {
+    ui::Application::shared().terminate();
+    // What leaving queued on the main thread (observers there, the saves they start) runs before
+    // the program ends, for a while at most.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kLeavingSeconds);
+    while (std::chrono::steady_clock::now() < deadline && ns::RunLoop::main().runOnce()) {
+    }
+}
+
 int Shell::run(const ShellOptions& options, const std::function<bool()>& launch) {
     if (!options.device.empty()) {
         if (auto profile = ns::DeviceProfile::parse(options.device)) {
@@ -105,8 +116,8 @@ int Shell::run(const ShellOptions& options, const std::function<bool()>& launch)
     if (!options.spotlight.empty()) {
         driver.spotlight(options.spotlight);
     }
+    int status = 0;
     if (options.headless) {
-        int status = 0;
         if (!options.script.empty()) {
             auto result = driver.runScriptFile(options.script, options.screenshotDir);
             for (auto& path : result.screenshots) {
@@ -119,13 +130,14 @@ int Shell::run(const ShellOptions& options, const std::function<bool()>& launch)
             }
         }
         driver.wait(0.1);
-        return status;
+    } else if (!options.exitAfterLaunch) {
+        // Until the window closes or the run loop is stopped (an interrupt or termination request).
+        DesktopWindow window;
+        status = window.run();
     }
-    if (options.exitAfterLaunch) {
-        return 0;
-    }
-    DesktopWindow window;
-    return window.run();
+    // Every way out leaves as a phone's application leaves.
+    leave();
+    return status;
 }
 
 }  // namespace shell

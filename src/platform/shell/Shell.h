@@ -36,7 +36,14 @@ public:
     // continuation, the script, exit) or in the desktop window (launch, then the window's loop).
     // `launch` starts the application (makes its window the key window). Returns the exit status:
     // 1, without launching, when a window is wanted and no display answers.
+    // Every way out of a launched application (the end of a headless run, the window closed, the
+    // run loop stopped by a signal) leaves through leave().
     static int run(const ShellOptions& options, const std::function<bool()>& launch);
+
+    // The application leaves as on a phone (resign active, background, will terminate, with their
+    // notifications), then what that queued on the main thread runs, for kLeavingSeconds at most.
+    static void leave();
+    static constexpr double kLeavingSeconds = 5.0;
 };
 
 }  // namespace shell

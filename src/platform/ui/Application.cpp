@@ -95,6 +95,10 @@ ApplicationState Application::applicationState() const {
 }
 
 bool Application::launch(const ns::Value& launchOptions) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_terminated = false;
+    }
     changeState(ApplicationState::Inactive);
     bool result = true;
     if (auto d = delegate()) {
@@ -141,6 +145,15 @@ void Application::enterForeground() {
 }
 
 void Application::terminate() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_terminated) {
+            return;
+        }
+        m_terminated = true;
+    }
+    // What is saved on going to the background is saved on the way out too.
+    enterBackground();
     if (auto d = delegate()) {
         d->willTerminate(*this);
     }
@@ -412,6 +425,7 @@ void Application::reset() {
     oldDelegate = std::move(m_delegate);
     oldHook = std::move(m_hook);
     m_state = ApplicationState::Inactive;
+    m_terminated = false;
     m_statusBarHidden = false;
     m_statusBarAnimation = StatusBarAnimation::None;
     m_statusBarStyle = StatusBarStyle::Default;

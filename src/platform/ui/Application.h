@@ -117,6 +117,8 @@ public:
 
     // Life cycle. launch(): inactive, didFinishLaunching, then active. enterBackground(): resign
     // active, background. enterForeground(): will enter foreground, inactive, then active.
+    // terminate(): the application ends as a phone ends it, through the background (resign active
+    // and background first when it is in front), then will terminate; once per launch.
     bool launch(const ns::Value& launchOptions = {});
     void enterBackground();
     void enterForeground();
@@ -188,6 +190,7 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<ApplicationDelegate> m_delegate;
     ApplicationState m_state = ApplicationState::Inactive;
+    bool m_terminated = false;
     bool m_statusBarHidden = false;
     StatusBarAnimation m_statusBarAnimation = StatusBarAnimation::None;
     StatusBarStyle m_statusBarStyle = StatusBarStyle::Default;

@@ -4,21 +4,26 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Timer.h"
 #include "platform/shell/DesktopWindow.h"
 #include "platform/shell/Shell.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "support/FoundationVirtualClock.h"
 #include "support/UiDriver.h"
 
 using namespace shell;
@@ -186,4 +191,118 @@ TEST(DesktopWindow, ItsFramesAreWhatTransitionsStartFrom) {
     const auto last = ui::Renderer::lastDrawnImage(screen->view()->layer());
     ASSERT_TRUE(last);
     EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(last, {5, 300}), gfx::Color(1, 0, 0)));
+}
+
+namespace {
+
+// Writes the application's life-cycle callbacks and notifications into one list, in order.
+class LeavingRecorder : public ui::ApplicationDelegate {
+public:
+    LeavingRecorder() {
+        for (const char* name :
+             {ui::ApplicationWillResignActiveNotification, ui::ApplicationDidEnterBackgroundNotification,
+              ui::ApplicationWillTerminateNotification}) {
+            ns::NotificationCenter::defaultCenter().addObserver(
+                m_observer, name, [this](const ns::Notification& n) { calls.push_back(n.name); });
+        }
+    }
+    ~LeavingRecorder() override { ns::NotificationCenter::defaultCenter().removeObserver(m_observer); }
+
+    void willResignActive(ui::Application&) override { calls.push_back("willResignActive"); }
+    void didEnterBackground(ui::Application&) override { calls.push_back("didEnterBackground"); }
+    void willTerminate(ui::Application&) override { calls.push_back("willTerminate"); }
+
+    std::vector<std::string> calls;
+
+private:
+    std::shared_ptr<int> m_observer = std::make_shared<int>();
+};
+
+// Pushes an event into the window's queue once it has opened.
+void pushEventLater(Uint32 type) {
+    ns::Timer::scheduled(0.2, false, [type] {
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+    });
+}
+
+}  // namespace
+
+// However the program ends (its headless run over, its window closed, its run loop stopped as an
+// interrupt or termination request stops it), the application leaves as a phone's does first. The
+// window runs on SDL's dummy video system.
+TEST(Shell, EveryWayOutLeavesThroughTheBackgroundFirst) {
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const std::string previous = chosen ? chosen : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const struct Case {
+        const char* what;
+        bool headless;
+        std::function<void()> quit;
+    } cases[] = {
+        {"the end of a headless run", true, [] {}},
+        {"the window closed", false, [] { pushEventLater(SDL_QUIT); }},
+        {"the run loop stopped", false,
+         [] { ns::Timer::scheduled(0.2, false, [] { ns::RunLoop::main().stop(); }); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScopedVirtualClock clock;
+        ui::Application& app = ui::Application::shared();
+        app.reset();
+        auto recorder = std::make_shared<LeavingRecorder>();
+        app.setDelegate(recorder);
+        ShellOptions options;
+        options.headless = c.headless;
+        EXPECT_EQ(Shell::run(options,
+                             [&] {
+                                 app.launch();
+                                 c.quit();
+                                 return true;
+                             }),
+                  0);
+        EXPECT_EQ(recorder->calls, (std::vector<std::string>{
+                                       "willResignActive", ui::ApplicationWillResignActiveNotification,
+                                       "didEnterBackground", ui::ApplicationDidEnterBackgroundNotification,
+                                       "willTerminate", ui::ApplicationWillTerminateNotification}));
+        app.reset();
+    }
+    if (previous.empty()) {
+        unsetenv("SDL_VIDEODRIVER");
+    } else {
+        setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
+    }
+}
+
+// Work the leaving queues on the main thread runs before the program ends, but work that never
+// ends holds the exit for kLeavingSeconds at most.
+TEST(Shell, LeavingRunsWhatItQueuedForABoundedTime) {
+    testsupport::ScopedVirtualClock clock;
+    ui::Application& app = ui::Application::shared();
+    app.reset();
+    int turns = 0;
+    std::function<void()> again = [&] {
+        ++turns;
+        ns::RunLoop::main().post(again);
+    };
+    auto observer = std::make_shared<int>();
+    ns::NotificationCenter::defaultCenter().addObserver(
+        observer, ui::ApplicationDidEnterBackgroundNotification,
+        [&](const ns::Notification&) { ns::RunLoop::main().post(again); });
+    ShellOptions options;
+    options.headless = true;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Shell::run(options,
+                         [&] {
+                             app.launch();
+                             return true;
+                         }),
+              0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ns::NotificationCenter::defaultCenter().removeObserver(observer);
+    EXPECT_GT(turns, 1);
+    EXPECT_GE(seconds, Shell::kLeavingSeconds);
+    EXPECT_LT(seconds, Shell::kLeavingSeconds + 3);
+    app.reset();
 }

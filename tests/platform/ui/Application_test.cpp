@@ -81,7 +81,8 @@ TEST_F(ApplicationTest, LifeCycleCallsTheDelegateAndPostsInOrder) {
     std::vector<std::string> posted;
     auto observer = std::make_shared<int>();
     for (const char* name :
-         {ui::ApplicationDidEnterBackgroundNotification, ui::ApplicationDidBecomeActiveNotification}) {
+         {ui::ApplicationDidEnterBackgroundNotification, ui::ApplicationDidBecomeActiveNotification,
+          ui::ApplicationWillResignActiveNotification, ui::ApplicationWillTerminateNotification}) {
         ns::NotificationCenter::defaultCenter().addObserver(
             observer, name, [&](const ns::Notification& n) { posted.push_back(n.name); });
     }
@@ -89,14 +90,20 @@ TEST_F(ApplicationTest, LifeCycleCallsTheDelegateAndPostsInOrder) {
     app.enterBackground();
     app.enterBackground();  // already there: nothing happens
     app.enterForeground();
+    // Ending from the front passes through the background, as a phone's application does; once.
+    app.terminate();
     app.terminate();
     EXPECT_EQ(delegate->calls,
               (std::vector<std::string>{"didFinishLaunching:inactive", "didBecomeActive:active",
                                         "willResignActive", "didEnterBackground:background",
-                                        "willEnterForeground", "didBecomeActive:active", "willTerminate"}));
-    EXPECT_EQ(posted, (std::vector<std::string>{ui::ApplicationDidBecomeActiveNotification,
-                                                ui::ApplicationDidEnterBackgroundNotification,
-                                                ui::ApplicationDidBecomeActiveNotification}));
+                                        "willEnterForeground", "didBecomeActive:active", "willResignActive",
+                                        "didEnterBackground:background", "willTerminate"}));
+    EXPECT_EQ(posted,
+              (std::vector<std::string>{
+                  ui::ApplicationDidBecomeActiveNotification, ui::ApplicationWillResignActiveNotification,
+                  ui::ApplicationDidEnterBackgroundNotification, ui::ApplicationDidBecomeActiveNotification,
+                  ui::ApplicationWillResignActiveNotification, ui::ApplicationDidEnterBackgroundNotification,
+                  ui::ApplicationWillTerminateNotification}));
     ns::NotificationCenter::defaultCenter().removeObserver(observer);
 
     ui::BackgroundFetchResult result = ui::BackgroundFetchResult::Failed;
