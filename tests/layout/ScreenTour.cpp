@@ -123,17 +123,11 @@ ScreenTour::ScreenTour(std::string profile, std::string galleryDir)
 
     services::StandInServices& stub = m_services->services();
     // The small book downloaded whole, so that the reading screen has its pages.
-    auto catalogue = download_support::fetchCatalogue(stub.library().fixed(3, FixedBook::Small));
-    if (m_shelved.size() == 3 && catalogue) {
-        const std::shared_ptr<BookModel>& small = m_shelved[0];
-        download_support::enqueue(download_support::makeTask(*small, *catalogue, 0));
-        EXPECT_TRUE(download_support::runUntil([] { return download_support::engineIdle(); }, 30));
-        DataController::updateBookDownloadStatus(small->bookPK,
-                                                 DataController::getBookDownloadStatus(small->bookPK), 0);
-    } else {
+    if (m_shelved.size() != 3) {
         ADD_FAILURE() << "the shelf books could not be made";
         return;
     }
+    EXPECT_TRUE(download_support::downloadWhole(*m_shelved[0], stub.library().fixed(3, FixedBook::Small)));
     // The source-5 book downloads slowly for the rest of the tour: its cell shows the progress.
     stub.faults().failPath("/chapter", {services::FaultKind::Delay, std::nullopt, 2.0}, -1,
                            services::ServiceRole::ZhuiShuChapter);

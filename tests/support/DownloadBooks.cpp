@@ -156,6 +156,19 @@ bool engineIdle() {
     return IdleTimerHold::holdCount() == 0;
 }
 
+bool downloadWhole(const BookModel& row, const services::SampleBook& book) {
+    const std::optional<Catalogue> catalogue = fetchCatalogue(book);
+    if (!catalogue) {
+        return false;
+    }
+    enqueue(makeTask(row, *catalogue, 0));
+    if (!runUntil([] { return engineIdle(); }, 30)) {
+        return false;
+    }
+    return DataController::updateBookDownloadStatus(row.bookPK,
+                                                    DataController::getBookDownloadStatus(row.bookPK), 0);
+}
+
 FolderReport inspect(const BookModel& row) {
     FolderReport report;
     const BookFolder folder = BookFolder::atRelativePath(row.bookDownloadLocalPath);

@@ -53,6 +53,10 @@ void enqueue(const std::shared_ptr<BookModel>& task);
 // No task queued, and the engine has let the screen lock again.
 bool engineIdle();
 
+// The book's whole catalogue downloaded into the shelf row's folder by the engine, and the row
+// marked as read up to date; false when the catalogue did not come or the engine did not finish.
+bool downloadWhole(const BookModel& row, const services::SampleBook& book);
+
 using testsupport::runUntil;
 
 // What a book folder holds against its shelf row.
