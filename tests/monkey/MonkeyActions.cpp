@@ -1,5 +1,6 @@
 #include "MonkeyActions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -77,7 +78,12 @@ std::string oneLine(std::string text) {
             c = ' ';
         }
     }
-    return text.size() > 40 ? text.substr(0, 40) : text;
+    // At most 40 bytes, cut before a character, not inside one.
+    std::size_t end = std::min<std::size_t>(text.size(), 40);
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end);
 }
 
 std::string format(const char* pattern, double a, double b = 0, double c = 0, double d = 0, double e = 0) {

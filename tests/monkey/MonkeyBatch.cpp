@@ -34,18 +34,15 @@ int actionLines(const std::string& printed) {
     return count;
 }
 
-// The controllers a run names in its "# screens" line.
+// The controllers a run names in its "# screen" lines, printed the first time each was on screen.
 std::set<std::string> screensNamed(const std::string& printed) {
     std::set<std::string> screens;
     std::istringstream lines(printed);
     std::string line;
+    const std::string mark = "# screen ";
     while (std::getline(lines, line)) {
-        if (line.starts_with("# screens")) {
-            std::istringstream words(line.substr(line.find(':') + 1));
-            std::string word;
-            while (words >> word) {
-                screens.insert(word);
-            }
+        if (line.starts_with(mark)) {
+            screens.insert(line.substr(mark.size()));
         }
     }
     return screens;
@@ -55,7 +52,7 @@ std::set<std::string> screensNamed(const std::string& printed) {
 
 std::string MonkeyJob::name() const {
     if (!script.empty()) {
-        return fs::path(script).stem().string();
+        return "script-" + fs::path(script).stem().string();
     }
     return "seed-" + std::to_string(seed) + "-" + setup.profile + (setup.faults ? "-faults" : "");
 }

@@ -2,9 +2,11 @@
 
 #include <cxxabi.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 #include <typeinfo>
 
 #include "MonkeyActions.h"
@@ -12,6 +14,7 @@
 #include "core/DataController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -28,6 +31,11 @@ std::string demangled(const std::type_info& type) {
     char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string result = status == 0 && name ? name : type.name();
     std::free(name);
+    // One word a screen in the printed run.
+    const std::string anonymous = "(anonymous namespace)::";
+    if (const std::size_t at = result.find(anonymous); at != std::string::npos) {
+        result.erase(at, anonymous.size());
+    }
     return result;
 }
 
@@ -148,14 +156,34 @@ bool MonkeyRun::perform(const std::string& line) {
         return false;
     }
     ++m_actions;
+    settle();
     noteScreens();
     return true;
 }
 
-void MonkeyRun::noteScreens() {
-    for (ui::Window* window : ui::Window::windows()) {
-        controllersShown(*window, m_screens);
+void MonkeyRun::settle() {
+    // What the action asked of the services arrives before the next action, as it would for a
+    // person, whatever the load of the machine, so that a seed gives the same run each time. The
+    // clock stands still meanwhile; work that goes on (a long download) is waited for only briefly.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    m_app->ui().pump();
+    while (ns::RunLoop::main().outsideWorkCount() > 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_app->ui().pump();
     }
+}
+
+void MonkeyRun::noteScreens() {
+    std::set<std::string> shown;
+    for (ui::Window* window : ui::Window::windows()) {
+        controllersShown(*window, shown);
+    }
+    for (const std::string& screen : shown) {
+        if (m_screens.insert(screen).second) {
+            std::fprintf(m_out, "# screen %s\n", screen.c_str());
+        }
+    }
+    std::fflush(m_out);
 }
 
 bool MonkeyRun::generate(std::uint64_t seed, int count) {

@@ -51,6 +51,7 @@ public:
 
 private:
     bool perform(const std::string& line);
+    void settle();
     void noteScreens();
 
     MonkeySetup m_setup;

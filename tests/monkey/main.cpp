@@ -8,7 +8,7 @@
 //       a printed run replayed here, in the setup its first line names
 //   moye_monkey --seeds FILE [batch options]
 //       every run of a seeds file (see MonkeyBatch.h), each in a child process
-//   moye_monkey --runs N | --seconds S [--first-seed N] [--actions N] [batch options]
+//   moye_monkey --runs N | --seconds S [--first-seed N] [--actions N] [batch options]   (--runs wins)
 //       N runs, or runs for S seconds, from consecutive seeds (the time by default) on the phone,
 //       the small phone and the pad in turn, every other one with faulty services
 //   batch options: --jobs J (2), --work DIR (where the printed runs are kept), --timeout S (300 a run)
@@ -149,11 +149,7 @@ int runHere(const Arguments& a) {
         } else if (!(script.empty() ? run.generate(*a.seed, a.actions) : run.replay(script))) {
             status = 3;
         }
-        std::fprintf(out, "# actions %d\n# screens %zu:", run.actions(), run.screens().size());
-        for (const std::string& screen : run.screens()) {
-            std::fprintf(out, " %s", screen.c_str());
-        }
-        std::fprintf(out, "\n");
+        std::fprintf(out, "# %d actions, %zu screens\n", run.actions(), run.screens().size());
         std::fflush(out);
     }
     std::error_code ignored;
