@@ -189,8 +189,10 @@ void MonkeyBatch::finish(Child& child, int status) {
                 screens.size(), seconds, outcome.c_str());
     if (status != 0) {
         ++m_failed;
-        std::printf("==== %s: seed %llu, profile %s, %s, book of source %d\n", child.job.name().c_str(),
-                    static_cast<unsigned long long>(child.job.seed), child.job.setup.profile.c_str(),
+        const std::string what = child.job.script.empty() ? "seed " + std::to_string(child.job.seed)
+                                                          : "the printed run " + child.job.script;
+        std::printf("==== %s: %s, profile %s, %s, book of source %d\n", child.job.name().c_str(),
+                    what.c_str(), child.job.setup.profile.c_str(),
                     child.job.setup.faults ? "faulty services" : "no faults", child.job.setup.source);
         std::printf(
             "---- the run as a script (%s; %s --replay FILE replays it; its last action is the "

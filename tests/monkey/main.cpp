@@ -149,7 +149,7 @@ int runHere(const Arguments& a) {
         } else if (!(script.empty() ? run.generate(*a.seed, a.actions) : run.replay(script))) {
             status = 3;
         }
-        std::fprintf(out, "# %d actions, %zu screens\n", run.actions(), run.screens().size());
+        std::fprintf(out, "# %d actions carried out, %zu screens\n", run.actions(), run.screens().size());
         std::fflush(out);
     }
     std::error_code ignored;
