@@ -39,6 +39,7 @@ const std::vector<std::string> kOrientations = {"portrait", "landscape-left", "l
 const std::vector<std::string> kFaultKinds = {"status", "drop",         "truncate", "garble", "html",
                                               "cut",    "wrong-status", "delay",    "body"};
 const std::vector<int> kFaultCounts = {1, 3, 8};
+const std::vector<std::string> kReachabilities = {"none", "wwan", "wifi"};
 
 bool shown(const ui::View& view) {
     return !view.isHidden() && view.alpha() >= 0.01;
@@ -179,7 +180,9 @@ std::string MonkeyActions::next() {
          }},
         {1, [] { return std::string("fetch"); }},
         {1, [] { return std::string("shake"); }},
+        {1, [] { return "call " + std::string(kMemoryWarning); }},
         {m_faults ? 4 : 0, [this] { return "call " + pick(faultHooks()); }},
+        {m_faults ? 1 : 0, [this] { return "reachability " + pick(kReachabilities); }},
     };
     int total = 0;
     for (const auto& kind : kinds) {

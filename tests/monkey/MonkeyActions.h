@@ -10,9 +10,9 @@
 // What a restless user does next, chosen from a seed and the screen as it stands, as one line of
 // the headless driver's script language: taps on the controls, cells and texts on screen and on
 // any point, swipes (from the edge, across, up and down), long presses, typing and keys when
-// something takes text, turns of the device, a trip to the background, background fetches, waits
-// and, in runs with faulty services, "call fault …" lines that make the next requests fail. The
-// same seed on the same screens gives the same lines.
+// something takes text, turns of the device, a trip to the background, background fetches, memory
+// warnings, waits and, in runs with faulty services, "call fault …" lines that make the next
+// requests fail and changes of the network. The same seed on the same screens gives the same lines.
 class MonkeyActions {
 public:
     MonkeyActions(std::uint64_t seed, bool faults);
@@ -22,6 +22,8 @@ public:
 
     // The fault hooks a run registers (names after "call "), each making the next requests fail.
     static const std::vector<std::string>& faultHooks();
+    // The hook that sends every controller a memory warning.
+    static constexpr const char* kMemoryWarning = "memory warning";
 
     // Something on screen a tap may land on, in screen points.
     struct Target {

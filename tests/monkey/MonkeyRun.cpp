@@ -128,12 +128,17 @@ MonkeyRun::MonkeyRun(const MonkeySetup& setup, std::FILE* out) : m_setup(setup),
             return true;
         });
     }
+    shell::HeadlessDriver::registerHook(MonkeyActions::kMemoryWarning, [] {
+        ui::ViewController::sendMemoryWarning();
+        return true;
+    });
 }
 
 MonkeyRun::~MonkeyRun() {
     for (const std::string& name : MonkeyActions::faultHooks()) {
         shell::HeadlessDriver::registerHook(name, {});
     }
+    shell::HeadlessDriver::registerHook(MonkeyActions::kMemoryWarning, {});
     if (m_services && m_services->started()) {
         m_services->services().faults().clear();
     }
