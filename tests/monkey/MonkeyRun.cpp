@@ -11,10 +11,12 @@
 
 #include "MonkeyActions.h"
 #include "SampleLibrary.h"
+#include "core/AppSession.h"
 #include "core/DataController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -143,8 +145,13 @@ MonkeyRun::~MonkeyRun() {
         m_services->services().faults().clear();
     }
     if (m_app) {
-        // Whatever is still queued ends before the services go.
-        download_support::runUntil([] { return download_support::engineIdle(); }, 60);
+        // The run ends as the program does when it quits.
+        ui::Application::shared().terminate();
+        m_app->ui().pump();
+        // Whatever is still queued ends before the services go. The reading screen's auto-read
+        // may keep the screen held awake as the engine does, so the hold is waited for briefly.
+        download_support::runUntil([] { return AppState::current()->downloads().empty(); }, 60);
+        download_support::runUntil([] { return download_support::engineIdle(); }, 2);
     }
     m_app.reset();
     m_services.reset();
