@@ -39,50 +39,30 @@ void LookChapterViewController::getChapterNameList() {
 }
 
 void LookChapterViewController::loadLocalBookChapter(std::int64_t n,
-                                                     std::int32_t chapterType,
+                                                     ChapterPage chapterType,
                                                      std::int64_t markWord,
-                                                     std::int32_t animation,
+                                                     ChapterMove animation,
                                                      bool firstIn) {
     m_loader.loadFolderChapter(n, chapterType, markWord, animation, firstIn);
 }
 
 void LookChapterViewController::showFolderChapter(const std::u16string& text,
                                                   bool parseError,
-                                                  std::int32_t chapterType,
-                                                  std::int64_t markWord,
-                                                  std::int32_t animation,
+                                                  PageChoice choice,
+                                                  ChapterMove animation,
                                                   bool firstIn) {
-    gfx::ImagePtr from = firstIn || animation == 3 ? nullptr : pageBeforeChange();
-    m_contentText = styledChapter(text);
-    m_hasContentText = true;
-    cutContentIntoPages();
-    const auto count = static_cast<std::int64_t>(m_bookEachTextCount.size());
-    std::int64_t page = 0;
-    if (!parseError) {
-        if (chapterType == 0) {
-            page = count - 1;
-            m_lastClickTime = ns::Clock::monotonic();
-        } else if (chapterType == 2) {
-            page = inThepage(markWord) - 1;
-        }
-    }
-    m_currentPage = std::clamp<std::int64_t>(page, 0, count - 1);
-    m_totalPages = count;
+    // The page as it was, for the transition (a first display and a change of source have none).
+    gfx::ImagePtr from =
+        firstIn || animation == ChapterMove::SourceChange ? nullptr : pageBeforeChange();
+    takeChapter(text);
     m_menus.followChapterOnDisplay();
-    if (chapterSlider) {
-        chapterSlider->setMaximumValue(static_cast<float>(count));
+    // A parse error shows its message on the first page.
+    placePage(parseError ? PageChoice{} : choice, firstIn ? PagePlacement::Install : PagePlacement::CopyIntoShown);
+    if (!parseError && choice.page == ChapterPage::Last) {
+        m_lastClickTime = ns::Clock::monotonic();
     }
-    auto controller = viewControllerAtIndex(static_cast<std::uint64_t>(m_currentPage));
-    bookMarkStatus();
-    if (controller) {
-        if (firstIn) {
-            installPage(controller);
-        } else {
-            copyIntoPageOnScreen(*controller);
-        }
-    }
-    if (m_animType != 1 && (firstIn || animation != 3)) {
-        addTransition(chapterType != 0, chapterType == 2, std::move(from));
+    if (firstIn || animation != ChapterMove::SourceChange) {
+        addChapterTransition(choice.page, std::move(from));
     }
     addAutoBookmark();
     enableChapterButtons();
@@ -93,7 +73,7 @@ void LookChapterViewController::showFolderChapter(const std::u16string& text,
 
 void LookChapterViewController::readingAbookChapters(std::int32_t next,
                                                      bool fromBegin,
-                                                     std::int32_t animation) {
+                                                     ChapterMove animation) {
     m_loader.stepChapter(next, fromBegin, animation);
 }
 

@@ -216,7 +216,7 @@ void LookChapterViewController::readingSpecifiedSection(std::int64_t chapterNumb
             return;
         }
         currentChapter = std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(m_chapters.size()) - 1);
-        loadLocalBookChapter(currentChapter, 1, 0, 1, false);
+        loadLocalBookChapter(currentChapter, ChapterPage::First, 0, ChapterMove::Forward, false);
         return;
     }
     if (!onlineSource() || index < 0 || index >= static_cast<std::int64_t>(bookDetailSubDict.size())) {
@@ -224,7 +224,7 @@ void LookChapterViewController::readingSpecifiedSection(std::int64_t chapterNumb
     }
     setCurrentRecordFromCatalogue(index);
     currentChapter = index;
-    readingAbookFixedChapters(chapter, 1, 0, 1);
+    readingAbookFixedChapters(chapter, ChapterPage::First, 0, ChapterMove::Forward);
 }
 
 void LookChapterViewController::readingBookMark(const DataController::BookRef& bookmark) {
@@ -236,7 +236,8 @@ void LookChapterViewController::readingBookMark(const DataController::BookRef& b
     }
     currentChapter =
         std::clamp<std::int64_t>(bookmark->markChapter, 0, static_cast<std::int64_t>(m_chapters.size()) - 1);
-    loadLocalBookChapter(currentChapter, 2, bookmark->markWordNumber, 2, false);
+    loadLocalBookChapter(currentChapter, ChapterPage::HoldingWord, bookmark->markWordNumber,
+                         ChapterMove::AutoRead, false);
 }
 
 // ----- Memory --------------------------------------------------------------------------------------------

@@ -98,9 +98,9 @@ void LookChapterViewController::againRequestOnlineChapter() {
 }
 
 void LookChapterViewController::readingAbookFixedChapters(const ns::Value& chapterDict,
-                                                          std::int32_t chapterType,
+                                                          ChapterPage chapterType,
                                                           std::int64_t markWord,
-                                                          std::int32_t animation) {
+                                                          ChapterMove animation) {
     m_loader.changeChapter(chapterDict, chapterType, markWord, animation);
 }
 
@@ -111,44 +111,25 @@ void LookChapterViewController::firstShow(const std::u16string& text, bool retri
     if (restyle) {
         m_currentFontStyleNum = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kFontStyle));
     }
-    m_contentText = styledChapter(text);
-    m_hasContentText = true;
     m_animType = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kReadAnimation));
     makePageViewController();
     // An answer that cleans to nothing still shows one (empty) page.
-    showTextOnFirstPage(m_contentText, true);
+    show(text, PageChoice{}, PagePlacement::Install);
     finishFirstDisplay(true, row && row->firstDisplayChecksHelp, restyle);
     registerObservers();
 }
 
 void LookChapterViewController::chapterSwap(const std::u16string& text,
-                                            std::int32_t chapterType,
-                                            std::int64_t markWord,
-                                            std::int32_t animation) {
-    gfx::ImagePtr from = animation == 3 ? nullptr : pageBeforeChange();
-    m_contentText = styledChapter(text);
-    m_hasContentText = true;
-    cutContentIntoPages();
+                                            PageChoice choice,
+                                            ChapterMove animation) {
+    gfx::ImagePtr from = animation == ChapterMove::SourceChange ? nullptr : pageBeforeChange();
+    takeChapter(text);
+    // A list waiting for the chapter closes now, before the page changes under it.
     ns::NotificationCenter::defaultCenter().post(ChapterListViewController::kPageDidFinishNotification);
-    const auto count = static_cast<std::int64_t>(m_bookEachTextCount.size());
-    std::int64_t page = 0;
-    if (chapterType == 0) {
-        page = count - 1;
-    } else if (chapterType != 1) {
-        page = inThepage(markWord) - 1;
-    }
-    m_currentPage = std::clamp<std::int64_t>(page, 0, count - 1);
-    m_totalPages = count;
     m_menus.followChapterOnDisplay();
-    if (chapterSlider) {
-        chapterSlider->setMaximumValue(static_cast<float>(count));
-    }
-    if (auto controller = viewControllerAtIndex(static_cast<std::uint64_t>(m_currentPage))) {
-        bookMarkStatus();
-        copyIntoPageOnScreen(*controller);
-    }
-    if (animation != 3) {
-        addTransition(chapterType == 1, chapterType != 0 && chapterType != 1, std::move(from));
+    placePage(choice, PagePlacement::CopyIntoShown);
+    if (animation != ChapterMove::SourceChange) {
+        addChapterTransition(choice.page, std::move(from));
     }
     kit::HUD::dismiss();
     enableChapterButtons();

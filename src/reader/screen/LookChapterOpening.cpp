@@ -141,11 +141,7 @@ void LookChapterViewController::reopenHeldChapter(std::int64_t markWord) {
     makePageViewController();
     // Cut again: the reading settings may have changed while the view was away.
     cutContentIntoPages();
-    m_totalPages = static_cast<std::int64_t>(m_bookEachTextCount.size());
-    const std::int64_t page = std::clamp<std::int64_t>(inThepage(markWord) - 1, 0, m_totalPages - 1);
-    auto controller = viewControllerAtIndex(static_cast<std::uint64_t>(page));
-    bookMarkStatus();
-    installPage(controller);
+    placePage({ChapterPage::HoldingWord, markWord}, PagePlacement::Install);
     const SourceInfo* row = onlineSource();
     finishFirstDisplay(false, row && row->firstDisplayChecksHelp, true);
 }
@@ -248,9 +244,10 @@ void LookChapterViewController::folderFirstLoad() {
     m_currentPage = 0;
     m_pageStartNumber = 0;
     if (positioned) {
-        m_loader.loadFolderChapter(currentChapter, 2, markWord, 2, true);
+        m_loader.loadFolderChapter(currentChapter, ChapterPage::HoldingWord, markWord, ChapterMove::AutoRead,
+                                   true);
     } else {
-        showTextOnFirstPage(text, true);
+        show(text, PageChoice{}, PagePlacement::Install);
     }
     finishFirstDisplay(false, true, true);
 }
@@ -282,18 +279,6 @@ void LookChapterViewController::paginateChapter(const std::u16string& text) {
     m_bookEachTextCount = pagingText(text);
     m_currentPage = 0;
     m_pageStartNumber = 0;
-    m_totalPages = static_cast<std::int64_t>(m_bookEachTextCount.size());
-}
-
-void LookChapterViewController::showTextOnFirstPage(const std::u16string& text, bool emptyIsOnePage) {
-    paginateChapter(text);
-    if (m_bookEachTextCount.empty() && emptyIsOnePage) {
-        m_bookEachTextCount = {0};
-        m_totalPages = 1;
-    }
-    auto page = viewControllerAtIndex(0);
-    bookMarkStatus();
-    installPage(page);
 }
 
 void LookChapterViewController::installPage(const std::shared_ptr<PageReadingViewController>& page) {

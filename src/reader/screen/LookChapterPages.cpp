@@ -93,6 +93,46 @@ std::string LookChapterViewController::chapterTitle() const {
     return onlineChapterTitle();
 }
 
+std::shared_ptr<PageReadingViewController> LookChapterViewController::show(const std::u16string& text,
+                                                                           PageChoice choice,
+                                                                           PagePlacement placement) {
+    takeChapter(text);
+    return placePage(choice, placement);
+}
+
+void LookChapterViewController::takeChapter(const std::u16string& text) {
+    m_contentText = styledChapter(text);
+    m_hasContentText = true;
+    cutContentIntoPages();
+}
+
+std::int64_t LookChapterViewController::pageFor(PageChoice choice) const {
+    const std::int64_t count = totalPages();
+    std::int64_t page = 0;
+    if (choice.page == ChapterPage::Last) {
+        page = count - 1;
+    } else if (choice.page == ChapterPage::HoldingWord) {
+        page = inThepage(choice.markWord) - 1;
+    }
+    return std::clamp<std::int64_t>(page, 0, std::max<std::int64_t>(count - 1, 0));
+}
+
+std::shared_ptr<PageReadingViewController> LookChapterViewController::placePage(PageChoice choice,
+                                                                                PagePlacement placement) {
+    m_currentPage = pageFor(choice);
+    if (chapterSlider) {
+        chapterSlider->setMaximumValue(static_cast<float>(totalPages()));
+    }
+    auto controller = viewControllerAtIndex(static_cast<std::uint64_t>(m_currentPage));
+    bookMarkStatus();
+    if (controller && placement == PagePlacement::Install) {
+        installPage(controller);
+    } else if (controller && placement == PagePlacement::CopyIntoShown) {
+        copyIntoPageOnScreen(*controller);
+    }
+    return controller;
+}
+
 void LookChapterViewController::cutContentIntoPages() {
     m_bookEachTextCount = pagingText(m_contentText);
     // A chapter that cuts into no page shows one empty page.
@@ -148,7 +188,7 @@ std::shared_ptr<PageReadingViewController> LookChapterViewController::viewContro
     const gfx::Font labelFont = readingFont(15);
     page->chapterNameLabel()->setText(chapterTitle());
     page->chapterNameLabel()->setFont(labelFont);
-    page->pageNumLabel()->setText(ns::format(" %zd / %zd ", static_cast<std::int64_t>(i + 1), m_totalPages));
+    page->pageNumLabel()->setText(ns::format(" %zd / %zd ", static_cast<std::int64_t>(i + 1), totalPages()));
     page->pageNumLabel()->setFont(labelFont);
     if (chapterSlider) {
         chapterSlider->setValue(static_cast<float>(i + 1));
@@ -238,9 +278,8 @@ void LookChapterViewController::delaypreferredContentSizeChanged() {
     m_readBookFontSize = defaults.floatForKey(settings_key::kFontSize);
     m_lineSpacing = defaults.floatForKey(settings_key::kFontSpacing);
     cutContentIntoPages();
-    m_totalPages = static_cast<std::int64_t>(m_bookEachTextCount.size());
     if (chapterSlider) {
-        chapterSlider->setMaximumValue(static_cast<float>(m_totalPages));
+        chapterSlider->setMaximumValue(static_cast<float>(totalPages()));
     }
     clampPage();
     if (m_pageViewController) {
@@ -255,8 +294,8 @@ void LookChapterViewController::delaypreferredContentSizeChanged() {
 }
 
 void LookChapterViewController::clampPage() {
-    if (m_currentPage + 1 >= m_totalPages) {
-        m_currentPage = m_totalPages - 1;
+    if (m_currentPage + 1 >= totalPages()) {
+        m_currentPage = totalPages() - 1;
     }
     m_currentPage = std::max<std::int64_t>(m_currentPage, 0);
 }

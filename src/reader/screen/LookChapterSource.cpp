@@ -99,7 +99,7 @@ void LookChapterViewController::changeSourceData(const ns::Value& chapter) {
     const std::string key = bookKeyOf(bookName, bookAuthor);
     if (contentType == 0) {
         DataController::addBookSourceRecord(key, chapterNameOnScreen(), chapter);
-        loadLocalBookChapter(currentChapter, 1, 0, 3, false);
+        loadLocalBookChapter(currentChapter, ChapterPage::First, 0, ChapterMove::SourceChange, false);
     } else if (const SourceInfo* row = onlineSource(); row && row->chapterSourceChangeable) {
         const auto at = static_cast<std::size_t>(currentChapter);
         if (currentChapter >= 0 && at < bookDetailSubDict.size()) {
@@ -107,7 +107,7 @@ void LookChapterViewController::changeSourceData(const ns::Value& chapter) {
         }
         DataController::addBookSourceRecord(key, chapterNameOnScreen(), chapter);
         // Showing it posts "pageDidFish", on which the waiting list closes.
-        readingAbookFixedChapters(chapter, 1, 0, 3);
+        readingAbookFixedChapters(chapter, ChapterPage::First, 0, ChapterMove::SourceChange);
     }
 }
 

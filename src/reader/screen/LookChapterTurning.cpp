@@ -125,7 +125,7 @@ void LookChapterViewController::gotoNextPage() {
         shakeAtEnd();
         return;
     }
-    if (m_currentPage >= m_totalPages - 1) {
+    if (m_currentPage >= totalPages() - 1) {
         kit::HUD::show(kLoadingText, kit::HUDMask::Clear);
         lifetime().after(0.5, [this] { readNextChapter(); });
         return;
@@ -170,11 +170,11 @@ void LookChapterViewController::turnTo(std::int64_t page, bool next) {
 }
 
 void LookChapterViewController::readNextChapter() {
-    readingAbookChapters(1, false, 1);
+    readingAbookChapters(1, false, ChapterMove::Forward);
 }
 
 void LookChapterViewController::readLastChapter() {
-    readingAbookChapters(0, false, 0);
+    readingAbookChapters(0, false, ChapterMove::Back);
 }
 
 void LookChapterViewController::gotoNextChapter() {
@@ -182,7 +182,12 @@ void LookChapterViewController::gotoNextChapter() {
 }
 
 void LookChapterViewController::gotoLastChapter() {
-    readingAbookChapters(0, true, 0);
+    readingAbookChapters(0, true, ChapterMove::Back);
+}
+
+void LookChapterViewController::addChapterTransition(ChapterPage page, gfx::ImagePtr from) {
+    // A chapter opened on a stored word fades in place; otherwise it comes from the side it lies on.
+    addTransition(page != ChapterPage::Last, page == ChapterPage::HoldingWord, std::move(from));
 }
 
 gfx::ImagePtr LookChapterViewController::pageBeforeChange() const {

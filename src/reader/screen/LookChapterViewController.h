@@ -23,6 +23,7 @@
 #include "reader/ChapterListViewController.h"
 #include "reader/E_Paging.h"
 #include "reader/ReaderMenuDelegates.h"
+#include "reader/screen/PageChoice.h"
 #include "reader/screen/ReaderAutoRead.h"
 #include "reader/screen/ReaderChapterLoader.h"
 #include "reader/screen/ReaderMenus.h"
@@ -205,13 +206,12 @@ public:
 
     // ---- Online chapters ----
     // Loads the chapter the source's chapter field names (for the first service the `chapterDict`
-    // given) and swaps it into the page on display. chapterType: 1 first page, 0 last page, 2 the
-    // page holding `markWord`; animation: 0 a step back, 1 forward or a list jump, 2 auto-read,
-    // 3 a change of source (no transition).
+    // given) and swaps it into the page on display, on the page chapterType names (`markWord` for
+    // HoldingWord), with the transition of `animation`.
     void readingAbookFixedChapters(const ns::Value& chapterDict,
-                                   std::int32_t chapterType,
+                                   ChapterPage chapterType,
                                    std::int64_t markWord,
-                                   std::int32_t animation);
+                                   ChapterMove animation);
     // The retry alert's "刷新": the first-load request again.
     void againRequestOnlineChapter();
     // Dismisses the HUD and leaves the screen.
@@ -269,12 +269,12 @@ public:
     // ---- Book-folder chapters ----
     void getChapterNameList();
     void loadLocalBookChapter(std::int64_t n,
-                              std::int32_t chapterType,
+                              ChapterPage chapterType,
                               std::int64_t markWord,
-                              std::int32_t animation,
+                              ChapterMove animation,
                               bool firstIn);
     // Steps one chapter: next 1 or 0, fromBegin opens a previous chapter on its first page.
-    void readingAbookChapters(std::int32_t next, bool fromBegin, std::int32_t animation);
+    void readingAbookChapters(std::int32_t next, bool fromBegin, ChapterMove animation);
     bool isBookMarkPage();
     bool isHavedLocalChapter();
     // The count whose value minus 1 is the page holding stored position w.
@@ -366,7 +366,8 @@ public:
     const std::map<std::string, std::string>& chapterDics() const { return m_chapterDics; }
     const std::u16string& contentText() const { return m_contentText; }
     const std::vector<std::int64_t>& bookEachTextCount() const { return m_bookEachTextCount; }
-    std::int64_t totalPages() const { return m_totalPages; }
+    // The chapter's page count: the length of its page table.
+    std::int64_t totalPages() const { return static_cast<std::int64_t>(m_bookEachTextCount.size()); }
     std::int64_t currentPage() const { return m_currentPage; }
     std::int64_t pageStartNumber() const { return m_pageStartNumber; }
     const E_Paging* paginater() const { return m_paginater.get(); }
@@ -391,7 +392,7 @@ protected:
     void readSettings();
     // A folder book's chapter titles, as the index lists them.
     void setChapterList(std::vector<std::string> titles) { m_chapters = std::move(titles); }
-    // Takes the chapter text and cuts it into pages (the page table, page count, page 0).
+    // Takes the chapter text as it is and cuts it into pages (the page table, page 0).
     void paginateChapter(const std::u16string& text);
     // A new page view controller (the screen its data source and delegate), not yet shown.
     void makePageViewController();
@@ -425,9 +426,8 @@ private:
     // Opening.
     void folderFirstLoad();
     void onlineFirstLoad();
-    // The first display: the text's pages and page 0 in the page view controller; then the
-    // gestures, the banner slot, the colours, the overlay and the help check.
-    void showTextOnFirstPage(const std::u16string& text, bool emptyIsOnePage);
+    // The gestures, the banner slot, the colours, the overlay and the help check of the first
+    // display, once its page is in the page view controller.
     void finishFirstDisplay(bool online, bool helpCheck, bool colourRefresh);
     void onBookDownloadFinished(const ns::Notification& notification);
     void onBookUpdateFinished(const ns::Notification& notification);
@@ -438,9 +438,8 @@ private:
     // saved.
     void showFolderChapter(const std::u16string& text,
                            bool parseError,
-                           std::int32_t chapterType,
-                           std::int64_t markWord,
-                           std::int32_t animation,
+                           PageChoice choice,
+                           ChapterMove animation,
                            bool firstIn);
 
     // Online chapters.
@@ -454,16 +453,25 @@ private:
     // An online book's first text as the first display; `retried` after the retry alert.
     void firstShow(const std::u16string& text, bool retried);
     // A later online chapter swapped into the page on display.
-    void chapterSwap(const std::u16string& text,
-                     std::int32_t chapterType,
-                     std::int64_t markWord,
-                     std::int32_t animation);
+    void chapterSwap(const std::u16string& text, PageChoice choice, ChapterMove animation);
     // The current chapter entry of the online book and its catalogue entry at `index`.
     const ChapterEntry* currentEntry() const;
     void setCurrentRecordFromCatalogue(std::int64_t index);
     std::pair<std::string, std::string> bookIds() const;
 
     // Pages.
+    // A chapter put on the page: its text taken and cut into pages, the page `choice` names made
+    // the page on screen and placed as `placement` says, and its bookmark state shown. The page's
+    // controller, or nullptr.
+    std::shared_ptr<PageReadingViewController> show(const std::u16string& text,
+                                                    PageChoice choice,
+                                                    PagePlacement placement);
+    // The two halves of show: the text taken and cut into pages (one empty page when it cuts into
+    // none), and the page chosen, made, its bookmark state shown and placed.
+    void takeChapter(const std::u16string& text);
+    std::shared_ptr<PageReadingViewController> placePage(PageChoice choice, PagePlacement placement);
+    // The index of the page `choice` names in the chapter's page table.
+    std::int64_t pageFor(PageChoice choice) const;
     std::u16string styledChapter(const std::u16string& text);
     gfx::Font readingFont(double size) const;
     std::string chapterTitle() const;
@@ -487,6 +495,8 @@ private:
     gfx::ImagePtr pageBeforeChange() const;
     // The turn's transition from `from` (from the last frame when nothing is given).
     void addTransition(bool next, bool directionless, gfx::ImagePtr from);
+    // The transition of a chapter arriving on `page`, from `from`.
+    void addChapterTransition(ChapterPage page, gfx::ImagePtr from);
 
     // Change of source: the list's delegate, handing its choice to the screen while it exists.
     class SourceChoiceDelegate;
@@ -505,7 +515,6 @@ private:
     std::u16string m_contentText;
     bool m_hasContentText = false;
     std::vector<std::int64_t> m_bookEachTextCount;
-    std::int64_t m_totalPages = 0;
     std::int64_t m_currentPage = 0;
     std::int64_t m_pageStartNumber = 0;
     std::optional<gfx::Font> m_preferredFont;

@@ -150,7 +150,7 @@ void ReaderAutoRead::open() {
         kit::HUD::showSuccess("此章就一页不用自动阅读");
         return;
     }
-    if (m_screen.m_currentPage >= m_screen.m_totalPages - 1) {
+    if (m_screen.m_currentPage >= m_screen.totalPages() - 1) {
         kit::HUD::showSuccess("最后一页不用自动阅读");
         return;
     }
@@ -233,12 +233,12 @@ void ReaderAutoRead::pageEnd() {
     if (!m_curtain) {
         return;
     }
-    if (m_screen.m_currentPage >= m_screen.m_totalPages - 1) {
+    if (m_screen.m_currentPage >= m_screen.totalPages() - 1) {
         m_curtain->autoReadSuspended();
         m_curtain->removeFromSuperview();
         dropPanel();
         setAutoReadOn(false);
-        m_screen.m_currentPage = std::max<std::int64_t>(m_screen.m_totalPages - 1, 0);
+        m_screen.m_currentPage = std::max<std::int64_t>(m_screen.totalPages() - 1, 0);
         showPageInPlace(m_screen.m_currentPage);
         readNextChapterOrEnd();
         return;
@@ -302,7 +302,7 @@ void ReaderAutoRead::close() {
     // (index 0) that is the previous chapter's last page, which is gone; its page 0 is shown, never
     // a page the line has not reached.
     m_screen.m_currentPage = std::clamp<std::int64_t>(m_screen.m_currentPage - 1, 0,
-                                                      std::max<std::int64_t>(m_screen.m_totalPages - 1, 0));
+                                                      std::max<std::int64_t>(m_screen.totalPages() - 1, 0));
     showPageInPlace(m_screen.m_currentPage);
 }
 
@@ -417,17 +417,8 @@ void ReaderAutoRead::answered(std::uint64_t generation,
 }
 
 void ReaderAutoRead::showChapter(const std::u16string& text) {
-    m_screen.m_contentText = m_screen.styledChapter(text);
-    m_screen.m_hasContentText = true;
-    m_screen.cutContentIntoPages();
+    auto controller = m_screen.show(text, PageChoice{}, PagePlacement::None);
     kit::HUD::dismiss();
-    m_screen.m_totalPages = static_cast<std::int64_t>(m_screen.m_bookEachTextCount.size());
-    m_screen.m_currentPage = 0;
-    if (m_screen.chapterSlider) {
-        m_screen.chapterSlider->setMaximumValue(static_cast<float>(m_screen.m_totalPages));
-    }
-    auto controller = m_screen.viewControllerAtIndex(0);
-    m_screen.bookMarkStatus();
     if (!controller || !m_screen.m_pageViewController) {
         holdScreen(false);
         return;
@@ -440,7 +431,7 @@ void ReaderAutoRead::showChapter(const std::u16string& text) {
     if ((screenHeight == 480 || screenHeight == 568) && m_screen.m_preferredFont) {
         controller->pageNumLabel()->setFont(m_screen.m_preferredFont->withSize(12));
     }
-    if (m_screen.m_totalPages == 1) {
+    if (m_screen.totalPages() == 1) {
         readNextChapterOrEnd();
         return;
     }
@@ -584,7 +575,7 @@ void ReaderAutoRead::closeMode(bool complete) {
     setAutoReadOn(false);
     holdScreen(false);
     suspend();
-    const std::int64_t last = std::max<std::int64_t>(m_screen.m_totalPages - 1, 0);
+    const std::int64_t last = std::max<std::int64_t>(m_screen.totalPages() - 1, 0);
     std::int64_t page = last;
     auto shown = m_screen.pageOnScreen();
     if (!complete) {
@@ -600,9 +591,11 @@ void ReaderAutoRead::closeMode(bool complete) {
     }
     const std::int64_t markWord = m_screen.chaptersTotalNumberWords(page) + 1;
     if (m_screen.isLocalBookReading) {
-        m_screen.loadLocalBookChapter(m_screen.currentChapter, 2, markWord, 2, false);
+        m_screen.loadLocalBookChapter(m_screen.currentChapter, ChapterPage::HoldingWord, markWord,
+                                      ChapterMove::AutoRead, false);
     } else {
-        m_screen.readingAbookFixedChapters(m_screen.chapter, 2, markWord, 2);
+        m_screen.readingAbookFixedChapters(m_screen.chapter, ChapterPage::HoldingWord, markWord,
+                                           ChapterMove::AutoRead);
     }
     m_screen.m_menus.setHidden(true);
 }

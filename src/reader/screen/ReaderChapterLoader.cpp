@@ -99,9 +99,9 @@ std::u16string ReaderChapterLoader::folderChapterText(std::int64_t n,
 }
 
 void ReaderChapterLoader::loadFolderChapter(std::int64_t n,
-                                            std::int32_t chapterType,
+                                            ChapterPage chapterType,
                                             std::int64_t markWord,
-                                            std::int32_t animation,
+                                            ChapterMove animation,
                                             bool firstIn) {
     if (m_screen.bookPath.empty()) {
         // A turn that asked for this chapter left the loading HUD up.
@@ -113,10 +113,10 @@ void ReaderChapterLoader::loadFolderChapter(std::int64_t n,
     }
     const std::u16string text = folderChapterText(n, false, firstIn, nullptr);
     const bool parseError = text == ns::toUtf16(LookChapterViewController::kParseErrorText);
-    m_screen.showFolderChapter(text, parseError, chapterType, markWord, animation, firstIn);
+    m_screen.showFolderChapter(text, parseError, {chapterType, markWord}, animation, firstIn);
 }
 
-void ReaderChapterLoader::stepChapter(std::int32_t next, bool fromBegin, std::int32_t animation) {
+void ReaderChapterLoader::stepChapter(std::int32_t next, bool fromBegin, ChapterMove animation) {
     LookChapterViewController& s = m_screen;
     const bool folder = s.contentType == 0;
     const auto count = static_cast<std::int64_t>(folder ? s.m_chapters.size() : s.bookDetailSubDict.size());
@@ -151,11 +151,11 @@ void ReaderChapterLoader::stepChapter(std::int32_t next, bool fromBegin, std::in
         s.setCurrentRecordFromCatalogue(target);
     }
     s.currentChapter = target;
-    std::int32_t chapterType = next == 1 ? 1 : 0;
-    std::int32_t anim = animation;
+    ChapterPage chapterType = next == 1 ? ChapterPage::First : ChapterPage::Last;
+    ChapterMove anim = animation;
     if (next != 1 && fromBegin) {
-        chapterType = 1;
-        anim = 0;
+        chapterType = ChapterPage::First;
+        anim = ChapterMove::Back;
     }
     if (folder) {
         loadFolderChapter(s.currentChapter, chapterType, 0, anim, false);
@@ -167,7 +167,7 @@ void ReaderChapterLoader::stepChapter(std::int32_t next, bool fromBegin, std::in
 // ----- Online chapters ---------------------------------------------------------------------------
 
 void ReaderChapterLoader::requestFirstLoad() {
-    sendRequest(RequestKind::FirstLoad, m_screen.chapter, 1, 0, 0);
+    sendRequest(RequestKind::FirstLoad, m_screen.chapter, PageChoice{}, ChapterMove::Back);
 }
 
 void ReaderChapterLoader::retry() {
@@ -183,17 +183,17 @@ void ReaderChapterLoader::retry() {
         m_screen.recordBrowse();
     }
     m_screen.lookUpOnlinePosition();
-    sendRequest(RequestKind::Retry, m_screen.chapter, 1, 0, 0);
+    sendRequest(RequestKind::Retry, m_screen.chapter, PageChoice{}, ChapterMove::Back);
 }
 
 void ReaderChapterLoader::changeChapter(const ns::Value& chapterDict,
-                                        std::int32_t chapterType,
+                                        ChapterPage chapterType,
                                         std::int64_t markWord,
-                                        std::int32_t animation) {
+                                        ChapterMove animation) {
     if (!m_screen.onlineSource()) {
         return;
     }
-    sendRequest(RequestKind::Change, chapterDict, chapterType, markWord, animation);
+    sendRequest(RequestKind::Change, chapterDict, {chapterType, markWord}, animation);
 }
 
 net::HttpRequest ReaderChapterLoader::changeRequest(const ns::Value& chapterDict) const {
@@ -217,9 +217,8 @@ bool ReaderChapterLoader::isMissingChapter(const ns::Value& chapterDict) const {
 
 void ReaderChapterLoader::sendRequest(RequestKind kind,
                                       const ns::Value& chapterDict,
-                                      std::int32_t chapterType,
-                                      std::int64_t markWord,
-                                      std::int32_t animation) {
+                                      PageChoice choice,
+                                      ChapterMove animation) {
     const SourceInfo* row = m_screen.onlineSource();
     if (!row) {
         return;
@@ -249,14 +248,14 @@ void ReaderChapterLoader::sendRequest(RequestKind kind,
     if (kind == RequestKind::Change) {
         const bool missingChapter = isMissingChapter(chapterDict);
         auto task = net::DataTask::make(
-            request, scope.bind([this, generation, chapterType, markWord, animation, missingChapter](
+            request, scope.bind([this, generation, choice, animation, missingChapter](
                                     const std::string& data, const std::optional<net::HttpResponse>&,
                                     const std::optional<net::Error>& error) {
                 if (error) {
                     failed(RequestKind::Change, generation, error->codeValue(), animation);
                 } else {
-                    answered(RequestKind::Change, generation, missingChapter ? std::string() : data,
-                             chapterType, markWord, animation, missingChapter);
+                    answered(RequestKind::Change, generation, missingChapter ? std::string() : data, choice,
+                             animation, missingChapter);
                 }
             }));
         m_task = task;
@@ -269,10 +268,10 @@ void ReaderChapterLoader::sendRequest(RequestKind kind,
     auto operation = net::RequestOperation::make(request);
     operation->setCompletionBlockWithSuccess(
         scope.bind([this, generation, kind](net::RequestOperation&, const std::string& data) {
-            answered(kind, generation, data, 1, 0, 0, false);
+            answered(kind, generation, data, PageChoice{}, ChapterMove::Back, false);
         }),
         scope.bind([this, generation, kind](net::RequestOperation&, const net::Error& error) {
-            failed(kind, generation, error.codeValue(), 0);
+            failed(kind, generation, error.codeValue(), ChapterMove::Back);
         }));
     m_firstLoadOperation = operation;
     operation->start();
@@ -281,9 +280,8 @@ void ReaderChapterLoader::sendRequest(RequestKind kind,
 void ReaderChapterLoader::answered(RequestKind kind,
                                    std::uint64_t generation,
                                    const std::string& body,
-                                   std::int32_t chapterType,
-                                   std::int64_t markWord,
-                                   std::int32_t animation,
+                                   PageChoice choice,
+                                   ChapterMove animation,
                                    bool missingChapter) {
     if (!isNewest(generation)) {
         return;
@@ -310,7 +308,7 @@ void ReaderChapterLoader::answered(RequestKind kind,
     }
     if (!parseError) {
         if (kind == RequestKind::Change) {
-            m_screen.chapterSwap(*text, chapterType, markWord, animation);
+            m_screen.chapterSwap(*text, choice, animation);
         } else {
             m_screen.firstShow(*text, kind == RequestKind::Retry);
         }
@@ -347,7 +345,7 @@ void ReaderChapterLoader::answered(RequestKind kind,
 void ReaderChapterLoader::failed(RequestKind kind,
                                  std::uint64_t generation,
                                  int errorCode,
-                                 std::int32_t animation) {
+                                 ChapterMove animation) {
     // A superseded or cancelled request is not a failure of the chapter on display.
     if (!isNewest(generation)) {
         return;
@@ -375,7 +373,7 @@ void ReaderChapterLoader::failed(RequestKind kind,
     }
     kit::HUD::showError(networkReachable() ? "发生未知错误请重试!" : kNoNetworkMessage);
     // The step is undone to exactly the chapter on display (a list jump included).
-    if ((animation == 0 || animation == 1) && m_shownChapter) {
+    if ((animation == ChapterMove::Back || animation == ChapterMove::Forward) && m_shownChapter) {
         restoreChapter(*m_shownChapter);
     }
     // A chapter the shelf holds is read from there.

@@ -7,6 +7,7 @@
 #include "core/ChapterEntry.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpRequest.h"
+#include "reader/screen/PageChoice.h"
 
 namespace net {
 class DataTask;
@@ -56,13 +57,13 @@ public:
                                      std::int64_t* rawLength) const;
     // Reads folder chapter n and puts it on the page (see the screen's loadLocalBookChapter).
     void loadFolderChapter(std::int64_t n,
-                           std::int32_t chapterType,
+                           ChapterPage chapterType,
                            std::int64_t markWord,
-                           std::int32_t animation,
+                           ChapterMove animation,
                            bool firstIn);
     // Steps one chapter of either book: next 1 or 0; fromBegin opens a previous chapter on its first
     // page. At either end of the book the screen shakes and says so.
-    void stepChapter(std::int32_t next, bool fromBegin, std::int32_t animation);
+    void stepChapter(std::int32_t next, bool fromBegin, ChapterMove animation);
 
     // ---- Online chapters ----
     // The first load of the chapter the opener set.
@@ -72,9 +73,9 @@ public:
     void retry();
     // A chapter change (see the screen's readingAbookFixedChapters).
     void changeChapter(const ns::Value& chapterDict,
-                       std::int32_t chapterType,
+                       ChapterPage chapterType,
                        std::int64_t markWord,
-                       std::int32_t animation);
+                       ChapterMove animation);
     // The request of a chapter change of the online book: `chapterDict` is the first service's
     // chapter, the others' chapter is the screen's entry.
     net::HttpRequest changeRequest(const ns::Value& chapterDict) const;
@@ -120,17 +121,15 @@ public:
 private:
     void sendRequest(RequestKind kind,
                      const ns::Value& chapterDict,
-                     std::int32_t chapterType,
-                     std::int64_t markWord,
-                     std::int32_t animation);
+                     PageChoice choice,
+                     ChapterMove animation);
     void answered(RequestKind kind,
                   std::uint64_t generation,
                   const std::string& body,
-                  std::int32_t chapterType,
-                  std::int64_t markWord,
-                  std::int32_t animation,
+                  PageChoice choice,
+                  ChapterMove animation,
                   bool missingChapter);
-    void failed(RequestKind kind, std::uint64_t generation, int errorCode, std::int32_t animation);
+    void failed(RequestKind kind, std::uint64_t generation, int errorCode, ChapterMove animation);
 
     LookChapterViewController& m_screen;
     double m_firstLoadTimeout;

@@ -194,7 +194,7 @@ void ReaderMenus::toggleBottomBar(bool withCurrentPage) {
     m_screen.view()->addSubview(bar);
     bar->chapterTotalPage = m_screen.m_paginater
                                 ? static_cast<std::int64_t>(m_screen.m_paginater->pageCount())
-                                : m_screen.m_totalPages;
+                                : m_screen.totalPages();
     if (withCurrentPage) {
         bar->chapterCurrentPage = m_screen.m_currentPage;
     }
@@ -207,7 +207,7 @@ void ReaderMenus::toggleBottomBar(bool withCurrentPage) {
 void ReaderMenus::followChapterOnDisplay() {
     if (auto bar = bottomBar()) {
         bar->currentChapter = m_screen.currentChapter;
-        bar->chapterTotalPage = m_screen.m_totalPages;
+        bar->chapterTotalPage = m_screen.totalPages();
     }
 }
 
@@ -296,7 +296,7 @@ void ReaderMenus::showPagePop(ui::Slider& slider) {
     m_screen.popView->layer().setMasksToBounds(true);
     if (auto label = std::dynamic_pointer_cast<ui::Label>(m_screen.popView)) {
         label->setText(ns::format("%zd页 / %zd页", static_cast<std::int64_t>(slider.value() + 0.5f),
-                                  m_screen.m_totalPages));
+                                  m_screen.totalPages()));
     }
     std::shared_ptr<ui::View> pop = m_screen.popView;
     ui::View::animate(0.5, [pop] { pop->setAlpha(0.8); });

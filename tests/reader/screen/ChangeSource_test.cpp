@@ -73,7 +73,7 @@ TEST(ChangeSource, AShelfBookRemembersOneChangedChapterAndReloadsItFromTheFolder
 
     // Chapter 5 (its title "第6章" on the page), sites tried for an earlier chapter.
     screen->currentChapter = 5;
-    screen->loadLocalBookChapter(5, 1, 0, 1, false);
+    screen->loadLocalBookChapter(5, ChapterPage::First, 0, ChapterMove::Forward, false);
     state.session().setAlreadyChooeseSourceArry(ns::Value::array({"old.example"}));
     screen->changeBookSource();
     ASSERT_EQ(lists.opened.size(), 1u);
@@ -116,7 +116,7 @@ TEST(ChangeSource, AShelfBookRemembersOneChangedChapterAndReloadsItFromTheFolder
 
     // Chapter 9: a new chapter starts with no site tried, and its record replaces chapter 5's.
     screen->currentChapter = 9;
-    screen->loadLocalBookChapter(9, 1, 0, 1, false);
+    screen->loadLocalBookChapter(9, ChapterPage::First, 0, ChapterMove::Forward, false);
     screen->changeBookSource();
     EXPECT_EQ(state.session().alreadyChooeseSourceArry(), ns::Value::array());
     const ns::Value chosen9 = siteEntry(book.chapters[9].title, "site-c.example");
@@ -234,7 +234,7 @@ TEST_F(ChangeSourceOnline, AShelfBookTakesAnotherSitesChapterThroughTheList) {
     ui.pump();
     // On the chapter's last page, so that the reload shows itself by its first page.
     screen->currentChapter = 7;
-    screen->loadLocalBookChapter(7, 0, 0, 1, false);
+    screen->loadLocalBookChapter(7, ChapterPage::Last, 0, ChapterMove::Forward, false);
     ASSERT_GT(screen->currentPage(), 0);
     const std::string file = BookFolder(Common::saveBookPath(row->bookDownloadLocalPath)).chapterPath(7);
     const std::string before = ns::readFile(file).value_or("");

@@ -42,8 +42,8 @@ TEST(ChapterLoad, PageAndTransitionByChapterTypeAndHowTheChapterWasReached) {
     struct Case {
         const char* what;
         std::int64_t animType;
-        std::int32_t chapterType;
-        std::int32_t animation;
+        ChapterPage chapterType;
+        ChapterMove animation;
         std::int64_t markWordFromPage;  // -1: none; otherwise offset of that page + 1 (99: beyond)
         std::optional<T> type;
         S subtype;
@@ -52,15 +52,17 @@ TEST(ChapterLoad, PageAndTransitionByChapterTypeAndHowTheChapterWasReached) {
         std::int64_t page;
     };
     const double push = static_cast<double>(0.3f);
+    using P = ChapterPage;
+    using M = ChapterMove;
     const Case cases[] = {
-        {"next chapter", 0, 1, 1, -1, T::Reveal, S::FromRight, 0.5, false, 0},
-        {"previous chapter", 0, 0, 0, -1, T::MoveIn, S::FromLeft, 0.5, true, 0},
-        {"a stored position", 0, 2, 2, 2, T::Fade, S::None, 0.5, false, 2},
-        {"a position beyond the chapter", 0, 2, 2, 99, T::Fade, S::None, 0.5, true, 0},
-        {"style 3, a stored position", 3, 2, 2, 1, T::Push, S::None, push, false, 1},
-        {"style 2, previous chapter", 2, 0, 0, -1, T::Push, S::FromBottom, 0.5, true, 0},
-        {"a change of source", 0, 1, 3, -1, std::nullopt, S::None, 0, false, 0},
-        {"style 1", 1, 1, 1, -1, std::nullopt, S::None, 0, false, 0},
+        {"next chapter", 0, P::First, M::Forward, -1, T::Reveal, S::FromRight, 0.5, false, 0},
+        {"previous chapter", 0, P::Last, M::Back, -1, T::MoveIn, S::FromLeft, 0.5, true, 0},
+        {"a stored position", 0, P::HoldingWord, M::AutoRead, 2, T::Fade, S::None, 0.5, false, 2},
+        {"a position beyond the chapter", 0, P::HoldingWord, M::AutoRead, 99, T::Fade, S::None, 0.5, true, 0},
+        {"style 3, a stored position", 3, P::HoldingWord, M::AutoRead, 1, T::Push, S::None, push, false, 1},
+        {"style 2, previous chapter", 2, P::Last, M::Back, -1, T::Push, S::FromBottom, 0.5, true, 0},
+        {"a change of source", 0, P::First, M::SourceChange, -1, std::nullopt, S::None, 0, false, 0},
+        {"style 1", 1, P::First, M::Forward, -1, std::nullopt, S::None, 0, false, 0},
     };
     UiDriver ui("phone");
     for (const Case& c : cases) {
@@ -97,7 +99,7 @@ TEST(ChapterLoad, ALoadWithoutAFolderTakesTheLoadingMessageDown) {
     auto screen = openBook(ui);
     kit::HUD::show(LookChapterViewController::kLoadingText, kit::HUDMask::Clear);
     screen->bookPath.clear();
-    screen->loadLocalBookChapter(1, 1, 0, 1, false);
+    screen->loadLocalBookChapter(1, ChapterPage::First, 0, ChapterMove::Forward, false);
     ui.pump();
     EXPECT_FALSE(kit::HUD::isVisible());
     EXPECT_EQ(screen->currentChapter, 0);

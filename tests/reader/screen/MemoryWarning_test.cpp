@@ -91,7 +91,7 @@ TEST(ScreenMemory, TheViewGoesOnlyWhenCoveredAndComesBackOnTheSamePlace) {
         SCOPED_TRACE(c.what);
         auto screen = openFolderBook(ui, "内存书", 4);
         screen->currentChapter = 1;
-        screen->loadLocalBookChapter(1, 1, 0, 1, false);
+        screen->loadLocalBookChapter(1, ChapterPage::First, 0, ChapterMove::Forward, false);
         screen->sliderToChapterPage(3);
         ui.pump();
         ASSERT_GT(screen->totalPages(), 3);

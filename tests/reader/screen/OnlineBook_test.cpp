@@ -374,7 +374,7 @@ TEST_F(OnlineBook, AJumpToTheFirstChapterThatFailsStaysOnTheChapterShown) {
     // The chapter list's jump: the index and record first, then the load.
     screen->currentChapter = 0;
     screen->chapterEntry = std::get<std::shared_ptr<ChapterEntry>>(screen->bookDetailSubDict[0]);
-    screen->readingAbookFixedChapters(screen->chapter, 1, 0, 1);
+    screen->readingAbookFixedChapters(screen->chapter, ChapterPage::First, 0, ChapterMove::Forward);
     ASSERT_TRUE(
         runUntil([&] { return kit::HUD::current() && kit::HUD::current()->text == kTransportMessage(); }));
     EXPECT_EQ(screen->currentChapter, 5);
