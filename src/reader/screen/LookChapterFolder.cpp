@@ -54,7 +54,7 @@ void LookChapterViewController::showFolderChapter(const std::u16string& text,
     // The page as it was, for the transition (a first display and a change of source have none).
     gfx::ImagePtr from =
         firstIn || animation == ChapterMove::SourceChange ? nullptr : pageBeforeChange();
-    takeChapter(text);
+    m_pages.takeText(text);
     m_menus.followChapterOnDisplay();
     // A parse error shows its message on the first page.
     placePage(parseError ? PageChoice{} : choice, firstIn ? PagePlacement::Install : PagePlacement::CopyIntoShown);
@@ -90,22 +90,6 @@ bool LookChapterViewController::isHavedLocalChapter() {
     }
     // Signed: an empty list holds no chapter.
     return currentChapter <= static_cast<std::int64_t>(m_chapters.size()) - 1;
-}
-
-std::int64_t LookChapterViewController::inThepage(std::int64_t w) const {
-    const auto pages = static_cast<std::int64_t>(m_bookEachTextCount.size());
-    if (chaptersTotalNumberWords(pages) < w) {
-        return pages;
-    }
-    if (w <= 0) {
-        return 0;
-    }
-    for (std::int64_t b = 1; b <= pages; ++b) {
-        if (static_cast<std::int32_t>(chaptersTotalNumberWords(b)) >= w) {
-            return b;
-        }
-    }
-    return pages;
 }
 
 void LookChapterViewController::comeBackBookDetailView() {

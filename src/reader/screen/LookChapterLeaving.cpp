@@ -33,7 +33,7 @@ constexpr double kDetailDownloadDelay = 0.8;
 }  // namespace
 
 bool LookChapterViewController::chapterShown() const {
-    return m_hasContentText && pageOnScreen() != nullptr;
+    return m_pages.hasText() && pageOnScreen() != nullptr;
 }
 
 void LookChapterViewController::homeExit() {
@@ -80,7 +80,7 @@ void LookChapterViewController::comeBackBeforeviewController(bool isBack) {
     }
     takeDownOverlays();
 
-    auto keep = self();
+    auto keep = shared();
     handBack();
     clearAddView();
 }
@@ -124,7 +124,7 @@ void LookChapterViewController::handBack() {
         return;
     }
     m_backAlert = std::make_shared<ui::AlertView>("添加书籍", "喜欢就添加到书架吧~",
-                                                  std::static_pointer_cast<ui::AlertViewDelegate>(self()),
+                                                  std::static_pointer_cast<ui::AlertViewDelegate>(shared()),
                                                   std::string("取消"), std::vector<std::string>{"确定"});
     m_backAlert->setTag(kBackAlertTag);
     m_backAlert->show();
@@ -244,14 +244,13 @@ void LookChapterViewController::readingBookMark(const DataController::BookRef& b
 
 void LookChapterViewController::releaseMemory() {
     bookDetailSubDict.clear();
-    m_bookEachTextCount.clear();
+    m_pages.release();
     chapter = ns::Value();
     bookName.clear();
     bookAuthor.clear();
     localBookModel.reset();
     onLineBookModel.reset();
     shareImage.reset();
-    m_contentText.clear();
     m_position.releaseRecord();
     m_chapterDics.clear();
     for (std::shared_ptr<ui::View> scene :

@@ -29,11 +29,6 @@
 #include "reader/ReadSettingTableViewController.h"
 #include "reader/screen/LookChapterViewController.h"
 
-bool LookChapterViewController::oldPadLandscape() {
-    const ns::DeviceProfile device = ns::DeviceProfile::current();
-    return device.isPad() && device.systemVersionFloat() < 8.0f && Common::getDeviceDirection();
-}
-
 void LookChapterViewController::menuViewShow() {
     // While auto-read is on, a tap in the middle of the page pauses or resumes it instead.
     if (AppSession* s = session(); s && s->isAutoRead()) {
@@ -134,13 +129,13 @@ void LookChapterViewController::themeButtonAction(FontSettingView&, std::int64_t
 }
 
 void LookChapterViewController::sliderToChapterPage(std::int64_t page) {
-    const auto count = static_cast<std::int64_t>(m_bookEachTextCount.size());
+    const std::int64_t count = totalPages();
     if (count == 0) {
         return;
     }
     const std::int64_t n = std::clamp<std::int64_t>(page, 1, count);
     if (auto controller = viewControllerAtIndex(static_cast<std::uint64_t>(n - 1))) {
-        copyIntoPageOnScreen(*controller);
+        m_pages.copyIntoShown(*controller);
         bookMarkStatus();
     }
 }

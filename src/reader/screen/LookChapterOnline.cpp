@@ -109,7 +109,8 @@ void LookChapterViewController::firstShow(const std::u16string& text, bool retri
     const bool restyle = !retried || (row && row->retryRestyles);
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
     if (restyle) {
-        m_currentFontStyleNum = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kFontStyle));
+        m_pages.settings().fontStyle =
+            static_cast<std::int32_t>(defaults.integerForKey(settings_key::kFontStyle));
     }
     m_animType = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kReadAnimation));
     makePageViewController();
@@ -123,7 +124,7 @@ void LookChapterViewController::chapterSwap(const std::u16string& text,
                                             PageChoice choice,
                                             ChapterMove animation) {
     gfx::ImagePtr from = animation == ChapterMove::SourceChange ? nullptr : pageBeforeChange();
-    takeChapter(text);
+    m_pages.takeText(text);
     // A list waiting for the chapter closes now, before the page changes under it.
     ns::NotificationCenter::defaultCenter().post(ChapterListViewController::kPageDidFinishNotification);
     m_menus.followChapterOnDisplay();

@@ -64,7 +64,7 @@ LookChapterViewController::~LookChapterViewController() {
     releaseMemory();
 }
 
-std::shared_ptr<LookChapterViewController> LookChapterViewController::self() {
+std::shared_ptr<LookChapterViewController> LookChapterViewController::shared() {
     return std::static_pointer_cast<LookChapterViewController>(sharedFromThis());
 }
 
@@ -76,11 +76,10 @@ void LookChapterViewController::viewDidLoad() {
     if (AppSession* s = session()) {
         s->setIsAutoRead(false);
     }
-    m_autoRead.setAlertShown(false);
+    m_autoRead.resetForOpening();
     m_isYuyinModel = false;
     m_isYunyinSpeedShow = false;
     m_isbackgroundPausedComeBack = false;
-    m_textviewScrollY = 0;
     m_menus.setHidden(true);
 
     readSettings();
@@ -100,14 +99,14 @@ void LookChapterViewController::viewDidLoad() {
         ns::NotificationCenter::Queue::Posting);
 
     m_menus.restyleStatusBar();
-    m_currentPage = 1;
+    m_pages.setCurrent(1);
 
     bool registerRest = true;
     switch (contentType) {
         case 0:
             registerRest = false;
             folderFirstLoad();
-            registerRest = m_pageViewController != nullptr;
+            registerRest = m_pages.controller() != nullptr;
             break;
         case 1:
         case 2:
@@ -116,7 +115,7 @@ void LookChapterViewController::viewDidLoad() {
         case 7:
             if (!reloaded) {
                 onlineFirstLoad();
-            } else if (m_hasContentText && m_reopenAt) {
+            } else if (m_pages.hasText() && m_reopenAt) {
                 // The visit is already in the browse history and the chapter text is still held.
                 lookUpOnlinePosition();
                 reopenHeldChapter(m_reopenAt->markWord);
@@ -144,15 +143,6 @@ void LookChapterViewController::reopenHeldChapter(std::int64_t markWord) {
     placePage({ChapterPage::HoldingWord, markWord}, PagePlacement::Install);
     const SourceInfo* row = onlineSource();
     finishFirstDisplay(false, row && row->firstDisplayChecksHelp, true);
-}
-
-void LookChapterViewController::readSettings() {
-    ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    m_currentFontStyleNum = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kFontStyle));
-    m_lineSpacing = defaults.floatForKey(settings_key::kFontSpacing);
-    m_currentTsWord = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kTraditionalScript));
-    m_currentReadBgNum = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kReadingStyle));
-    m_readBookFontSize = defaults.floatForKey(settings_key::kFontSize);
 }
 
 void LookChapterViewController::registerObservers() {
@@ -235,14 +225,11 @@ void LookChapterViewController::folderFirstLoad() {
     const std::int64_t markWord =
         m_reopenAt ? m_reopenAt->markWord : (saved ? (row ? row->rScheduleWordNumber : 0) : rawLength);
 
-    m_contentText = text;
-    m_hasContentText = true;
-    ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    m_lineSpacing = defaults.floatForKey(settings_key::kFontSpacing);
-    m_animType = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kReadAnimation));
+    m_animType =
+        static_cast<std::int32_t>(ns::UserDefaults::standard().integerForKey(settings_key::kReadAnimation));
     makePageViewController();
-    m_currentPage = 0;
-    m_pageStartNumber = 0;
+    m_pages.setCurrent(0);
+    m_pages.setStart(0);
     if (positioned) {
         m_loader.loadFolderChapter(currentChapter, ChapterPage::HoldingWord, markWord, ChapterMove::AutoRead,
                                    true);
@@ -252,48 +239,16 @@ void LookChapterViewController::folderFirstLoad() {
     finishFirstDisplay(false, true, true);
 }
 
-void LookChapterViewController::removePageViewController() {
-    if (!m_pageViewController) {
-        return;
-    }
-    m_pageViewController->willMoveToParentViewController(nullptr);
-    if (ui::View* pages = m_pageViewController->viewIfLoaded()) {
-        pages->removeFromSuperview();
-    }
-    m_pageViewController->removeFromParentViewController();
-    m_pageViewController.reset();
-}
-
 void LookChapterViewController::makePageViewController() {
-    removePageViewController();
-    m_pageViewController = std::make_shared<ui::PageViewController>(
-        ui::PageViewControllerTransitionStyle::PageCurl,
-        ui::PageViewControllerNavigationOrientation::Horizontal, ui::PageViewControllerSpineLocation::Min);
-    m_pageViewController->dataSource = std::static_pointer_cast<ui::PageViewControllerDataSource>(self());
-    m_pageViewController->delegate = std::static_pointer_cast<ui::PageViewControllerDelegate>(self());
-}
-
-void LookChapterViewController::paginateChapter(const std::u16string& text) {
-    m_contentText = text;
-    m_hasContentText = true;
-    m_bookEachTextCount = pagingText(text);
-    m_currentPage = 0;
-    m_pageStartNumber = 0;
-}
-
-void LookChapterViewController::installPage(const std::shared_ptr<PageReadingViewController>& page) {
-    if (!page || !m_pageViewController) {
-        return;
-    }
-    m_pageViewController->view()->setFrame(page->view()->frame());
-    m_pageViewController->setViewControllers({page}, ui::PageViewControllerNavigationDirection::Forward,
-                                             false);
+    m_pages.makeController(std::static_pointer_cast<ui::PageViewControllerDataSource>(shared()),
+                           std::static_pointer_cast<ui::PageViewControllerDelegate>(shared()));
 }
 
 void LookChapterViewController::addPageViewToView() {
-    addChildViewController(m_pageViewController);
-    view()->addSubview(m_pageViewController->view());
-    m_pageViewController->didMoveToParentViewController(this);
+    const std::shared_ptr<ui::PageViewController>& pages = m_pages.controller();
+    addChildViewController(pages);
+    view()->addSubview(pages->view());
+    pages->didMoveToParentViewController(this);
 }
 
 void LookChapterViewController::finishFirstDisplay(bool online, bool helpCheck, bool colourRefresh) {
@@ -303,7 +258,7 @@ void LookChapterViewController::finishFirstDisplay(bool online, bool helpCheck, 
         view()->removeGestureRecognizer(gesture.get());
     }
     m_pageGestures.clear();
-    auto screen = self();
+    auto screen = shared();
     auto delegate = std::static_pointer_cast<ui::GestureRecognizerDelegate>(screen);
     auto tap = std::make_shared<ui::TapGestureRecognizer>();
     tap->addTarget(screen, &LookChapterViewController::tappedWithGestureRecognizer);
@@ -454,7 +409,7 @@ void LookChapterViewController::dropView() {
     // The position first, as the background saves it; the next opening shows the same place even
     // when the save fails.
     if (chapterShown()) {
-        m_reopenAt = Reopening{currentChapter, chaptersTotalNumberWords(m_currentPage) + 1};
+        m_reopenAt = Reopening{currentChapter, m_pages.wordsBefore(m_pages.current()) + 1};
     }
     m_position.save();
     // Delayed steps, observers and bound callbacks end; the next opening binds anew.
@@ -471,7 +426,7 @@ void LookChapterViewController::dropView() {
         dropped->removeGestureRecognizer(gesture.get());
     }
     m_pageGestures.clear();
-    removePageViewController();
+    m_pages.removeController();
     m_lastClickTime.reset();
     m_menus.setHidden(true);
     m_observersRegistered = false;

@@ -37,52 +37,6 @@ bool padLandscape() {
 
 }  // namespace
 
-gfx::Size LookChapterViewController::textArea() {
-    const ns::DeviceProfile device = ns::DeviceProfile::current();
-    const gfx::Rect screen = ui::Screen::main().bounds();
-    const double band = device.isPad() ? 90 : 50;
-    const double gap = device.isPad() ? 20 : 15;
-    double w = screen.width();
-    double h = screen.height() - band - 20 - 35;
-    if (oldPadLandscape()) {
-        w = screen.height();
-        h = screen.width() - band - 20 - 35;
-    }
-    return {std::trunc(w) - 10, std::trunc(h - gap)};
-}
-
-gfx::Font LookChapterViewController::readingFont(double size) const {
-    const std::vector<std::string> names = Common::getFontStyleArry();
-    // A style index from the settings may be anything; outside the list the default style is used.
-    std::int64_t style = m_currentFontStyleNum;
-    if (style < 0 || style >= static_cast<std::int64_t>(names.size())) {
-        style = std::min<std::int64_t>(4, static_cast<std::int64_t>(names.size()) - 1);
-    }
-    if (style >= 0) {
-        if (auto font = gfx::Font::named(names[static_cast<std::size_t>(style)], size > 0 ? size : 12)) {
-            return *font;
-        }
-    }
-    return gfx::Font::systemFont(size > 0 ? size : 12);
-}
-
-std::u16string LookChapterViewController::styledChapter(const std::u16string& text) {
-    m_lineSpacing = ns::UserDefaults::standard().floatForKey(settings_key::kFontSpacing);
-    return text;
-}
-
-std::vector<std::int64_t> LookChapterViewController::pagingText(const std::u16string& text) {
-    m_preferredFont = readingFont(m_readBookFontSize);
-    auto paginater = std::make_unique<E_Paging>();
-    paginater->setContentFont(static_cast<std::uint64_t>(std::max(0.0f, m_readBookFontSize)));
-    paginater->setTextRenderSize(textArea());
-    paginater->setTextAttributes(readerPageAttributes());
-    paginater->setContentText(text);
-    paginater->paginate();
-    m_paginater = std::move(paginater);
-    return m_paginater->pageCountNumber();
-}
-
 std::string LookChapterViewController::chapterTitle() const {
     if (isLocalBookReading || contentType == 0) {
         if (currentChapter >= 0 && currentChapter < static_cast<std::int64_t>(m_chapters.size())) {
@@ -96,49 +50,24 @@ std::string LookChapterViewController::chapterTitle() const {
 std::shared_ptr<PageReadingViewController> LookChapterViewController::show(const std::u16string& text,
                                                                            PageChoice choice,
                                                                            PagePlacement placement) {
-    takeChapter(text);
+    m_pages.takeText(text);
     return placePage(choice, placement);
-}
-
-void LookChapterViewController::takeChapter(const std::u16string& text) {
-    m_contentText = styledChapter(text);
-    m_hasContentText = true;
-    cutContentIntoPages();
-}
-
-std::int64_t LookChapterViewController::pageFor(PageChoice choice) const {
-    const std::int64_t count = totalPages();
-    std::int64_t page = 0;
-    if (choice.page == ChapterPage::Last) {
-        page = count - 1;
-    } else if (choice.page == ChapterPage::HoldingWord) {
-        page = inThepage(choice.markWord) - 1;
-    }
-    return std::clamp<std::int64_t>(page, 0, std::max<std::int64_t>(count - 1, 0));
 }
 
 std::shared_ptr<PageReadingViewController> LookChapterViewController::placePage(PageChoice choice,
                                                                                 PagePlacement placement) {
-    m_currentPage = pageFor(choice);
+    m_pages.setCurrent(m_pages.pageFor(choice));
     if (chapterSlider) {
         chapterSlider->setMaximumValue(static_cast<float>(totalPages()));
     }
-    auto controller = viewControllerAtIndex(static_cast<std::uint64_t>(m_currentPage));
+    auto controller = viewControllerAtIndex(static_cast<std::uint64_t>(m_pages.current()));
     bookMarkStatus();
     if (controller && placement == PagePlacement::Install) {
-        installPage(controller);
+        m_pages.install(controller);
     } else if (controller && placement == PagePlacement::CopyIntoShown) {
-        copyIntoPageOnScreen(*controller);
+        m_pages.copyIntoShown(*controller);
     }
     return controller;
-}
-
-void LookChapterViewController::cutContentIntoPages() {
-    m_bookEachTextCount = pagingText(m_contentText);
-    // A chapter that cuts into no page shows one empty page.
-    if (m_bookEachTextCount.empty()) {
-        m_bookEachTextCount = {0};
-    }
 }
 
 std::string LookChapterViewController::onlineChapterTitle() const {
@@ -154,10 +83,11 @@ std::string LookChapterViewController::onlineChapterTitle(const ns::Value& dict,
 }
 
 std::shared_ptr<PageReadingViewController> LookChapterViewController::viewControllerAtIndex(std::uint64_t i) {
-    if (!m_paginater || m_bookEachTextCount.empty() || i >= m_bookEachTextCount.size()) {
+    const E_Paging* paginater = m_pages.paginater();
+    if (!paginater || m_pages.table().empty() || i >= m_pages.table().size()) {
         return nullptr;
     }
-    m_currentPage = static_cast<std::int64_t>(i);
+    m_pages.setCurrent(static_cast<std::int64_t>(i));
     auto page = std::dynamic_pointer_cast<PageReadingViewController>(
         mainStoryboard().instantiate("PageReadingController"));
     if (!page) {
@@ -169,23 +99,23 @@ std::shared_ptr<PageReadingViewController> LookChapterViewController::viewContro
     }
     const ui::ViewPtr& pageView = page->view();
     pageView->insertSubview(page->pageview(), 0);
-    m_pageStartNumber = i == 0 ? 0 : chaptersTotalNumberWords(static_cast<std::int64_t>(i));
+    m_pages.setStart(i == 0 ? 0 : m_pages.wordsBefore(static_cast<std::int64_t>(i)));
 
     // The page is shown with the attributes it was cut with, so that it holds exactly its text.
-    const text::Attributes& attributes = m_paginater->stringAttrWithFont(m_paginater->contentFont());
-    const std::string pageText = m_paginater->stringOfPage(i);
+    const text::Attributes& attributes = paginater->stringAttrWithFont(paginater->contentFont());
+    const std::string pageText = paginater->stringOfPage(i);
     const OBCConvertor& convertor = OBCConvertor::getInstance();
-    const std::string shown = m_currentTsWord != 0 ? convertor.s2t(pageText) : convertor.t2s(pageText);
+    const std::string shown =
+        m_pages.settings().script != 0 ? convertor.s2t(pageText) : convertor.t2s(pageText);
     ui::TextView& textView = *page->pageview()->textView();
     textView.textStorage()->setAttributedString(text::AttributedString(shown, attributes));
     if (attributes.font && !(textView.font() == *attributes.font)) {
         textView.setFont(*attributes.font);
     }
     // A page that ends inside a paragraph is justified to its last line.
-    textView.setTextContinues(i + 1 < m_bookEachTextCount.size() && !pageText.empty() &&
-                              pageText.back() != '\n');
+    textView.setTextContinues(i + 1 < m_pages.table().size() && !pageText.empty() && pageText.back() != '\n');
 
-    const gfx::Font labelFont = readingFont(15);
+    const gfx::Font labelFont = m_pages.readingFont(15);
     page->chapterNameLabel()->setText(chapterTitle());
     page->chapterNameLabel()->setFont(labelFont);
     page->pageNumLabel()->setText(ns::format(" %zd / %zd ", static_cast<std::int64_t>(i + 1), totalPages()));
@@ -204,7 +134,7 @@ std::shared_ptr<PageReadingViewController> LookChapterViewController::viewContro
 void LookChapterViewController::applyColours(PageReadingViewController& page, bool onScreen) {
     ui::TextView& textView = *page.pageview()->textView();
     if (dayMode()) {
-        auto style = SearchReaderStyle::styleAtIndex(m_currentReadBgNum);
+        auto style = SearchReaderStyle::styleAtIndex(m_pages.settings().colourStyle);
         const gfx::Color& background = padLandscape() ? style->bottomColorL() : style->bottomColorV();
         textView.setTextColor(style->textColor());
         textView.setBackgroundColor(background);
@@ -236,30 +166,8 @@ void LookChapterViewController::applyColours(PageReadingViewController& page, bo
     view()->setBackgroundColor(background);
 }
 
-std::shared_ptr<PageReadingViewController> LookChapterViewController::pageOnScreen() const {
-    if (!m_pageViewController || m_pageViewController->viewControllers().empty()) {
-        return nullptr;
-    }
-    return std::dynamic_pointer_cast<PageReadingViewController>(
-        m_pageViewController->viewControllers().back());
-}
-
-void LookChapterViewController::copyIntoPageOnScreen(const PageReadingViewController& page) {
-    auto shown = pageOnScreen();
-    if (!shown) {
-        return;
-    }
-    ui::TextView& from = *page.pageview()->textView();
-    ui::TextView& to = *shown->pageview()->textView();
-    to.textStorage()->setAttributedString(from.textStorage()->attributedString());
-    to.setTextContinues(from.textContinues());
-    shown->chapterNameLabel()->setText(page.chapterNameLabel()->text());
-    shown->pageNumLabel()->setText(page.pageNumLabel()->text());
-    shown->setPageNum(page.pageNum());
-}
-
 void LookChapterViewController::preferredContentSizeChanged() {
-    if (!m_hasContentText) {
+    if (!m_pages.hasText()) {
         return;
     }
     kit::HUD::show("玩命加载中..", kit::HUDMask::Clear);
@@ -268,36 +176,29 @@ void LookChapterViewController::preferredContentSizeChanged() {
 
 void LookChapterViewController::delaypreferredContentSizeChanged() {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    m_currentFontStyleNum = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kFontStyle));
-    m_currentTsWord = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kTraditionalScript));
+    ReadingSettings& settings = m_pages.settings();
+    settings.fontStyle = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kFontStyle));
+    settings.script = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kTraditionalScript));
     for (const auto& button : {lastChapterButton, nextChapterButton}) {
         if (button) {
-            button->titleLabel().setFont(readingFont(14));
+            button->titleLabel().setFont(m_pages.readingFont(14));
         }
     }
-    m_readBookFontSize = defaults.floatForKey(settings_key::kFontSize);
-    m_lineSpacing = defaults.floatForKey(settings_key::kFontSpacing);
-    cutContentIntoPages();
+    settings.fontSize = defaults.floatForKey(settings_key::kFontSize);
+    settings.lineSpacing = defaults.floatForKey(settings_key::kFontSpacing);
+    m_pages.cut();
     if (chapterSlider) {
         chapterSlider->setMaximumValue(static_cast<float>(totalPages()));
     }
-    clampPage();
-    if (m_pageViewController) {
-        if (auto page = viewControllerAtIndex(static_cast<std::uint64_t>(m_currentPage))) {
-            m_pageViewController->setViewControllers(
-                {page}, ui::PageViewControllerNavigationDirection::Forward, false);
+    m_pages.clampCurrent();
+    if (const auto& controller = m_pages.controller()) {
+        if (auto page = viewControllerAtIndex(static_cast<std::uint64_t>(m_pages.current()))) {
+            controller->setViewControllers({page}, ui::PageViewControllerNavigationDirection::Forward, false);
         }
     }
     bookMarkStatus();
     preferredContentBackgroundChanged();
     kit::HUD::dismiss();
-}
-
-void LookChapterViewController::clampPage() {
-    if (m_currentPage + 1 >= totalPages()) {
-        m_currentPage = totalPages() - 1;
-    }
-    m_currentPage = std::max<std::int64_t>(m_currentPage, 0);
 }
 
 void LookChapterViewController::preferredContentBackgroundChanged() {
@@ -307,7 +208,8 @@ void LookChapterViewController::preferredContentBackgroundChanged() {
     }
     const bool day = dayMode();
     if (day) {
-        m_currentReadBgNum = static_cast<std::int32_t>(defaults.integerForKey(settings_key::kReadingStyle));
+        m_pages.settings().colourStyle =
+            static_cast<std::int32_t>(defaults.integerForKey(settings_key::kReadingStyle));
     }
     if (auto shown = pageOnScreen()) {
         applyColours(*shown, true);

@@ -53,7 +53,7 @@ void LookChapterViewController::changeBookSource() {
         return;
     }
     if (!m_sourceChoiceDelegate) {
-        m_sourceChoiceDelegate = std::make_shared<SourceChoiceDelegate>(self());
+        m_sourceChoiceDelegate = std::make_shared<SourceChoiceDelegate>(shared());
     }
     ChangeSourceOpening opening;
     opening.delegate = m_sourceChoiceDelegate;

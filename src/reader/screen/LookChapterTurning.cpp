@@ -29,18 +29,6 @@ bool autoReading() {
 
 }  // namespace
 
-std::int64_t LookChapterViewController::chaptersTotalNumberWords(std::int64_t n) const {
-    if (n <= 0) {
-        return 0;
-    }
-    std::int32_t sum = 0;
-    const auto end = std::min<std::int64_t>(n, static_cast<std::int64_t>(m_bookEachTextCount.size()));
-    for (std::int64_t i = 0; i < end; ++i) {
-        sum += static_cast<std::int32_t>(m_bookEachTextCount[static_cast<std::size_t>(i)]);
-    }
-    return sum;
-}
-
 std::string LookChapterViewController::interceptionLink(const std::string& address) {
     return AddressKey::ofAddress(address).text();
 }
@@ -119,18 +107,19 @@ void LookChapterViewController::gotoNextPage() {
     m_menus.slideOutFontPanel();
     const auto chapterCount =
         static_cast<std::int64_t>(contentType == 0 ? m_chapters.size() : bookDetailSubDict.size());
-    const bool lastPage = m_currentPage + 1 >= static_cast<std::int64_t>(m_bookEachTextCount.size());
+    const std::int64_t page = m_pages.current();
+    const bool lastPage = page + 1 >= totalPages();
     if (currentChapter + 1 >= chapterCount && lastPage) {
         kit::HUD::showInfo("已到本书最终页", 1.0);
         shakeAtEnd();
         return;
     }
-    if (m_currentPage >= totalPages() - 1) {
+    if (page >= totalPages() - 1) {
         kit::HUD::show(kLoadingText, kit::HUDMask::Clear);
         lifetime().after(0.5, [this] { readNextChapter(); });
         return;
     }
-    turnTo(m_currentPage + 1, true);
+    turnTo(page + 1, true);
 }
 
 void LookChapterViewController::gotoLastPage() {
@@ -141,17 +130,18 @@ void LookChapterViewController::gotoLastPage() {
     if (turnGuardDrops()) {
         return;
     }
-    if (m_currentPage <= 0 && currentChapter != 0) {
+    const std::int64_t page = m_pages.current();
+    if (page <= 0 && currentChapter != 0) {
         kit::HUD::show(kLoadingText, kit::HUDMask::Clear);
         lifetime().after(0.5, [this] { readLastChapter(); });
         return;
     }
-    if (m_currentPage <= 0) {
+    if (page <= 0) {
         shakeAtEnd();
         kit::HUD::showInfo("已到本书第一页", 1.0);
         return;
     }
-    turnTo(m_currentPage - 1, false);
+    turnTo(page - 1, false);
 }
 
 void LookChapterViewController::turnTo(std::int64_t page, bool next) {
@@ -162,9 +152,9 @@ void LookChapterViewController::turnTo(std::int64_t page, bool next) {
         return;
     }
     bookMarkStatus();
-    copyIntoPageOnScreen(*built);
+    m_pages.copyIntoShown(*built);
     if (chapterSlider) {
-        chapterSlider->setValue(static_cast<float>(m_currentPage + 1));
+        chapterSlider->setValue(static_cast<float>(m_pages.current() + 1));
     }
     addTransition(next, false, std::move(from));
 }
@@ -191,14 +181,14 @@ void LookChapterViewController::addChapterTransition(ChapterPage page, gfx::Imag
 }
 
 gfx::ImagePtr LookChapterViewController::pageBeforeChange() const {
-    if (m_animType == 1 || !m_pageViewController) {
+    if (m_animType == 1 || !m_pages.controller()) {
         return nullptr;
     }
-    return ui::Renderer::snapshot(*m_pageViewController->view());
+    return ui::Renderer::snapshot(*m_pages.controller()->view());
 }
 
 void LookChapterViewController::addTransition(bool next, bool directionless, gfx::ImagePtr from) {
-    if (m_animType == 1 || !m_pageViewController) {
+    if (m_animType == 1 || !m_pages.controller()) {
         return;
     }
     using ui::TransitionSubtype;
@@ -234,7 +224,7 @@ void LookChapterViewController::addTransition(bool next, bool directionless, gfx
     transition->timingFunction = ui::MediaTimingFunction::named(ui::MediaTimingFunction::Name::EaseInEaseOut);
     transition->fillMode = ui::FillMode::Both;
     transition->m_fromImage = std::move(from);
-    m_pageViewController->view()->layer().addAnimation(transition, kTransitionKey);
+    m_pages.controller()->view()->layer().addAnimation(transition, kTransitionKey);
 }
 
 void LookChapterViewController::motionEnded(ui::EventSubtype motion, const ui::Event&) {

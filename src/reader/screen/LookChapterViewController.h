@@ -27,6 +27,7 @@
 #include "reader/screen/ReaderAutoRead.h"
 #include "reader/screen/ReaderChapterLoader.h"
 #include "reader/screen/ReaderMenus.h"
+#include "reader/screen/ReaderPages.h"
 #include "reader/screen/ReaderPosition.h"
 #include "reader/screen/ReaderUpdateCheck.h"
 #include "sources/requests/DetailRecord.h"
@@ -98,14 +99,15 @@ class LookChapterViewController : public ui::ViewController,
                                   public E_FontSettingDelegate,
                                   public ReadBookSettingDelegate,
                                   public ChapterListDelegate,
-                                  public ui::AlertViewDelegate {
+                                  public ui::AlertViewDelegate,
+                                  private ReaderChapterLoader::Display {
 public:
     static constexpr const char* kSceneIdentifier = "lookChapterViewController";
     // The running application's session; nullptr when none runs.
     static AppSession* session();
     // An iPad on a system before 8 reports its bounds upright in landscape; the menus and pages
     // then take the screen's height as their width.
-    static bool oldPadLandscape();
+    static bool oldPadLandscape() { return ReaderPages::oldPadLandscape(); }
     // The missing-chapter texts and the text of a chapter whose cleaning left nothing.
     static constexpr const char* kLongMissingText =
         "此章缺失\n原因可能是:\n1、来源站删除了这一章\n2、来源站不可访问\n3.已下载的章节被删除\n\n您可以尝试"
@@ -229,12 +231,12 @@ public:
     const ReaderChapterLoader& loader() const { return m_loader; }
 
     // ---- Pages ----
-    // The rectangle pages are cut for: (screen width − 10) × (screen height − band − 20 − 35 − gap).
-    static gfx::Size textArea();
+    // The rectangle pages are cut for (ReaderPages::textArea).
+    static gfx::Size textArea() { return ReaderPages::textArea(); }
     // Cuts the text into pages for the current font and text area; the page lengths.
-    std::vector<std::int64_t> pagingText(const std::u16string& text);
+    std::vector<std::int64_t> pagingText(const std::u16string& text) { return m_pages.paginate(text); }
     // The chapter held cut into pages; one empty page when it cuts into none.
-    void cutContentIntoPages();
+    void cutContentIntoPages() { m_pages.cut(); }
     // A page controller filled with page i (sets currentPage and pageStartNumber); nullptr when
     // there are no pages or i is past the last.
     std::shared_ptr<PageReadingViewController> viewControllerAtIndex(std::uint64_t i);
@@ -261,7 +263,7 @@ public:
     void gotoNextChapter();
     void gotoLastChapter();
     // Where page n starts: the sum of the first n page lengths; 0 for n ≤ 0.
-    std::int64_t chaptersTotalNumberWords(std::int64_t n) const;
+    std::int64_t chaptersTotalNumberWords(std::int64_t n) const { return m_pages.wordsBefore(n); }
     // The address key of a catalogue address (AddressKey).
     static std::string interceptionLink(const std::string& address);
     void randomAlgorithm();
@@ -278,7 +280,7 @@ public:
     bool isBookMarkPage();
     bool isHavedLocalChapter();
     // The count whose value minus 1 is the page holding stored position w.
-    std::int64_t inThepage(std::int64_t w) const;
+    std::int64_t inThepage(std::int64_t w) const { return m_pages.pageHolding(w); }
 
     // ---- Change of source, forum page and share ----
     // Presents the change-of-source list for the chapter on screen, in a navigation controller of
@@ -361,26 +363,28 @@ public:
     // ---- Download and update of a shelf book from the reader ----
     ReaderUpdateCheck& updateCheck() { return m_updateCheck; }
 
-    // ---- State, for the menus and tests ----
+    // ---- State, for the parts and tests ----
     const std::vector<std::string>& chapters() const { return m_chapters; }
     const std::map<std::string, std::string>& chapterDics() const { return m_chapterDics; }
-    const std::u16string& contentText() const { return m_contentText; }
-    const std::vector<std::int64_t>& bookEachTextCount() const { return m_bookEachTextCount; }
-    // The chapter's page count: the length of its page table.
-    std::int64_t totalPages() const { return static_cast<std::int64_t>(m_bookEachTextCount.size()); }
-    std::int64_t currentPage() const { return m_currentPage; }
-    std::int64_t pageStartNumber() const { return m_pageStartNumber; }
-    const E_Paging* paginater() const { return m_paginater.get(); }
-    const std::optional<gfx::Font>& preferredFont() const { return m_preferredFont; }
-    const std::shared_ptr<ui::PageViewController>& pageViewController() const { return m_pageViewController; }
+    // The chapter's text, its page table and the page on screen.
+    ReaderPages& pages() { return m_pages; }
+    const ReaderPages& pages() const { return m_pages; }
+    const std::u16string& contentText() const { return m_pages.text(); }
+    const std::vector<std::int64_t>& bookEachTextCount() const { return m_pages.table(); }
+    std::int64_t totalPages() const { return m_pages.total(); }
+    std::int64_t currentPage() const { return m_pages.current(); }
+    std::int64_t pageStartNumber() const { return m_pages.start(); }
+    const E_Paging* paginater() const { return m_pages.paginater(); }
+    const std::optional<gfx::Font>& preferredFont() const { return m_pages.font(); }
+    const std::shared_ptr<ui::PageViewController>& pageViewController() const { return m_pages.controller(); }
     // The page on screen (the last controller of the page view controller), or nullptr.
-    std::shared_ptr<PageReadingViewController> pageOnScreen() const;
+    std::shared_ptr<PageReadingViewController> pageOnScreen() const { return m_pages.pageOnScreen(); }
     const std::shared_ptr<AdsViewController>& adsViewController() const { return m_adsViewController; }
     std::int32_t animType() const { return m_animType; }
-    std::int32_t currentReadBgNum() const { return m_currentReadBgNum; }
-    std::int32_t currentFontStyleNum() const { return m_currentFontStyleNum; }
-    float lineSpacing() const { return m_lineSpacing; }
-    float readBookFontSize() const { return m_readBookFontSize; }
+    std::int32_t currentReadBgNum() const { return m_pages.settings().colourStyle; }
+    std::int32_t currentFontStyleNum() const { return m_pages.settings().fontStyle; }
+    float lineSpacing() const { return m_pages.settings().lineSpacing; }
+    float readBookFontSize() const { return m_pages.settings().fontSize; }
     std::int64_t onLineLookChapter() const { return m_onLineLookChapter; }
     bool isUpdateButton() const { return m_isUpdateButton; }
     std::optional<double> lastClickTime() const { return m_lastClickTime; }
@@ -388,16 +392,16 @@ public:
     const std::vector<std::shared_ptr<ui::GestureRecognizer>>& pageGestures() const { return m_pageGestures; }
 
 protected:
-    // The reading settings copied into the screen (font style, spacing, script, colour style, size).
-    void readSettings();
+    // The reading settings copied into the pages (font style, spacing, script, colour style, size).
+    void readSettings() { m_pages.readSettings(); }
     // A folder book's chapter titles, as the index lists them.
     void setChapterList(std::vector<std::string> titles) { m_chapters = std::move(titles); }
     // Takes the chapter text as it is and cuts it into pages (the page table, page 0).
-    void paginateChapter(const std::u16string& text);
+    void paginateChapter(const std::u16string& text) { m_pages.takeTextAsIs(text); }
     // A new page view controller (the screen its data source and delegate), not yet shown.
     void makePageViewController();
     // The page as the page view controller's only page, its view taking the page's frame.
-    void installPage(const std::shared_ptr<PageReadingViewController>& page);
+    void installPage(const std::shared_ptr<PageReadingViewController>& page) { m_pages.install(page); }
     // The page view controller's view added to the screen's.
     void addPageViewToView();
     // settings_key::kReaderNeedsHelp: stored NO when absent; when YES the menu opens and the help overlay is
@@ -406,8 +410,39 @@ protected:
     // The banner slot stopped and dropped.
     void stopFunctionView();
 
+public:
+    // ---- For the parts: the book shown, and a chapter put on the page ----
+    std::shared_ptr<LookChapterViewController> shared();
+    // The screen's bounds; an old system on a landscape status bar reports them upright.
+    static gfx::Rect screenFrame();
+    // Whether a chapter's page is on screen.
+    bool chapterShown() const;
+    // The online book's source; nullptr for a folder book or a number no source has.
+    const SourceInfo* onlineSource() const;
+    // The online source a reading screen number stands for; nullptr for a folder book or none.
+    static const SourceInfo* onlineSourceOf(std::int32_t contentType);
+    // Whether the online book's chapters are its source's dictionaries (`chapter`), not entries.
+    bool keepsChapterDictionaries() const;
+    // The current chapter entry of the online book; its catalogue entry at `index` made current.
+    const ChapterEntry* currentEntry() const;
+    void setCurrentRecordFromCatalogue(std::int64_t index);
+    // The ids the online book's chapter requests carry.
+    std::pair<std::string, std::string> bookIds() const;
+    // The title of the online book's chapter on screen, from its record.
+    std::string onlineChapterTitle() const;
+    // The title of an online chapter given by its dictionary (the first service) or its entry.
+    std::string onlineChapterTitle(const ns::Value& dict, const ChapterEntry* entry) const;
+    // A chapter put on the page: its text taken and cut into pages, the page `choice` names made
+    // the page on screen and placed as `placement` says, and its bookmark state shown. The page's
+    // controller, or nullptr.
+    std::shared_ptr<PageReadingViewController> show(const std::u16string& text,
+                                                    PageChoice choice,
+                                                    PagePlacement placement);
+    // The colours of the reading style (or night mode) on a page and the screen's background; a
+    // page on screen also its page view and status band.
+    void applyColours(PageReadingViewController& page, bool onScreen);
+
 private:
-    std::shared_ptr<LookChapterViewController> self();
     void registerObservers();
     // Memory warnings: a screen whose view is out of the window lets the view go. The position is
     // saved, requests and delayed steps end, auto-read stops, and the display and the observers
@@ -415,13 +450,12 @@ private:
     void dropView();
     // A caller that needs the display while the view is dropped (a choice made in a screen that
     // covers this one) first has the view loaded again, with its opening.
-    void reloadDroppedView();
+    void reloadDroppedView() override;
     // The online chapter still held, shown again after a dropped view was loaded anew: no request.
     void reopenHeldChapter(std::int64_t markWord);
     // The bars, the font panel, the brightness overlay and the banner taken down (leaving and a
     // dropped view).
     void takeDownOverlays();
-    void removePageViewController();
 
     // Opening.
     void folderFirstLoad();
@@ -433,59 +467,28 @@ private:
     void onBookUpdateFinished(const ns::Notification& notification);
     void onOrientationChange();
     void swapInChapterList(std::vector<std::string> titles, std::map<std::string, std::string> files);
-    // A folder chapter's text put on the page chapterType asks for (the first page on a parse
-    // error), installed at opening (firstIn) or copied into the page on display, and the position
-    // saved.
+    // The chapter loader's display: a folder chapter put on the page (and the position saved), an
+    // online book's first show and later swap, the count of online chapters shown.
     void showFolderChapter(const std::u16string& text,
                            bool parseError,
                            PageChoice choice,
                            ChapterMove animation,
-                           bool firstIn);
-
-    // Online chapters.
-    const SourceInfo* onlineSource() const;
-    // The online source a reading screen number stands for; nullptr for a folder book or none.
-    static const SourceInfo* onlineSourceOf(std::int32_t contentType);
-    // Whether the online book's chapters are its source's dictionaries (`chapter`), not entries.
-    bool keepsChapterDictionaries() const;
-    void recordBrowse();
-    void lookUpOnlinePosition();
-    // An online book's first text as the first display; `retried` after the retry alert.
-    void firstShow(const std::u16string& text, bool retried);
-    // A later online chapter swapped into the page on display.
-    void chapterSwap(const std::u16string& text, PageChoice choice, ChapterMove animation);
-    // The current chapter entry of the online book and its catalogue entry at `index`.
-    const ChapterEntry* currentEntry() const;
-    void setCurrentRecordFromCatalogue(std::int64_t index);
-    std::pair<std::string, std::string> bookIds() const;
+                           bool firstIn) override;
+    void firstShow(const std::u16string& text, bool retried) override;
+    void chapterSwap(const std::u16string& text, PageChoice choice, ChapterMove animation) override;
+    void countChapterShown() override { ++m_onLineLookChapter; }
+    void recordBrowse() override;
+    void lookUpOnlinePosition() override;
 
     // Pages.
-    // A chapter put on the page: its text taken and cut into pages, the page `choice` names made
-    // the page on screen and placed as `placement` says, and its bookmark state shown. The page's
-    // controller, or nullptr.
-    std::shared_ptr<PageReadingViewController> show(const std::u16string& text,
-                                                    PageChoice choice,
-                                                    PagePlacement placement);
-    // The two halves of show: the text taken and cut into pages (one empty page when it cuts into
-    // none), and the page chosen, made, its bookmark state shown and placed.
-    void takeChapter(const std::u16string& text);
+    // The second half of show, after the text is taken and cut: the page chosen, made, its
+    // bookmark state shown and placed.
     std::shared_ptr<PageReadingViewController> placePage(PageChoice choice, PagePlacement placement);
-    // The index of the page `choice` names in the chapter's page table.
-    std::int64_t pageFor(PageChoice choice) const;
-    std::u16string styledChapter(const std::u16string& text);
-    gfx::Font readingFont(double size) const;
     std::string chapterTitle() const;
-    // The title of the online book's chapter on screen, from its record.
-    std::string onlineChapterTitle() const;
-    // The title of an online chapter given by its dictionary (the first service) or its entry.
-    std::string onlineChapterTitle(const ns::Value& dict, const ChapterEntry* entry) const;
-    void copyIntoPageOnScreen(const PageReadingViewController& page);
-    void applyColours(PageReadingViewController& page, bool onScreen);
-    void clampPage();
 
     // Turning.
     bool turnGuardDrops();
-    void shakeAtEnd();
+    void shakeAtEnd() override;
     // Page `page` of the chapter on screen, copied into the page on display, with the turn's
     // transition.
     void turnTo(std::int64_t page, bool next);
@@ -504,22 +507,10 @@ private:
     std::shared_ptr<SourceChoiceDelegate> m_sourceChoiceDelegate;
 
     // ---- Working state ----
-    std::int32_t m_currentFontStyleNum = 0;
-    float m_lineSpacing = 0;
-    std::int32_t m_currentTsWord = 0;
-    std::int32_t m_currentReadBgNum = 0;
-    float m_readBookFontSize = 0;
+    // The page-turn style of the settings (0–3; another value turns with the layer's fade).
     std::int32_t m_animType = 0;
     std::vector<std::string> m_chapters;
     std::map<std::string, std::string> m_chapterDics;
-    std::u16string m_contentText;
-    bool m_hasContentText = false;
-    std::vector<std::int64_t> m_bookEachTextCount;
-    std::int64_t m_currentPage = 0;
-    std::int64_t m_pageStartNumber = 0;
-    std::optional<gfx::Font> m_preferredFont;
-    std::unique_ptr<E_Paging> m_paginater;
-    std::shared_ptr<ui::PageViewController> m_pageViewController;
     std::optional<double> m_lastClickTime;
     std::int64_t m_onLineLookChapter = 0;
     std::shared_ptr<AdsViewController> m_adsViewController;
@@ -528,7 +519,6 @@ private:
     bool m_isYunyinSpeedShow = false;
     bool m_colorPickerIsPop = false;
     bool m_isbackgroundPausedComeBack = false;
-    double m_textviewScrollY = 0;
     double m_startReadTime = 0;
     std::vector<std::shared_ptr<ui::GestureRecognizer>> m_pageGestures;
     bool m_observersRegistered = false;
@@ -551,24 +541,17 @@ public:
     const ReaderAutoRead& autoRead() const { return m_autoRead; }
 
 private:
-    friend class ReaderChapterLoader;
-    friend class ReaderAutoRead;
-    friend class ReaderPosition;
-    friend class ReaderUpdateCheck;
-    friend class ReaderMenus;
-    ReaderChapterLoader m_loader{*this};
-    ReaderAutoRead m_autoRead{*this};
-    ReaderPosition m_position{*this};
-    ReaderUpdateCheck m_updateCheck{*this};
-    ReaderMenus m_menus{*this};
+    ReaderPages m_pages;
+    ReaderMenus m_menus{*this, m_pages};
+    ReaderChapterLoader m_loader{*this, *this};
+    ReaderAutoRead m_autoRead{*this, m_pages, m_loader, m_menus};
+    ReaderPosition m_position{*this, m_pages, m_loader, m_menus};
+    ReaderUpdateCheck m_updateCheck{*this, m_loader};
 
     // Position, bookmarks, leaving and menus.
-    bool chapterShown() const;
     void handBack();
     void popScreen();
-    // The screen's bounds; an old system on a landscape status bar reports them upright.
-    static gfx::Rect screenFrame();
     // The previous and next chapter buttons a scene may supply, enabled again after a change.
-    void enableChapterButtons();
+    void enableChapterButtons() override;
     std::shared_ptr<ui::AlertView> m_backAlert;
 };

@@ -138,7 +138,11 @@ std::shared_ptr<gfx::Image> pageCanvas(std::vector<std::shared_ptr<gfx::Image>>&
 
 }  // namespace
 
-ReaderAutoRead::ReaderAutoRead(LookChapterViewController& screen) : m_screen(screen) {}
+ReaderAutoRead::ReaderAutoRead(LookChapterViewController& screen,
+                               ReaderPages& pages,
+                               ReaderChapterLoader& loader,
+                               ReaderMenus& menus)
+    : m_screen(screen), m_pages(pages), m_loader(loader), m_menus(menus) {}
 
 ReaderAutoRead::~ReaderAutoRead() = default;
 
@@ -146,31 +150,31 @@ void ReaderAutoRead::open() {
     if (autoReadOn()) {
         return;
     }
-    if (m_screen.m_bookEachTextCount.size() == 1 && !m_lastPageImage) {
+    if (m_pages.total() == 1 && !m_lastPageImage) {
         kit::HUD::showSuccess("此章就一页不用自动阅读");
         return;
     }
-    if (m_screen.m_currentPage >= m_screen.totalPages() - 1) {
+    if (m_pages.current() >= m_pages.total() - 1) {
         kit::HUD::showSuccess("最后一页不用自动阅读");
         return;
     }
-    auto shown = m_screen.pageOnScreen();
+    auto shown = m_pages.pageOnScreen();
     if (!shown) {
         return;
     }
-    m_screen.m_menus.slideOutAll();
-    m_screen.m_menus.setHidden(true);
+    m_menus.slideOutAll();
+    m_menus.setHidden(true);
     holdScreen(true);
     setAutoReadOn(true);
 
     m_curtain = makeCurtain(shown->view()->frame());
-    gfx::ImagePtr next = pageImage(m_screen.m_currentPage + 1);
+    gfx::ImagePtr next = pageImage(m_pages.current() + 1);
     m_curtain->setCurrentBGImage(next);
-    m_curtain->setLastBGImage(pageImage(m_screen.m_currentPage));
+    m_curtain->setLastBGImage(pageImage(m_pages.current()));
     m_lastPageImage = next;
     m_screen.view()->addSubview(m_curtain);
     m_curtain->autoReadStart();
-    ++m_screen.m_currentPage;
+    m_pages.setCurrent(m_pages.current() + 1);
 }
 
 const std::shared_ptr<ReaderAutoRead::Relay>& ReaderAutoRead::relay() {
@@ -197,12 +201,12 @@ gfx::ImagePtr ReaderAutoRead::pageImage(std::int64_t i) {
         return nullptr;
     }
     // The page is built as the page on screen is, without becoming the page the screen is on.
-    const std::int64_t page = m_screen.m_currentPage;
-    const std::int64_t start = m_screen.m_pageStartNumber;
+    const std::int64_t page = m_pages.current();
+    const std::int64_t start = m_pages.start();
     const float slider = m_screen.chapterSlider ? m_screen.chapterSlider->value() : 0;
     auto controller = m_screen.viewControllerAtIndex(static_cast<std::uint64_t>(i));
-    m_screen.m_currentPage = page;
-    m_screen.m_pageStartNumber = start;
+    m_pages.setCurrent(page);
+    m_pages.setStart(start);
     if (m_screen.chapterSlider) {
         m_screen.chapterSlider->setValue(slider);
     }
@@ -233,20 +237,20 @@ void ReaderAutoRead::pageEnd() {
     if (!m_curtain) {
         return;
     }
-    if (m_screen.m_currentPage >= m_screen.totalPages() - 1) {
+    if (m_pages.current() >= m_pages.total() - 1) {
         m_curtain->autoReadSuspended();
         m_curtain->removeFromSuperview();
         dropPanel();
         setAutoReadOn(false);
-        m_screen.m_currentPage = std::max<std::int64_t>(m_screen.totalPages() - 1, 0);
-        showPageInPlace(m_screen.m_currentPage);
+        m_pages.setCurrent(std::max<std::int64_t>(m_pages.total() - 1, 0));
+        showPageInPlace(m_pages.current());
         readNextChapterOrEnd();
         return;
     }
-    ++m_screen.m_currentPage;
-    gfx::ImagePtr uncovered = pageImage(m_screen.m_currentPage);
+    m_pages.setCurrent(m_pages.current() + 1);
+    gfx::ImagePtr uncovered = pageImage(m_pages.current());
     m_curtain->setCurrentBGImage(uncovered);
-    m_curtain->setLastBGImage(pageImage(m_screen.m_currentPage - 1));
+    m_curtain->setLastBGImage(pageImage(m_pages.current() - 1));
     m_lastPageImage = uncovered;
     m_curtain->autoReadStart();
 }
@@ -265,17 +269,17 @@ void ReaderAutoRead::showPageInPlace(std::int64_t page) {
         m_screen.viewControllerAtIndex(static_cast<std::uint64_t>(std::max<std::int64_t>(page, 0)));
     m_screen.bookMarkStatus();
     if (controller) {
-        m_screen.copyIntoPageOnScreen(*controller);
+        m_pages.copyIntoShown(*controller);
     }
     if (m_screen.chapterSlider) {
-        m_screen.chapterSlider->setValue(static_cast<float>(m_screen.m_currentPage + 1));
+        m_screen.chapterSlider->setValue(static_cast<float>(m_pages.current() + 1));
     }
-    if (!m_screen.m_pageViewController) {
+    if (!m_pages.controller()) {
         return;
     }
-    ui::Layer& layer = m_screen.m_pageViewController->view()->layer();
+    ui::Layer& layer = m_pages.controller()->view()->layer();
     if (layer.animationForKey(LookChapterViewController::kTransitionKey)) {
-        if (auto shown = m_screen.pageOnScreen()) {
+        if (auto shown = m_pages.pageOnScreen()) {
             shown->view()->layer().removeAnimationForKey(LookChapterViewController::kTransitionKey);
         }
     }
@@ -301,14 +305,14 @@ void ReaderAutoRead::close() {
     // The page being read: the one before the page being uncovered. In a new chapter's first pass
     // (index 0) that is the previous chapter's last page, which is gone; its page 0 is shown, never
     // a page the line has not reached.
-    m_screen.m_currentPage = std::clamp<std::int64_t>(m_screen.m_currentPage - 1, 0,
-                                                      std::max<std::int64_t>(m_screen.totalPages() - 1, 0));
-    showPageInPlace(m_screen.m_currentPage);
+    m_pages.setCurrent(
+        std::clamp<std::int64_t>(m_pages.current() - 1, 0, std::max<std::int64_t>(m_pages.total() - 1, 0)));
+    showPageInPlace(m_pages.current());
 }
 
 void ReaderAutoRead::readNextChapterOrEnd() {
     const auto count = static_cast<std::int64_t>(
-        m_screen.isLocalBookReading ? m_screen.m_chapters.size() : m_screen.bookDetailSubDict.size());
+        m_screen.isLocalBookReading ? m_screen.chapters().size() : m_screen.bookDetailSubDict.size());
     // Signed: an empty catalogue is the end of the book.
     if (m_screen.currentChapter < count - 1) {
         m_screen.lifetime().after(kNextChapterDelay, [this] { nextChapter(); });
@@ -323,9 +327,9 @@ void ReaderAutoRead::readNextChapterOrEnd() {
 void ReaderAutoRead::nextChapter() {
     // An online chapter that cannot be had puts back the chapter on screen, index and record.
     std::shared_ptr<ChapterOnDisplay> before =
-        m_screen.contentType == 0 ? nullptr : m_screen.m_loader.rememberChapter();
+        m_screen.contentType == 0 ? nullptr : m_loader.rememberChapter();
     ++m_screen.currentChapter;
-    if (auto shown = m_screen.pageOnScreen()) {
+    if (auto shown = m_pages.pageOnScreen()) {
         auto fade = ui::Transition::make(ui::TransitionType::Fade);
         fade->duration = kTitleFade;
         shown->chapterNameLabel()->layer().addAnimation(fade, LookChapterViewController::kTransitionKey);
@@ -350,12 +354,12 @@ void ReaderAutoRead::folderChapter() {
         holdScreen(false);
         return;
     }
-    showChapter(m_screen.m_loader.folderChapterText(m_screen.currentChapter, false, false, nullptr));
+    showChapter(m_loader.folderChapterText(m_screen.currentChapter, false, false, nullptr));
 }
 
 void ReaderAutoRead::onlineChapter(const std::shared_ptr<ChapterOnDisplay>& before) {
     const SourceInfo* row = m_screen.onlineSource();
-    ReaderChapterLoader& loader = m_screen.m_loader;
+    ReaderChapterLoader& loader = m_loader;
     m_screen.setCurrentRecordFromCatalogue(m_screen.currentChapter);
     if (!row) {
         loader.restoreChapter(*before);
@@ -387,7 +391,7 @@ void ReaderAutoRead::answered(std::uint64_t generation,
                               const std::string& body,
                               bool failed) {
     // A newer request makes this answer nothing (leaving ends the answer's callback itself).
-    ReaderChapterLoader& loader = m_screen.m_loader;
+    ReaderChapterLoader& loader = m_loader;
     if (!loader.isNewest(generation)) {
         return;
     }
@@ -407,7 +411,7 @@ void ReaderAutoRead::answered(std::uint64_t generation,
         // The previous chapter's last page stays on screen: so do its index and record.
         loader.restoreChapter(*before);
         setAutoReadOn(false);
-        m_screen.m_menus.setHidden(true);
+        m_menus.setHidden(true);
         holdScreen(false);
         return;
     }
@@ -419,19 +423,19 @@ void ReaderAutoRead::answered(std::uint64_t generation,
 void ReaderAutoRead::showChapter(const std::u16string& text) {
     auto controller = m_screen.show(text, PageChoice{}, PagePlacement::None);
     kit::HUD::dismiss();
-    if (!controller || !m_screen.m_pageViewController) {
+    if (!controller || !m_pages.controller()) {
         holdScreen(false);
         return;
     }
     controller->pageview()->textView()->setScrollEnabled(false);
-    m_screen.m_pageViewController->setViewControllers(
-        {controller}, ui::PageViewControllerNavigationDirection::Forward, false);
+    m_pages.controller()->setViewControllers({controller}, ui::PageViewControllerNavigationDirection::Forward,
+                                             false);
     m_screen.applyColours(*controller, true);
     const double screenHeight = ui::Screen::main().bounds().height();
-    if ((screenHeight == 480 || screenHeight == 568) && m_screen.m_preferredFont) {
-        controller->pageNumLabel()->setFont(m_screen.m_preferredFont->withSize(12));
+    if ((screenHeight == 480 || screenHeight == 568) && m_pages.font()) {
+        controller->pageNumLabel()->setFont(m_pages.font()->withSize(12));
     }
-    if (m_screen.totalPages() == 1) {
+    if (m_pages.total() == 1) {
         readNextChapterOrEnd();
         return;
     }
@@ -498,8 +502,8 @@ void ReaderAutoRead::inBackground(bool background) {
 void ReaderAutoRead::stopOnLeaving() {
     // A next chapter still being asked for never reached the screen: the position kept on leaving
     // names the chapter shown.
-    if (m_asked && m_screen.m_loader.isNewest(m_askedGeneration)) {
-        m_screen.m_loader.restoreChapter(*m_asked);
+    if (m_asked && m_loader.isNewest(m_askedGeneration)) {
+        m_loader.restoreChapter(*m_asked);
     }
     m_asked.reset();
     if (m_curtain) {
@@ -575,12 +579,12 @@ void ReaderAutoRead::closeMode(bool complete) {
     setAutoReadOn(false);
     holdScreen(false);
     suspend();
-    const std::int64_t last = std::max<std::int64_t>(m_screen.totalPages() - 1, 0);
+    const std::int64_t last = std::max<std::int64_t>(m_pages.total() - 1, 0);
     std::int64_t page = last;
-    auto shown = m_screen.pageOnScreen();
+    auto shown = m_pages.pageOnScreen();
     if (!complete) {
         const double height = shown ? shown->pageview()->textView()->bounds().height() : 0;
-        page = height > 0 ? static_cast<std::int64_t>(m_screen.m_textviewScrollY / height) : 0;
+        page = height > 0 ? static_cast<std::int64_t>(m_textviewScrollY / height) : 0;
         page = std::clamp<std::int64_t>(page, 0, last);
     }
     if (m_screen.chapterSlider) {
@@ -589,7 +593,7 @@ void ReaderAutoRead::closeMode(bool complete) {
     if (shown) {
         shown->pageview()->textView()->setUserInteractionEnabled(false);
     }
-    const std::int64_t markWord = m_screen.chaptersTotalNumberWords(page) + 1;
+    const std::int64_t markWord = m_pages.wordsBefore(page) + 1;
     if (m_screen.isLocalBookReading) {
         m_screen.loadLocalBookChapter(m_screen.currentChapter, ChapterPage::HoldingWord, markWord,
                                       ChapterMove::AutoRead, false);
@@ -597,5 +601,5 @@ void ReaderAutoRead::closeMode(bool complete) {
         m_screen.readingAbookFixedChapters(m_screen.chapter, ChapterPage::HoldingWord, markWord,
                                            ChapterMove::AutoRead);
     }
-    m_screen.m_menus.setHidden(true);
+    m_menus.setHidden(true);
 }

@@ -17,6 +17,9 @@ class AlertView;
 class AutoReadBookView;
 class AutoReadSettingView;
 class LookChapterViewController;
+class ReaderChapterLoader;
+class ReaderMenus;
+class ReaderPages;
 struct ChapterOnDisplay;
 
 // Auto-read on the reading screen. A curtain (AutoReadBookView) over the page uncovers the next
@@ -30,15 +33,20 @@ struct ChapterOnDisplay;
 // between chapters. Auto-read keeps the screen awake with one idle-timer hold of its own from its
 // start until a stop, a failed next chapter, the end of the book, leaving or destruction.
 //
-// While a pass runs, the screen's currentPage names the page being uncovered; the page being read
+// While a pass runs, the pages' current page names the page being uncovered; the page being read
 // below the line is the one before it, or, in the first pass of a newly loaded chapter (index 0),
 // the previous chapter's last page.
 //
-// Owned by the screen and working on its pages and chapter; main thread only. Its delayed steps
+// It works on the pages (ReaderPages), asks the next chapter through the loader's one request
+// (ReaderChapterLoader), puts the menus away (ReaderMenus) and puts a new chapter on the page
+// through the screen's public interface. Owned by the screen; main thread only. Its delayed steps
 // and requests are bound to the screen's lifetime scope.
 class ReaderAutoRead {
 public:
-    explicit ReaderAutoRead(LookChapterViewController& screen);
+    ReaderAutoRead(LookChapterViewController& screen,
+                   ReaderPages& pages,
+                   ReaderChapterLoader& loader,
+                   ReaderMenus& menus);
     ~ReaderAutoRead();
     ReaderAutoRead(const ReaderAutoRead&) = delete;
     ReaderAutoRead& operator=(const ReaderAutoRead&) = delete;
@@ -86,6 +94,11 @@ public:
     const std::shared_ptr<ui::AlertView>& nextChapterAlert() const { return m_nextChapterAlert; }
     // Whether auto-read holds the screen awake now.
     bool holdsScreen() const { return m_holdsScreen; }
+    // A new opening: no prompt up, the text view's scroll offset back to 0.
+    void resetForOpening() {
+        m_alertShown = false;
+        m_textviewScrollY = 0;
+    }
 
 private:
     struct Relay;
@@ -104,6 +117,9 @@ private:
     void showChapter(const std::u16string& text);
 
     LookChapterViewController& m_screen;
+    ReaderPages& m_pages;
+    ReaderChapterLoader& m_loader;
+    ReaderMenus& m_menus;
     std::shared_ptr<AutoReadBookView> m_curtain;
     std::shared_ptr<AutoReadSettingView> m_panel;
     gfx::ImagePtr m_lastPageImage;
@@ -118,4 +134,6 @@ private:
     bool m_reachedEnd = false;
     bool m_holdsScreen = false;
     bool m_alertShown = false;
+    // The scroll offset of the text view on screen; pages never scroll, so it stays 0.
+    double m_textviewScrollY = 0;
 };

@@ -57,8 +57,10 @@ SourceInfo folderRow(std::int64_t code, bool builtIn) {
 
 }  // namespace
 
-ReaderChapterLoader::ReaderChapterLoader(LookChapterViewController& screen)
-    : m_screen(screen), m_firstLoadTimeout(LookChapterViewController::kFirstLoadTimeout) {}
+ReaderChapterLoader::ReaderChapterLoader(LookChapterViewController& screen, Display& display)
+    : m_screen(screen),
+      m_display(display),
+      m_firstLoadTimeout(LookChapterViewController::kFirstLoadTimeout) {}
 
 // ----- Folder chapters ---------------------------------------------------------------------------
 
@@ -113,16 +115,16 @@ void ReaderChapterLoader::loadFolderChapter(std::int64_t n,
     }
     const std::u16string text = folderChapterText(n, false, firstIn, nullptr);
     const bool parseError = text == ns::toUtf16(LookChapterViewController::kParseErrorText);
-    m_screen.showFolderChapter(text, parseError, {chapterType, markWord}, animation, firstIn);
+    m_display.showFolderChapter(text, parseError, {chapterType, markWord}, animation, firstIn);
 }
 
 void ReaderChapterLoader::stepChapter(std::int32_t next, bool fromBegin, ChapterMove animation) {
     LookChapterViewController& s = m_screen;
     const bool folder = s.contentType == 0;
-    const auto count = static_cast<std::int64_t>(folder ? s.m_chapters.size() : s.bookDetailSubDict.size());
+    const auto count = static_cast<std::int64_t>(folder ? s.chapters().size() : s.bookDetailSubDict.size());
     if (next == 1 && s.currentChapter >= count - 1) {
         kit::HUD::showInfo("已到本书最终页", 1.0);
-        s.shakeAtEnd();
+        m_display.shakeAtEnd();
         if (s.nextChapterButton) {
             s.nextChapterButton->setEnabled(true);
         }
@@ -132,14 +134,14 @@ void ReaderChapterLoader::stepChapter(std::int32_t next, bool fromBegin, Chapter
         s.currentChapter > static_cast<std::int64_t>(s.bookDetailSubDict.size()) - 2) {
         // The HUD's alert form is an information message.
         kit::HUD::showInfo("已到本书最终页");
-        s.shakeAtEnd();
+        m_display.shakeAtEnd();
         if (s.nextChapterButton) {
             s.nextChapterButton->setEnabled(true);
         }
         return;
     }
     if (next != 1 && s.currentChapter <= 0) {
-        s.shakeAtEnd();
+        m_display.shakeAtEnd();
         kit::HUD::showInfo("已到本书第一页", 1.0);
         if (s.lastChapterButton) {
             s.lastChapterButton->setEnabled(true);
@@ -172,17 +174,17 @@ void ReaderChapterLoader::requestFirstLoad() {
 
 void ReaderChapterLoader::retry() {
     m_errorAlert.reset();
-    if (m_screen.m_viewDropped) {
+    if (m_screen.viewDropped()) {
         // Loading the view again sends the first load once more.
-        m_screen.reloadDroppedView();
+        m_display.reloadDroppedView();
         return;
     }
     // The sources whose records carry book ids keep a browse record of the retry.
     const std::int64_t source = m_screen.onLineBookModel ? m_screen.onLineBookModel->bookSource : 1;
     if (const SourceInfo* own = sourceInfo(source); own && own->bookIds) {
-        m_screen.recordBrowse();
+        m_display.recordBrowse();
     }
-    m_screen.lookUpOnlinePosition();
+    m_display.lookUpOnlinePosition();
     sendRequest(RequestKind::Retry, m_screen.chapter, PageChoice{}, ChapterMove::Back);
 }
 
@@ -308,9 +310,9 @@ void ReaderChapterLoader::answered(RequestKind kind,
     }
     if (!parseError) {
         if (kind == RequestKind::Change) {
-            m_screen.chapterSwap(*text, choice, animation);
+            m_display.chapterSwap(*text, choice, animation);
         } else {
-            m_screen.firstShow(*text, kind == RequestKind::Retry);
+            m_display.firstShow(*text, kind == RequestKind::Retry);
         }
         noteChapterShown();
         return;
@@ -337,8 +339,8 @@ void ReaderChapterLoader::answered(RequestKind kind,
                         (row->unreadableChangeCounts == UnreadableChangeCounts::WhenUtf8 &&
                          net::decodeText(body, net::TextEncoding::UTF8).has_value());
     if (counts) {
-        m_screen.enableChapterButtons();
-        ++m_screen.m_onLineLookChapter;
+        m_display.enableChapterButtons();
+        m_display.countChapterShown();
     }
 }
 
@@ -380,7 +382,7 @@ void ReaderChapterLoader::failed(RequestKind kind,
     if (m_screen.keepsChapterDictionaries()) {
         m_screen.isLocalBookReading = m_screen.isHavedLocalChapter();
     }
-    m_screen.enableChapterButtons();
+    m_display.enableChapterButtons();
 }
 
 void ReaderChapterLoader::showRetryAlert() {

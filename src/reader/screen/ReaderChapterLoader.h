@@ -35,15 +35,45 @@ struct ChapterOnDisplay {
 // completion do nothing, and the completions are bound to the screen's lifetime scope. A failed or
 // unreadable change puts back the exact chapter index and record shown before it.
 //
-// What it gets goes on screen through the screen: an online book's first text as the first
-// display, a later one swapped into the page on display, a folder chapter onto the page. Owned by
-// the screen; main thread only.
+// It reads the book and the chapter asked for through the screen's public interface; what it gets
+// goes on screen through its Display: an online book's first text as the first display, a later one
+// swapped into the page on display, a folder chapter onto the page. Owned by the screen; main
+// thread only.
 class ReaderChapterLoader {
 public:
+    // What the loader asks of the screen that shows its chapters.
+    class Display {
+    public:
+        // A folder chapter's text on the page `choice` names (the first page on a parse error),
+        // installed at opening (firstIn) or copied into the page on display.
+        virtual void showFolderChapter(const std::u16string& text,
+                                       bool parseError,
+                                       PageChoice choice,
+                                       ChapterMove animation,
+                                       bool firstIn) = 0;
+        // An online book's first text as the first display; `retried` after the retry alert.
+        virtual void firstShow(const std::u16string& text, bool retried) = 0;
+        // A later online chapter swapped into the page on display.
+        virtual void chapterSwap(const std::u16string& text, PageChoice choice, ChapterMove animation) = 0;
+        // An online chapter (or an unreadable change the source counts) was shown.
+        virtual void countChapterShown() = 0;
+        // The end of the book: the page shakes.
+        virtual void shakeAtEnd() = 0;
+        // The previous and next chapter buttons enabled again after a step.
+        virtual void enableChapterButtons() = 0;
+        // The visit in the browse history, and the position row of the online book looked up.
+        virtual void recordBrowse() = 0;
+        virtual void lookUpOnlinePosition() = 0;
+        // A view dropped by a memory warning loaded again (its opening sends the first load).
+        virtual void reloadDroppedView() = 0;
+
+    protected:
+        ~Display() = default;
+    };
     // How an online chapter text goes on screen.
     enum class RequestKind { FirstLoad, Retry, Change };
 
-    explicit ReaderChapterLoader(LookChapterViewController& screen);
+    ReaderChapterLoader(LookChapterViewController& screen, Display& display);
     ReaderChapterLoader(const ReaderChapterLoader&) = delete;
     ReaderChapterLoader& operator=(const ReaderChapterLoader&) = delete;
 
@@ -132,6 +162,7 @@ private:
     void failed(RequestKind kind, std::uint64_t generation, int errorCode, ChapterMove animation);
 
     LookChapterViewController& m_screen;
+    Display& m_display;
     double m_firstLoadTimeout;
     std::shared_ptr<ui::AlertView> m_errorAlert;
     // The online chapter on display, put back when a change fails.

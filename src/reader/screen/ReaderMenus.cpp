@@ -61,7 +61,8 @@ bool isDark(const gfx::Color& c) {
 
 }  // namespace
 
-ReaderMenus::ReaderMenus(LookChapterViewController& screen) : m_screen(screen) {}
+ReaderMenus::ReaderMenus(LookChapterViewController& screen, const ReaderPages& pages)
+    : m_screen(screen), m_pages(pages) {}
 
 std::shared_ptr<E_SettingTopBar> ReaderMenus::topBar() const {
     return std::dynamic_pointer_cast<E_SettingTopBar>(m_topBar);
@@ -174,7 +175,7 @@ void ReaderMenus::toggleTopBar(bool withBookmarkState) {
         bar->setIsBookMark(true);
     }
     m_screen.view()->addSubview(bar);
-    bar->delegate = std::static_pointer_cast<E_SettingTopBarDelegate>(m_screen.self());
+    bar->delegate = std::static_pointer_cast<E_SettingTopBarDelegate>(m_screen.shared());
     bar->showToolBar();
     m_topBar = bar;
     restyleStatusBar();
@@ -192,14 +193,13 @@ void ReaderMenus::toggleBottomBar(bool withCurrentPage) {
                                             m_screen.view()->frame().width(), E_SettingBottomBar::travel()};
     auto bar = std::make_shared<E_SettingBottomBar>(frame);
     m_screen.view()->addSubview(bar);
-    bar->chapterTotalPage = m_screen.m_paginater
-                                ? static_cast<std::int64_t>(m_screen.m_paginater->pageCount())
-                                : m_screen.totalPages();
+    bar->chapterTotalPage =
+        m_pages.paginater() ? static_cast<std::int64_t>(m_pages.paginater()->pageCount()) : m_pages.total();
     if (withCurrentPage) {
-        bar->chapterCurrentPage = m_screen.m_currentPage;
+        bar->chapterCurrentPage = m_pages.current();
     }
     bar->currentChapter = m_screen.currentChapter;
-    bar->delegate = std::static_pointer_cast<E_SettingBottomBarDelegate>(m_screen.self());
+    bar->delegate = std::static_pointer_cast<E_SettingBottomBarDelegate>(m_screen.shared());
     m_bottomBar = bar;
     bar->showToolBar();
 }
@@ -229,7 +229,7 @@ void ReaderMenus::showFontPanel() {
                                             m_screen.view()->frame().width(), FontSettingView::kTravel};
     auto panel = std::make_shared<FontSettingView>(frame);
     m_screen.view()->addSubview(panel);
-    panel->delegate = std::static_pointer_cast<E_FontSettingDelegate>(m_screen.self());
+    panel->delegate = std::static_pointer_cast<E_FontSettingDelegate>(m_screen.shared());
     panel->showToolBar();
     m_fontPanel = panel;
     // The panel lies at the foot: the status bar keeps reading on the page (or on the top bar,
@@ -246,7 +246,7 @@ void ReaderMenus::openReadSettings() {
     if (!table) {
         return;
     }
-    table->delegate = std::static_pointer_cast<ReadBookSettingDelegate>(m_screen.self());
+    table->delegate = std::static_pointer_cast<ReadBookSettingDelegate>(m_screen.shared());
     m_screen.presentViewController(std::make_shared<ui::NavigationController>(table), true);
 }
 
@@ -265,9 +265,9 @@ void ReaderMenus::openChapterList() {
             return;
         }
         auto navigation = std::make_shared<ui::NavigationController>(list);
-        list->delegate = std::static_pointer_cast<ChapterListDelegate>(m_screen.self());
+        list->delegate = std::static_pointer_cast<ChapterListDelegate>(m_screen.shared());
         if (m_screen.isLocalBookReading) {
-            list->bookCellDetail.assign(m_screen.m_chapters.begin(), m_screen.m_chapters.end());
+            list->bookCellDetail.assign(m_screen.chapters().begin(), m_screen.chapters().end());
         } else {
             list->bookCellDetail = m_screen.bookDetailSubDict;
         }
@@ -295,8 +295,8 @@ void ReaderMenus::showPagePop(ui::Slider& slider) {
     m_screen.popView->layer().setCornerRadius(5);
     m_screen.popView->layer().setMasksToBounds(true);
     if (auto label = std::dynamic_pointer_cast<ui::Label>(m_screen.popView)) {
-        label->setText(ns::format("%zd页 / %zd页", static_cast<std::int64_t>(slider.value() + 0.5f),
-                                  m_screen.totalPages()));
+        label->setText(
+            ns::format("%zd页 / %zd页", static_cast<std::int64_t>(slider.value() + 0.5f), m_pages.total()));
     }
     std::shared_ptr<ui::View> pop = m_screen.popView;
     ui::View::animate(0.5, [pop] { pop->setAlpha(0.8); });

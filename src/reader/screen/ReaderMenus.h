@@ -17,6 +17,7 @@ class E_SettingBottomBar;
 class E_SettingTopBar;
 class FontSettingView;
 class LookChapterViewController;
+class ReaderPages;
 
 // The reading screen's menus and panels: the top and bottom bars a tap in the middle of the page
 // brings (they slide in and out together), the font and theme panel, the read-settings and chapter
@@ -28,7 +29,7 @@ class LookChapterViewController;
 // high they are. Owned by the screen; main thread only.
 class ReaderMenus {
 public:
-    explicit ReaderMenus(LookChapterViewController& screen);
+    ReaderMenus(LookChapterViewController& screen, const ReaderPages& pages);
     ReaderMenus(const ReaderMenus&) = delete;
     ReaderMenus& operator=(const ReaderMenus&) = delete;
 
@@ -85,6 +86,7 @@ public:
 
 private:
     LookChapterViewController& m_screen;
+    const ReaderPages& m_pages;
     std::shared_ptr<ui::View> m_topBar;
     std::shared_ptr<ui::View> m_bottomBar;
     std::shared_ptr<ui::View> m_fontPanel;

@@ -26,7 +26,11 @@ constexpr std::size_t kBookmarkTextUnits = 20;
 
 }  // namespace
 
-ReaderPosition::ReaderPosition(LookChapterViewController& screen) : m_screen(screen) {}
+ReaderPosition::ReaderPosition(LookChapterViewController& screen,
+                               const ReaderPages& pages,
+                               const ReaderChapterLoader& loader,
+                               const ReaderMenus& menus)
+    : m_screen(screen), m_pages(pages), m_loader(loader), m_menus(menus) {}
 
 void ReaderPosition::makeRecord() {
     if (!m_record) {
@@ -79,7 +83,7 @@ bool ReaderPosition::fillRecord(bool asFolderBook) {
         record.BookAuthor = m_screen.localBookModel->BookAuthor;
         record.bookPK = m_screen.localBookModel->bookPK;
         record.bookDownloadFirstAddress = positionKey(true).text();
-        title = m_screen.pageOnScreen()->chapterNameLabel()->text();
+        title = m_pages.pageOnScreen()->chapterNameLabel()->text();
         count = m_screen.localBookModel->bookSubCount;
     } else {
         const SourceInfo* row = m_screen.onlineSource();
@@ -93,7 +97,7 @@ bool ReaderPosition::fillRecord(bool asFolderBook) {
         count = static_cast<std::int64_t>(m_screen.bookDetailSubDict.size());
         // A chapter still being asked for has not reached the screen (leaving or going to the
         // background mid-change): the position is the chapter shown, whose page is on screen.
-        if (const ChapterOnDisplay* shown = m_screen.m_loader.chapterShownWhileAsking()) {
+        if (const ChapterOnDisplay* shown = m_loader.chapterShownWhileAsking()) {
             chapter = shown->index;
             title = m_screen.onlineChapterTitle(shown->chapter, shown->entry.get());
         } else {
@@ -102,7 +106,7 @@ bool ReaderPosition::fillRecord(bool asFolderBook) {
     }
     record.rScheduleChapter = chapter;
     record.rScheduleChapterName = title;
-    record.rScheduleWordNumber = m_screen.chaptersTotalNumberWords(m_screen.m_currentPage) + 1;
+    record.rScheduleWordNumber = m_pages.wordsBefore(m_pages.current()) + 1;
     record.rSchedulePercentage = positionPercentage(chapter, count);
     record.rScheduleStoring = 1;
     record.rSendTime = Common::getTheCurrentTime();
@@ -176,7 +180,7 @@ void ReaderPosition::lowerNewChapterCount() {
 }
 
 void ReaderPosition::setTopBarImage(const char* image) {
-    if (auto bar = m_screen.m_menus.topBar(); bar && bar->multifunctionBtn) {
+    if (auto bar = m_menus.topBar(); bar && bar->multifunctionBtn) {
         bar->multifunctionBtn->setImage(gfx::Image::named(image));
     }
 }
@@ -218,7 +222,7 @@ void ReaderPosition::toggleBookmark(bool fromTopBar) {
             return;
         }
     }
-    auto page = m_screen.pageOnScreen();
+    auto page = m_pages.pageOnScreen();
     if (!page) {
         return;
     }
@@ -234,11 +238,9 @@ void ReaderPosition::toggleBookmark(bool fromTopBar) {
         mark.markChapterName = page->chapterNameLabel()->text();
         mark.markContentString =
             bookmarkText(page->pageview()->textView()->textStorage()->string(), m_screen.bookName);
-        const std::int64_t start = m_screen.chaptersTotalNumberWords(m_screen.m_currentPage);
+        const std::int64_t start = m_pages.wordsBefore(m_pages.current());
         mark.markWordNumber = start + 1;
-        mark.markPercentage =
-            bookmarkPercentage(start, m_screen.chaptersTotalNumberWords(
-                                          static_cast<std::int64_t>(m_screen.m_bookEachTextCount.size())));
+        mark.markPercentage = bookmarkPercentage(start, m_pages.wordsBefore(m_pages.total()));
         mark.rScheduleStoring = 1;
         const std::int64_t id = DataController::addBookMark(mark);
         if (id == 0) {
@@ -284,13 +286,13 @@ bool ReaderPosition::onBookmarkedPage() {
     if (marks) {
         for (const auto& mark : *marks) {
             if (mark && mark->markChapter == m_screen.currentChapter && mark->rScheduleStoring == 1) {
-                pairs.emplace_back(std::max<std::int64_t>(m_screen.inThepage(mark->markWordNumber) - 1, 0),
+                pairs.emplace_back(std::max<std::int64_t>(m_pages.pageHolding(mark->markWordNumber) - 1, 0),
                                    mark->bookMarksID);
             }
         }
     }
     for (const auto& [page, id] : pairs) {
-        if (page == m_screen.m_currentPage) {
+        if (page == m_pages.current()) {
             m_bookmarkId = id;
             return true;
         }
@@ -301,7 +303,7 @@ bool ReaderPosition::onBookmarkedPage() {
 void ReaderPosition::showBookmarkState() {
     // Only a book read from its folder shows its bookmark: an online page asks no database.
     const bool marked = (m_screen.isLocalBookReading || m_screen.contentType == 0) && onBookmarkedPage();
-    if (auto shown = m_screen.pageOnScreen(); shown && shown->bookMarkImageView()) {
+    if (auto shown = m_pages.pageOnScreen(); shown && shown->bookMarkImageView()) {
         shown->bookMarkImageView()->setHidden(!marked);
     }
     if (m_screen.booMarksButton) {

@@ -8,6 +8,9 @@
 #include "core/BookModel.h"
 
 class LookChapterViewController;
+class ReaderChapterLoader;
+class ReaderMenus;
+class ReaderPages;
 
 // Where the reader is in the book on the reading screen: the position record (saved after each
 // folder chapter, on leaving, in the background and when the view is dropped, updating the row of
@@ -16,10 +19,15 @@ class LookChapterViewController;
 //
 // A folder book files its position and bookmarks under its shelf row's address key; an online
 // book under the source's key (or its catalogue's address), and its bookmarks under its shelf row
-// when it has one. Owned by the screen, reading its chapter and page; main thread only.
+// when it has one. It reads the book and chapter through the screen's public interface, the page
+// through the pages, the chapter still on screen during a request through the loader and sets the
+// top bar's bookmark button through the menus. Owned by the screen; main thread only.
 class ReaderPosition {
 public:
-    explicit ReaderPosition(LookChapterViewController& screen);
+    ReaderPosition(LookChapterViewController& screen,
+                   const ReaderPages& pages,
+                   const ReaderChapterLoader& loader,
+                   const ReaderMenus& menus);
     ReaderPosition(const ReaderPosition&) = delete;
     ReaderPosition& operator=(const ReaderPosition&) = delete;
 
@@ -72,6 +80,9 @@ private:
     void setTopBarImage(const char* image);
 
     LookChapterViewController& m_screen;
+    const ReaderPages& m_pages;
+    const ReaderChapterLoader& m_loader;
+    const ReaderMenus& m_menus;
     std::shared_ptr<BookModel> m_record;
     std::int64_t m_recordId = 0;
     std::int64_t m_bookmarkId = 0;

@@ -101,7 +101,8 @@ void giveCatalogue(BookModel& book, const CatalogueAnswer& answer, std::int64_t 
 
 }  // namespace
 
-ReaderUpdateCheck::ReaderUpdateCheck(LookChapterViewController& screen) : m_screen(screen) {}
+ReaderUpdateCheck::ReaderUpdateCheck(LookChapterViewController& screen, ReaderChapterLoader& loader)
+    : m_screen(screen), m_loader(loader) {}
 
 void ReaderUpdateCheck::checkFolderBook() {
     if (m_screen.downLoadOrUpdateButton) {
@@ -125,7 +126,7 @@ void ReaderUpdateCheck::check(const std::shared_ptr<BookModel>& book, Kind type)
     }
     if (type == Kind::FolderBook) {
         // A chapter request in flight ends; its completion must not read as a failed chapter.
-        m_screen.m_loader.endRequests();
+        m_loader.endRequests();
     }
 
     const std::optional<net::HttpRequest> request = catalogueRequest(*book);
@@ -137,13 +138,13 @@ void ReaderUpdateCheck::check(const std::shared_ptr<BookModel>& book, Kind type)
         return;
     }
     auto sent = std::make_shared<std::weak_ptr<net::DataTask>>();
-    ReaderChapterLoader& loader = m_screen.m_loader;
+    ReaderChapterLoader& loader = m_loader;
     auto task = net::DataTask::make(
         *request, m_screen.lifetime().bind([this, sent, book, type](const std::string& data,
                                                                     const std::optional<net::HttpResponse>&,
                                                                     const std::optional<net::Error>& error) {
             // A chapter request that took the screen's one task over ended this check.
-            ReaderChapterLoader& loader = m_screen.m_loader;
+            ReaderChapterLoader& loader = m_loader;
             if (loader.task() != sent->lock() || (error && error->code == net::ErrorCode::Cancelled)) {
                 return;
             }
@@ -158,7 +159,7 @@ void ReaderUpdateCheck::check(const std::shared_ptr<BookModel>& book, Kind type)
 
 bool ReaderUpdateCheck::isChecking() const {
     const std::shared_ptr<net::DataTask> task = m_catalogueTask.lock();
-    return task && task == m_screen.m_loader.task();
+    return task && task == m_loader.task();
 }
 
 void ReaderUpdateCheck::answered(const std::shared_ptr<BookModel>& book,
@@ -239,7 +240,7 @@ void ReaderUpdateCheck::askAgainDownload() {
     }
     auto alert =
         std::make_shared<ui::AlertView>("提醒", "发现该书来源变化是否需要重新下载!",
-                                        std::static_pointer_cast<ui::AlertViewDelegate>(m_screen.self()),
+                                        std::static_pointer_cast<ui::AlertViewDelegate>(m_screen.shared()),
                                         std::string("否"), std::vector<std::string>{"是"});
     alert->setTag(kAgainDownloadTag);
     m_prompt = alert;

@@ -13,6 +13,7 @@ namespace ui {
 class AlertView;
 }
 class LookChapterViewController;
+class ReaderChapterLoader;
 class BookModel;
 
 // A shelf book's catalogue checked from the reading screen: the download button's check of the
@@ -28,7 +29,7 @@ public:
     // The folder book's own check, or the answer to the update prompt.
     enum class Kind { FolderBook = 0, UpdatePrompt = 1 };
 
-    explicit ReaderUpdateCheck(LookChapterViewController& screen);
+    ReaderUpdateCheck(LookChapterViewController& screen, ReaderChapterLoader& loader);
     ReaderUpdateCheck(const ReaderUpdateCheck&) = delete;
     ReaderUpdateCheck& operator=(const ReaderUpdateCheck&) = delete;
 
@@ -67,6 +68,7 @@ private:
                   const std::optional<int>& errorCode);
 
     LookChapterViewController& m_screen;
+    ReaderChapterLoader& m_loader;
     std::shared_ptr<ui::AlertView> m_prompt;
     // The book and its catalogue answer waiting for the re-download prompt's answer.
     std::shared_ptr<BookModel> m_book;
