@@ -261,7 +261,7 @@ void ReaderChapterLoader::sendRequest(RequestKind kind,
                 }
             }));
         m_task = task;
-        m_changeTask = task;
+        m_changeGeneration = generation;
         task->resume();
         return;
     }
@@ -444,6 +444,5 @@ void ReaderChapterLoader::cancelRequest() {
 }
 
 bool ReaderChapterLoader::changeOnItsWay() const {
-    const std::shared_ptr<net::DataTask> change = m_changeTask.lock();
-    return change && change == m_task;
+    return m_changeGeneration != 0 && isWaiting(m_changeGeneration);
 }

@@ -30,9 +30,10 @@ struct ChapterOnDisplay {
 // every later change), and the steps from one chapter to the next or previous of either book.
 //
 // It owns the screen's one request. At most one request is in flight: a chapter request, or the
-// catalogue check or auto-read request that took it over. Each chapter request carries a
-// generation; a newer request, leaving the screen (endRequests) or destroying it makes an older
-// completion do nothing, and the completions are bound to the screen's lifetime scope. A failed or
+// catalogue check or auto-read request that took it over. Every request, whoever sends it, carries
+// the generation startRequest gave it, and its answer acts only while that generation is the newest:
+// a newer request, leaving the screen (endRequests) or destroying it makes an older completion do
+// nothing, and the completions are bound to the screen's lifetime scope. A failed or
 // unreadable change puts back the exact chapter index and record shown before it.
 //
 // It reads the book and the chapter asked for through the screen's public interface; what it gets
@@ -136,12 +137,13 @@ public:
     std::uint64_t startRequest();
     // Whether a completion of `generation` is the newest request's.
     bool isNewest(std::uint64_t generation) const { return generation == m_requestGeneration; }
+    // Whether the request of `generation` is the newest and still waits for its answer.
+    bool isWaiting(std::uint64_t generation) const { return isNewest(generation) && m_task != nullptr; }
     // The request ends and any answer still on its way finds itself outdated.
     void endRequests();
     // The running request is cancelled (its completion, if it still runs, is outdated).
     void cancelRequest();
-    // The screen's one task: set by whoever takes it over, cleared when its answer came.
-    const std::shared_ptr<net::DataTask>& task() const { return m_task; }
+    // The screen's one task: set by whoever started the newest request, cleared when its answer came.
     void setTask(std::shared_ptr<net::DataTask> task) { m_task = std::move(task); }
     // Whether a request waits for its answer.
     bool isAsking() const { return m_task || m_firstLoadOperation; }
@@ -172,6 +174,6 @@ private:
     std::uint64_t m_requestGeneration = 0;
     std::shared_ptr<net::DataTask> m_task;
     std::shared_ptr<net::RequestOperation> m_firstLoadOperation;
-    // The chapter change on its way, while it is the screen's one task.
-    std::weak_ptr<net::DataTask> m_changeTask;
+    // The generation of the last chapter change (0 before the first).
+    std::uint64_t m_changeGeneration = 0;
 };

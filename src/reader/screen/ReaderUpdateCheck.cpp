@@ -137,29 +137,26 @@ void ReaderUpdateCheck::check(const std::shared_ptr<BookModel>& book, Kind type)
         }
         return;
     }
-    auto sent = std::make_shared<std::weak_ptr<net::DataTask>>();
-    ReaderChapterLoader& loader = m_loader;
+    // The check is the screen's one request: a request started after it makes its answer nothing.
+    const std::uint64_t generation = m_loader.startRequest();
     auto task = net::DataTask::make(
-        *request, m_screen.lifetime().bind([this, sent, book, type](const std::string& data,
-                                                                    const std::optional<net::HttpResponse>&,
-                                                                    const std::optional<net::Error>& error) {
-            // A chapter request that took the screen's one task over ended this check.
-            ReaderChapterLoader& loader = m_loader;
-            if (loader.task() != sent->lock() || (error && error->code == net::ErrorCode::Cancelled)) {
+        *request,
+        m_screen.lifetime().bind([this, generation, book, type](const std::string& data,
+                                                                const std::optional<net::HttpResponse>&,
+                                                                const std::optional<net::Error>& error) {
+            if (!m_loader.isNewest(generation) || (error && error->code == net::ErrorCode::Cancelled)) {
                 return;
             }
-            loader.setTask(nullptr);
+            m_loader.setTask(nullptr);
             answered(book, type, data, error ? std::optional<int>(error->codeValue()) : std::nullopt);
         }));
-    *sent = task;
-    m_catalogueTask = task;
-    loader.setTask(task);
+    m_checkGeneration = generation;
+    m_loader.setTask(task);
     task->resume();
 }
 
 bool ReaderUpdateCheck::isChecking() const {
-    const std::shared_ptr<net::DataTask> task = m_catalogueTask.lock();
-    return task && task == m_loader.task();
+    return m_checkGeneration != 0 && m_loader.isWaiting(m_checkGeneration);
 }
 
 void ReaderUpdateCheck::answered(const std::shared_ptr<BookModel>& book,

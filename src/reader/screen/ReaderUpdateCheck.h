@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,8 +21,8 @@ class BookModel;
 // book read (new chapters queue an update, a folder still empty a whole download, a shrunk
 // catalogue asks whether to download the book afresh), and the answer to the update prompt.
 //
-// The check's request is the screen's one task: a chapter request that takes the task over ends
-// the check, and a folder book's check ends a chapter request in flight. Its completion is bound to
+// The check's request is the screen's one request (ReaderChapterLoader's generation): a chapter
+// request started after it ends the check, and a check ends a request in flight. Its completion is bound to
 // the screen's lifetime scope. The prompts are the screen's alerts (the screen is their delegate
 // and hands their buttons here). Owned by the screen; main thread only.
 class ReaderUpdateCheck {
@@ -73,6 +74,6 @@ private:
     // The book and its catalogue answer waiting for the re-download prompt's answer.
     std::shared_ptr<BookModel> m_book;
     ns::Value m_bookDetail;
-    // The check's request while it is the screen's one task.
-    std::weak_ptr<net::DataTask> m_catalogueTask;
+    // The generation of the last check's request (0 before the first).
+    std::uint64_t m_checkGeneration = 0;
 };
