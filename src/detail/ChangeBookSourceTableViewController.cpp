@@ -11,11 +11,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
+#include "reader/ChapterListViewController.h"
 #include "sources/NetWork.h"
 
 namespace {
 
-constexpr const char* kPageDidFinish = "pageDidFish";
 constexpr double kHeaderHeight = 20;
 const gfx::Color kRecommendedColor{1, 0, 0, 1};
 const gfx::Color kTriedColor = gfx::Color::gray(2.0 / 3.0);
@@ -378,8 +378,8 @@ void ChangeBookSourceTableViewController::didSelectRow(ui::TableView& table, con
     auto self = std::static_pointer_cast<ChangeBookSourceTableViewController>(sharedFromThis());
     stopObservingPageDidFinish();
     m_pageDidFinish = lifetime().observe(
-        kPageDidFinish, [this](const ns::Notification&) { dismissView(); },
-        ns::NotificationCenter::Queue::Posting);
+        ChapterListViewController::kPageDidFinishNotification,
+        [this](const ns::Notification&) { dismissView(); }, ns::NotificationCenter::Queue::Posting);
 
     if (std::shared_ptr<ChangeSourceLookBookDelegate> reader = delegate.lock()) {
         ns::Value chosen;

@@ -6,6 +6,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/gfx/Font.h"
 #include "platform/kit/ButtonStyle.h"
+#include "reader/ReaderSettings.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ void AutoReadSettingView::configUI() {
     btnReduceSpeed->setUserInteractionEnabled(speed != kSlowest);
     btnAddSpeed->setUserInteractionEnabled(speed != kFastest);
 
-    const bool day = ns::UserDefaults::standard().stringForKey(settings_key::kNightMode).value_or("") ==
-                     "ThemeName_Normal";
+    const bool day = storedReadingMode() == ReadingMode::Day;
     const gfx::Color accent = Common::getColor("2baa97"), dim = Common::getColor("969696");
     setBackgroundColor(Common::getColor(day ? "f5f5f5" : "2d2d2d"));
     currentSpeedLabel->setTextColor(day ? accent : dim);

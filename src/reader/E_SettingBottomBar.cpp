@@ -14,6 +14,7 @@
 #include "platform/ui/Screen.h"
 #include "reader/E_CommonManager.h"
 #include "reader/E_HUDView.h"
+#include "reader/ReaderSettings.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ double phonePad(double phone, double pad) {
 }
 
 bool nightMode() {
-    return ns::UserDefaults::standard().stringForKey(settings_key::kNightMode).value_or("") ==
-           "ThemeName_Night";
+    return storedReadingMode() == ReadingMode::Night;
 }
 
 gfx::ImagePtr nightIcon(bool tinted) {

@@ -12,6 +12,7 @@
 #include "platform/gfx/Image.h"
 #include "reader/E_CommonManager.h"
 #include "reader/E_HUDView.h"
+#include "reader/ReaderSettings.h"
 #include "reader/SearchReaderStyle.h"
 
 namespace {
@@ -253,7 +254,7 @@ void FontSettingView::themeNormalStatus() {
     for (const auto& button : m_themeButtons) {
         button->layer().setBorderWidth(0);
     }
-    if (defaults().stringForKey(settings_key::kNightMode).value_or("") != "ThemeName_Normal") {
+    if (storedReadingMode() != ReadingMode::Day) {
         return;
     }
     const float stored = std::trunc(defaults().floatForKey(settings_key::kReadingStyle));
@@ -263,8 +264,8 @@ void FontSettingView::themeNormalStatus() {
 }
 
 void FontSettingView::readModelClick(ui::Control& sender) {
-    if (defaults().stringForKey(settings_key::kNightMode).value_or("") == "ThemeName_Night") {
-        defaults().setString(settings_key::kNightMode, "ThemeName_Normal");
+    if (storedReadingMode() == ReadingMode::Night) {
+        storeReadingMode(ReadingMode::Day);
         defaults().synchronize();
     }
     for (const auto& button : m_themeButtons) {

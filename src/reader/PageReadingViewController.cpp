@@ -9,11 +9,10 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
+#include "reader/ReaderSettings.h"
 #include "reader/SearchReaderStyle.h"
 
 namespace {
-
-constexpr const char* kDayMode = "ThemeName_Normal";
 
 // The height kept free at the foot of the screen for the ad band.
 double adBandHeight() {
@@ -113,7 +112,7 @@ void PageReadingViewController::statusBackgroundViewColor() {
         return;
     }
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    if (defaults.stringForKey(settings_key::kNightMode).value_or("") == kDayMode) {
+    if (storedReadingMode() == ReadingMode::Day) {
         auto style = SearchReaderStyle::styleAtIndex(defaults.integerForKey(settings_key::kReadingStyle));
         bool padLandscape = ns::DeviceProfile::current().isPad() && Common::getDeviceDirection();
         strip->setBackgroundColor(padLandscape ? style->statusColorL() : style->statusColorV());

@@ -44,3 +44,20 @@ text::Attributes readerPageAttributes() {
     attributes.paragraphStyle = text::ParagraphStyle{spacing, text::TextAlignment::Justified};
     return attributes;
 }
+
+ReadingMode storedReadingMode() {
+    const std::string stored =
+        ns::UserDefaults::standard().stringForKey(settings_key::kNightMode).value_or("");
+    if (stored == "ThemeName_Normal") {
+        return ReadingMode::Day;
+    }
+    return stored == "ThemeName_Night" ? ReadingMode::Night : ReadingMode::Unset;
+}
+
+void storeReadingMode(ReadingMode mode) {
+    if (mode == ReadingMode::Unset) {
+        return;
+    }
+    ns::UserDefaults::standard().setString(settings_key::kNightMode,
+                                           mode == ReadingMode::Day ? "ThemeName_Normal" : "ThemeName_Night");
+}

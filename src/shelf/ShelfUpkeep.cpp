@@ -11,6 +11,7 @@
 #include "platform/kit/HUD.h"
 #include "platform/net/RequestSerializer.h"
 #include "platform/ui/Application.h"
+#include "reader/screen/LookChapterViewController.h"
 #include "shelf/DLViewController.h"
 #include "sources/NetWork.h"
 
@@ -55,7 +56,8 @@ std::int32_t& ShelfUpkeep::notUpdatedCounter() {
 void ShelfUpkeep::observeNotifications() {
     ui::Lifetime& lifetime = m_shelf.lifetime();
     lifetime.observe(
-        "BookError", [this](const ns::Notification& notification) { bookError(notification); },
+        LookChapterViewController::kBookErrorNotification,
+        [this](const ns::Notification& notification) { bookError(notification); },
         ns::NotificationCenter::Queue::Posting);
     // Nothing posts it.
     lifetime.observe(

@@ -75,7 +75,7 @@ void LookChapterViewController::comeBackBeforeviewController(bool isBack) {
     m_loader.endRequests();
     lifetime().end();
     if (AppSession* s = session()) {
-        s->setCurrentviewType(contentType != 0 ? ViewType::Detail : ViewType::Shelf);
+        s->setCurrentviewType(!isFolderBook() ? ViewType::Detail : ViewType::Shelf);
         s->setIsAutoRead(false);
     }
     takeDownOverlays();
@@ -153,7 +153,7 @@ const char* LookChapterViewController::detailDownloadNotificationName(std::int32
 }
 
 void LookChapterViewController::downLoadOrUpdateClick() {
-    if (contentType == 0) {
+    if (isFolderBook()) {
         m_updateCheck.checkFolderBook();
         return;
     }

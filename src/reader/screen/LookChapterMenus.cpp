@@ -27,6 +27,7 @@
 #include "reader/PageReadingViewController.h"
 #include "reader/PageView.h"
 #include "reader/ReadSettingTableViewController.h"
+#include "reader/ReaderSettings.h"
 #include "reader/screen/LookChapterViewController.h"
 
 void LookChapterViewController::menuViewShow() {
@@ -106,11 +107,11 @@ void LookChapterViewController::installBrightnessWindow() {
 
 void LookChapterViewController::nightModelAction() {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
-    if (defaults.stringForKey(settings_key::kNightMode).value_or("") == "ThemeName_Normal") {
+    if (storedReadingMode() == ReadingMode::Day) {
         kit::HUD::show("");
-        defaults.setString(settings_key::kNightMode, "ThemeName_Night");
+        storeReadingMode(ReadingMode::Night);
     } else {
-        defaults.setString(settings_key::kNightMode, "ThemeName_Normal");
+        storeReadingMode(ReadingMode::Day);
     }
     defaults.synchronize();
     preferredContentBackgroundChanged();

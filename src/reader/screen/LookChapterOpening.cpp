@@ -27,6 +27,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "reader/AdsViewController.h"
 #include "reader/DAMarksHelper.h"
+#include "reader/FontSettingView.h"
 #include "reader/PageReadingViewController.h"
 #include "reader/screen/LookChapterViewController.h"
 #include "sources/download/BookFolder.h"
@@ -156,8 +157,8 @@ void LookChapterViewController::registerObservers() {
     };
     const auto now = ns::NotificationCenter::Queue::Posting;
     scope.observe(
-        "Corvanthe_Font_Size_Change", [this](const ns::Notification&) { preferredContentSizeChanged(); },
-        now);
+        FontSettingView::kFontSizeChangeNotification,
+        [this](const ns::Notification&) { preferredContentSizeChanged(); }, now);
     scope.observe(
         "Corvanthe_Background_Change",
         [this](const ns::Notification&) { preferredContentBackgroundChanged(); }, now);
@@ -184,12 +185,7 @@ void LookChapterViewController::folderFirstLoad() {
         // Posted after leaving; the screen may be gone by then, the post is not.
         std::string name = bookName, author = bookAuthor;
         // Not one of the screen's own steps: leaving does not cancel it.
-        ns::performAfterDelay(1.0, [name, author] {
-            ns::Value info = ns::Value::dictionary();
-            info.set("bookName", name);
-            info.set("bookAuthor", author);
-            ns::NotificationCenter::defaultCenter().post("BookError", info);
-        });
+        ns::performAfterDelay(1.0, [name, author] { postBookError(name, author); });
         return;
     }
     const BookModel book = localBookModel ? *localBookModel : BookModel{};
@@ -348,11 +344,15 @@ void LookChapterViewController::menuViewHidden() {
     m_menus.setHidden(true);
 }
 
-void LookChapterViewController::sendNotification() {
+void LookChapterViewController::postBookError(const std::string& name, const std::string& author) {
     ns::Value info = ns::Value::dictionary();
-    info.set("bookName", bookName);
-    info.set("bookAuthor", bookAuthor);
-    ns::NotificationCenter::defaultCenter().post("BookError", info);
+    info.set("bookName", name);
+    info.set("bookAuthor", author);
+    ns::NotificationCenter::defaultCenter().post(kBookErrorNotification, info);
+}
+
+void LookChapterViewController::sendNotification() {
+    postBookError(bookName, bookAuthor);
 }
 
 void LookChapterViewController::viewWillAppear(bool animated) {
@@ -480,7 +480,7 @@ void LookChapterViewController::onBookDownloadFinished(const ns::Notification& n
         });
     });
     // An online book that has just reached the shelf takes its new shelf row.
-    if (contentType != 0 && onLineBookModel) {
+    if (!isFolderBook() && onLineBookModel) {
         DataController::BookRef row = DataController::getABookDataFromDL(
             onLineBookModel->bookName, onLineBookModel->BookAuthor, onLineBookModel->bookSource);
         if (row && row->bookPK != 0) {

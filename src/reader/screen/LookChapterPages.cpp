@@ -27,8 +27,7 @@
 namespace {
 
 bool dayMode() {
-    return ns::UserDefaults::standard().stringForKey(settings_key::kNightMode).value_or("") ==
-           "ThemeName_Normal";
+    return storedReadingMode() == ReadingMode::Day;
 }
 
 bool padLandscape() {
@@ -38,7 +37,7 @@ bool padLandscape() {
 }  // namespace
 
 std::string LookChapterViewController::chapterTitle() const {
-    if (isLocalBookReading || contentType == 0) {
+    if (readsChapterFromFolder()) {
         if (currentChapter >= 0 && currentChapter < static_cast<std::int64_t>(m_chapters.size())) {
             return m_chapters[static_cast<std::size_t>(currentChapter)];
         }

@@ -79,7 +79,7 @@ void LookChapterViewController::changeBookSource() {
         }
         opening.isHaveBookSourceRecored = true;
         opening.bookModel = onLineBookModel;
-    } else if (contentType == 0) {
+    } else if (isFolderBook()) {
         std::optional<ns::Value> entry;
         if (recorded) {
             entry = DataController::getBookChapterSourcesRecord(key, opening.current_ChaptetName);
@@ -97,7 +97,7 @@ void LookChapterViewController::changeSourceData(const ns::Value& chapter) {
     m_menus.slideOutBars();
 
     const std::string key = bookKeyOf(bookName, bookAuthor);
-    if (contentType == 0) {
+    if (isFolderBook()) {
         DataController::addBookSourceRecord(key, chapterNameOnScreen(), chapter);
         loadLocalBookChapter(currentChapter, ChapterPage::First, 0, ChapterMove::SourceChange, false);
     } else if (const SourceInfo* row = onlineSource(); row && row->chapterSourceChangeable) {

@@ -17,6 +17,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/SystemSound.h"
 #include "reader/PageReadingViewController.h"
+#include "reader/ReaderSettings.h"
 #include "reader/SearchReaderStyle.h"
 #include "reader/screen/LookChapterViewController.h"
 
@@ -106,7 +107,7 @@ void LookChapterViewController::gotoNextPage() {
     }
     m_menus.slideOutFontPanel();
     const auto chapterCount =
-        static_cast<std::int64_t>(contentType == 0 ? m_chapters.size() : bookDetailSubDict.size());
+        static_cast<std::int64_t>(isFolderBook() ? m_chapters.size() : bookDetailSubDict.size());
     const std::int64_t page = m_pages.current();
     const bool lastPage = page + 1 >= totalPages();
     if (currentChapter + 1 >= chapterCount && lastPage) {
@@ -230,8 +231,7 @@ void LookChapterViewController::addTransition(bool next, bool directionless, gfx
 void LookChapterViewController::motionEnded(ui::EventSubtype motion, const ui::Event&) {
     ns::UserDefaults& defaults = ns::UserDefaults::standard();
     if (motion == ui::EventSubtype::MotionShake) {
-        if (defaults.boolForKey(settings_key::kWaveSwitch) &&
-            defaults.stringForKey(settings_key::kNightMode).value_or("") != "ThemeName_Night") {
+        if (defaults.boolForKey(settings_key::kWaveSwitch) && storedReadingMode() != ReadingMode::Night) {
             randomAlgorithm();
             ui::SystemSound::play(ui::SystemSound::kVibrate);
         }

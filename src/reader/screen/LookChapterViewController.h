@@ -81,15 +81,18 @@ public:
 // the screen or destroying it turns an older completion into nothing, and a failed or unreadable chapter
 // change puts back the exact chapter index and record it started from.
 //
-// The screen composes owned parts, each with its own state: the chapter loader with the one request
-// (ReaderChapterLoader), auto-read (ReaderAutoRead), the position and bookmarks (ReaderPosition),
-// the catalogue check with its prompts (ReaderUpdateCheck) and the menus and panels (ReaderMenus);
-// tests reach their inside through them. The screen stays
-// the delegate of the bars, panels, lists and alerts and hands their calls to the part concerned.
-// Opener-filled properties are plain public members; the rest of the working state (the chapter,
-// its pages and requests) is private with read access for tests. Views that only a storyboard
-// scene could supply (an earlier tool bar) are kept as nullable members and touched only when
-// present.
+// The screen composes owned parts, each with its own state: the pages (ReaderPages: the chapter's
+// text, its page table, the page on screen, the page view controller), the chapter loader with the
+// one request (ReaderChapterLoader), auto-read (ReaderAutoRead), the position and bookmarks
+// (ReaderPosition), the catalogue check with its prompts (ReaderUpdateCheck) and the menus and
+// panels (ReaderMenus); tests reach their inside through them. No part is a friend: each is given the
+// parts it works with and uses the screen's public interface, and the loader calls back into the
+// display through ReaderChapterLoader::Display. A chapter goes on the page through one show(). The
+// screen stays the delegate of the bars, panels, lists and alerts and hands their calls to the part
+// concerned. Opener-filled properties are plain public members; the screen's own working state (the
+// chapter list, the turn guard, the gestures) is private, with read access for tests. Views that
+// only a storyboard scene could supply (an earlier tool bar) are kept as nullable members and
+// touched only when present.
 class LookChapterViewController : public ui::ViewController,
                                   public ui::GestureRecognizerDelegate,
                                   public ui::PageViewControllerDataSource,
@@ -126,14 +129,21 @@ public:
     static constexpr const char* kTransitionKey = "animation";
     // The tag of the retry alert a failed chapter load shows.
     static constexpr int kRetryAlertTag = 100;
+    // Posted with {"bookName", "bookAuthor"} when a shelf book's folder lists no chapter.
+    static constexpr const char* kBookErrorNotification = "BookError";
+    // The notice a broken shelf book posts: kBookErrorNotification with the book's name and author.
+    static void postBookError(const std::string& name, const std::string& author);
 
     LookChapterViewController();
     ~LookChapterViewController() override;
 
     // ---- Filled by the opener ----
+    // The book's number: 0 a shelf book read from its book folder, else its online source's.
     std::int32_t contentType = 0;
     std::string bookName;
     std::string bookAuthor;
+    // The chapter on screen is read from the book folder: always for a shelf book, and for an online
+    // book whose chapter the shelf holds.
     bool isLocalBookReading = false;
     // The book folder relative to the library folder.
     std::string bookPath;
@@ -200,7 +210,7 @@ public:
     // Leaving: the position saved, requests and delayed steps ended, the observers gone, and the
     // screen handed back (popped, given to the shelf, or the add-to-shelf prompt first).
     void comeBackBeforeviewController();
-    // "BookError" with {"bookName", "bookAuthor"} as its object.
+    // postBookError for the book shown.
     void sendNotification();
     bool hasLeft() const;
     // Whether a memory warning let the view go and it has not been loaded again.
@@ -412,6 +422,11 @@ protected:
 
 public:
     // ---- For the parts: the book shown, and a chapter put on the page ----
+    // A shelf book read from its book folder (contentType 0), not an online book.
+    bool isFolderBook() const { return contentType == 0; }
+    // The chapter on screen comes from the book folder: a folder book's, or an online book's that
+    // the shelf holds.
+    bool readsChapterFromFolder() const { return isFolderBook() || isLocalBookReading; }
     std::shared_ptr<LookChapterViewController> shared();
     // The screen's bounds; an old system on a landscape status bar reports them upright.
     static gfx::Rect screenFrame();

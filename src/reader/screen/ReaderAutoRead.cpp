@@ -326,15 +326,14 @@ void ReaderAutoRead::readNextChapterOrEnd() {
 
 void ReaderAutoRead::nextChapter() {
     // An online chapter that cannot be had puts back the chapter on screen, index and record.
-    std::shared_ptr<ChapterOnDisplay> before =
-        m_screen.contentType == 0 ? nullptr : m_loader.rememberChapter();
+    std::shared_ptr<ChapterOnDisplay> before = m_screen.isFolderBook() ? nullptr : m_loader.rememberChapter();
     ++m_screen.currentChapter;
     if (auto shown = m_pages.pageOnScreen()) {
         auto fade = ui::Transition::make(ui::TransitionType::Fade);
         fade->duration = kTitleFade;
         shown->chapterNameLabel()->layer().addAnimation(fade, LookChapterViewController::kTransitionKey);
     }
-    if (m_screen.contentType == 0) {
+    if (m_screen.isFolderBook()) {
         folderChapter();
     } else {
         onlineChapter(before);

@@ -120,7 +120,7 @@ void ReaderChapterLoader::loadFolderChapter(std::int64_t n,
 
 void ReaderChapterLoader::stepChapter(std::int32_t next, bool fromBegin, ChapterMove animation) {
     LookChapterViewController& s = m_screen;
-    const bool folder = s.contentType == 0;
+    const bool folder = s.isFolderBook();
     const auto count = static_cast<std::int64_t>(folder ? s.chapters().size() : s.bookDetailSubDict.size());
     if (next == 1 && s.currentChapter >= count - 1) {
         kit::HUD::showInfo("已到本书最终页", 1.0);

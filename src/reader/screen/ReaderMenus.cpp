@@ -23,6 +23,7 @@
 #include "reader/E_SettingTopBar.h"
 #include "reader/FontSettingView.h"
 #include "reader/ReadSettingTableViewController.h"
+#include "reader/ReaderSettings.h"
 #include "reader/SearchReaderStyle.h"
 #include "reader/screen/LookChapterViewController.h"
 
@@ -113,9 +114,8 @@ ui::StatusBarStyle ReaderMenus::statusBarStyle() const {
     if (m_topBar) {
         return ui::StatusBarStyle::LightContent;
     }
-    ns::UserDefaults& defaults = ns::UserDefaults::standard();
     gfx::Color page = Common::getColor("292929");
-    if (defaults.stringForKey(settings_key::kNightMode).value_or("") == "ThemeName_Normal") {
+    if (storedReadingMode() == ReadingMode::Day) {
         const auto style = SearchReaderStyle::currentStyle();
         const bool padLandscape = ns::DeviceProfile::current().isPad() && Common::getDeviceDirection();
         page = shownColour(padLandscape ? style->statusColorL() : style->statusColorV());

@@ -143,7 +143,7 @@ std::int64_t ReaderPosition::saveRecord(const AddressKey& key) {
 }
 
 void ReaderPosition::save() {
-    saveAs(m_screen.contentType == 0);
+    saveAs(m_screen.isFolderBook());
 }
 
 void ReaderPosition::saveAfterChapter() {
@@ -196,7 +196,7 @@ void ReaderPosition::toggleBookmark(bool fromTopBar) {
     // The record the bookmark is filed under: the shelf book, or for an online book on the shelf
     // its online record with the shelf row's id and address key (the chapter list finds it so).
     BookModel owner = m_screen.localBookModel ? *m_screen.localBookModel : BookModel{};
-    if (m_screen.contentType != 0) {
+    if (!m_screen.isFolderBook()) {
         const std::int64_t row = m_screen.onLineBookModel
                                      ? DataController::haveDL(m_screen.onLineBookModel->bookName,
                                                               m_screen.onLineBookModel->BookAuthor,
@@ -302,7 +302,7 @@ bool ReaderPosition::onBookmarkedPage() {
 
 void ReaderPosition::showBookmarkState() {
     // Only a book read from its folder shows its bookmark: an online page asks no database.
-    const bool marked = (m_screen.isLocalBookReading || m_screen.contentType == 0) && onBookmarkedPage();
+    const bool marked = (m_screen.readsChapterFromFolder()) && onBookmarkedPage();
     if (auto shown = m_pages.pageOnScreen(); shown && shown->bookMarkImageView()) {
         shown->bookMarkImageView()->setHidden(!marked);
     }
