@@ -133,6 +133,12 @@ void LookChapterViewController::viewDidLoad() {
     if (registerRest) {
         registerObservers();
     }
+    // The page shown just now had its bookmark state read; an appearance in this same turn of the
+    // main queue finds nothing changed and need not read it again.
+    m_bookmarkStateFresh = chapterShown();
+    if (m_bookmarkStateFresh) {
+        ns::dispatchMain(lifetime().bind([this] { m_bookmarkStateFresh = false; }));
+    }
 }
 
 void LookChapterViewController::reopenHeldChapter(std::int64_t markWord) {
@@ -216,7 +222,8 @@ void LookChapterViewController::folderFirstLoad() {
     std::int64_t rawLength = 0;
     std::u16string text;
     if (!positioned || (!saved && !m_reopenAt)) {
-        text = m_loader.folderChapterText(currentChapter, true, true, &rawLength);
+        // The file's length is the position only for a positioned opening past the saved chapters.
+        text = m_loader.folderChapterText(currentChapter, true, true, positioned ? &rawLength : nullptr);
     }
     const std::int64_t markWord =
         m_reopenAt ? m_reopenAt->markWord : (saved ? (row ? row->rScheduleWordNumber : 0) : rawLength);
@@ -363,7 +370,9 @@ void LookChapterViewController::viewWillAppear(bool animated) {
     if (AppSession* s = session()) {
         s->setCurrentviewType(ViewType::Reader);
     }
-    bookMarkStatus();
+    if (!std::exchange(m_bookmarkStateFresh, false)) {
+        bookMarkStatus();
+    }
     if (!m_menus.isHidden()) {
         menuViewHidden();
     }
@@ -430,6 +439,8 @@ void LookChapterViewController::dropView() {
     m_lastClickTime.reset();
     m_menus.setHidden(true);
     m_observersRegistered = false;
+    // The cancelled scope no longer clears it; the next appearance reads the state again.
+    m_bookmarkStateFresh = false;
     m_viewDropped = true;
     // A navigation stack holds its top controller's view in its own: it goes from there too.
     dropped->removeFromSuperview();

@@ -545,6 +545,9 @@ private:
     };
     std::optional<Reopening> m_reopenAt;
     bool m_viewDropped = false;
+    // Set from an opening that showed a page until the main queue's next turn: the page's bookmark
+    // state was read and nothing can have changed it.
+    bool m_bookmarkStateFresh = false;
 
 public:
     // ---- Auto-read ----

@@ -77,12 +77,17 @@ std::u16string ReaderChapterLoader::folderChapterText(std::int64_t n,
     if (!body) {
         return ns::toUtf16(LookChapterViewController::kLongMissingText);
     }
-    const std::optional<std::string> decoded = net::decodeText(*body, row.textEncoding);
-    if (rawLength) {
-        *rawLength = decoded ? static_cast<std::int64_t>(ns::toUtf16(*decoded).size()) : 0;
-    }
-    if (!opening && !firstIn && decoded && decoded->empty()) {
-        return ns::toUtf16(LookChapterViewController::kLongMissingText);
+    // The whole file decoded is needed only for its length or to tell an empty chapter; the text
+    // itself is located and cleaned from the bytes.
+    const bool emptyIsMissing = !opening && !firstIn;
+    if (rawLength || emptyIsMissing) {
+        const std::optional<std::string> decoded = net::decodeText(*body, row.textEncoding);
+        if (rawLength) {
+            *rawLength = decoded ? static_cast<std::int64_t>(ns::toUtf16(*decoded).size()) : 0;
+        }
+        if (emptyIsMissing && decoded && decoded->empty()) {
+            return ns::toUtf16(LookChapterViewController::kLongMissingText);
+        }
     }
     const ChapterText::Result<std::string> located = ChapterText::locate(*body, row);
     if (!located) {
