@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "core/DataControllerSupport.h"
 #include "core/DebugLog.h"
@@ -151,8 +152,50 @@ std::optional<std::string> unusableDatabaseReason(const std::string& path) {
     return std::nullopt;
 }
 
-std::unique_ptr<ns::SqliteDatabase> openDatabase() {
-    return ns::SqliteDatabase::open(DataController::getDBPath());
+namespace {
+
+// The connection a thread's last operation gave back, and what it was opened on.
+struct KeptConnection {
+    std::unique_ptr<ns::SqliteDatabase> db;
+    std::string path;
+    pid_t process = 0;
+};
+
+thread_local KeptConnection t_kept;
+
+// Whether the kept connection still reads the file now at `path`: the same path, the same process,
+// and its file neither renamed nor deleted since it was opened.
+bool stillTheFile(const KeptConnection& kept, const std::string& path) {
+    if (kept.path != path || kept.process != ::getpid()) {
+        return false;
+    }
+    int moved = 1;
+    return sqlite3_file_control(kept.db->handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+           moved == 0;
+}
+
+}  // namespace
+
+void ConnectionReturn::operator()(ns::SqliteDatabase* db) const {
+    std::unique_ptr<ns::SqliteDatabase> connection(db);
+    // A temporary database vanishes with its connection; one with a transaction still open is
+    // closed, which rolls the transaction back.
+    if (!connection || path.empty() || t_kept.db || sqlite3_get_autocommit(connection->handle()) == 0) {
+        return;
+    }
+    t_kept = KeptConnection{std::move(connection), path, ::getpid()};
+}
+
+Connection openDatabase() {
+    std::string path = DataController::getDBPath();
+    if (t_kept.db) {
+        KeptConnection kept = std::exchange(t_kept, {});
+        if (!path.empty() && stillTheFile(kept, path)) {
+            return Connection(kept.db.release(), ConnectionReturn{std::move(path)});
+        }
+    }
+    std::unique_ptr<ns::SqliteDatabase> opened = ns::SqliteDatabase::open(path);
+    return Connection(opened.release(), ConnectionReturn{std::move(path)});
 }
 
 std::optional<std::vector<std::shared_ptr<BookModel>>> recordsOf(std::string_view sql,

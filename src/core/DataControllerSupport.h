@@ -15,9 +15,25 @@
 
 namespace datacontroller {
 
-// A new connection to the book database for one operation (a private temporary database when the
+// Hands a connection back when its operation is done (see openDatabase).
+struct ConnectionReturn {
+    // The path the connection was opened with (empty: a private temporary database).
+    std::string path;
+    void operator()(ns::SqliteDatabase* db) const;
+};
+using Connection = std::unique_ptr<ns::SqliteDatabase, ConnectionReturn>;
+
+// A connection to the book database for one operation (a private temporary database when the
 // template could not be copied); nullptr when SQLite cannot open it.
-std::unique_ptr<ns::SqliteDatabase> openDatabase();
+//
+// Each thread keeps the connection of its last operation and hands it to the next one on the same
+// file instead of opening the file and reading its schema again: what the operation sees is the
+// same, as a connection between operations holds no lock and no transaction. A connection comes
+// back for reuse only with no transaction open (one left open is closed, which rolls it back, as
+// before); it is not reused for another path, for a file moved, replaced or deleted since it was
+// opened (the open connection keeps its file's inode, so a new file never has the same one), or in
+// a forked child. A private temporary database is never reused.
+Connection openDatabase();
 
 // Whether a file is at `path`, following symbolic links.
 bool fileExists(const std::string& path);
