@@ -141,11 +141,11 @@ void BookDetailViewController::viewDidDisappear(bool animated) {
     if (!isMovingFromParentViewController() && !isBeingDismissed()) {
         return;
     }
-    // Left before the answer came: its loading ring goes with the screen and the request.
+    // Left before the answer came: its loading ring goes with the screen and the request (the base
+    // ends the screen's scope after this).
     if (getBookDetailTask && !m_shown && !m_failed) {
         kit::HUD::dismiss();
     }
-    lifetime().end();
 }
 
 void BookDetailViewController::styleButtons(bool grey) {

@@ -142,13 +142,6 @@ void DetailCollectionViewController::viewWillAppear(bool animated) {
     hiddenTabBar();
 }
 
-void DetailCollectionViewController::viewDidDisappear(bool animated) {
-    CollectionViewController::viewDidDisappear(animated);
-    if (isMovingFromParentViewController()) {
-        lifetime().end();
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Loading
 

@@ -97,7 +97,6 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
 
     int numberOfSections(ui::CollectionView&) override { return 3; }
     int numberOfItems(ui::CollectionView&, int section) override;

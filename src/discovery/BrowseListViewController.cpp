@@ -204,7 +204,8 @@ void BrowseListViewController::send(const PagedBookList::Ticket& ticket) {
         runningTask->cancel();
     }
     const BrowseListKind::Request kind = m_kind.request;
-    runningTask = net::DataTask::make(
+    // Held by the scope: a list that leaves stops asking.
+    runningTask = lifetime().hold(net::DataTask::make(
         requestFor(ticket.page),
         lifetime().bind([this, ticket, kind](const std::string& data, const std::optional<net::HttpResponse>&,
                                              const std::optional<net::Error>& error) {
@@ -231,7 +232,7 @@ void BrowseListViewController::send(const PagedBookList::Ticket& ticket) {
                 answer = ns::parseJson(data);
             }
             answered(ticket, answer);
-        }));
+        })));
     runningTask->resume();
 }
 

@@ -1,5 +1,9 @@
 #include "platform/ui/Lifetime.h"
 
+#include <cstdlib>
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Timer.h"
 
 namespace ui {
@@ -16,6 +20,16 @@ struct Lifetime::State {
 };
 
 namespace {
+
+// A scope used off the main thread races the main thread's callbacks: a debug build stops there.
+void requireMainThread([[maybe_unused]] const char* what) {
+#ifndef NDEBUG
+    if (!ns::isMainThread()) {
+        ns::log("ui::Lifetime::{} off the main thread", what);
+        std::abort();
+    }
+#endif
+}
 
 // Something that is always there, kept by callbacks of a scope without an owner.
 std::shared_ptr<const void> alwaysThere() {
@@ -77,6 +91,7 @@ ns::ObserverToken Lifetime::observe(std::string name,
 }
 
 void Lifetime::onEnd(std::function<void()> cancel, std::function<bool()> done) {
+    requireMainThread("onEnd");
     if (m_ended) {
         cancel();
         return;
@@ -101,6 +116,7 @@ void Lifetime::retire() {
 }
 
 void Lifetime::cancelAll() {
+    requireMainThread("cancelAll");
     if (!m_ended) {
         retire();
     }
@@ -110,6 +126,7 @@ void Lifetime::end() {
     if (m_ended) {
         return;
     }
+    requireMainThread("end");
     retire();
     m_ended = true;
     m_state->live = false;

@@ -411,6 +411,11 @@ void ViewController::endAppearanceTransition() {
     } else if (m_appearance == Appearance::Disappearing) {
         m_appearance = Appearance::Disappeared;
         viewDidDisappear(m_appearanceAnimated);
+        // A screen popped off its navigation stack or dismissed has left: what it bound ends now,
+        // not when the last holder lets it go.
+        if (m_movingFromParent || m_beingDismissed) {
+            lifetime().end();
+        }
     } else {
         return;
     }

@@ -110,6 +110,28 @@ TEST(NavigationController, PushAndPopRunTheLifeCycleInUIKitOrder) {
     EXPECT_EQ(popped[0], third);
 }
 
+TEST(ViewControllerLifeCycle, AScreenThatLeavesEndsItsScopeAndACoveredOneKeepsIt) {
+    Log log;  // outlives the driver: leaving screens still write to it
+    UiDriver ui;
+    auto root = std::make_shared<Recorder>("root", log);
+    auto nav = std::make_shared<NavigationController>(root);
+    ui.show(nav);
+    auto top = std::make_shared<Recorder>("top", log);
+    nav->pushViewController(top, false);
+    EXPECT_FALSE(root->lifetime().hasEnded()) << "covered by a push";
+
+    nav->popViewController(false);
+    EXPECT_TRUE(top->lifetime().hasEnded()) << "popped";
+    EXPECT_FALSE(root->lifetime().hasEnded());
+
+    auto modal = std::make_shared<Recorder>("modal", log);
+    root->presentViewController(modal, false);
+    EXPECT_FALSE(root->lifetime().hasEnded()) << "covered by a presentation";
+    modal->dismissViewController(false);
+    EXPECT_TRUE(modal->lifetime().hasEnded()) << "dismissed";
+    EXPECT_FALSE(root->lifetime().hasEnded());
+}
+
 TEST(NavigationController, EdgeSwipePopsAndAShortSwipeCancelsWithTheLifeCycleUndone) {
     Log log;  // outlives the driver: leaving screens still write to it
     UiDriver ui;

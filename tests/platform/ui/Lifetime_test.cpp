@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/Clock.h"
@@ -135,5 +136,14 @@ TEST_F(LifetimeTest, FinishedWorkIsDroppedFromTheScope) {
     scope.after(0.1, [] {});
     EXPECT_EQ(scope.boundCount(), 1u);
 }
+
+#ifndef NDEBUG
+TEST(LifetimeDeathTest, ADebugBuildStopsAScopeUsedOffTheMainThread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ui::Lifetime scope;
+    EXPECT_DEATH(std::thread([&scope] { scope.onEnd([] {}); }).join(), "onEnd off the main thread");
+    EXPECT_DEATH(std::thread([&scope] { scope.end(); }).join(), "end off the main thread");
+}
+#endif
 
 }  // namespace
