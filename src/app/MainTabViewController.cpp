@@ -78,9 +78,7 @@ void MainTabViewController::viewDidLoad() {
 }
 
 void MainTabViewController::observeNotifications() {
-    auto self = std::static_pointer_cast<MainTabViewController>(sharedFromThis());
-    ThemeColor::onThemeChange(
-        self, [](MainTabViewController& shell) { shell.tabBar().setTintColor(ThemeColor::at("Title")); });
+    ThemeColor::onThemeChange(lifetime(), [this] { tabBar().setTintColor(ThemeColor::at("Title")); });
     lifetime().observe(kShowSearchNotification, [this](const ns::Notification& notification) {
         // Through a background queue and back: the search opens on a later turn of the main run
         // loop than the notification.

@@ -25,7 +25,7 @@ public:
         if (ui::NavigationController* nav = navigationController()) {
             nav->navigationBar().setTitleTextAttributes(settings_style::whiteTitle("ZhunYuan", 18));
         }
-        settings_style::followThemeOnNavigationBar(sharedFromThis());
+        settings_style::followThemeOnNavigationBar(*this);
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/Common.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Lifetime.h"
 
 namespace {
 
@@ -135,6 +136,16 @@ gfx::Color ThemeColor::colorNamed(const std::optional<std::string>& /*name*/, co
         return Common::getColor(row->title2);
     }
     return firstTheme ? gfx::Color(0, 0, 1) : gfx::Color(1, 0, 0);
+}
+
+ns::ObserverToken ThemeColor::onThemeChange(ui::Lifetime& scope, std::function<void()> repaint) {
+    return scope.observe(kThemeChangedNotification,
+                         [repaint = std::move(repaint)](const ns::Notification&) { repaint(); });
+}
+
+ns::ObserverToken ThemeColor::followTheme(ui::Lifetime& scope, std::function<void()> paint) {
+    paint();
+    return onThemeChange(scope, std::move(paint));
 }
 
 ns::ObserverToken ThemeColor::followTheme(std::function<void()> paint) {

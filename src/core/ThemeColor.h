@@ -12,6 +12,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/gfx/Color.h"
 
+namespace ui {
+class Lifetime;
+}
+
 // The colours of the application's chrome in the theme the user picked. The theme is the setting
 // "ThemeSaveKey" (one of the nine "ThemeName_..." names), read again at every call, so a screen
 // that asks after "ThemeChangedNotificationName" gets the new theme's colour.
@@ -34,9 +38,9 @@ public:
     // value names none of the nine (compared with case).
     static std::optional<std::size_t> storedThemeIndex();
 
-    // Repaints after every theme change, on the main queue. The observer belongs to `owner`, which
-    // it holds weakly: `repaint(*owner)` runs while the owner lives, the observer ends with it, and
-    // removeObserver(owner) ends it earlier.
+    // Repaints after every theme change, on the main queue, for a view or cell, which has no scope.
+    // The observer belongs to `owner`, which it holds weakly: `repaint(*owner)` runs while the owner lives,
+    // the observer ends with it, and removeObserver(owner) ends it earlier.
     template <class T, class Repaint>
     static ns::ObserverToken onThemeChange(const std::shared_ptr<T>& owner, Repaint repaint) {
         std::weak_ptr<T> weak = owner;
@@ -56,6 +60,13 @@ public:
         paint(*owner);
         return onThemeChange(owner, std::move(paint));
     }
+
+    // A screen's form: repaints after every theme change, on the main queue, until `scope` ends (the
+    // screen leaves) or goes. The repaint may use the screen through `this`: the scope keeps its
+    // owner alive while it runs.
+    static ns::ObserverToken onThemeChange(ui::Lifetime& scope, std::function<void()> repaint);
+    // Paints now, then again after every theme change until `scope` ends (as onThemeChange).
+    static ns::ObserverToken followTheme(ui::Lifetime& scope, std::function<void()> paint);
 
     // Paints now and after every theme change, for as long as the process runs: the observer has
     // no owner, so only removeObserver(token) ends it.

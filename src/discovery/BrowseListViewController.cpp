@@ -69,8 +69,7 @@ void BrowseListViewController::viewDidLoad() {
     if (m_kind.loadsMore) {
         refreshFooter = ui::RefreshFooter::attach(table, self, &BrowseListViewController::footerRereshing);
     }
-    applyTheme();
-    ThemeColor::onThemeChange(self, [](BrowseListViewController& screen) { screen.applyTheme(); });
+    ThemeColor::followTheme(lifetime(), [this] { applyTheme(); });
     refreshHeader->beginRefreshing();
 }
 

@@ -27,10 +27,9 @@ void CategoryGridViewController::viewDidLoad() {
     collection.shouldGroupAccessibilityChildren = true;
     ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
     discovery_style::themeNavigationBar(*this);
-    auto self = std::static_pointer_cast<CategoryGridViewController>(sharedFromThis());
-    ThemeColor::onThemeChange(self, [](CategoryGridViewController& grid) {
-        discovery_style::themeNavigationBar(grid);
-        grid.collectionView().setBackgroundColor(ThemeColor::at("comicCellBG"));
+    ThemeColor::onThemeChange(lifetime(), [this] {
+        discovery_style::themeNavigationBar(*this);
+        collectionView().setBackgroundColor(ThemeColor::at("comicCellBG"));
     });
 }
 

@@ -28,13 +28,12 @@ void themePagerStrip(kit::PagerTabStripViewController& pager) {
     if (ui::NavigationController* nav = pager.navigationController()) {
         nav->navigationBar().setTitleTextAttributes(settings_style::whiteTitle("ZhunYuan", 18));
     }
-    auto self = std::static_pointer_cast<kit::PagerTabStripViewController>(pager.sharedFromThis());
-    ThemeColor::followTheme(self, [](kit::PagerTabStripViewController& themed) {
+    ThemeColor::followTheme(pager.lifetime(), [&pager] {
         const gfx::Color bar = ThemeColor::at("Title");
-        if (ui::NavigationController* nav = themed.navigationController()) {
+        if (ui::NavigationController* nav = pager.navigationController()) {
             nav->navigationBar().setBarTintColor(bar);
         }
-        ui::SegmentedControl& strip = themed.segmentedControl();
+        ui::SegmentedControl& strip = pager.segmentedControl();
         ui::TextAttributes selected = strip.titleTextAttributes(ui::ControlStateSelected);
         selected.foregroundColor = bar;
         strip.setTitleTextAttributes(selected, ui::ControlStateSelected);

@@ -66,8 +66,7 @@ void HuangTableViewController::viewDidLoad() {
         attributes.font = gfx::Font::systemFont(18);
         nav->navigationBar().setTitleTextAttributes(attributes);
     }
-    auto self = std::static_pointer_cast<HuangTableViewController>(sharedFromThis());
-    ThemeColor::onThemeChange(self, [](HuangTableViewController& screen) { screen.applyTheme(); });
+    ThemeColor::onThemeChange(lifetime(), [this] { applyTheme(); });
     huangNameArry = kBoards;
     huangContentArry = kTaglines;
     tableView().registerCell(HuangTableViewCell::kReuseIdentifier,

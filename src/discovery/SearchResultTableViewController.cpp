@@ -53,8 +53,7 @@ void SearchResultTableViewController::viewDidLoad() {
     refreshFooter = ui::RefreshFooter::attach(table, self, &SearchResultTableViewController::footerRereshing);
     refreshHeader->beginRefreshing();
     ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);
-    applyTheme();
-    ThemeColor::onThemeChange(self, [](SearchResultTableViewController& screen) { screen.applyTheme(); });
+    ThemeColor::followTheme(lifetime(), [this] { applyTheme(); });
 }
 
 void SearchResultTableViewController::applyTheme() {

@@ -56,7 +56,7 @@ void SearchViewController::viewDidLoad() {
     if (!arrayKeyWords) {
         arrayKeyWords = std::make_shared<std::vector<std::string>>(hot_search_words::builtIn());
     }
-    ThemeColor::onThemeChange(self, [](SearchViewController& screen) { screen.applyTheme(); });
+    ThemeColor::onThemeChange(lifetime(), [this] { applyTheme(); });
     historyPlistPath = search_history::plistPath();
     arrayHistorySearchs = search_history::read(historyPlistPath).value_or(std::vector<std::string>{});
 

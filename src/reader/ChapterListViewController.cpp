@@ -23,7 +23,6 @@
 namespace {
 
 constexpr const char* kListFont = "FZZhunYuan-M02S";
-constexpr const char* kThemeChangedNotification = "ThemeChangedNotificationName";
 // The slider runs upright: a quarter turn.
 constexpr double kSliderRotation = 1.57079633;
 
@@ -148,7 +147,7 @@ void ChapterListViewController::viewDidLoad() {
 
 void ChapterListViewController::observeNotices() {
     ui::Lifetime& scope = lifetime();
-    scope.observe(kThemeChangedNotification, [this](const ns::Notification&) {
+    ThemeColor::onThemeChange(scope, [this] {
         if (ui::NavigationController* nav = navigationController()) {
             nav->navigationBar().setBarTintColor(ThemeColor::at("Title"));
         }

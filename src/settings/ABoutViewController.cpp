@@ -29,7 +29,7 @@ void ABoutViewController::viewDidLoad() {
         nav->navigationBar().setBarTintColor(ThemeColor::at("Title"));
         nav->navigationBar().setTitleTextAttributes(settings_style::whiteTitle("FZZhunYuan-M02S", 18));
     }
-    settings_style::followThemeOnNavigationBar(sharedFromThis());
+    settings_style::followThemeOnNavigationBar(*this);
     const std::string displayName =
         ns::Bundle::main().objectForInfoDictionaryKey("CFBundleDisplayName").stringValue();
     textView->setText(disclaimer(displayName));

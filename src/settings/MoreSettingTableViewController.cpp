@@ -56,15 +56,14 @@ void MoreSettingTableViewController::viewDidLoad() {
     }
     backFectSwitch->setOn(ns::UserDefaults::standard().boolForKey(settings_key::kBackgroundCheckOn));
 
-    auto self = std::static_pointer_cast<MoreSettingTableViewController>(sharedFromThis());
-    ThemeColor::followTheme(self, [](MoreSettingTableViewController& menu) {
-        if (ui::NavigationController* nav = menu.navigationController()) {
+    ThemeColor::followTheme(lifetime(), [this] {
+        if (ui::NavigationController* nav = navigationController()) {
             nav->navigationBar().setBarTintColor(ThemeColor::at("Title"));
         }
-        if (menu.isViewLoaded()) {
-            menu.view()->setBackgroundColor(ThemeColor::at("comicCellBG"));
+        if (isViewLoaded()) {
+            view()->setBackgroundColor(ThemeColor::at("comicCellBG"));
         }
-        menu.backFectSwitch->setOnTintColor(ThemeColor::at("Title"));
+        backFectSwitch->setOnTintColor(ThemeColor::at("Title"));
     });
 }
 

@@ -6,9 +6,9 @@
 
 namespace settings_style {
 
-void followThemeOnNavigationBar(const std::shared_ptr<ui::ViewController>& screen) {
-    ThemeColor::onThemeChange(screen, [](ui::ViewController& themed) {
-        if (ui::NavigationController* nav = themed.navigationController()) {
+void followThemeOnNavigationBar(ui::ViewController& screen) {
+    ThemeColor::onThemeChange(screen.lifetime(), [&screen] {
+        if (ui::NavigationController* nav = screen.navigationController()) {
             nav->navigationBar().setBarTintColor(ThemeColor::at("Title"));
         }
         ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent);

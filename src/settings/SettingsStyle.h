@@ -1,6 +1,5 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "platform/gfx/Font.h"
@@ -27,8 +26,8 @@ inline ui::TextAttributes whiteTitle(const std::string& fontName, double size) {
     return attributes;
 }
 
-// While `screen` lives, each theme change repaints its navigation bar in the new title colour and
-// keeps the status bar light over it.
-void followThemeOnNavigationBar(const std::shared_ptr<ui::ViewController>& screen);
+// Until `screen`'s scope ends, each theme change repaints its navigation bar in the new title colour
+// and keeps the status bar light over it.
+void followThemeOnNavigationBar(ui::ViewController& screen);
 
 }  // namespace settings_style

@@ -45,7 +45,7 @@ void ThemeSettingTableViewController::viewDidLoad() {
     if (ui::NavigationController* nav = navigationController()) {
         nav->navigationBar().setTitleTextAttributes(settings_style::whiteTitle("FZZhunYuan-M02S", 18));
     }
-    settings_style::followThemeOnNavigationBar(sharedFromThis());
+    settings_style::followThemeOnNavigationBar(*this);
 
     if (const std::optional<std::size_t> stored = ThemeColor::storedThemeIndex()) {
         themeSelectIndex = static_cast<std::int64_t>(*stored);

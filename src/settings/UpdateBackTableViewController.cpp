@@ -89,9 +89,8 @@ void UpdateBackTableViewController::viewDidLoad() {
     }
 
     // A view dropped after a memory warning loads again: one observer is enough.
-    ns::NotificationCenter::defaultCenter().removeObserver(this, ThemeColor::kThemeChangedNotification);
-    ThemeColor::followTheme(std::static_pointer_cast<UpdateBackTableViewController>(sharedFromThis()),
-                            [](UpdateBackTableViewController& screen) { screen.applyThemeColors(); });
+    ns::NotificationCenter::defaultCenter().removeObserver(m_themeObserver);
+    m_themeObserver = ThemeColor::followTheme(lifetime(), [this] { applyThemeColors(); });
 
     // The segment titles take one set of attributes in both states. Of the two sizes the attribute
     // set names for the same font key, the later one, 12 points, is the one that stays.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
@@ -34,4 +35,6 @@ public:
 
 private:
     void applyThemeColors();
+
+    ns::ObserverToken m_themeObserver;
 };

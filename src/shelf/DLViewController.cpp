@@ -145,7 +145,7 @@ void DLViewController::viewDidLoad() {
     }
 
     ui::Lifetime& scope = lifetime();
-    scope.observe(ThemeColor::kThemeChangedNotification, [this](const ns::Notification&) {
+    ThemeColor::onThemeChange(scope, [this] {
         applyNavigationTheme();
         collectionView().setBackgroundColor(ThemeColor::at("comicCellBG"));
     });

@@ -10,6 +10,7 @@
 #include "settings/MoreSettingTableViewController.h"
 #include "settings/ThemeSettingTableViewController.h"
 #include "settings/ThemeTableViewCell.h"
+#include "settings/UpdateBackTableViewController.h"
 #include "support/FoundationPostCounter.h"
 #include "support/ScreensApp.h"
 
@@ -129,4 +130,31 @@ TEST(ThemePicker, AStoredValueThatIsNoThemeShowsRowZeroChosenOverRedChrome) {
     EXPECT_EQ(posts.count, 1);
     EXPECT_EQ(ns::UserDefaults::standard().stringForKey(ThemeColor::kThemeSaveKey), "ThemeName_CHINARed");
     EXPECT_EQ(navBarColor(app, kSettingsTab), Common::getColor("ea413c"));
+}
+
+TEST(ThemePicker, AScreenFollowsTheThemeWhileOnItsStackCoveredOrNotAndNoLongerOncePopped) {
+    ScreensApp app;
+    app.selectTab("设置");
+    app.tapAndSettle("自动追更设置");
+    // Held past its pop, as a pending callback might hold it.
+    std::shared_ptr<ui::ViewController> top = app.tab(kSettingsTab).viewControllers().back();
+    auto* autoUpdate = dynamic_cast<UpdateBackTableViewController*>(top.get());
+    ASSERT_NE(autoUpdate, nullptr);
+    auto* menu =
+        dynamic_cast<MoreSettingTableViewController*>(app.tab(kSettingsTab).viewControllers().front().get());
+    ASSERT_NE(menu, nullptr);
+    auto switchTint = [&] { return autoUpdate->backgroundUpsoundSwitch->effectiveOnTintColor(); };
+
+    app.tab(kSettingsTab).pushViewController(ui::ViewController::make(), false);
+    app.settle();
+    app.changeTheme("ThemeName_Black");
+    EXPECT_EQ(switchTint(), Common::getColor("333333"));
+
+    app.tab(kSettingsTab).popViewController(false);
+    app.settle();
+    app.tab(kSettingsTab).popViewController(false);
+    app.settle();
+    app.changeTheme("ThemeName_Green");
+    EXPECT_EQ(switchTint(), Common::getColor("333333"));
+    EXPECT_EQ(menu->backFectSwitch->effectiveOnTintColor(), Common::getColor("49ce80"));
 }

@@ -168,8 +168,7 @@ void LookChapterViewController::registerObservers() {
     scope.observe(
         "Corvanthe_Background_Change",
         [this](const ns::Notification&) { preferredContentBackgroundChanged(); }, now);
-    onMain(ThemeColor::kThemeChangedNotification,
-           [this](const ns::Notification&) { preferredContentBackgroundChanged(); });
+    ThemeColor::onThemeChange(scope, [this] { preferredContentBackgroundChanged(); });
     onMain(DownloadNotifications::kBookDownloadFinishedNotification,
            [this](const ns::Notification& n) { onBookDownloadFinished(n); });
     onMain(DownloadNotifications::kBookUpdateFinishedNotification,
