@@ -368,7 +368,7 @@ void ReaderChapterLoader::failed(RequestKind kind,
             message = "请求超时!";
         }
         if (kind == RequestKind::Retry && row && row->retryBlocksScreen) {
-            ns::log("getComicItemsTask Error: %d", errorCode);
+            ns::log("getComicItemsTask Error: {}", errorCode);
             if (!message.empty()) {
                 kit::HUD::showMessage(kit::HUDKind::Error, message, 1.0, kit::HUDMask::Clear);
             }
