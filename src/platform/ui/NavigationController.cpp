@@ -320,6 +320,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
             r->m_parent = nullptr;
             r->setMovingFromParent_(false);
             r->didMoveToParentViewController(nullptr);
+            r->lifetime().end();
         }
         return removed;
     }
@@ -377,6 +378,7 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
             r->m_parent = nullptr;
             r->setMovingFromParent_(false);
             r->didMoveToParentViewController(nullptr);
+            r->lifetime().end();
         }
         finishAdded();
         return;
@@ -429,10 +431,13 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
             from->endAppearanceTransition();
         }
         to->endAppearanceTransition();
+        // The screen on top ended its scope as it disappeared; the ones taken from under it never
+        // appear or disappear, and leave here.
         for (auto& r : removed) {
             r->m_parent = nullptr;
             r->setMovingFromParent_(false);
             r->didMoveToParentViewController(nullptr);
+            r->lifetime().end();
         }
         if (!popping) {
             to->setMovingToParent_(false);

@@ -130,6 +130,26 @@ TEST(ViewControllerLifeCycle, AScreenThatLeavesEndsItsScopeAndACoveredOneKeepsIt
     modal->dismissViewController(false);
     EXPECT_TRUE(modal->lifetime().hasEnded()) << "dismissed";
     EXPECT_FALSE(root->lifetime().hasEnded());
+
+    // Screens taken from under the top one leave too, animated or not.
+    for (bool animated : {false, true}) {
+        auto middle = std::make_shared<Recorder>("middle", log);
+        auto upper = std::make_shared<Recorder>("upper", log);
+        nav->pushViewController(middle, false);
+        nav->pushViewController(upper, false);
+        nav->popToRootViewController(animated);
+        ui.wait(1);
+        EXPECT_TRUE(upper->lifetime().hasEnded()) << "popped to the root, animated " << animated;
+        EXPECT_TRUE(middle->lifetime().hasEnded()) << "under a pop to the root, animated " << animated;
+        EXPECT_FALSE(root->lifetime().hasEnded());
+    }
+    auto dropped = std::make_shared<Recorder>("dropped", log);
+    auto kept = std::make_shared<Recorder>("kept", log);
+    nav->pushViewController(dropped, false);
+    nav->pushViewController(kept, false);
+    nav->setViewControllers({root, kept}, false);
+    EXPECT_TRUE(dropped->lifetime().hasEnded()) << "dropped from under the top";
+    EXPECT_FALSE(kept->lifetime().hasEnded());
 }
 
 TEST(NavigationController, EdgeSwipePopsAndAShortSwipeCancelsWithTheLifeCycleUndone) {
