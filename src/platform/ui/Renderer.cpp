@@ -27,6 +27,8 @@ struct RenderPass {
     // Set while drawing a screen frame: layers note where they were drawn.
     unsigned long long recordFrame = 0;
     double deviceScale = 1;
+    // Set while walking a tree that paints nothing, for the places its layers note.
+    bool placing = false;
 };
 
 unsigned long long lastFrame = 0;
@@ -225,6 +227,31 @@ bool clipOutCover(cairo_t* cr, const gfx::Rect& area, const std::optional<Cover>
 
 void drawView(const View& view, RenderPass& pass, bool positioned);
 
+// Whether the clip leaves nothing to paint.
+bool clipIsEmpty(cairo_t* cr) {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    return x0 >= x1 || y0 >= y1;
+}
+
+// What drawContent() does where nothing of it would show: the subviews still note where a frame
+// put them (content wholly covered, such as a page under a turn's first frame, costs no drawing).
+void placeSubviews(const View& view, const Layer::State& s, RenderPass& pass) {
+    if (!pass.recordFrame) {
+        return;
+    }
+    cairo_t* cr = pass.context.cairo();
+    cairo_save(cr);
+    cairo_translate(cr, -s.bounds.x(), -s.bounds.y());
+    const bool placing = pass.placing;
+    pass.placing = true;
+    for (auto& sub : view.subviews()) {
+        drawView(*sub, pass, true);
+    }
+    pass.placing = placing;
+    cairo_restore(cr);
+}
+
 // The view's own content in its frame-local coordinates (origin at the bounds' top-left).
 void drawContent(const View& view, const Layer::State& s, RenderPass& pass) {
     cairo_t* cr = pass.context.cairo();
@@ -299,7 +326,7 @@ void paintImage(gfx::Context& context, const gfx::ImagePtr& image, const gfx::Re
 }
 
 void paintPattern(cairo_t* cr, cairo_pattern_t* pattern, double dx, double dy, double alpha) {
-    if (alpha <= 0) {
+    if (!pattern || alpha <= 0) {
         return;
     }
     cairo_save(cr);
@@ -320,12 +347,6 @@ void drawTransition(const View& view,
     // A reveal draws the new content in place, under the old image: no screen-sized group to
     // allocate, clear and composite on every frame.
     const bool inPlace = t.type == TransitionType::Reveal;
-    cairo_pattern_t* to = nullptr;
-    if (!inPlace) {
-        cairo_push_group(cr);
-        drawContent(view, s, pass);
-        to = cairo_pop_group(cr);
-    }
     double p = std::clamp(at.progress, 0.0, 1.0);
     const gfx::ImagePtr& from = t.m_fromImage;
 
@@ -352,6 +373,41 @@ void drawTransition(const View& view,
     auto snapped = [k](double v) { return std::round(v * k) / k; };
     const double outX = snapped(-ux * w * p), outY = snapped(-uy * h * p);
     const double inX = snapped(ux * w * (1 - p)), inY = snapped(uy * h * (1 - p));
+    // The new content is gathered only when some of it shows: a turn's first frame slides it in
+    // from wholly outside the view, or fades it in from nothing.
+    bool toShows = true;
+    switch (t.type) {
+        case TransitionType::Fade:
+            toShows = p > 0;
+            break;
+        case TransitionType::MoveIn:
+        case TransitionType::Push: {
+            // The group holds what the clip lets through; moved by the offset, it shows only
+            // where it meets the clip and the view's bounds.
+            double x0, y0, x1, y1;
+            cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+            const bool across = std::max(x0 + inX, std::max(0.0, x0)) < std::min(x1 + inX, std::min(w, x1));
+            const bool down = std::max(y0 + inY, std::max(0.0, y0)) < std::min(y1 + inY, std::min(h, y1));
+            toShows = across && down;
+            break;
+        }
+        case TransitionType::FlipFromLeft:
+        case TransitionType::FlipFromRight:
+            toShows = p >= 0.5;
+            break;
+        case TransitionType::Reveal:
+            break;
+    }
+    cairo_pattern_t* to = nullptr;
+    if (!inPlace) {
+        if (toShows) {
+            cairo_push_group(cr);
+            drawContent(view, s, pass);
+            to = cairo_pop_group(cr);
+        } else {
+            placeSubviews(view, s, pass);
+        }
+    }
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_clip(cr);
@@ -381,7 +437,11 @@ void drawTransition(const View& view,
                 }
                 cairo_clip(cr);
             }
-            drawContent(view, s, pass);
+            if (clipIsEmpty(cr)) {
+                placeSubviews(view, s, pass);
+            } else {
+                drawContent(view, s, pass);
+            }
             cairo_restore(cr);
             paintImage(pass.context, from, local.offsetBy(outX, outY), 1);
             break;
@@ -462,6 +522,11 @@ void drawView(const View& view, RenderPass& pass, bool positioned) {
     bool offClip = layer.masksToBounds() &&
                    (cx1 <= 0 || cy1 <= 0 || cx0 >= s.bounds.width() || cy0 >= s.bounds.height());
     if (offClip) {
+        cairo_restore(cr);
+        return;
+    }
+    if (pass.placing || cx0 >= cx1 || cy0 >= cy1) {
+        placeSubviews(view, s, pass);
         cairo_restore(cr);
         return;
     }

@@ -397,3 +397,53 @@ TEST(Rendering, APushFromAViewsSnapshotMovesTheViewAlone) {
         Application::shared().setStatusBarStyle(StatusBarStyle::Default);
     }
 }
+
+// A turn's first frame, where none of the new content shows yet, is the last frame pixel for pixel,
+// whatever the kind of transition, and the page's subviews are placed in it as in any frame; where a
+// move brings in content that sticks out of the page, that content shows from the first frame.
+TEST(Rendering, ATurnsFirstFrameShowsTheOldPageExactlyAndWhatTheMoveBringsIn) {
+    using enum TransitionType;
+    const gfx::Color yellow(1, 1, 0);
+    const struct {
+        TransitionType type;
+        TransitionSubtype from;
+    } kinds[] = {{Reveal, TransitionSubtype::FromRight}, {Reveal, TransitionSubtype::FromBottom},
+                 {MoveIn, TransitionSubtype::FromRight}, {Push, TransitionSubtype::FromRight},
+                 {Fade, TransitionSubtype::None},        {FlipFromLeft, TransitionSubtype::None}};
+    for (bool sticksOut : {false, true}) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(kind.type)) + (sticksOut ? ", sticking out" : ""));
+            UiDriver ui;
+            auto vc = std::make_shared<ViewController>();
+            ui.show(vc);
+            auto page = std::make_shared<View>(gfx::Rect{20, 100, 335, 400});
+            page->setBackgroundColor(gfx::Color(0, 0, 1));
+            auto label = std::make_shared<Label>(gfx::Rect{10, 10, 300, 40});
+            label->setText("第一章 墨页");
+            page->addSubview(label);
+            if (sticksOut) {
+                auto out = std::make_shared<View>(gfx::Rect{-20, 200, 20, 50});
+                out->setBackgroundColor(yellow);
+                page->addSubview(out);
+            }
+            vc->view()->addSubview(page);
+            const auto last = pixels(ui.screenshot(2));
+
+            gfx::ImagePtr before = Renderer::snapshot(*page);
+            label->setText("第二章");
+            page->setBackgroundColor(gfx::Color(0, 1, 0));
+            auto turn = Transition::make(kind.type, kind.from);
+            turn->duration = 0.5;
+            turn->m_fromImage = before;
+            page->layer().addAnimation(turn);
+            const gfx::ImagePtr first = ui.screenshot(2);
+            EXPECT_NE(Renderer::lastDrawnImage(label->layer()), nullptr);
+            if (!sticksOut) {
+                EXPECT_EQ(differing(pixels(first), last), 0u);
+            } else if (kind.type == MoveIn || kind.type == Push) {
+                // Coming in from the right, the part left of the page leads at the page's right edge.
+                EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(first, {345, 320}), yellow));
+            }
+        }
+    }
+}
