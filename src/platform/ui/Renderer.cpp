@@ -581,14 +581,12 @@ void Renderer::renderViewWithout(const View& view, const View& left, gfx::Contex
     leftOut.pop_back();
 }
 
-void Renderer::renderView(const View& view, gfx::Context& context, Origin origin) {
-    RenderPass pass{context, ns::Clock::monotonic()};
-    if (origin == Origin::InSuperview) {
-        drawView(view, pass, true);
-        return;
-    }
-    // The bounds' top-left at the origin; position and transform are left out, as renderInContext
-    // does.
+namespace {
+
+// The view with its bounds' top-left at the origin; position and transform are left out, as
+// renderInContext does.
+void drawAtOrigin(const View& view, RenderPass& pass) {
+    gfx::Context& context = pass.context;
     if (view.isHidden()) {
         return;
     }
@@ -613,6 +611,17 @@ void Renderer::renderView(const View& view, gfx::Context& context, Origin origin
         cairo_paint_with_alpha(cr, s.opacity);
     }
     cairo_restore(cr);
+}
+
+}  // namespace
+
+void Renderer::renderView(const View& view, gfx::Context& context, Origin origin) {
+    RenderPass pass{context, ns::Clock::monotonic()};
+    if (origin == Origin::InSuperview) {
+        drawView(view, pass, true);
+        return;
+    }
+    drawAtOrigin(view, pass);
 }
 
 gfx::ImagePtr Renderer::renderToImage(const View& view, double scale, bool opaque) {
@@ -784,13 +793,26 @@ gfx::ImagePtr Renderer::snapshot(const View& view) {
         return nullptr;
     }
     cairo_t* cr = cairo_create(image->surface());
-    // Black first, as a frame starts: the image is opaque like a frame's copy, whatever it held.
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
     cairo_scale(cr, scale, scale);
+    // Black first, as a frame starts: the image is opaque like a frame's copy, whatever it held.
+    // Pixels the view paints over opaquely (a page, or a page under a turn's old image) need none.
+    const double now = ns::Clock::monotonic();
+    std::optional<Cover> cover = opaqueCover(view, now, scale, 1);
+    if (cover) {
+        const Layer::State s = view.layer().presentationState(now);
+        cover->rect = cover->rect.offsetBy(-(s.position.x - s.bounds.width() / 2),
+                                           -(s.position.y - s.bounds.height() / 2));
+    }
+    cairo_save(cr);
+    if (clipOutCover(cr, {0, 0, size.width, size.height}, cover)) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
     {
         gfx::Context context(cr, size, scale);
-        renderView(view, context, Origin::AtContextOrigin);
+        RenderPass pass{context, now};
+        drawAtOrigin(view, pass);
     }
     cairo_destroy(cr);
     cairo_surface_mark_dirty(image->surface());

@@ -447,3 +447,40 @@ TEST(Rendering, ATurnsFirstFrameShowsTheOldPageExactlyAndWhatTheMoveBringsIn) {
         }
     }
 }
+
+// A view's snapshot is the view drawn alone over black, pixel for pixel, though black is painted
+// only where the view leaves pixels uncovered: for each kind of cover, and for a page under a
+// reveal's old image.
+TEST(Rendering, AViewsSnapshotIsTheViewOverBlack) {
+    UiDriver ui;
+    // As large as the snapshot, which rounds the view's size to whole pixels.
+    auto overBlack = [](const View& view, const gfx::ImagePtr& snapshot) {
+        const double k = snapshot->scale();
+        const gfx::Size size{snapshot->pixelWidth() / k, snapshot->pixelHeight() / k};
+        auto context = gfx::Context::bitmap(size, k);
+        context->setFillColor(gfx::Color(0, 0, 0));
+        context->fillRect({0, 0, size.width, size.height});
+        Renderer::renderView(view, *context);
+        return pixels(context->makeImage());
+    };
+    std::vector<CoverCase> cases = coverCases();
+    cases.push_back({"under a reveal's old image", [](View& v) {
+                         v.setBackgroundColor(gfx::Color(1, 0, 0));
+                         auto reveal = Transition::make(TransitionType::Reveal, TransitionSubtype::FromRight);
+                         reveal->m_fromImage = Renderer::snapshot(v);
+                         v.setBackgroundColor(gfx::Color(0, 0, 1));
+                         v.layer().addAnimation(reveal);
+                     }});
+    for (double scale : {2.0, 3.0}) {
+        ui.screenshot(scale);
+        for (const CoverCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+            auto view = std::make_shared<View>(gfx::Rect{0, 0, 200, 160});
+            c.setUp(*view);
+            ui.advance(0.1);
+            const gfx::ImagePtr snapshot = Renderer::snapshot(*view);
+            ASSERT_EQ(snapshot->scale(), scale);
+            EXPECT_EQ(differing(pixels(snapshot), overBlack(*view, snapshot)), 0u);
+        }
+    }
+}
