@@ -4,38 +4,17 @@
 
 #include "core/Common.h"
 #include "platform/foundation/Clock.h"
-#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Strings.h"
 #include "platform/kit/HUD.h"
-#include "platform/net/TextEncoding.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "reader/PageReadingViewController.h"
 #include "reader/screen/LookChapterViewController.h"
-#include "sources/download/BookFolder.h"
-
-void LookChapterViewController::openShelfBook(const std::shared_ptr<BookModel>& row, bool builtIn) {
-    contentType = 0;
-    isLocalBookReading = true;
-    bookPath = row->bookDownloadLocalPath;
-    localBookModel = row;
-    isNeiZhiLocalBook = builtIn;
-    bookName = row->bookName;
-    bookAuthor = row->BookAuthor;
-}
 
 void LookChapterViewController::getChapterNameList() {
-    BookFolder folder(Common::saveBookPath(bookPath));
-    if (!folder.readIndexText()) {
+    if (!readChapterList()) {
         lifetime().after(1.0, [] { kit::HUD::dismiss(); });
-        return;
     }
-    std::vector<std::string> titles;
-    for (const BookIndexRecord& record : folder.readIndex()) {
-        titles.push_back(record.title);
-        m_chapterDics[record.title] = record.fileName;
-    }
-    m_chapters = std::move(titles);
 }
 
 void LookChapterViewController::loadLocalBookChapter(std::int64_t n,
@@ -77,21 +56,6 @@ void LookChapterViewController::readingAbookChapters(std::int32_t next,
     m_loader.stepChapter(next, fromBegin, animation);
 }
 
-bool LookChapterViewController::isHavedLocalChapter() {
-    const ns::Value& title = chapter["text"];
-    auto found = m_chapterDics.find(title.stringValue());
-    if (!title.isString() || found == m_chapterDics.end()) {
-        return false;
-    }
-    const std::optional<std::string> text =
-        ns::readFile(Common::saveBookPath(bookPath) + "/" + found->second);
-    if (!text || !net::decodeText(*text, net::TextEncoding::UTF8)) {
-        return false;
-    }
-    // Signed: an empty list holds no chapter.
-    return currentChapter <= static_cast<std::int64_t>(m_chapters.size()) - 1;
-}
-
 void LookChapterViewController::comeBackBookDetailView() {
     kit::HUD::dismiss();
     comeBackBeforeviewController();
@@ -106,5 +70,11 @@ void LookChapterViewController::enableChapterButtons() {
         if (button) {
             button->setEnabled(true);
         }
+    }
+}
+
+void LookChapterViewController::enableStepButton(bool next) {
+    if (const auto& button = next ? nextChapterButton : lastChapterButton) {
+        button->setEnabled(true);
     }
 }

@@ -32,10 +32,6 @@ constexpr double kDetailDownloadDelay = 0.8;
 
 }  // namespace
 
-bool LookChapterViewController::chapterShown() const {
-    return m_pages.hasText() && pageOnScreen() != nullptr;
-}
-
 void LookChapterViewController::homeExit() {
     m_autoRead.inBackground(true);
     comeBackBeforeviewController(false);
@@ -211,11 +207,11 @@ void LookChapterViewController::readingSpecifiedSection(std::int64_t chapterNumb
     const std::int64_t index = chapterNumber - 1;
     if (isLocalBook) {
         // The index changes only when a chapter is loaded for it.
-        if (bookPath.empty() || m_chapters.empty()) {
+        if (bookPath.empty() || chapters().empty()) {
             kit::HUD::dismiss();
             return;
         }
-        currentChapter = std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(m_chapters.size()) - 1);
+        currentChapter = std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(chapters().size()) - 1);
         loadLocalBookChapter(currentChapter, ChapterPage::First, 0, ChapterMove::Forward, false);
         return;
     }
@@ -230,12 +226,12 @@ void LookChapterViewController::readingSpecifiedSection(std::int64_t chapterNumb
 void LookChapterViewController::readingBookMark(const DataController::BookRef& bookmark) {
     reloadDroppedView();
     menuViewHidden();
-    if (!bookmark || bookPath.empty() || m_chapters.empty()) {
+    if (!bookmark || bookPath.empty() || chapters().empty()) {
         kit::HUD::dismiss();
         return;
     }
     currentChapter =
-        std::clamp<std::int64_t>(bookmark->markChapter, 0, static_cast<std::int64_t>(m_chapters.size()) - 1);
+        std::clamp<std::int64_t>(bookmark->markChapter, 0, static_cast<std::int64_t>(chapters().size()) - 1);
     loadLocalBookChapter(currentChapter, ChapterPage::HoldingWord, bookmark->markWordNumber,
                          ChapterMove::AutoRead, false);
 }
@@ -252,7 +248,7 @@ void LookChapterViewController::releaseMemory() {
     onLineBookModel.reset();
     shareImage.reset();
     m_position.releaseRecord();
-    m_chapterDics.clear();
+    releaseChapterFiles();
     for (std::shared_ptr<ui::View> scene :
          {topToolbar, std::static_pointer_cast<ui::View>(dismissButton),
           std::static_pointer_cast<ui::View>(downLoadOrUpdateButton),
@@ -279,4 +275,8 @@ void LookChapterViewController::releaseMemory() {
     statusView.reset();
     popView.reset();
     chapterSlider.reset();
+}
+
+std::shared_ptr<ui::AlertViewDelegate> LookChapterViewController::alertDelegate() {
+    return shared();
 }

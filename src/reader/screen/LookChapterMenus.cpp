@@ -157,3 +157,8 @@ void LookChapterViewController::openAutoRead() {
 void LookChapterViewController::closeAutoRead() {
     m_autoRead.close();
 }
+
+ReaderMenus::Delegates LookChapterViewController::menuDelegates() {
+    const std::shared_ptr<LookChapterViewController> self = shared();
+    return {self, self, self, self, self};
+}

@@ -15,55 +15,6 @@
 #include "reader/screen/LookChapterViewController.h"
 #include "sources/requests/SourceTable.h"
 
-const SourceInfo* LookChapterViewController::onlineSource() const {
-    return onlineSourceOf(contentType);
-}
-
-const SourceInfo* LookChapterViewController::onlineSourceOf(std::int32_t contentType) {
-    for (std::int64_t code = 1; code <= 6; ++code) {
-        const SourceInfo* row = sourceInfo(code);
-        if (row && row->contentType == contentType && contentType != 0) {
-            return row;
-        }
-    }
-    return nullptr;
-}
-
-bool LookChapterViewController::keepsChapterDictionaries() const {
-    // A source whose catalogue makes no entries keeps its chapter dictionaries.
-    const SourceInfo* row = onlineSource();
-    return row && !row->makeChapterEntry;
-}
-
-std::pair<std::string, std::string> LookChapterViewController::bookIds() const {
-    const SourceInfo* row = onlineSource();
-    if (!row || !row->bookIds) {
-        return {"0", "0"};
-    }
-    auto [first, second] = row->bookIds(detailRecord);
-    return {std::move(first), std::move(second)};
-}
-
-const ChapterEntry* LookChapterViewController::currentEntry() const {
-    // Only a source whose catalogue is read as entries has one.
-    return onlineSource() && !keepsChapterDictionaries() ? chapterEntry.get() : nullptr;
-}
-
-void LookChapterViewController::setCurrentRecordFromCatalogue(std::int64_t index) {
-    if (index < 0 || index >= static_cast<std::int64_t>(bookDetailSubDict.size())) {
-        return;
-    }
-    const ChapterListItem& item = bookDetailSubDict[static_cast<std::size_t>(index)];
-    if (onlineSource() && !keepsChapterDictionaries()) {
-        const auto* entry = std::get_if<std::shared_ptr<ChapterEntry>>(&item);
-        chapterEntry = entry ? *entry : nullptr;
-        return;
-    }
-    // The first service's chapters are its dictionaries.
-    const auto* dict = std::get_if<ns::Value>(&item);
-    chapter = dict ? *dict : ns::Value();
-}
-
 void LookChapterViewController::recordBrowse() {
     const SourceInfo* row = onlineSource();
     if (!row || !onLineBookModel) {

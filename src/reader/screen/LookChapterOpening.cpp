@@ -42,19 +42,6 @@
 #include "sources/requests/ZhuiShuChapterModel.h"
 #include "sources/requests/ZhuiShuDetailModel.h"
 
-gfx::Rect LookChapterViewController::screenFrame() {
-    gfx::Rect bounds = ui::Screen::main().bounds();
-    if (ns::DeviceProfile::current().systemVersionFloat() < 8.0f && Common::getDeviceDirection()) {
-        return {0, 0, bounds.height(), bounds.width()};
-    }
-    return bounds;
-}
-
-AppSession* LookChapterViewController::session() {
-    AppState* state = AppState::current();
-    return state ? &state->session() : nullptr;
-}
-
 LookChapterViewController::LookChapterViewController() = default;
 
 LookChapterViewController::~LookChapterViewController() {
@@ -185,7 +172,7 @@ void LookChapterViewController::registerObservers() {
 void LookChapterViewController::folderFirstLoad() {
     kit::HUD::dismiss();
     getChapterNameList();
-    if (m_chapters.empty()) {
+    if (chapters().empty()) {
         lifetime().after(1.0, [this] { comeBackBeforeviewController(); });
         // Posted after leaving; the screen may be gone by then, the post is not.
         std::string name = bookName, author = bookAuthor;
@@ -212,7 +199,7 @@ void LookChapterViewController::folderFirstLoad() {
     // A shelf row that counts no chapter, or fewer titles than it counts, must not send the index
     // outside the list.
     currentChapter =
-        std::clamp<std::int64_t>(currentChapter, 0, static_cast<std::int64_t>(m_chapters.size()) - 1);
+        std::clamp<std::int64_t>(currentChapter, 0, static_cast<std::int64_t>(chapters().size()) - 1);
 
     const bool positioned = m_position.recordId() != 0 || m_reopenAt;
     // A positioned opening reads the chapter through the loader below; the opening's own reading is
@@ -472,7 +459,7 @@ void LookChapterViewController::onBookDownloadFinished(const ns::Notification& n
     const std::string folder = Common::saveBookPath(bookPath);
     auto swapIn =
         lifetime().bind([this](std::vector<std::string> titles, std::map<std::string, std::string> files) {
-            swapInChapterList(std::move(titles), std::move(files));
+            takeChapterList(std::move(titles), std::move(files));
         });
     ns::dispatchGlobal([swapIn, folder] {
         std::vector<std::string> titles;
@@ -503,14 +490,6 @@ void LookChapterViewController::onBookDownloadFinished(const ns::Notification& n
     if (downLoadOrUpdateButton) {
         downLoadOrUpdateButton->setImage(gfx::Image::named("iPhone_update"));
         downLoadOrUpdateButton->setHidden(false);
-    }
-}
-
-void LookChapterViewController::swapInChapterList(std::vector<std::string> titles,
-                                                  std::map<std::string, std::string> files) {
-    m_chapters = std::move(titles);
-    for (auto& [title, file] : files) {
-        m_chapterDics[title] = std::move(file);
     }
 }
 

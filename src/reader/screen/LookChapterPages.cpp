@@ -36,16 +36,6 @@ bool padLandscape() {
 
 }  // namespace
 
-std::string LookChapterViewController::chapterTitle() const {
-    if (readsChapterFromFolder()) {
-        if (currentChapter >= 0 && currentChapter < static_cast<std::int64_t>(m_chapters.size())) {
-            return m_chapters[static_cast<std::size_t>(currentChapter)];
-        }
-        return {};
-    }
-    return onlineChapterTitle();
-}
-
 std::shared_ptr<PageReadingViewController> LookChapterViewController::show(const std::u16string& text,
                                                                            PageChoice choice,
                                                                            PagePlacement placement) {
@@ -67,18 +57,6 @@ std::shared_ptr<PageReadingViewController> LookChapterViewController::placePage(
         m_pages.copyIntoShown(*controller);
     }
     return controller;
-}
-
-std::string LookChapterViewController::onlineChapterTitle() const {
-    return onlineChapterTitle(chapter, currentEntry());
-}
-
-std::string LookChapterViewController::onlineChapterTitle(const ns::Value& dict,
-                                                          const ChapterEntry* entry) const {
-    if (keepsChapterDictionaries()) {
-        return dict["text"].stringValue();
-    }
-    return entry ? entry->chapterName : std::string();
 }
 
 std::shared_ptr<PageReadingViewController> LookChapterViewController::viewControllerAtIndex(std::uint64_t i) {

@@ -107,7 +107,7 @@ void LookChapterViewController::gotoNextPage() {
     }
     m_menus.slideOutFontPanel();
     const auto chapterCount =
-        static_cast<std::int64_t>(isFolderBook() ? m_chapters.size() : bookDetailSubDict.size());
+        static_cast<std::int64_t>(isFolderBook() ? chapters().size() : bookDetailSubDict.size());
     const std::int64_t page = m_pages.current();
     const bool lastPage = page + 1 >= totalPages();
     if (currentChapter + 1 >= chapterCount && lastPage) {

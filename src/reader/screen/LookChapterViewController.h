@@ -25,10 +25,12 @@
 #include "reader/ReaderMenuDelegates.h"
 #include "reader/screen/PageChoice.h"
 #include "reader/screen/ReaderAutoRead.h"
+#include "reader/screen/ReaderBook.h"
 #include "reader/screen/ReaderChapterLoader.h"
 #include "reader/screen/ReaderMenus.h"
 #include "reader/screen/ReaderPages.h"
 #include "reader/screen/ReaderPosition.h"
+#include "reader/screen/ReaderScreenShared.h"
 #include "reader/screen/ReaderUpdateCheck.h"
 #include "sources/requests/DetailRecord.h"
 
@@ -81,19 +83,22 @@ public:
 // the screen or destroying it turns an older completion into nothing, and a failed or unreadable chapter
 // change puts back the exact chapter index and record it started from.
 //
-// The screen composes owned parts, each with its own state: the pages (ReaderPages: the chapter's
-// text, its page table, the page on screen, the page view controller), the chapter loader with the
-// one request (ReaderChapterLoader), auto-read (ReaderAutoRead), the position and bookmarks
-// (ReaderPosition), the catalogue check with its prompts (ReaderUpdateCheck) and the menus and
-// panels (ReaderMenus); tests reach their inside through them. No part is a friend: each is given the
-// parts it works with and uses the screen's public interface, and the loader calls back into the
-// display through ReaderChapterLoader::Display. A chapter goes on the page through one show(). The
-// screen stays the delegate of the bars, panels, lists and alerts and hands their calls to the part
-// concerned. Opener-filled properties are plain public members; the screen's own working state (the
-// chapter list, the turn guard, the gestures) is private, with read access for tests. Views that
-// only a storyboard scene could supply (an earlier tool bar) are kept as nullable members and
-// touched only when present.
+// The screen is the book it shows (ReaderBook: what the opener fills, the current chapter, a folder
+// book's chapter list) and composes owned parts, each with its own state: the pages (ReaderPages:
+// the chapter's text, its page table, the page on screen, the page view controller), the chapter
+// loader with the one request (ReaderChapterLoader), auto-read (ReaderAutoRead), the position and
+// bookmarks (ReaderPosition), the catalogue check with its prompts (ReaderUpdateCheck) and the menus
+// and panels (ReaderMenus); tests reach their inside through them. No part knows this class: each is
+// given the book, the parts it works with, the slot of a scene view it touches, the screen as a
+// plain view controller (its view, its scope, presenting) and, for what only the screen can do, a
+// narrow interface of its own that the screen implements privately (the loader's Display, the
+// Hosts of auto-read, the menus and the update check). A chapter goes on the page through one
+// show(). The screen stays the delegate of the bars, panels, lists and alerts and hands their calls
+// to the part concerned. The screen's own working state (the turn guard, the gestures) is private,
+// with read access for tests. Views that only a storyboard scene could supply (an earlier tool bar)
+// are kept as nullable members and touched only when present.
 class LookChapterViewController : public ui::ViewController,
+                                  public ReaderBook,
                                   public ui::GestureRecognizerDelegate,
                                   public ui::PageViewControllerDataSource,
                                   public ui::PageViewControllerDelegate,
@@ -103,32 +108,30 @@ class LookChapterViewController : public ui::ViewController,
                                   public ReadBookSettingDelegate,
                                   public ChapterListDelegate,
                                   public ui::AlertViewDelegate,
-                                  private ReaderChapterLoader::Display {
+                                  private ReaderChapterLoader::Display,
+                                  private ReaderAutoRead::Host,
+                                  private ReaderMenus::Host,
+                                  private ReaderUpdateCheck::Host {
 public:
     static constexpr const char* kSceneIdentifier = "lookChapterViewController";
     // The running application's session; nullptr when none runs.
-    static AppSession* session();
+    static AppSession* session() { return reader_screen::session(); }
     // An iPad on a system before 8 reports its bounds upright in landscape; the menus and pages
     // then take the screen's height as their width.
     static bool oldPadLandscape() { return ReaderPages::oldPadLandscape(); }
-    // The missing-chapter texts and the text of a chapter whose cleaning left nothing.
-    static constexpr const char* kLongMissingText =
-        "此章缺失\n原因可能是:\n1、来源站删除了这一章\n2、来源站不可访问\n3.已下载的章节被删除\n\n您可以尝试"
-        "重新下载本书，解决该问题。";
-    static constexpr const char* kShortMissingText =
-        "此章缺失\n原因可能是:\n1、来源站删除了这一章\n2、来源站不可访问";
-    static constexpr const char* kParseErrorText = "章节解析错误";
-    static constexpr const char* kLoadingText = "玩命加载中...";
-    // The time-out of a first load and of its retry; a later chapter change waits the client's
-    // default (net::HttpRequest::kDefaultTimeoutInterval).
-    static constexpr double kFirstLoadTimeout = 10.0;
+    // The missing-chapter texts, the text of a chapter whose cleaning left nothing, the loading
+    // message and the first load's time-out (ReaderScreenShared.h).
+    static constexpr const char* kLongMissingText = reader_screen::kLongMissingText;
+    static constexpr const char* kShortMissingText = reader_screen::kShortMissingText;
+    static constexpr const char* kParseErrorText = reader_screen::kParseErrorText;
+    static constexpr const char* kLoadingText = reader_screen::kLoadingText;
+    static constexpr double kFirstLoadTimeout = reader_screen::kFirstLoadTimeout;
     // A turn request this soon after the previous accepted one is dropped (seconds, inclusive).
     static constexpr float kTurnGuardFrom = 0.1f;
     static constexpr float kTurnGuardTo = 0.3f;
-    // The key every page-turn and chapter transition runs under on the page view's layer.
-    static constexpr const char* kTransitionKey = "animation";
-    // The tag of the retry alert a failed chapter load shows.
-    static constexpr int kRetryAlertTag = 100;
+    // The key every page-turn and chapter transition runs under, and the retry alert's tag.
+    static constexpr const char* kTransitionKey = reader_screen::kTransitionKey;
+    static constexpr int kRetryAlertTag = reader_screen::kRetryAlertTag;
     // Posted with {"bookName", "bookAuthor"} when a shelf book's folder lists no chapter.
     static constexpr const char* kBookErrorNotification = "BookError";
     // The notice a broken shelf book posts: kBookErrorNotification with the book's name and author.
@@ -137,39 +140,12 @@ public:
     LookChapterViewController();
     ~LookChapterViewController() override;
 
-    // ---- Filled by the opener ----
-    // The book's number: 0 a shelf book read from its book folder, else its online source's.
-    std::int32_t contentType = 0;
-    std::string bookName;
-    std::string bookAuthor;
-    // The chapter on screen is read from the book folder: always for a shelf book, and for an online
-    // book whose chapter the shelf holds.
-    bool isLocalBookReading = false;
-    // The book folder relative to the library folder.
-    std::string bookPath;
-    std::shared_ptr<BookModel> localBookModel;
-    bool isNeiZhiLocalBook = false;
+    // ---- Filled by the opener (and the book's fields, ReaderBook) ----
     // The shelf cell that was tapped; not read here.
     std::optional<ui::IndexPath> DLViewCellNo;
     std::weak_ptr<ComebackDLDelegate> dlDelegate;
-    std::shared_ptr<BookModel> onLineBookModel;
-    std::int64_t currentChapter = 0;
-    // The online book's whole catalogue: the source's chapter entries, or the first service's
-    // chapter dictionaries.
-    std::vector<ChapterListItem> bookDetailSubDict;
-    // The first service's current chapter: "text", "href", "cid", "index".
-    ns::Value chapter;
-    // The current chapter of a source whose catalogue is read as entries (the catalogue's entry);
-    // the source's chapter request reads it.
-    std::shared_ptr<ChapterEntry> chapterEntry;
-    // The book's detail record; the table of sources reads the ids its chapter requests carry.
-    DetailRecord detailRecord;
     gfx::ImagePtr shareImage;
     std::int32_t storing = 0;
-
-    // Fills the fields of a shelf book read from its book folder: `row` as the shelf stores it,
-    // `builtIn` for a book that came with the program. Before the view loads.
-    void openShelfBook(const std::shared_ptr<BookModel>& row, bool builtIn);
 
     // ---- Views a scene may supply (none is made here) ----
     std::shared_ptr<ui::ImageView> firstHelpImageView;
@@ -209,12 +185,12 @@ public:
     void menuViewHidden();
     // Leaving: the position saved, requests and delayed steps ended, the observers gone, and the
     // screen handed back (popped, given to the shelf, or the add-to-shelf prompt first).
-    void comeBackBeforeviewController();
+    void comeBackBeforeviewController() override;
     // postBookError for the book shown.
     void sendNotification();
     bool hasLeft() const;
     // Whether a memory warning let the view go and it has not been loaded again.
-    bool viewDropped() const { return m_viewDropped; }
+    bool viewDropped() const override { return m_viewDropped; }
 
     // ---- Online chapters ----
     // Loads the chapter the source's chapter field names (for the first service the `chapterDict`
@@ -227,8 +203,8 @@ public:
     // The retry alert's "刷新": the first-load request again.
     void againRequestOnlineChapter();
     // Dismisses the HUD and leaves the screen.
-    void backBookDetail();
-    void comeBackBookDetailView();
+    void backBookDetail() override;
+    void comeBackBookDetailView() override;
     void hudDismiss();
     // The retry alert on screen, if any.
     const std::shared_ptr<ui::AlertView>& retryAlert() const { return m_loader.retryAlert(); }
@@ -249,8 +225,8 @@ public:
     void cutContentIntoPages() { m_pages.cut(); }
     // A page controller filled with page i (sets currentPage and pageStartNumber); nullptr when
     // there are no pages or i is past the last.
-    std::shared_ptr<PageReadingViewController> viewControllerAtIndex(std::uint64_t i);
-    void bookMarkStatus();
+    std::shared_ptr<PageReadingViewController> viewControllerAtIndex(std::uint64_t i) override;
+    void bookMarkStatus() override;
     void preferredContentSizeChanged();
     void delaypreferredContentSizeChanged();
     void preferredContentBackgroundChanged();
@@ -287,8 +263,7 @@ public:
                               bool firstIn);
     // Steps one chapter: next 1 or 0, fromBegin opens a previous chapter on its first page.
     void readingAbookChapters(std::int32_t next, bool fromBegin, ChapterMove animation);
-    bool isBookMarkPage();
-    bool isHavedLocalChapter();
+    bool isBookMarkPage() override;
     // The count whose value minus 1 is the page holding stored position w.
     std::int64_t inThepage(std::int64_t w) const { return m_pages.pageHolding(w); }
 
@@ -374,8 +349,6 @@ public:
     ReaderUpdateCheck& updateCheck() { return m_updateCheck; }
 
     // ---- State, for the parts and tests ----
-    const std::vector<std::string>& chapters() const { return m_chapters; }
-    const std::map<std::string, std::string>& chapterDics() const { return m_chapterDics; }
     // The chapter's text, its page table and the page on screen.
     ReaderPages& pages() { return m_pages; }
     const ReaderPages& pages() const { return m_pages; }
@@ -404,8 +377,6 @@ public:
 protected:
     // The reading settings copied into the pages (font style, spacing, script, colour style, size).
     void readSettings() { m_pages.readSettings(); }
-    // A folder book's chapter titles, as the index lists them.
-    void setChapterList(std::vector<std::string> titles) { m_chapters = std::move(titles); }
     // Takes the chapter text as it is and cuts it into pages (the page table, page 0).
     void paginateChapter(const std::u16string& text) { m_pages.takeTextAsIs(text); }
     // A new page view controller (the screen its data source and delegate), not yet shown.
@@ -421,41 +392,21 @@ protected:
     void stopFunctionView();
 
 public:
-    // ---- For the parts: the book shown, and a chapter put on the page ----
-    // A shelf book read from its book folder (contentType 0), not an online book.
-    bool isFolderBook() const { return contentType == 0; }
-    // The chapter on screen comes from the book folder: a folder book's, or an online book's that
-    // the shelf holds.
-    bool readsChapterFromFolder() const { return isFolderBook() || isLocalBookReading; }
+    // ---- A chapter put on the page ----
     std::shared_ptr<LookChapterViewController> shared();
     // The screen's bounds; an old system on a landscape status bar reports them upright.
-    static gfx::Rect screenFrame();
+    static gfx::Rect screenFrame() { return reader_screen::screenFrame(); }
     // Whether a chapter's page is on screen.
-    bool chapterShown() const;
-    // The online book's source; nullptr for a folder book or a number no source has.
-    const SourceInfo* onlineSource() const;
-    // The online source a reading screen number stands for; nullptr for a folder book or none.
-    static const SourceInfo* onlineSourceOf(std::int32_t contentType);
-    // Whether the online book's chapters are its source's dictionaries (`chapter`), not entries.
-    bool keepsChapterDictionaries() const;
-    // The current chapter entry of the online book; its catalogue entry at `index` made current.
-    const ChapterEntry* currentEntry() const;
-    void setCurrentRecordFromCatalogue(std::int64_t index);
-    // The ids the online book's chapter requests carry.
-    std::pair<std::string, std::string> bookIds() const;
-    // The title of the online book's chapter on screen, from its record.
-    std::string onlineChapterTitle() const;
-    // The title of an online chapter given by its dictionary (the first service) or its entry.
-    std::string onlineChapterTitle(const ns::Value& dict, const ChapterEntry* entry) const;
+    bool chapterShown() const { return m_pages.chapterShown(); }
     // A chapter put on the page: its text taken and cut into pages, the page `choice` names made
     // the page on screen and placed as `placement` says, and its bookmark state shown. The page's
     // controller, or nullptr.
     std::shared_ptr<PageReadingViewController> show(const std::u16string& text,
                                                     PageChoice choice,
-                                                    PagePlacement placement);
+                                                    PagePlacement placement) override;
     // The colours of the reading style (or night mode) on a page and the screen's background; a
     // page on screen also its page view and status band.
-    void applyColours(PageReadingViewController& page, bool onScreen);
+    void applyColours(PageReadingViewController& page, bool onScreen) override;
 
 private:
     void registerObservers();
@@ -481,7 +432,6 @@ private:
     void onBookDownloadFinished(const ns::Notification& notification);
     void onBookUpdateFinished(const ns::Notification& notification);
     void onOrientationChange();
-    void swapInChapterList(std::vector<std::string> titles, std::map<std::string, std::string> files);
     // The chapter loader's display: a folder chapter put on the page (and the position saved), an
     // online book's first show and later swap, the count of online chapters shown.
     void showFolderChapter(const std::u16string& text,
@@ -499,7 +449,6 @@ private:
     // The second half of show, after the text is taken and cut: the page chosen, made, its
     // bookmark state shown and placed.
     std::shared_ptr<PageReadingViewController> placePage(PageChoice choice, PagePlacement placement);
-    std::string chapterTitle() const;
 
     // Turning.
     bool turnGuardDrops();
@@ -524,8 +473,6 @@ private:
     // ---- Working state ----
     // The page-turn style of the settings (0–3; another value turns with the layer's fade).
     std::int32_t m_animType = 0;
-    std::vector<std::string> m_chapters;
-    std::map<std::string, std::string> m_chapterDics;
     std::optional<double> m_lastClickTime;
     std::int64_t m_onLineLookChapter = 0;
     std::shared_ptr<AdsViewController> m_adsViewController;
@@ -559,12 +506,19 @@ public:
     const ReaderAutoRead& autoRead() const { return m_autoRead; }
 
 private:
+    // The parts, each given the book, the parts it works with, the slot of a scene view it
+    // touches and the screen as a view controller and as its narrow host.
     ReaderPages m_pages;
-    ReaderMenus m_menus{*this, m_pages};
-    ReaderChapterLoader m_loader{*this, *this};
-    ReaderAutoRead m_autoRead{*this, m_pages, m_loader, m_menus};
-    ReaderPosition m_position{*this, m_pages, m_loader, m_menus};
-    ReaderUpdateCheck m_updateCheck{*this, m_loader};
+    ReaderMenus m_menus{*this, *this, *this, m_pages, popView};
+    ReaderChapterLoader m_loader{*this, *this, *this};
+    ReaderAutoRead m_autoRead{*this, *this, *this, m_pages, m_loader, m_menus, chapterSlider};
+    ReaderPosition m_position{*this, m_pages, m_loader, m_menus, booMarksButton};
+    ReaderUpdateCheck m_updateCheck{*this, *this, *this, m_loader, downLoadOrUpdateButton};
+    // The menus' delegates, the prompts' delegate (the screen in each role), and the end-of-book
+    // step's button.
+    ReaderMenus::Delegates menuDelegates() override;
+    std::shared_ptr<ui::AlertViewDelegate> alertDelegate() override;
+    void enableStepButton(bool next) override;
 
     // Position, bookmarks, leaving and menus.
     void handBack();

@@ -22,15 +22,22 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/PageViewController.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/SystemSound.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
 #include "reader/AutoReadBookView.h"
 #include "reader/AutoReadSettingView.h"
 #include "reader/PageReadingViewController.h"
-#include "reader/screen/LookChapterViewController.h"
+#include "reader/screen/PageChoice.h"
+#include "reader/screen/ReaderBook.h"
+#include "reader/screen/ReaderChapterLoader.h"
+#include "reader/screen/ReaderMenus.h"
+#include "reader/screen/ReaderPages.h"
+#include "reader/screen/ReaderScreenShared.h"
 #include "sources/download/BookFolder.h"
 #include "sources/download/IdleTimerHold.h"
 #include "sources/requests/SourceTable.h"
@@ -38,19 +45,21 @@
 
 // Answers the curtain and the panel for the screen: both hold their delegate weakly, and the screen
 // may be gone before either.
+// The curtain's and the panel's delegate: auto-read while its screen exists (the pointer shares the
+// screen's ownership).
 struct ReaderAutoRead::Relay : AutoReadProcessDelegate, AutoReadCloseDelegate {
-    std::weak_ptr<LookChapterViewController> screen;
+    std::weak_ptr<ReaderAutoRead> autoRead;
 
     void autoReadPageEnd() override {
-        if (auto s = screen.lock()) {
-            s->autoRead().pageEnd();
+        if (auto a = autoRead.lock()) {
+            a->pageEnd();
         }
     }
     // Never sent by the curtain.
     void autoReadChapterEnd() override {}
     void closeAutoRead() override {
-        if (auto s = screen.lock()) {
-            s->autoRead().close();
+        if (auto a = autoRead.lock()) {
+            a->close();
         }
     }
 };
@@ -64,12 +73,12 @@ constexpr double kNextChapterDelay = 0.5;
 constexpr std::size_t kKeptPageImages = 4;
 
 bool autoReadOn() {
-    AppSession* s = LookChapterViewController::session();
+    AppSession* s = reader_screen::session();
     return s && s->isAutoRead();
 }
 
 void setAutoReadOn(bool on) {
-    if (AppSession* s = LookChapterViewController::session()) {
+    if (AppSession* s = reader_screen::session()) {
         s->setIsAutoRead(on);
     }
 }
@@ -78,7 +87,7 @@ void setAutoReadOn(bool on) {
 double curtainHeight() {
     const gfx::Rect screen = ui::Screen::main().bounds();
     if (ns::DeviceProfile::current().isPad()) {
-        return (LookChapterViewController::oldPadLandscape() ? screen.width() : screen.height()) - 90;
+        return (ReaderPages::oldPadLandscape() ? screen.width() : screen.height()) - 90;
     }
     return screen.height() - 50;
 }
@@ -104,7 +113,7 @@ std::optional<std::u16string> autoReadText(const std::string& body, const Source
             break;
     }
     if (shortText) {
-        return ns::toUtf16(LookChapterViewController::kShortMissingText);
+        return ns::toUtf16(reader_screen::kShortMissingText);
     }
     return std::nullopt;
 }
@@ -138,11 +147,20 @@ std::shared_ptr<gfx::Image> pageCanvas(std::vector<std::shared_ptr<gfx::Image>>&
 
 }  // namespace
 
-ReaderAutoRead::ReaderAutoRead(LookChapterViewController& screen,
+ReaderAutoRead::ReaderAutoRead(ui::ViewController& screen,
+                               ReaderBook& book,
+                               Host& host,
                                ReaderPages& pages,
                                ReaderChapterLoader& loader,
-                               ReaderMenus& menus)
-    : m_screen(screen), m_pages(pages), m_loader(loader), m_menus(menus) {}
+                               ReaderMenus& menus,
+                               const std::shared_ptr<ui::Slider>& slider)
+    : m_screen(screen),
+      m_book(book),
+      m_host(host),
+      m_pages(pages),
+      m_loader(loader),
+      m_menus(menus),
+      m_slider(slider) {}
 
 ReaderAutoRead::~ReaderAutoRead() = default;
 
@@ -180,7 +198,7 @@ void ReaderAutoRead::open() {
 const std::shared_ptr<ReaderAutoRead::Relay>& ReaderAutoRead::relay() {
     if (!m_relay) {
         m_relay = std::make_shared<Relay>();
-        m_relay->screen = std::static_pointer_cast<LookChapterViewController>(m_screen.sharedFromThis());
+        m_relay->autoRead = std::shared_ptr<ReaderAutoRead>(m_screen.sharedFromThis(), this);
     }
     return m_relay;
 }
@@ -203,17 +221,17 @@ gfx::ImagePtr ReaderAutoRead::pageImage(std::int64_t i) {
     // The page is built as the page on screen is, without becoming the page the screen is on.
     const std::int64_t page = m_pages.current();
     const std::int64_t start = m_pages.start();
-    const float slider = m_screen.chapterSlider ? m_screen.chapterSlider->value() : 0;
-    auto controller = m_screen.viewControllerAtIndex(static_cast<std::uint64_t>(i));
+    const float slider = m_slider ? m_slider->value() : 0;
+    auto controller = m_host.viewControllerAtIndex(static_cast<std::uint64_t>(i));
     m_pages.setCurrent(page);
     m_pages.setStart(start);
-    if (m_screen.chapterSlider) {
-        m_screen.chapterSlider->setValue(slider);
+    if (m_slider) {
+        m_slider->setValue(slider);
     }
     if (!controller) {
         return nullptr;
     }
-    m_screen.applyColours(*controller, true);
+    m_host.applyColours(*controller, true);
     const ui::View& pageView = *controller->view();
     const_cast<ui::View&>(pageView).layoutIfNeeded();
     const double scale = ui::Screen::main().scale();
@@ -266,28 +284,28 @@ void ReaderAutoRead::dropPanel() {
 
 void ReaderAutoRead::showPageInPlace(std::int64_t page) {
     auto controller =
-        m_screen.viewControllerAtIndex(static_cast<std::uint64_t>(std::max<std::int64_t>(page, 0)));
-    m_screen.bookMarkStatus();
+        m_host.viewControllerAtIndex(static_cast<std::uint64_t>(std::max<std::int64_t>(page, 0)));
+    m_host.bookMarkStatus();
     if (controller) {
         m_pages.copyIntoShown(*controller);
     }
-    if (m_screen.chapterSlider) {
-        m_screen.chapterSlider->setValue(static_cast<float>(m_pages.current() + 1));
+    if (m_slider) {
+        m_slider->setValue(static_cast<float>(m_pages.current() + 1));
     }
     if (!m_pages.controller()) {
         return;
     }
     ui::Layer& layer = m_pages.controller()->view()->layer();
-    if (layer.animationForKey(LookChapterViewController::kTransitionKey)) {
+    if (layer.animationForKey(reader_screen::kTransitionKey)) {
         if (auto shown = m_pages.pageOnScreen()) {
-            shown->view()->layer().removeAnimationForKey(LookChapterViewController::kTransitionKey);
+            shown->view()->layer().removeAnimationForKey(reader_screen::kTransitionKey);
         }
     }
     auto fade = ui::Transition::make(ui::TransitionType::Fade, ui::TransitionSubtype::FromRight);
     fade->duration = kPageFade;
     fade->timingFunction = ui::MediaTimingFunction::named(ui::MediaTimingFunction::Name::EaseInEaseOut);
     fade->fillMode = ui::FillMode::Both;
-    layer.addAnimation(fade, LookChapterViewController::kTransitionKey);
+    layer.addAnimation(fade, reader_screen::kTransitionKey);
 }
 
 void ReaderAutoRead::close() {
@@ -311,10 +329,10 @@ void ReaderAutoRead::close() {
 }
 
 void ReaderAutoRead::readNextChapterOrEnd() {
-    const auto count = static_cast<std::int64_t>(
-        m_screen.isLocalBookReading ? m_screen.chapters().size() : m_screen.bookDetailSubDict.size());
+    const auto count = static_cast<std::int64_t>(m_book.isLocalBookReading ? m_book.chapters().size()
+                                                                           : m_book.bookDetailSubDict.size());
     // Signed: an empty catalogue is the end of the book.
-    if (m_screen.currentChapter < count - 1) {
+    if (m_book.currentChapter < count - 1) {
         m_screen.lifetime().after(kNextChapterDelay, [this] { nextChapter(); });
         return;
     }
@@ -326,14 +344,14 @@ void ReaderAutoRead::readNextChapterOrEnd() {
 
 void ReaderAutoRead::nextChapter() {
     // An online chapter that cannot be had puts back the chapter on screen, index and record.
-    std::shared_ptr<ChapterOnDisplay> before = m_screen.isFolderBook() ? nullptr : m_loader.rememberChapter();
-    ++m_screen.currentChapter;
+    std::shared_ptr<ChapterOnDisplay> before = m_book.isFolderBook() ? nullptr : m_loader.rememberChapter();
+    ++m_book.currentChapter;
     if (auto shown = m_pages.pageOnScreen()) {
         auto fade = ui::Transition::make(ui::TransitionType::Fade);
         fade->duration = kTitleFade;
-        shown->chapterNameLabel()->layer().addAnimation(fade, LookChapterViewController::kTransitionKey);
+        shown->chapterNameLabel()->layer().addAnimation(fade, reader_screen::kTransitionKey);
     }
-    if (m_screen.isFolderBook()) {
+    if (m_book.isFolderBook()) {
         folderChapter();
     } else {
         onlineChapter(before);
@@ -344,36 +362,35 @@ void ReaderAutoRead::folderChapter() {
     // The file is read here only to know whether it can be; its text comes through the folder
     // loader's chains.
     const bool readable =
-        !m_screen.bookPath.empty() && m_screen.currentChapter >= 0 &&
-        ns::readFile(
-            BookFolder(Common::saveBookPath(m_screen.bookPath)).chapterPath(m_screen.currentChapter));
+        !m_book.bookPath.empty() && m_book.currentChapter >= 0 &&
+        ns::readFile(BookFolder(Common::saveBookPath(m_book.bookPath)).chapterPath(m_book.currentChapter));
     if (!readable) {
         kit::HUD::showError("此章节读取出错");
-        --m_screen.currentChapter;
+        --m_book.currentChapter;
         holdScreen(false);
         return;
     }
-    showChapter(m_loader.folderChapterText(m_screen.currentChapter, false, false, nullptr));
+    showChapter(m_loader.folderChapterText(m_book.currentChapter, false, false, nullptr));
 }
 
 void ReaderAutoRead::onlineChapter(const std::shared_ptr<ChapterOnDisplay>& before) {
-    const SourceInfo* row = m_screen.onlineSource();
+    const SourceInfo* row = m_book.onlineSource();
     ReaderChapterLoader& loader = m_loader;
-    m_screen.setCurrentRecordFromCatalogue(m_screen.currentChapter);
+    m_book.setCurrentRecordFromCatalogue(m_book.currentChapter);
     if (!row) {
         loader.restoreChapter(*before);
         holdScreen(false);
         return;
     }
     // The chapter-change request of the source: a plain GET with the client's default time-out.
-    const net::HttpRequest request = loader.changeRequest(m_screen.chapter);
-    kit::HUD::show(LookChapterViewController::kLoadingText,
+    const net::HttpRequest request = loader.changeRequest(m_book.chapter);
+    kit::HUD::show(reader_screen::kLoadingText,
                    row->autoReadBlocksScreen ? kit::HUDMask::Clear : kit::HUDMask::None);
 
     const std::uint64_t generation = loader.startRequest();
     m_asked = before;
     m_askedGeneration = generation;
-    const bool missing = loader.isMissingChapter(m_screen.chapter);
+    const bool missing = loader.isMissingChapter(m_book.chapter);
     auto task = net::DataTask::make(
         request,
         m_screen.lifetime().bind([this, generation, before, missing](const std::string& data,
@@ -397,9 +414,9 @@ void ReaderAutoRead::answered(std::uint64_t generation,
     m_asked.reset();
     loader.setTask(nullptr);
     std::optional<std::u16string> text;
-    if (const SourceInfo* row = m_screen.onlineSource(); row && !failed) {
-        const bool missing = loader.isMissingChapter(m_screen.chapter);
-        text = missing ? ns::toUtf16(LookChapterViewController::kShortMissingText) : autoReadText(body, *row);
+    if (const SourceInfo* row = m_book.onlineSource(); row && !failed) {
+        const bool missing = loader.isMissingChapter(m_book.chapter);
+        text = missing ? ns::toUtf16(reader_screen::kShortMissingText) : autoReadText(body, *row);
     }
     if (!text) {
         if (failed) {
@@ -420,7 +437,7 @@ void ReaderAutoRead::answered(std::uint64_t generation,
 }
 
 void ReaderAutoRead::showChapter(const std::u16string& text) {
-    auto controller = m_screen.show(text, PageChoice{}, PagePlacement::None);
+    auto controller = m_host.show(text, PageChoice{}, PagePlacement::None);
     kit::HUD::dismiss();
     if (!controller || !m_pages.controller()) {
         holdScreen(false);
@@ -429,7 +446,7 @@ void ReaderAutoRead::showChapter(const std::u16string& text) {
     controller->pageview()->textView()->setScrollEnabled(false);
     m_pages.controller()->setViewControllers({controller}, ui::PageViewControllerNavigationDirection::Forward,
                                              false);
-    m_screen.applyColours(*controller, true);
+    m_host.applyColours(*controller, true);
     const double screenHeight = ui::Screen::main().bounds().height();
     if ((screenHeight == 480 || screenHeight == 568) && m_pages.font()) {
         controller->pageNumLabel()->setFont(m_pages.font()->withSize(12));
@@ -463,7 +480,7 @@ void ReaderAutoRead::menuTap() {
         m_curtain->autoReadSuspended();
     }
     const gfx::Rect screen = ui::Screen::main().bounds();
-    const gfx::Rect frame = LookChapterViewController::oldPadLandscape()
+    const gfx::Rect frame = ReaderPages::oldPadLandscape()
                                 ? gfx::Rect{0, screen.width(), screen.height(), AutoReadSettingView::kTravel}
                                 : gfx::Rect{0, screen.height(), screen.width(), AutoReadSettingView::kTravel};
     m_panel = std::make_shared<AutoReadSettingView>(frame);
@@ -548,7 +565,7 @@ void ReaderAutoRead::alertNextChapter() {
             holdScreen(false);
             return;
         }
-        kit::HUD::show(LookChapterViewController::kLoadingText, kit::HUDMask::Clear);
+        kit::HUD::show(reader_screen::kLoadingText, kit::HUDMask::Clear);
         m_screen.lifetime().after(kNextChapterDelay, [this] { nextChapter(); });
     });
     m_alertShown = true;
@@ -586,19 +603,18 @@ void ReaderAutoRead::closeMode(bool complete) {
         page = height > 0 ? static_cast<std::int64_t>(m_textviewScrollY / height) : 0;
         page = std::clamp<std::int64_t>(page, 0, last);
     }
-    if (m_screen.chapterSlider) {
-        m_screen.chapterSlider->setValue(static_cast<float>(page + 1));
+    if (m_slider) {
+        m_slider->setValue(static_cast<float>(page + 1));
     }
     if (shown) {
         shown->pageview()->textView()->setUserInteractionEnabled(false);
     }
     const std::int64_t markWord = m_pages.wordsBefore(page) + 1;
-    if (m_screen.isLocalBookReading) {
-        m_screen.loadLocalBookChapter(m_screen.currentChapter, ChapterPage::HoldingWord, markWord,
-                                      ChapterMove::AutoRead, false);
+    if (m_book.isLocalBookReading) {
+        m_loader.loadFolderChapter(m_book.currentChapter, ChapterPage::HoldingWord, markWord,
+                                   ChapterMove::AutoRead, false);
     } else {
-        m_screen.readingAbookFixedChapters(m_screen.chapter, ChapterPage::HoldingWord, markWord,
-                                           ChapterMove::AutoRead);
+        m_loader.changeChapter(m_book.chapter, ChapterPage::HoldingWord, markWord, ChapterMove::AutoRead);
     }
     m_menus.setHidden(true);
 }

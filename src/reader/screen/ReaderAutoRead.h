@@ -13,14 +13,19 @@ class Timer;
 }
 namespace ui {
 class AlertView;
-}
+class Slider;
+class ViewController;
+}  // namespace ui
 class AutoReadBookView;
 class AutoReadSettingView;
-class LookChapterViewController;
+class PageReadingViewController;
+class ReaderBook;
 class ReaderChapterLoader;
 class ReaderMenus;
 class ReaderPages;
 struct ChapterOnDisplay;
+struct PageChoice;
+enum class PagePlacement;
 
 // Auto-read on the reading screen. A curtain (AutoReadBookView) over the page uncovers the next
 // page line by line at the stored speed; at its foot it hands over to the next pair of pages, and
@@ -37,16 +42,37 @@ struct ChapterOnDisplay;
 // below the line is the one before it, or, in the first pass of a newly loaded chapter (index 0),
 // the previous chapter's last page.
 //
-// It works on the pages (ReaderPages), asks the next chapter through the loader's one request
-// (ReaderChapterLoader), puts the menus away (ReaderMenus) and puts a new chapter on the page
-// through the screen's public interface. Owned by the screen; main thread only. Its delayed steps
-// and requests are bound to the screen's lifetime scope.
+// It moves the book's current chapter (ReaderBook), works on the pages (ReaderPages), asks the next
+// chapter through the loader's one request (ReaderChapterLoader), puts the menus away (ReaderMenus)
+// and has its Host build pages and put a new chapter on the page. Owned by the screen; main thread
+// only. Its delayed steps and requests are bound to the screen's lifetime scope.
 class ReaderAutoRead {
 public:
-    ReaderAutoRead(LookChapterViewController& screen,
+    // What auto-read asks of the screen that holds it: pages built and coloured as the screen
+    // builds them, a chapter put on the page, the page's bookmark state shown.
+    class Host {
+    public:
+        virtual std::shared_ptr<PageReadingViewController> viewControllerAtIndex(std::uint64_t i) = 0;
+        virtual void applyColours(PageReadingViewController& page, bool onScreen) = 0;
+        virtual std::shared_ptr<PageReadingViewController> show(const std::u16string& text,
+                                                                PageChoice choice,
+                                                                PagePlacement placement) = 0;
+        virtual void bookMarkStatus() = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    // `screen` is the reading screen as a view controller: its view holds the curtain and the
+    // panel, and its scope bounds the steps. `slider` is the slot of the page slider a scene may
+    // supply.
+    ReaderAutoRead(ui::ViewController& screen,
+                   ReaderBook& book,
+                   Host& host,
                    ReaderPages& pages,
                    ReaderChapterLoader& loader,
-                   ReaderMenus& menus);
+                   ReaderMenus& menus,
+                   const std::shared_ptr<ui::Slider>& slider);
     ~ReaderAutoRead();
     ReaderAutoRead(const ReaderAutoRead&) = delete;
     ReaderAutoRead& operator=(const ReaderAutoRead&) = delete;
@@ -116,10 +142,13 @@ private:
     // The new chapter on screen from its page 0, and the curtain going on over it.
     void showChapter(const std::u16string& text);
 
-    LookChapterViewController& m_screen;
+    ui::ViewController& m_screen;
+    ReaderBook& m_book;
+    Host& m_host;
     ReaderPages& m_pages;
     ReaderChapterLoader& m_loader;
     ReaderMenus& m_menus;
+    const std::shared_ptr<ui::Slider>& m_slider;
     std::shared_ptr<AutoReadBookView> m_curtain;
     std::shared_ptr<AutoReadSettingView> m_panel;
     gfx::ImagePtr m_lastPageImage;

@@ -10,8 +10,9 @@
 #include "platform/net/RequestOperation.h"
 #include "platform/net/TextEncoding.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "reader/screen/LookChapterViewController.h"
+#include "platform/ui/ViewController.h"
+#include "reader/screen/ReaderBook.h"
+#include "reader/screen/ReaderScreenShared.h"
 #include "sources/download/BookFolder.h"
 #include "sources/requests/ChapterRequests.h"
 #include "sources/requests/LeiDianChapterModel.h"
@@ -57,10 +58,11 @@ SourceInfo folderRow(std::int64_t code, bool builtIn) {
 
 }  // namespace
 
-ReaderChapterLoader::ReaderChapterLoader(LookChapterViewController& screen, Display& display)
+ReaderChapterLoader::ReaderChapterLoader(ui::ViewController& screen, ReaderBook& book, Display& display)
     : m_screen(screen),
+      m_book(book),
       m_display(display),
-      m_firstLoadTimeout(LookChapterViewController::kFirstLoadTimeout) {}
+      m_firstLoadTimeout(reader_screen::kFirstLoadTimeout) {}
 
 // ----- Folder chapters ---------------------------------------------------------------------------
 
@@ -68,14 +70,14 @@ std::u16string ReaderChapterLoader::folderChapterText(std::int64_t n,
                                                       bool opening,
                                                       bool firstIn,
                                                       std::int64_t* rawLength) const {
-    const std::int64_t code = m_screen.localBookModel ? m_screen.localBookModel->bookSource : 0;
-    const SourceInfo row = folderRow(code, m_screen.isNeiZhiLocalBook);
+    const std::int64_t code = m_book.localBookModel ? m_book.localBookModel->bookSource : 0;
+    const SourceInfo row = folderRow(code, m_book.isNeiZhiLocalBook);
     std::optional<std::string> body;
-    if (n >= 0 && !m_screen.bookPath.empty()) {
-        body = ns::readFile(BookFolder(Common::saveBookPath(m_screen.bookPath)).chapterPath(n));
+    if (n >= 0 && !m_book.bookPath.empty()) {
+        body = ns::readFile(BookFolder(Common::saveBookPath(m_book.bookPath)).chapterPath(n));
     }
     if (!body) {
-        return ns::toUtf16(LookChapterViewController::kLongMissingText);
+        return ns::toUtf16(reader_screen::kLongMissingText);
     }
     // The whole file decoded is needed only for its length or to tell an empty chapter; the text
     // itself is located and cleaned from the bytes.
@@ -86,7 +88,7 @@ std::u16string ReaderChapterLoader::folderChapterText(std::int64_t n,
             *rawLength = decoded ? static_cast<std::int64_t>(ns::toUtf16(*decoded).size()) : 0;
         }
         if (emptyIsMissing && decoded && decoded->empty()) {
-            return ns::toUtf16(LookChapterViewController::kLongMissingText);
+            return ns::toUtf16(reader_screen::kLongMissingText);
         }
     }
     const ChapterText::Result<std::string> located = ChapterText::locate(*body, row);
@@ -94,13 +96,13 @@ std::u16string ReaderChapterLoader::folderChapterText(std::int64_t n,
         // SouGou's empty piece is the short text, except on the loader's first pass.
         const bool emptyPiece = row.chapterTextAt == ChapterTextAt::BetweenMarks &&
                                 located.failure == ChapterText::Failure::Missing;
-        return ns::toUtf16(emptyPiece && (opening || !firstIn) ? LookChapterViewController::kShortMissingText
-                                                               : LookChapterViewController::kLongMissingText);
+        return ns::toUtf16(emptyPiece && (opening || !firstIn) ? reader_screen::kShortMissingText
+                                                               : reader_screen::kLongMissingText);
     }
     std::u16string text =
         ChapterText::clean(*located.text, opening ? row.folderOpenCleaning : row.folderCleaning);
     if (!opening && text.empty()) {
-        return ns::toUtf16(LookChapterViewController::kParseErrorText);
+        return ns::toUtf16(reader_screen::kParseErrorText);
     }
     return text;
 }
@@ -110,7 +112,7 @@ void ReaderChapterLoader::loadFolderChapter(std::int64_t n,
                                             std::int64_t markWord,
                                             ChapterMove animation,
                                             bool firstIn) {
-    if (m_screen.bookPath.empty()) {
+    if (m_book.bookPath.empty()) {
         // A turn that asked for this chapter left the loading HUD up.
         kit::HUD::dismiss();
         return;
@@ -119,20 +121,18 @@ void ReaderChapterLoader::loadFolderChapter(std::int64_t n,
         kit::HUD::dismiss();
     }
     const std::u16string text = folderChapterText(n, false, firstIn, nullptr);
-    const bool parseError = text == ns::toUtf16(LookChapterViewController::kParseErrorText);
+    const bool parseError = text == ns::toUtf16(reader_screen::kParseErrorText);
     m_display.showFolderChapter(text, parseError, {chapterType, markWord}, animation, firstIn);
 }
 
 void ReaderChapterLoader::stepChapter(std::int32_t next, bool fromBegin, ChapterMove animation) {
-    LookChapterViewController& s = m_screen;
+    ReaderBook& s = m_book;
     const bool folder = s.isFolderBook();
     const auto count = static_cast<std::int64_t>(folder ? s.chapters().size() : s.bookDetailSubDict.size());
     if (next == 1 && s.currentChapter >= count - 1) {
         kit::HUD::showInfo("已到本书最终页", 1.0);
         m_display.shakeAtEnd();
-        if (s.nextChapterButton) {
-            s.nextChapterButton->setEnabled(true);
-        }
+        m_display.enableStepButton(true);
         return;
     }
     if (next == 1 && s.bookDetailSubDict.size() > 2 &&
@@ -140,17 +140,13 @@ void ReaderChapterLoader::stepChapter(std::int32_t next, bool fromBegin, Chapter
         // The HUD's alert form is an information message.
         kit::HUD::showInfo("已到本书最终页");
         m_display.shakeAtEnd();
-        if (s.nextChapterButton) {
-            s.nextChapterButton->setEnabled(true);
-        }
+        m_display.enableStepButton(true);
         return;
     }
     if (next != 1 && s.currentChapter <= 0) {
         m_display.shakeAtEnd();
         kit::HUD::showInfo("已到本书第一页", 1.0);
-        if (s.lastChapterButton) {
-            s.lastChapterButton->setEnabled(true);
-        }
+        m_display.enableStepButton(false);
         return;
     }
     const std::int64_t target = s.currentChapter + (next == 1 ? 1 : -1);
@@ -174,37 +170,37 @@ void ReaderChapterLoader::stepChapter(std::int32_t next, bool fromBegin, Chapter
 // ----- Online chapters ---------------------------------------------------------------------------
 
 void ReaderChapterLoader::requestFirstLoad() {
-    sendRequest(RequestKind::FirstLoad, m_screen.chapter, PageChoice{}, ChapterMove::Back);
+    sendRequest(RequestKind::FirstLoad, m_book.chapter, PageChoice{}, ChapterMove::Back);
 }
 
 void ReaderChapterLoader::retry() {
     m_errorAlert.reset();
-    if (m_screen.viewDropped()) {
+    if (m_display.viewDropped()) {
         // Loading the view again sends the first load once more.
         m_display.reloadDroppedView();
         return;
     }
     // The sources whose records carry book ids keep a browse record of the retry.
-    const std::int64_t source = m_screen.onLineBookModel ? m_screen.onLineBookModel->bookSource : 1;
+    const std::int64_t source = m_book.onLineBookModel ? m_book.onLineBookModel->bookSource : 1;
     if (const SourceInfo* own = sourceInfo(source); own && own->bookIds) {
         m_display.recordBrowse();
     }
     m_display.lookUpOnlinePosition();
-    sendRequest(RequestKind::Retry, m_screen.chapter, PageChoice{}, ChapterMove::Back);
+    sendRequest(RequestKind::Retry, m_book.chapter, PageChoice{}, ChapterMove::Back);
 }
 
 void ReaderChapterLoader::changeChapter(const ns::Value& chapterDict,
                                         ChapterPage chapterType,
                                         std::int64_t markWord,
                                         ChapterMove animation) {
-    if (!m_screen.onlineSource()) {
+    if (!m_book.onlineSource()) {
         return;
     }
     sendRequest(RequestKind::Change, chapterDict, {chapterType, markWord}, animation);
 }
 
 net::HttpRequest ReaderChapterLoader::changeRequest(const ns::Value& chapterDict) const {
-    const SourceInfo* row = m_screen.onlineSource();
+    const SourceInfo* row = m_book.onlineSource();
     if (!row) {
         return {};
     }
@@ -212,21 +208,21 @@ net::HttpRequest ReaderChapterLoader::changeRequest(const ns::Value& chapterDict
         return ChapterRequests::webSearchRequest(chapterDict);
     }
     if (row->chapterRequest) {
-        const auto [first, second] = m_screen.bookIds();
-        return row->chapterRequest(m_screen.currentEntry(), first, second);
+        const auto [first, second] = m_book.bookIds();
+        return row->chapterRequest(m_book.currentEntry(), first, second);
     }
     return {};
 }
 
 bool ReaderChapterLoader::isMissingChapter(const ns::Value& chapterDict) const {
-    return m_screen.keepsChapterDictionaries() && chapterDict.isNull();
+    return m_book.keepsChapterDictionaries() && chapterDict.isNull();
 }
 
 void ReaderChapterLoader::sendRequest(RequestKind kind,
                                       const ns::Value& chapterDict,
                                       PageChoice choice,
                                       ChapterMove animation) {
-    const SourceInfo* row = m_screen.onlineSource();
+    const SourceInfo* row = m_book.onlineSource();
     if (!row) {
         return;
     }
@@ -238,18 +234,17 @@ void ReaderChapterLoader::sendRequest(RequestKind kind,
         request = changeRequest(chapterDict);
     } else if (row->source == BookSource::LeiDian) {
         static const LeiDianChapterModel kNone;
-        const auto* leiDian = dynamic_cast<const LeiDianChapterModel*>(m_screen.currentEntry());
+        const auto* leiDian = dynamic_cast<const LeiDianChapterModel*>(m_book.currentEntry());
         request = ServiceHosts::requestWithHeaderSet(
-            ChapterRequests::leiDianAddress(leiDian ? *leiDian : kNone, m_screen.bookIds().first),
+            ChapterRequests::leiDianAddress(leiDian ? *leiDian : kNone, m_book.bookIds().first),
             ServiceHosts::HeaderSet::LeiDianApp);
     } else {
-        request = changeRequest(m_screen.chapter);
+        request = changeRequest(m_book.chapter);
     }
 
     const bool blocking =
         kind == RequestKind::Change || (kind == RequestKind::Retry && row->retryBlocksScreen);
-    kit::HUD::show(LookChapterViewController::kLoadingText,
-                   blocking ? kit::HUDMask::Clear : kit::HUDMask::None);
+    kit::HUD::show(reader_screen::kLoadingText, blocking ? kit::HUDMask::Clear : kit::HUDMask::None);
 
     ui::Lifetime& scope = m_screen.lifetime();
     if (kind == RequestKind::Change) {
@@ -295,20 +290,20 @@ void ReaderChapterLoader::answered(RequestKind kind,
     }
     m_task.reset();
     m_firstLoadOperation.reset();
-    const SourceInfo* row = m_screen.onlineSource();
+    const SourceInfo* row = m_book.onlineSource();
     if (!row) {
         return;
     }
     std::optional<std::u16string> text;
     bool parseError = false;
     if (missingChapter) {
-        text = ns::toUtf16(LookChapterViewController::kShortMissingText);
+        text = ns::toUtf16(reader_screen::kShortMissingText);
     } else {
         ChapterText::Result<std::u16string> result = ChapterText::forPage(body, *row);
         if (result) {
             text = std::move(result.text);
         } else if (result.failure == ChapterText::Failure::Missing || otherJsonShape(body, *row)) {
-            text = ns::toUtf16(LookChapterViewController::kShortMissingText);
+            text = ns::toUtf16(reader_screen::kShortMissingText);
         } else {
             parseError = true;
         }
@@ -329,7 +324,7 @@ void ReaderChapterLoader::answered(RequestKind kind,
         } else {
             kit::HUD::showError(kParseErrorMessage);
         }
-        m_screen.lifetime().after(1.0, [this] { m_screen.backBookDetail(); });
+        m_screen.lifetime().after(1.0, [this] { m_display.backBookDetail(); });
         return;
     }
     // The page still shows the chapter it showed: the index and record go back to it.
@@ -338,7 +333,7 @@ void ReaderChapterLoader::answered(RequestKind kind,
         restoreChapter(*m_shownChapter);
     }
     if (row->unreadableChangeLeaves) {
-        m_screen.lifetime().after(1.0, [this] { m_screen.backBookDetail(); });
+        m_screen.lifetime().after(1.0, [this] { m_display.backBookDetail(); });
     }
     const bool counts = row->unreadableChangeCounts == UnreadableChangeCounts::Always ||
                         (row->unreadableChangeCounts == UnreadableChangeCounts::WhenUtf8 &&
@@ -359,7 +354,7 @@ void ReaderChapterLoader::failed(RequestKind kind,
     }
     m_task.reset();
     m_firstLoadOperation.reset();
-    const SourceInfo* row = m_screen.onlineSource();
+    const SourceInfo* row = m_book.onlineSource();
     if (kind != RequestKind::Change) {
         std::string message;
         if (!networkReachable()) {
@@ -384,8 +379,8 @@ void ReaderChapterLoader::failed(RequestKind kind,
         restoreChapter(*m_shownChapter);
     }
     // A chapter the shelf holds is read from there.
-    if (m_screen.keepsChapterDictionaries()) {
-        m_screen.isLocalBookReading = m_screen.isHavedLocalChapter();
+    if (m_book.keepsChapterDictionaries()) {
+        m_book.isLocalBookReading = m_book.isHavedLocalChapter();
     }
     m_display.enableChapterButtons();
 }
@@ -401,12 +396,12 @@ void ReaderChapterLoader::showRetryAlert() {
         }
         if (index == 0) {
             m_errorAlert.reset();
-            m_screen.comeBackBookDetailView();
+            m_display.comeBackBookDetailView();
         } else {
             retry();
         }
     });
-    alert->setTag(LookChapterViewController::kRetryAlertTag);
+    alert->setTag(reader_screen::kRetryAlertTag);
     m_errorAlert = alert;
     alert->show();
 }
@@ -415,16 +410,16 @@ void ReaderChapterLoader::showRetryAlert() {
 
 std::shared_ptr<ChapterOnDisplay> ReaderChapterLoader::rememberChapter() const {
     auto start = std::make_shared<ChapterOnDisplay>();
-    start->index = m_screen.currentChapter;
-    start->chapter = m_screen.chapter;
-    start->entry = m_screen.chapterEntry;
+    start->index = m_book.currentChapter;
+    start->chapter = m_book.chapter;
+    start->entry = m_book.chapterEntry;
     return start;
 }
 
 void ReaderChapterLoader::restoreChapter(const ChapterOnDisplay& start) {
-    m_screen.currentChapter = start.index;
-    m_screen.chapter = start.chapter;
-    m_screen.chapterEntry = start.entry;
+    m_book.currentChapter = start.index;
+    m_book.chapter = start.chapter;
+    m_book.chapterEntry = start.entry;
 }
 
 std::uint64_t ReaderChapterLoader::startRequest() {

@@ -15,8 +15,9 @@ class RequestOperation;
 }  // namespace net
 namespace ui {
 class AlertView;
-}
-class LookChapterViewController;
+class ViewController;
+}  // namespace ui
+class ReaderBook;
 
 // The online chapter on display: index and record, put back when a change fails.
 struct ChapterOnDisplay {
@@ -36,10 +37,10 @@ struct ChapterOnDisplay {
 // nothing, and the completions are bound to the screen's lifetime scope. A failed or
 // unreadable change puts back the exact chapter index and record shown before it.
 //
-// It reads the book and the chapter asked for through the screen's public interface; what it gets
-// goes on screen through its Display: an online book's first text as the first display, a later one
-// swapped into the page on display, a folder chapter onto the page. Owned by the screen; main
-// thread only.
+// It reads the book and moves its current chapter (ReaderBook); what it gets goes on screen through
+// its Display: an online book's first text as the first display, a later one swapped into the page on
+// display, a folder chapter onto the page. Its completions and delayed steps are bound to the
+// screen's scope. Owned by the screen; main thread only.
 class ReaderChapterLoader {
 public:
     // What the loader asks of the screen that shows its chapters.
@@ -60,13 +61,21 @@ public:
         virtual void countChapterShown() = 0;
         // The end of the book: the page shakes.
         virtual void shakeAtEnd() = 0;
-        // The previous and next chapter buttons enabled again after a step.
+        // The previous and next chapter buttons enabled again after a step, or the one of a step
+        // that found the end of the book.
         virtual void enableChapterButtons() = 0;
+        virtual void enableStepButton(bool next) = 0;
         // The visit in the browse history, and the position row of the online book looked up.
         virtual void recordBrowse() = 0;
         virtual void lookUpOnlinePosition() = 0;
-        // A view dropped by a memory warning loaded again (its opening sends the first load).
+        // A view dropped by a memory warning loaded again (its opening sends the first load), and
+        // whether the view is dropped now.
         virtual void reloadDroppedView() = 0;
+        virtual bool viewDropped() const = 0;
+        // The loading message dismissed and the screen left (a first load that cannot be shown, the
+        // retry alert's "返回").
+        virtual void backBookDetail() = 0;
+        virtual void comeBackBookDetailView() = 0;
 
     protected:
         ~Display() = default;
@@ -74,7 +83,8 @@ public:
     // How an online chapter text goes on screen.
     enum class RequestKind { FirstLoad, Retry, Change };
 
-    ReaderChapterLoader(LookChapterViewController& screen, Display& display);
+    // `screen` is the reading screen as a view controller: its scope bounds the completions.
+    ReaderChapterLoader(ui::ViewController& screen, ReaderBook& book, Display& display);
     ReaderChapterLoader(const ReaderChapterLoader&) = delete;
     ReaderChapterLoader& operator=(const ReaderChapterLoader&) = delete;
 
@@ -163,7 +173,8 @@ private:
                   bool missingChapter);
     void failed(RequestKind kind, std::uint64_t generation, int errorCode, ChapterMove animation);
 
-    LookChapterViewController& m_screen;
+    ui::ViewController& m_screen;
+    ReaderBook& m_book;
     Display& m_display;
     double m_firstLoadTimeout;
     std::shared_ptr<ui::AlertView> m_errorAlert;

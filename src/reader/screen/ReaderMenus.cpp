@@ -18,6 +18,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/ViewController.h"
 #include "reader/ChapterListViewController.h"
 #include "reader/E_SettingBottomBar.h"
 #include "reader/E_SettingTopBar.h"
@@ -25,7 +26,9 @@
 #include "reader/ReadSettingTableViewController.h"
 #include "reader/ReaderSettings.h"
 #include "reader/SearchReaderStyle.h"
-#include "reader/screen/LookChapterViewController.h"
+#include "reader/screen/ReaderBook.h"
+#include "reader/screen/ReaderPages.h"
+#include "reader/screen/ReaderScreenShared.h"
 
 namespace {
 
@@ -62,8 +65,12 @@ bool isDark(const gfx::Color& c) {
 
 }  // namespace
 
-ReaderMenus::ReaderMenus(LookChapterViewController& screen, const ReaderPages& pages)
-    : m_screen(screen), m_pages(pages) {}
+ReaderMenus::ReaderMenus(ui::ViewController& screen,
+                         const ReaderBook& book,
+                         Host& host,
+                         const ReaderPages& pages,
+                         const std::shared_ptr<ui::View>& popView)
+    : m_screen(screen), m_book(book), m_host(host), m_pages(pages), m_popView(popView) {}
 
 std::shared_ptr<E_SettingTopBar> ReaderMenus::topBar() const {
     return std::dynamic_pointer_cast<E_SettingTopBar>(m_topBar);
@@ -167,15 +174,14 @@ void ReaderMenus::toggleTopBar(bool withBookmarkState) {
         return;
     }
     const gfx::Rect screen = ui::Screen::main().bounds();
-    const double width =
-        LookChapterViewController::oldPadLandscape() ? screen.height() : m_screen.view()->frame().width();
+    const double width = ReaderPages::oldPadLandscape() ? screen.height() : m_screen.view()->frame().width();
     auto bar = std::make_shared<E_SettingTopBar>(
         gfx::Rect{0, -E_SettingTopBar::kTravel, width, E_SettingTopBar::kTravel});
-    if (withBookmarkState && m_screen.isLocalBookReading && m_screen.isBookMarkPage()) {
+    if (withBookmarkState && m_book.isLocalBookReading && m_host.isBookMarkPage()) {
         bar->setIsBookMark(true);
     }
     m_screen.view()->addSubview(bar);
-    bar->delegate = std::static_pointer_cast<E_SettingTopBarDelegate>(m_screen.shared());
+    bar->delegate = m_host.menuDelegates().topBar;
     bar->showToolBar();
     m_topBar = bar;
     restyleStatusBar();
@@ -187,7 +193,7 @@ void ReaderMenus::toggleBottomBar(bool withCurrentPage) {
         return;
     }
     const gfx::Rect screen = ui::Screen::main().bounds();
-    const bool old = LookChapterViewController::oldPadLandscape();
+    const bool old = ReaderPages::oldPadLandscape();
     const gfx::Rect frame = old ? gfx::Rect{0, screen.width(), screen.height(), E_SettingBottomBar::travel()}
                                 : gfx::Rect{0, m_screen.view()->frame().height(),
                                             m_screen.view()->frame().width(), E_SettingBottomBar::travel()};
@@ -198,16 +204,16 @@ void ReaderMenus::toggleBottomBar(bool withCurrentPage) {
     if (withCurrentPage) {
         bar->chapterCurrentPage = m_pages.current();
     }
-    bar->currentChapter = m_screen.currentChapter;
-    bar->delegate = std::static_pointer_cast<E_SettingBottomBarDelegate>(m_screen.shared());
+    bar->currentChapter = m_book.currentChapter;
+    bar->delegate = m_host.menuDelegates().bottomBar;
     m_bottomBar = bar;
     bar->showToolBar();
 }
 
 void ReaderMenus::followChapterOnDisplay() {
     if (auto bar = bottomBar()) {
-        bar->currentChapter = m_screen.currentChapter;
-        bar->chapterTotalPage = m_screen.totalPages();
+        bar->currentChapter = m_book.currentChapter;
+        bar->chapterTotalPage = m_pages.total();
     }
 }
 
@@ -223,13 +229,13 @@ void ReaderMenus::showFontPanel() {
         return;
     }
     const gfx::Rect screen = ui::Screen::main().bounds();
-    const gfx::Rect frame = LookChapterViewController::oldPadLandscape()
+    const gfx::Rect frame = ReaderPages::oldPadLandscape()
                                 ? gfx::Rect{0, screen.width(), screen.height(), FontSettingView::kTravel}
                                 : gfx::Rect{0, m_screen.view()->frame().height(),
                                             m_screen.view()->frame().width(), FontSettingView::kTravel};
     auto panel = std::make_shared<FontSettingView>(frame);
     m_screen.view()->addSubview(panel);
-    panel->delegate = std::static_pointer_cast<E_FontSettingDelegate>(m_screen.shared());
+    panel->delegate = m_host.menuDelegates().fontPanel;
     panel->showToolBar();
     m_fontPanel = panel;
     // The panel lies at the foot: the status bar keeps reading on the page (or on the top bar,
@@ -246,7 +252,7 @@ void ReaderMenus::openReadSettings() {
     if (!table) {
         return;
     }
-    table->delegate = std::static_pointer_cast<ReadBookSettingDelegate>(m_screen.shared());
+    table->delegate = m_host.menuDelegates().readSettings;
     m_screen.presentViewController(std::make_shared<ui::NavigationController>(table), true);
 }
 
@@ -265,40 +271,40 @@ void ReaderMenus::openChapterList() {
             return;
         }
         auto navigation = std::make_shared<ui::NavigationController>(list);
-        list->delegate = std::static_pointer_cast<ChapterListDelegate>(m_screen.shared());
-        if (m_screen.isLocalBookReading) {
-            list->bookCellDetail.assign(m_screen.chapters().begin(), m_screen.chapters().end());
+        list->delegate = m_host.menuDelegates().chapterList;
+        if (m_book.isLocalBookReading) {
+            list->bookCellDetail.assign(m_book.chapters().begin(), m_book.chapters().end());
         } else {
-            list->bookCellDetail = m_screen.bookDetailSubDict;
+            list->bookCellDetail = m_book.bookDetailSubDict;
         }
-        list->currentChapter = static_cast<std::int32_t>(m_screen.currentChapter);
-        list->bookName = m_screen.bookName;
-        list->bookAuthor = m_screen.bookAuthor;
-        list->bookPath = m_screen.bookPath;
-        list->isLocalChapter = m_screen.isLocalBookReading;
-        list->markBookModel = m_screen.localBookModel;
-        list->chapterListType = m_screen.contentType;
+        list->currentChapter = static_cast<std::int32_t>(m_book.currentChapter);
+        list->bookName = m_book.bookName;
+        list->bookAuthor = m_book.bookAuthor;
+        list->bookPath = m_book.bookPath;
+        list->isLocalChapter = m_book.isLocalBookReading;
+        list->markBookModel = m_book.localBookModel;
+        list->chapterListType = m_book.contentType;
         m_screen.presentViewController(navigation, true);
     }));
 }
 
 void ReaderMenus::showPagePop(ui::Slider& slider) {
-    if (!m_screen.popView) {
+    if (!m_popView) {
         return;
     }
     if (slider.subviews().size() > 2) {
         const ui::ViewPtr& thumb = slider.subviews()[2];
         const gfx::Rect at = thumb->convertRectToView(thumb->bounds(), m_screen.view().get());
-        gfx::Rect frame = m_screen.popView->frame();
-        m_screen.popView->setFrame({at.x() - 22, -30, frame.width(), frame.height()});
+        gfx::Rect frame = m_popView->frame();
+        m_popView->setFrame({at.x() - 22, -30, frame.width(), frame.height()});
     }
-    m_screen.popView->layer().setCornerRadius(5);
-    m_screen.popView->layer().setMasksToBounds(true);
-    if (auto label = std::dynamic_pointer_cast<ui::Label>(m_screen.popView)) {
+    m_popView->layer().setCornerRadius(5);
+    m_popView->layer().setMasksToBounds(true);
+    if (auto label = std::dynamic_pointer_cast<ui::Label>(m_popView)) {
         label->setText(
             ns::format("%zd页 / %zd页", static_cast<std::int64_t>(slider.value() + 0.5f), m_pages.total()));
     }
-    std::shared_ptr<ui::View> pop = m_screen.popView;
+    std::shared_ptr<ui::View> pop = m_popView;
     ui::View::animate(0.5, [pop] { pop->setAlpha(0.8); });
     if (m_popTimer) {
         m_popTimer->invalidate();
@@ -307,7 +313,7 @@ void ReaderMenus::showPagePop(ui::Slider& slider) {
 }
 
 void ReaderMenus::hidePagePop() {
-    if (std::shared_ptr<ui::View> pop = m_screen.popView) {
+    if (std::shared_ptr<ui::View> pop = m_popView) {
         ui::View::animate(0.5, [pop] { pop->setAlpha(0); });
     }
 }
@@ -320,6 +326,6 @@ void ReaderMenus::installBrightness() {
     m_brightness->setBackgroundColor(gfx::Color::black());
     m_brightness->setAlpha(ns::UserDefaults::standard().floatForKey(settings_key::kTransparency));
     m_brightness->setUserInteractionEnabled(false);
-    m_brightness->setFrame(LookChapterViewController::screenFrame());
+    m_brightness->setFrame(reader_screen::screenFrame());
     m_screen.view()->addSubview(m_brightness);
 }

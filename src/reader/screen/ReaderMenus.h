@@ -11,12 +11,18 @@ class Timer;
 namespace ui {
 class Slider;
 class View;
+class ViewController;
 enum class StatusBarStyle;
 }  // namespace ui
+class ChapterListDelegate;
+class E_FontSettingDelegate;
 class E_SettingBottomBar;
+class E_SettingBottomBarDelegate;
 class E_SettingTopBar;
+class E_SettingTopBarDelegate;
 class FontSettingView;
-class LookChapterViewController;
+class ReadBookSettingDelegate;
+class ReaderBook;
 class ReaderPages;
 
 // The reading screen's menus and panels: the top and bottom bars a tap in the middle of the page
@@ -25,11 +31,37 @@ class ReaderPages;
 // opacity over the whole screen, letting touches through).
 //
 // The screen stays the bars' and panels' delegate and answers their buttons; this part makes,
-// shows, slides out and takes down the views. The screen only asks whether they are shown and how
-// high they are. Owned by the screen; main thread only.
+// shows, slides out and takes down the views over the screen's view and presents the screens they
+// open, filled from the book shown (ReaderBook) and the pages. Owned by the screen; main thread only.
 class ReaderMenus {
 public:
-    ReaderMenus(LookChapterViewController& screen, const ReaderPages& pages);
+    // Who answers the bars, the panel and the screens they open.
+    struct Delegates {
+        std::shared_ptr<E_SettingTopBarDelegate> topBar;
+        std::shared_ptr<E_SettingBottomBarDelegate> bottomBar;
+        std::shared_ptr<E_FontSettingDelegate> fontPanel;
+        std::shared_ptr<ReadBookSettingDelegate> readSettings;
+        std::shared_ptr<ChapterListDelegate> chapterList;
+    };
+    // What the menus ask of the screen that holds them.
+    class Host {
+    public:
+        virtual Delegates menuDelegates() = 0;
+        // Whether the page on screen has a bookmark (the top bar shows it).
+        virtual bool isBookMarkPage() = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    // `screen` is the reading screen as a view controller: its view holds the menus, it presents
+    // the screens they open and its scope bounds their delayed steps. `popView` is the slot of the
+    // slider's pop-up a scene may supply.
+    ReaderMenus(ui::ViewController& screen,
+                const ReaderBook& book,
+                Host& host,
+                const ReaderPages& pages,
+                const std::shared_ptr<ui::View>& popView);
     ReaderMenus(const ReaderMenus&) = delete;
     ReaderMenus& operator=(const ReaderMenus&) = delete;
 
@@ -85,8 +117,11 @@ public:
     void setFontPanel(std::shared_ptr<ui::View> panel) { m_fontPanel = std::move(panel); }
 
 private:
-    LookChapterViewController& m_screen;
+    ui::ViewController& m_screen;
+    const ReaderBook& m_book;
+    Host& m_host;
     const ReaderPages& m_pages;
+    const std::shared_ptr<ui::View>& m_popView;
     std::shared_ptr<ui::View> m_topBar;
     std::shared_ptr<ui::View> m_bottomBar;
     std::shared_ptr<ui::View> m_fontPanel;

@@ -108,6 +108,8 @@ public:
     void install(const std::shared_ptr<PageReadingViewController>& page);
     // The page on screen (the last controller of the page view controller), or nullptr.
     std::shared_ptr<PageReadingViewController> pageOnScreen() const;
+    // Whether a chapter's page is on screen.
+    bool chapterShown() const { return m_hasText && pageOnScreen() != nullptr; }
     // The page on screen keeps its fonts, colours and badge; `page`'s texts and number are copied in.
     void copyIntoShown(const PageReadingViewController& page);
 

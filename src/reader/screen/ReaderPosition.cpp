@@ -15,7 +15,10 @@
 #include "reader/E_SettingTopBar.h"
 #include "reader/PageReadingViewController.h"
 #include "reader/PageView.h"
-#include "reader/screen/LookChapterViewController.h"
+#include "reader/screen/ReaderBook.h"
+#include "reader/screen/ReaderChapterLoader.h"
+#include "reader/screen/ReaderMenus.h"
+#include "reader/screen/ReaderPages.h"
 #include "sources/requests/SourceTable.h"
 
 namespace {
@@ -26,11 +29,12 @@ constexpr std::size_t kBookmarkTextUnits = 20;
 
 }  // namespace
 
-ReaderPosition::ReaderPosition(LookChapterViewController& screen,
+ReaderPosition::ReaderPosition(const ReaderBook& book,
                                const ReaderPages& pages,
                                const ReaderChapterLoader& loader,
-                               const ReaderMenus& menus)
-    : m_screen(screen), m_pages(pages), m_loader(loader), m_menus(menus) {}
+                               const ReaderMenus& menus,
+                               const std::shared_ptr<ui::Button>& bookmarkButton)
+    : m_book(book), m_pages(pages), m_loader(loader), m_menus(menus), m_bookmarkButton(bookmarkButton) {}
 
 void ReaderPosition::makeRecord() {
     if (!m_record) {
@@ -65,7 +69,7 @@ std::string ReaderPosition::bookmarkPercentage(std::int64_t start, std::int64_t 
 // ----- The position ----------------------------------------------------------------------------------
 
 bool ReaderPosition::fillRecord(bool asFolderBook) {
-    if (!m_screen.chapterShown()) {
+    if (!m_pages.chapterShown()) {
         return false;
     }
     if (!m_record) {
@@ -74,34 +78,34 @@ bool ReaderPosition::fillRecord(bool asFolderBook) {
     BookModel& record = *m_record;
     std::string title;
     std::int64_t count = 0;
-    std::int64_t chapter = m_screen.currentChapter;
+    std::int64_t chapter = m_book.currentChapter;
     if (asFolderBook) {
-        if (!m_screen.localBookModel) {
+        if (!m_book.localBookModel) {
             return false;
         }
-        record.bookName = m_screen.localBookModel->bookName;
-        record.BookAuthor = m_screen.localBookModel->BookAuthor;
-        record.bookPK = m_screen.localBookModel->bookPK;
+        record.bookName = m_book.localBookModel->bookName;
+        record.BookAuthor = m_book.localBookModel->BookAuthor;
+        record.bookPK = m_book.localBookModel->bookPK;
         record.bookDownloadFirstAddress = positionKey(true).text();
         title = m_pages.pageOnScreen()->chapterNameLabel()->text();
-        count = m_screen.localBookModel->bookSubCount;
+        count = m_book.localBookModel->bookSubCount;
     } else {
-        const SourceInfo* row = m_screen.onlineSource();
-        if (!m_screen.onLineBookModel || !row) {
+        const SourceInfo* row = m_book.onlineSource();
+        if (!m_book.onLineBookModel || !row) {
             return false;
         }
-        record.bookName = m_screen.onLineBookModel->bookName;
-        record.BookAuthor = m_screen.onLineBookModel->BookAuthor;
+        record.bookName = m_book.onLineBookModel->bookName;
+        record.BookAuthor = m_book.onLineBookModel->BookAuthor;
         record.bookPK = kOnlineBookPK;
         record.bookDownloadFirstAddress = positionKey(false).text();
-        count = static_cast<std::int64_t>(m_screen.bookDetailSubDict.size());
+        count = static_cast<std::int64_t>(m_book.bookDetailSubDict.size());
         // A chapter still being asked for has not reached the screen (leaving or going to the
         // background mid-change): the position is the chapter shown, whose page is on screen.
         if (const ChapterOnDisplay* shown = m_loader.chapterShownWhileAsking()) {
             chapter = shown->index;
-            title = m_screen.onlineChapterTitle(shown->chapter, shown->entry.get());
+            title = m_book.onlineChapterTitle(shown->chapter, shown->entry.get());
         } else {
-            title = m_screen.onlineChapterTitle();
+            title = m_book.onlineChapterTitle();
         }
     }
     record.rScheduleChapter = chapter;
@@ -116,16 +120,16 @@ bool ReaderPosition::fillRecord(bool asFolderBook) {
 
 AddressKey ReaderPosition::positionKey(bool asFolderBook) const {
     if (asFolderBook) {
-        return AddressKey::ofAddress(m_screen.localBookModel ? m_screen.localBookModel->bookDownloadWebPath
-                                                             : std::string());
+        return AddressKey::ofAddress(m_book.localBookModel ? m_book.localBookModel->bookDownloadWebPath
+                                                           : std::string());
     }
     // The key the opening looks the position up with, so that the same row is found again.
-    const SourceInfo* row = m_screen.onlineSource();
+    const SourceInfo* row = m_book.onlineSource();
     if (row != nullptr && !row->addressKey.empty()) {
         return AddressKey(row->addressKey);
     }
-    return AddressKey::ofAddress(m_screen.onLineBookModel ? m_screen.onLineBookModel->bookDownloadWebPath
-                                                          : std::string());
+    return AddressKey::ofAddress(m_book.onLineBookModel ? m_book.onLineBookModel->bookDownloadWebPath
+                                                        : std::string());
 }
 
 std::int64_t ReaderPosition::saveRecord(const AddressKey& key) {
@@ -143,11 +147,11 @@ std::int64_t ReaderPosition::saveRecord(const AddressKey& key) {
 }
 
 void ReaderPosition::save() {
-    saveAs(m_screen.isFolderBook());
+    saveAs(m_book.isFolderBook());
 }
 
 void ReaderPosition::saveAfterChapter() {
-    saveAs(m_screen.isLocalBookReading);
+    saveAs(m_book.isLocalBookReading);
 }
 
 void ReaderPosition::saveAs(bool asFolderBook) {
@@ -162,10 +166,10 @@ void ReaderPosition::saveAs(bool asFolderBook) {
 }
 
 void ReaderPosition::lowerNewChapterCount() {
-    if (!m_screen.localBookModel) {
+    if (!m_book.localBookModel) {
         return;
     }
-    const BookModel& book = *m_screen.localBookModel;
+    const BookModel& book = *m_book.localBookModel;
     const std::int64_t unread = DataController::getBookIsNew(book.bookName, book.BookAuthor, book.bookSource);
     if (unread < 1) {
         return;
@@ -174,7 +178,7 @@ void ReaderPosition::lowerNewChapterCount() {
     if (inFolder < 0) {
         return;
     }
-    const std::int64_t after = inFolder - m_screen.currentChapter;
+    const std::int64_t after = inFolder - m_book.currentChapter;
     const std::int64_t lowered = after < 1 ? 0 : std::min(unread, after - 1);
     DataController::updateBookIsNew(book.bookName, book.BookAuthor, lowered, book.bookSource);
 }
@@ -195,29 +199,29 @@ void ReaderPosition::toggleBookmark(bool fromTopBar) {
     };
     // The record the bookmark is filed under: the shelf book, or for an online book on the shelf
     // its online record with the shelf row's id and address key (the chapter list finds it so).
-    BookModel owner = m_screen.localBookModel ? *m_screen.localBookModel : BookModel{};
-    if (!m_screen.isFolderBook()) {
-        const std::int64_t row = m_screen.onLineBookModel
-                                     ? DataController::haveDL(m_screen.onLineBookModel->bookName,
-                                                              m_screen.onLineBookModel->BookAuthor,
-                                                              m_screen.onLineBookModel->bookSource)
-                                     : 0;
+    BookModel owner = m_book.localBookModel ? *m_book.localBookModel : BookModel{};
+    if (!m_book.isFolderBook()) {
+        const std::int64_t row =
+            m_book.onLineBookModel
+                ? DataController::haveDL(m_book.onLineBookModel->bookName, m_book.onLineBookModel->BookAuthor,
+                                         m_book.onLineBookModel->bookSource)
+                : 0;
         if (row >= 1) {
             DataController::BookRef shelfRow = DataController::getABookDataFromDL(
-                m_screen.onLineBookModel->bookName, m_screen.onLineBookModel->BookAuthor,
-                m_screen.onLineBookModel->bookSource);
+                m_book.onLineBookModel->bookName, m_book.onLineBookModel->BookAuthor,
+                m_book.onLineBookModel->bookSource);
             if (!shelfRow || shelfRow->bookPK != row) {
                 refuse();
                 return;
             }
-            if (m_screen.localBookModel) {
-                m_screen.localBookModel->bookPK = row;
+            if (m_book.localBookModel) {
+                m_book.localBookModel->bookPK = row;
             }
-            owner.bookName = m_screen.onLineBookModel->bookName;
-            owner.BookAuthor = m_screen.onLineBookModel->BookAuthor;
+            owner.bookName = m_book.onLineBookModel->bookName;
+            owner.BookAuthor = m_book.onLineBookModel->BookAuthor;
             owner.bookPK = row;
             owner.bookDownloadWebPath = shelfRow->bookDownloadWebPath;
-        } else if (!m_screen.isLocalBookReading) {
+        } else if (!m_book.isLocalBookReading) {
             refuse();
             return;
         }
@@ -232,12 +236,11 @@ void ReaderPosition::toggleBookmark(bool fromTopBar) {
         mark.bookName = owner.bookName;
         mark.BookAuthor = owner.BookAuthor;
         mark.bookPK = owner.bookPK;
-        mark.bookDownloadFirstAddress =
-            LookChapterViewController::interceptionLink(owner.bookDownloadWebPath);
-        mark.markChapter = m_screen.currentChapter;
+        mark.bookDownloadFirstAddress = AddressKey::ofAddress(owner.bookDownloadWebPath).text();
+        mark.markChapter = m_book.currentChapter;
         mark.markChapterName = page->chapterNameLabel()->text();
         mark.markContentString =
-            bookmarkText(page->pageview()->textView()->textStorage()->string(), m_screen.bookName);
+            bookmarkText(page->pageview()->textView()->textStorage()->string(), m_book.bookName);
         const std::int64_t start = m_pages.wordsBefore(m_pages.current());
         mark.markWordNumber = start + 1;
         mark.markPercentage = bookmarkPercentage(start, m_pages.wordsBefore(m_pages.total()));
@@ -257,16 +260,16 @@ void ReaderPosition::toggleBookmark(bool fromTopBar) {
             badge->setFrame({frame.x(), frame.y(), frame.width(), 80});
         }
         m_bookmarkId = id;
-        if (m_screen.booMarksButton) {
-            m_screen.booMarksButton->setImage(gfx::Image::named("iPhone_Bookmark_Less"));
+        if (m_bookmarkButton) {
+            m_bookmarkButton->setImage(gfx::Image::named("iPhone_Bookmark_Less"));
         }
         if (fromTopBar) {
             setTopBarImage(E_SettingTopBar::kBookMarkImage);
         }
         return;
     }
-    if (m_screen.booMarksButton) {
-        m_screen.booMarksButton->setImage(gfx::Image::named("iPhone_b_Bookmark"));
+    if (m_bookmarkButton) {
+        m_bookmarkButton->setImage(gfx::Image::named("iPhone_b_Bookmark"));
     }
     DataController::delBookMark(m_bookmarkId);
     badge->setHidden(true);
@@ -279,13 +282,13 @@ void ReaderPosition::toggleBookmark(bool fromTopBar) {
 }
 
 bool ReaderPosition::onBookmarkedPage() {
-    const BookModel book = m_screen.localBookModel ? *m_screen.localBookModel : BookModel{};
+    const BookModel book = m_book.localBookModel ? *m_book.localBookModel : BookModel{};
     std::optional<DataController::BookList> marks = DataController::queryBookMark(
         book.bookPK, book.bookName, book.BookAuthor, AddressKey::ofAddress(book.bookDownloadWebPath));
     std::vector<std::pair<std::int64_t, std::int64_t>> pairs;
     if (marks) {
         for (const auto& mark : *marks) {
-            if (mark && mark->markChapter == m_screen.currentChapter && mark->rScheduleStoring == 1) {
+            if (mark && mark->markChapter == m_book.currentChapter && mark->rScheduleStoring == 1) {
                 pairs.emplace_back(std::max<std::int64_t>(m_pages.pageHolding(mark->markWordNumber) - 1, 0),
                                    mark->bookMarksID);
             }
@@ -302,12 +305,11 @@ bool ReaderPosition::onBookmarkedPage() {
 
 void ReaderPosition::showBookmarkState() {
     // Only a book read from its folder shows its bookmark: an online page asks no database.
-    const bool marked = (m_screen.readsChapterFromFolder()) && onBookmarkedPage();
+    const bool marked = (m_book.readsChapterFromFolder()) && onBookmarkedPage();
     if (auto shown = m_pages.pageOnScreen(); shown && shown->bookMarkImageView()) {
         shown->bookMarkImageView()->setHidden(!marked);
     }
-    if (m_screen.booMarksButton) {
-        m_screen.booMarksButton->setImage(
-            gfx::Image::named(marked ? "iPhone_Bookmark_Less" : "iPhone_b_Bookmark"));
+    if (m_bookmarkButton) {
+        m_bookmarkButton->setImage(gfx::Image::named(marked ? "iPhone_Bookmark_Less" : "iPhone_b_Bookmark"));
     }
 }

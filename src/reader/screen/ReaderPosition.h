@@ -7,7 +7,10 @@
 #include "core/AddressKey.h"
 #include "core/BookModel.h"
 
-class LookChapterViewController;
+namespace ui {
+class Button;
+}
+class ReaderBook;
 class ReaderChapterLoader;
 class ReaderMenus;
 class ReaderPages;
@@ -19,15 +22,18 @@ class ReaderPages;
 //
 // A folder book files its position and bookmarks under its shelf row's address key; an online
 // book under the source's key (or its catalogue's address), and its bookmarks under its shelf row
-// when it has one. It reads the book and chapter through the screen's public interface, the page
-// through the pages, the chapter still on screen during a request through the loader and sets the
-// top bar's bookmark button through the menus. Owned by the screen; main thread only.
+// when it has one. It reads the book and its current chapter (ReaderBook), the page through the
+// pages, the chapter still on screen during a request through the loader, and sets the top bar's
+// bookmark button through the menus and the bookmark button a scene may supply. Owned by the screen;
+// main thread only.
 class ReaderPosition {
 public:
-    ReaderPosition(LookChapterViewController& screen,
+    // `bookmarkButton` is the slot of the bookmark button a scene may supply.
+    ReaderPosition(const ReaderBook& book,
                    const ReaderPages& pages,
                    const ReaderChapterLoader& loader,
-                   const ReaderMenus& menus);
+                   const ReaderMenus& menus,
+                   const std::shared_ptr<ui::Button>& bookmarkButton);
     ReaderPosition(const ReaderPosition&) = delete;
     ReaderPosition& operator=(const ReaderPosition&) = delete;
 
@@ -79,10 +85,11 @@ private:
     std::int64_t saveRecord(const AddressKey& key);
     void setTopBarImage(const char* image);
 
-    LookChapterViewController& m_screen;
+    const ReaderBook& m_book;
     const ReaderPages& m_pages;
     const ReaderChapterLoader& m_loader;
     const ReaderMenus& m_menus;
+    const std::shared_ptr<ui::Button>& m_bookmarkButton;
     std::shared_ptr<BookModel> m_record;
     std::int64_t m_recordId = 0;
     std::int64_t m_bookmarkId = 0;

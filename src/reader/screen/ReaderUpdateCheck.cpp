@@ -13,7 +13,9 @@
 #include "platform/net/Error.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
-#include "reader/screen/LookChapterViewController.h"
+#include "platform/ui/ViewController.h"
+#include "reader/screen/ReaderBook.h"
+#include "reader/screen/ReaderChapterLoader.h"
 #include "sources/NetWork.h"
 #include "sources/requests/SourceTable.h"
 
@@ -101,14 +103,18 @@ void giveCatalogue(BookModel& book, const CatalogueAnswer& answer, std::int64_t 
 
 }  // namespace
 
-ReaderUpdateCheck::ReaderUpdateCheck(LookChapterViewController& screen, ReaderChapterLoader& loader)
-    : m_screen(screen), m_loader(loader) {}
+ReaderUpdateCheck::ReaderUpdateCheck(ui::ViewController& screen,
+                                     const ReaderBook& book,
+                                     Host& host,
+                                     ReaderChapterLoader& loader,
+                                     const std::shared_ptr<ui::Button>& downloadButton)
+    : m_screen(screen), m_shown(book), m_host(host), m_loader(loader), m_downloadButton(downloadButton) {}
 
 void ReaderUpdateCheck::checkFolderBook() {
-    if (m_screen.downLoadOrUpdateButton) {
-        m_screen.downLoadOrUpdateButton->setHidden(true);
+    if (m_downloadButton) {
+        m_downloadButton->setHidden(true);
     }
-    check(m_screen.localBookModel, Kind::FolderBook);
+    check(m_shown.localBookModel, Kind::FolderBook);
 }
 
 void ReaderUpdateCheck::check(const std::shared_ptr<BookModel>& book, Kind type) {
@@ -174,8 +180,8 @@ void ReaderUpdateCheck::answered(const std::shared_ptr<BookModel>& book,
     }
     const std::optional<CatalogueAnswer> answer = readCatalogue(*book, body);
     if (!answer) {
-        if (m_screen.downLoadOrUpdateButton) {
-            m_screen.downLoadOrUpdateButton->setHidden(false);
+        if (m_downloadButton) {
+            m_downloadButton->setHidden(false);
         }
         showMessage(kit::HUDKind::Error, kUnreadableText, 1.0);
         return;
@@ -236,8 +242,7 @@ void ReaderUpdateCheck::askAgainDownload() {
         return;
     }
     auto alert =
-        std::make_shared<ui::AlertView>("提醒", "发现该书来源变化是否需要重新下载!",
-                                        std::static_pointer_cast<ui::AlertViewDelegate>(m_screen.shared()),
+        std::make_shared<ui::AlertView>("提醒", "发现该书来源变化是否需要重新下载!", m_host.alertDelegate(),
                                         std::string("否"), std::vector<std::string>{"是"});
     alert->setTag(kAgainDownloadTag);
     m_prompt = alert;
@@ -249,7 +254,7 @@ bool ReaderUpdateCheck::handleUpdateAlert(ui::AlertView& alert, int buttonIndex)
         return false;
     }
     if (buttonIndex == 1) {
-        check(m_screen.localBookModel, Kind::UpdatePrompt);
+        check(m_shown.localBookModel, Kind::UpdatePrompt);
     } else {
         ns::NotificationCenter::defaultCenter().post(kUpdateVantrel, ns::Value("NO"));
     }
@@ -266,9 +271,9 @@ bool ReaderUpdateCheck::handleAgainDownloadAlert(ui::AlertView& alert, int butto
         downloadAgain();
         return true;
     }
-    if (m_screen.downLoadOrUpdateButton) {
-        m_screen.downLoadOrUpdateButton->setImage(gfx::Image::named("iPhone_update"));
-        m_screen.downLoadOrUpdateButton->setHidden(false);
+    if (m_downloadButton) {
+        m_downloadButton->setImage(gfx::Image::named("iPhone_update"));
+        m_downloadButton->setHidden(false);
     }
     ns::NotificationCenter::defaultCenter().post(kUpdateVantrel);
     // The prompt queued nothing. A key of the book with no task behind it would keep the book from
@@ -301,13 +306,13 @@ void ReaderUpdateCheck::downloadAgain() {
         NetWork::enqueueTask(book, DownloadQueue::KeyRule::RefuseQueued);
     }
     ns::NotificationCenter::defaultCenter().post("DisMissViewController");
-    m_screen.lifetime().after(1.0, [this] { m_screen.comeBackBeforeviewController(); });
+    m_screen.lifetime().after(1.0, [this] { m_host.comeBackBeforeviewController(); });
 }
 
 void ReaderUpdateCheck::showNoUpdate() {
     kit::HUD::dismiss();
-    if (m_screen.downLoadOrUpdateButton) {
-        m_screen.downLoadOrUpdateButton->setHidden(false);
+    if (m_downloadButton) {
+        m_downloadButton->setHidden(false);
     }
     const ViewType front = frontView();
     if (front == ViewType::ChapterList) {

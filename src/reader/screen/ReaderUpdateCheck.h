@@ -12,10 +12,13 @@ class DataTask;
 }
 namespace ui {
 class AlertView;
-}
-class LookChapterViewController;
-class ReaderChapterLoader;
+class AlertViewDelegate;
+class Button;
+class ViewController;
+}  // namespace ui
 class BookModel;
+class ReaderBook;
+class ReaderChapterLoader;
 
 // A shelf book's catalogue checked from the reading screen: the download button's check of the
 // book read (new chapters queue an update, a folder still empty a whole download, a shrunk
@@ -24,13 +27,33 @@ class BookModel;
 // The check's request is the screen's one request (ReaderChapterLoader's generation): a chapter
 // request started after it ends the check, and a check ends a request in flight. Its completion is bound to
 // the screen's lifetime scope. The prompts are the screen's alerts (the screen is their delegate
-// and hands their buttons here). Owned by the screen; main thread only.
+// and hands their buttons here). It checks the book's shelf row (ReaderBook), shows its outcome on the
+// download button a scene may supply and asks its Host for the rest. Owned by the screen; main thread
+// only.
 class ReaderUpdateCheck {
 public:
     // The folder book's own check, or the answer to the update prompt.
     enum class Kind { FolderBook = 0, UpdatePrompt = 1 };
 
-    ReaderUpdateCheck(LookChapterViewController& screen, ReaderChapterLoader& loader);
+    // What the check asks of the screen that holds it.
+    class Host {
+    public:
+        // The delegate of the prompts (the screen's alert dispatcher).
+        virtual std::shared_ptr<ui::AlertViewDelegate> alertDelegate() = 0;
+        // Leaving the screen, after a book was queued for downloading afresh.
+        virtual void comeBackBeforeviewController() = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    // `screen` is the reading screen as a view controller (its scope bounds the check);
+    // `downloadButton` the slot of the download button a scene may supply.
+    ReaderUpdateCheck(ui::ViewController& screen,
+                      const ReaderBook& book,
+                      Host& host,
+                      ReaderChapterLoader& loader,
+                      const std::shared_ptr<ui::Button>& downloadButton);
     ReaderUpdateCheck(const ReaderUpdateCheck&) = delete;
     ReaderUpdateCheck& operator=(const ReaderUpdateCheck&) = delete;
 
@@ -68,8 +91,12 @@ private:
                   const std::string& body,
                   const std::optional<int>& errorCode);
 
-    LookChapterViewController& m_screen;
+    ui::ViewController& m_screen;
+    // The book on the reading screen.
+    const ReaderBook& m_shown;
+    Host& m_host;
     ReaderChapterLoader& m_loader;
+    const std::shared_ptr<ui::Button>& m_downloadButton;
     std::shared_ptr<ui::AlertView> m_prompt;
     // The book and its catalogue answer waiting for the re-download prompt's answer.
     std::shared_ptr<BookModel> m_book;
