@@ -177,6 +177,15 @@ void ScreenTour::visit(const std::string& name) {
     }
 }
 
+void ScreenTour::visitMoving(const std::string& name) {
+    m_screens.push_back(name);
+    checkFrame(name, true);
+    if (!m_galleryDir.empty()) {
+        std::filesystem::create_directories(m_galleryDir);
+        ui().screenshot((std::filesystem::path(m_galleryDir) / (name + ".png")).string());
+    }
+}
+
 void ScreenTour::checkFrame(const std::string& name, bool moving) {
     gfx::ImagePtr frame = ui().screenshot(1.0);
     for (auto& finding : layout_check::check(frame, layoutAllowances(), &m_memory, moving)) {
@@ -400,13 +409,41 @@ void ScreenTour::shelfReader() {
     settle();
     readerMotion(*reader);
 
-    // Auto-read, running and with its speed panel.
+    // Auto-read, running (a second in) and with its speed panel, from the first page of the first
+    // chapter (auto-read does not start on a last page). The pad's page holds the chapter at the
+    // usual size, so the letters grow until it takes three pages, and shrink back after.
+    reader->loadLocalBookChapter(0, ChapterPage::First, 0, ChapterMove::Forward, false);
+    settle();
+    ns::UserDefaults& defaults = ns::UserDefaults::standard();
+    const std::optional<ns::Value> usualSize = defaults.objectForKey(settings_key::kFontSize);
+    bool grown = false;
+    for (float size = defaults.floatForKey(settings_key::kFontSize); reader->totalPages() < 3 && size < 40;) {
+        size += 4;
+        defaults.setFloat(settings_key::kFontSize, size);
+        reader->delaypreferredContentSizeChanged();
+        grown = true;
+    }
+    settle();
     reader->openAutoRead();
-    visit("reader-autoread");
-    reader->menuViewShow();
-    visit("reader-autoread-panel");
+    if (reader->autoRead().curtain()) {
+        ui().wait(1.0);
+        visitMoving("reader-autoread");
+        reader->menuViewShow();
+        if (reader->autoRead().panel()) {
+            visit("reader-autoread-panel");
+        } else {
+            unreachable("reader-autoread-panel", "no speed panel at a tap during auto-read");
+        }
+    } else {
+        unreachable("reader-autoread", "auto-read does not start on the first chapter's first page");
+    }
     reader->closeAutoRead();
     settle();
+    if (grown) {
+        defaults.setObject(settings_key::kFontSize, usualSize.value_or(ns::Value()));
+        reader->delaypreferredContentSizeChanged();
+        settle();
+    }
 
     reader->comeBackBeforeviewController();
     ui().wait(0.1 + ShelfCoverFlight::kFlipDuration + 0.5);

@@ -59,6 +59,9 @@ private:
     void settle();
     // Checks the screen in front under `name` (and draws it into the gallery).
     void visit(const std::string& name);
+    // The same for a screen that never stands still (auto-read's curtain): checked as it is now, as
+    // a moving frame.
+    void visitMoving(const std::string& name);
     // Checks the frame on screen now (remembering it for the transitions that start after it).
     void checkFrame(const std::string& name, bool moving);
     // Checks the screen before `step`, then frames part-way (a third and two thirds) through the
