@@ -3,13 +3,24 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gfx/Context.h"
 
-gfx::ImagePtr ImageSet::colorizeImage(const gfx::ImagePtr& image, const gfx::Color& color) {
-    if (!image) {
-        return nullptr;
-    }
+namespace {
+
+// The icons last recoloured on this thread, with the icon and colour each was made from: every page
+// the reader builds and every shelf row recolours the same icon in the same colour. An entry holds
+// its icon, so no other image can take its address while it is kept; images never change.
+struct Colorized {
+    gfx::ImagePtr image;
+    gfx::Color color;
+    gfx::ImagePtr result;
+};
+constexpr std::size_t kColorizedKept = 8;
+thread_local std::vector<Colorized> colorized;
+
+gfx::ImagePtr colorizeAnew(const gfx::ImagePtr& image, const gfx::Color& color) {
     gfx::Size size = image->size();
     // One pixel per point, whatever the screen's scale. The context draws images upright, so the
     // vertical flip a bottom-up bitmap context needs here is already part of drawImage.
@@ -23,6 +34,25 @@ gfx::ImagePtr ImageSet::colorizeImage(const gfx::ImagePtr& image, const gfx::Col
     ctx->setBlendMode(gfx::BlendMode::Multiply);
     ctx->drawImage(image, rect);
     return ctx->makeImage();
+}
+
+}  // namespace
+
+gfx::ImagePtr ImageSet::colorizeImage(const gfx::ImagePtr& image, const gfx::Color& color) {
+    if (!image) {
+        return nullptr;
+    }
+    const auto kept = std::find_if(colorized.begin(), colorized.end(),
+                                   [&](const Colorized& c) { return c.image == image && c.color == color; });
+    if (kept != colorized.end()) {
+        return kept->result;
+    }
+    gfx::ImagePtr result = colorizeAnew(image, color);
+    if (colorized.size() == kColorizedKept) {
+        colorized.erase(colorized.begin());
+    }
+    colorized.push_back({image, color, result});
+    return result;
 }
 
 gfx::ImagePtr ImageSet::tintedImage(const gfx::ImagePtr& image, const gfx::Color& color) {

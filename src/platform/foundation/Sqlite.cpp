@@ -14,10 +14,54 @@ char asciiLower(char c) {
 
 }  // namespace
 
+// ---- Kept statements ----
+
+// Compiled statements of one connection between uses, by their text: a query a screen runs on
+// every page would otherwise be parsed and planned each time. Statements go back here reset (no
+// transaction held, no row pending) and unbound; the connection finalises them before it closes.
+class SqliteStatement::Kept {
+public:
+    Kept() = default;
+    Kept(const Kept&) = delete;
+    Kept& operator=(const Kept&) = delete;
+    ~Kept() { clear(); }
+
+    sqlite3_stmt* take(std::string_view sql) {
+        for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
+            if (std::string_view(sqlite3_sql(*it)) == sql) {
+                sqlite3_stmt* statement = *it;
+                m_statements.erase(it);
+                return statement;
+            }
+        }
+        return nullptr;
+    }
+    void give(sqlite3_stmt* statement) {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (m_statements.size() == kLimit) {
+            sqlite3_finalize(m_statements.front());
+            m_statements.erase(m_statements.begin());
+        }
+        m_statements.push_back(statement);
+    }
+    void clear() {
+        for (sqlite3_stmt* statement : m_statements) {
+            sqlite3_finalize(statement);
+        }
+        m_statements.clear();
+    }
+
+private:
+    static constexpr std::size_t kLimit = 16;
+    std::vector<sqlite3_stmt*> m_statements;
+};
+
 // ---- SqliteStatement ----
 
 SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
     : m_statement(other.m_statement),
+      m_keeper(std::move(other.m_keeper)),
       m_columns(std::move(other.m_columns)),
       m_columnsBuilt(other.m_columnsBuilt) {
     other.m_statement = nullptr;
@@ -26,8 +70,9 @@ SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
     if (this != &other) {
-        sqlite3_finalize(m_statement);
+        release();
         m_statement = other.m_statement;
+        m_keeper = std::move(other.m_keeper);
         m_columns = std::move(other.m_columns);
         m_columnsBuilt = other.m_columnsBuilt;
         other.m_statement = nullptr;
@@ -37,7 +82,19 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
 }
 
 SqliteStatement::~SqliteStatement() {
-    sqlite3_finalize(m_statement);
+    release();
+}
+
+void SqliteStatement::release() {
+    if (!m_statement) {
+        return;
+    }
+    if (const std::shared_ptr<Kept> kept = m_keeper.lock()) {
+        kept->give(m_statement);
+    } else {
+        sqlite3_finalize(m_statement);
+    }
+    m_statement = nullptr;
 }
 
 bool SqliteStatement::bind(int index, const SqliteArg& value) {
@@ -282,19 +339,30 @@ int SqliteDatabase::onBusy(void* context, int attempts) {
     return 1;
 }
 
+SqliteDatabase::SqliteDatabase(sqlite3* db, int busyTimeoutMs)
+    : m_db(db), m_busyTimeoutMs(busyTimeoutMs), m_kept(std::make_shared<SqliteStatement::Kept>()) {}
+
 SqliteDatabase::~SqliteDatabase() {
+    m_kept.reset();
     // close_v2 lets a statement still alive elsewhere finish first instead of leaking the handle.
     sqlite3_close_v2(m_db);
 }
 
 std::optional<SqliteStatement> SqliteDatabase::prepare(std::string_view sql) {
+    if (sqlite3_stmt* kept = m_kept->take(sql)) {
+        return SqliteStatement(kept, m_kept);
+    }
     sqlite3_stmt* statement = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &statement, &tail);
     if (rc != SQLITE_OK || statement == nullptr) {
         sqlite3_finalize(statement);
         return std::nullopt;
     }
-    return SqliteStatement(statement);
+    // Only a statement that is the whole text is kept: it is found again by that text.
+    const bool whole = tail == sql.data() + sql.size();
+    return SqliteStatement(statement, whole ? std::weak_ptr<SqliteStatement::Kept>(m_kept)
+                                            : std::weak_ptr<SqliteStatement::Kept>());
 }
 
 bool SqliteDatabase::execute(std::string_view sql, const std::vector<SqliteArg>& args) {

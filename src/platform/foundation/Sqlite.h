@@ -106,12 +106,19 @@ public:
     // NULL. Lets a caller fill a string it keeps without making another.
     std::optional<std::string_view> textViewAt(int index) const;
 
+    // The statements a connection keeps compiled for their next use (see SqliteDatabase::prepare).
+    class Kept;
+
 private:
     friend class SqliteDatabase;
-    explicit SqliteStatement(sqlite3_stmt* statement) : m_statement(statement) {}
+    SqliteStatement(sqlite3_stmt* statement, std::weak_ptr<Kept> keeper)
+        : m_statement(statement), m_keeper(std::move(keeper)) {}
     void buildColumnMap() const;
+    // Back to its connection's kept statements, or finalised when the connection is gone.
+    void release();
 
     sqlite3_stmt* m_statement = nullptr;
+    std::weak_ptr<Kept> m_keeper;
     // Column names without regard to ASCII case, looked up without copying the name.
     struct NameHash {
         using is_transparent = void;
@@ -145,7 +152,8 @@ public:
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
     ~SqliteDatabase();
 
-    // nullopt when the statement does not compile (unknown table, syntax error).
+    // nullopt when the statement does not compile (unknown table, syntax error). A statement the
+    // connection ran before is handed out again, reset and unbound, instead of being compiled anew.
     std::optional<SqliteStatement> prepare(std::string_view sql);
     // Prepares, binds and runs a statement that returns no rows; true on success.
     bool execute(std::string_view sql, const std::vector<SqliteArg>& args = {});
@@ -159,7 +167,7 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
-    explicit SqliteDatabase(sqlite3* db, int busyTimeoutMs) : m_db(db), m_busyTimeoutMs(busyTimeoutMs) {}
+    SqliteDatabase(sqlite3* db, int busyTimeoutMs);
     static int onBusy(void* context, int attempts);
     static std::unique_ptr<SqliteDatabase> openWithFlags(const std::string& path,
                                                          int flags,
@@ -167,6 +175,7 @@ private:
     sqlite3* m_db = nullptr;
     int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
     std::chrono::steady_clock::time_point m_busySince;
+    std::shared_ptr<SqliteStatement::Kept> m_kept;
 };
 
 }  // namespace ns

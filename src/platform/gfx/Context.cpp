@@ -702,6 +702,15 @@ void Context::fillPath(bool evenOdd) {
         cairo_fill(m_cr);
         return;
     }
+    if (drawsOpaque() && fill.pattern && fill.pattern->isOpaque()) {
+        // An opaque texture replaces what is under it: copied instead of blended, which costs
+        // about half as much a pixel for the same pixels (a page's background fills the screen).
+        applySource(fill);
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_SOURCE);
+        cairo_fill(m_cr);
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
+        return;
+    }
     withShadow(
         [&] {
             applySource(m_state.fill);

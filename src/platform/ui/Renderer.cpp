@@ -321,6 +321,11 @@ void paintImage(gfx::Context& context, const gfx::ImagePtr& image, const gfx::Re
     }
     context.saveState();
     context.setAlpha(alpha);
+    if (alpha >= 1 && context.drawsOpaque() && isFrameSnapshot(image)) {
+        // A frame's copy is opaque: its pixels replace what is under them, copied instead of
+        // blended (a screen-sized image a turn's frame).
+        context.setBlendMode(gfx::BlendMode::Copy);
+    }
     context.drawImage(image, r);
     context.restoreState();
 }
@@ -336,6 +341,41 @@ void paintPattern(cairo_t* cr, cairo_pattern_t* pattern, double dx, double dy, d
     cairo_restore(cr);
 }
 
+// Where a transition's old image and new content lie at progress `p` in a view of w × h points,
+// drawn at `scale` device pixels a point.
+struct Slide {
+    double ux = -1, uy = 0;  // the side new content comes from
+    double outX = 0, outY = 0;
+    double inX = 0, inY = 0;
+};
+
+Slide slideOf(const Transition& t, double w, double h, double p, double scale) {
+    Slide slide;
+    switch (t.subtype) {
+        case TransitionSubtype::FromRight:
+            slide.ux = 1, slide.uy = 0;
+            break;
+        case TransitionSubtype::FromLeft:
+            slide.ux = -1, slide.uy = 0;
+            break;
+        case TransitionSubtype::FromTop:
+            slide.ux = 0, slide.uy = -1;
+            break;
+        case TransitionSubtype::FromBottom:
+            slide.ux = 0, slide.uy = 1;
+            break;
+        case TransitionSubtype::None:
+            break;
+    }
+    // Sliding content moves by whole device pixels: at a fraction of a pixel every pixel of the
+    // screen-sized images would be filtered, which costs many times a plain copy.
+    const double k = scale > 0 ? scale : 1;
+    auto snapped = [k](double v) { return std::round(v * k) / k; };
+    slide.outX = snapped(-slide.ux * w * p), slide.outY = snapped(-slide.uy * h * p);
+    slide.inX = snapped(slide.ux * w * (1 - p)), slide.inY = snapped(slide.uy * h * (1 - p));
+    return slide;
+}
+
 void drawTransition(const View& view,
                     const Layer::State& s,
                     RenderPass& pass,
@@ -349,30 +389,9 @@ void drawTransition(const View& view,
     const bool inPlace = t.type == TransitionType::Reveal;
     double p = std::clamp(at.progress, 0.0, 1.0);
     const gfx::ImagePtr& from = t.m_fromImage;
-
-    double ux = -1, uy = 0;  // the side new content comes from
-    switch (t.subtype) {
-        case TransitionSubtype::FromRight:
-            ux = 1, uy = 0;
-            break;
-        case TransitionSubtype::FromLeft:
-            ux = -1, uy = 0;
-            break;
-        case TransitionSubtype::FromTop:
-            ux = 0, uy = -1;
-            break;
-        case TransitionSubtype::FromBottom:
-            ux = 0, uy = 1;
-            break;
-        case TransitionSubtype::None:
-            break;
-    }
-    // Sliding content moves by whole device pixels: at a fraction of a pixel every pixel of the
-    // screen-sized images would be filtered, which costs many times a plain copy.
-    const double k = pass.context.scale() > 0 ? pass.context.scale() : 1;
-    auto snapped = [k](double v) { return std::round(v * k) / k; };
-    const double outX = snapped(-ux * w * p), outY = snapped(-uy * h * p);
-    const double inX = snapped(ux * w * (1 - p)), inY = snapped(uy * h * (1 - p));
+    const Slide slide = slideOf(t, w, h, p, pass.context.scale());
+    const double ux = slide.ux;
+    const double outX = slide.outX, outY = slide.outY, inX = slide.inX, inY = slide.inY;
     // The new content is gathered only when some of it shows: a turn's first frame slides it in
     // from wholly outside the view, or fades it in from nothing.
     bool toShows = true;
@@ -465,6 +484,43 @@ void drawTransition(const View& view,
     if (to) {
         cairo_pattern_destroy(to);
     }
+}
+
+// The old image of the view's transition when that image is all the view shows at `now`, drawn at
+// `scale`: a copy of a frame (opaque) of the view's size in whole pixels, not moved yet, with the
+// new content not yet in sight.
+gfx::ImagePtr unmovedOldImage(const View& view, double now, double scale) {
+    if (view.isHidden()) {
+        return nullptr;
+    }
+    const Layer::State s = view.layer().presentationState(now);
+    const auto at = view.layer().activeTransition(now);
+    if (s.opacity < 1 || !at) {
+        return nullptr;
+    }
+    const Transition& t = *at->transition;
+    const gfx::ImagePtr& from = t.m_fromImage;
+    const double w = s.bounds.width(), h = s.bounds.height();
+    if (!isFrameSnapshot(from) || from->scale() != scale || from->pixelWidth() != w * scale ||
+        from->pixelHeight() != h * scale) {
+        return nullptr;
+    }
+    const Slide slide = slideOf(t, w, h, std::clamp(at->progress, 0.0, 1.0), scale);
+    const bool oldInPlace = slide.outX == 0 && slide.outY == 0;
+    const bool newOutOfSight = std::abs(slide.inX) >= w || std::abs(slide.inY) >= h;
+    switch (t.type) {
+        case TransitionType::Reveal:
+            return oldInPlace ? from : nullptr;
+        case TransitionType::MoveIn:
+            return newOutOfSight ? from : nullptr;
+        case TransitionType::Push:
+            return oldInPlace && newOutOfSight ? from : nullptr;
+        case TransitionType::Fade:
+        case TransitionType::FlipFromLeft:
+        case TransitionType::FlipFromRight:
+            break;
+    }
+    return nullptr;
 }
 
 void drawShadow(cairo_t* cr, const View& view, const Layer::State& s) {
@@ -785,6 +841,12 @@ gfx::ImagePtr Renderer::snapshot(const View& view) {
     const_cast<View&>(view).layoutIfNeeded();
     // At the scale frames are drawn at, so that the image moves over them pixel for pixel.
     const double scale = lastFrameImage ? lastFrameImage->scale() : Screen::main().scale();
+    const double now = ns::Clock::monotonic();
+    // A view still showing nothing but the old image of a transition that has not moved yet (a
+    // turn taken as the last one starts) looks exactly like that image: it is handed out again.
+    if (gfx::ImagePtr shown = unmovedOldImage(view, now, scale)) {
+        return shown;
+    }
     const gfx::Size size = view.bounds().size;
     const int pw = std::max(1, static_cast<int>(std::lround(size.width * scale)));
     const int ph = std::max(1, static_cast<int>(std::lround(size.height * scale)));
@@ -796,7 +858,6 @@ gfx::ImagePtr Renderer::snapshot(const View& view) {
     cairo_scale(cr, scale, scale);
     // Black first, as a frame starts: the image is opaque like a frame's copy, whatever it held.
     // Pixels the view paints over opaquely (a page, or a page under a turn's old image) need none.
-    const double now = ns::Clock::monotonic();
     std::optional<Cover> cover = opaqueCover(view, now, scale, 1);
     if (cover) {
         const Layer::State s = view.layer().presentationState(now);

@@ -74,3 +74,49 @@ TEST(SqliteWrapper, WaitsForALockedFileUpToItsTimeout) {
     ASSERT_TRUE(holder->exec("COMMIT"));
     std::remove(path.c_str());
 }
+
+// A statement the connection ran before comes back as a fresh one would: holding no lock though it
+// was dropped with rows still to read, with none of its earlier values bound, following a changed
+// table; one that outlives its connection goes with it.
+TEST(SqliteWrapper, AStatementRunAgainIsResetAndUnbound) {
+    const std::string path = ::testing::TempDir() + "moye-kept-test.sqlite";
+    std::remove(path.c_str());
+    auto db = ns::SqliteDatabase::open(path);
+    ASSERT_TRUE(db->exec("CREATE TABLE t (a integer)"));
+    for (int a : {1, 2, 3}) {
+        ASSERT_TRUE(db->execute("INSERT INTO t (a) VALUES (?)", {a}));
+    }
+    const char* query = "SELECT * FROM t WHERE a > ? ORDER BY a";
+    {
+        auto first = db->prepare(query);
+        ASSERT_TRUE(first && first->bindInt64(1, 1));
+        ASSERT_EQ(first->step(), ns::SqliteStatement::Step::Row);
+        EXPECT_EQ(first->int64("a"), 2);
+    }
+    // Another connection writes at once: the statement dropped mid-rows keeps no read open.
+    auto writer = ns::SqliteDatabase::open(path, 0);
+    EXPECT_TRUE(writer->execute("INSERT INTO t (a) VALUES (?)", {4}));
+
+    auto again = db->prepare(query);
+    ASSERT_TRUE(again);
+    // Nothing bound: "a > NULL" holds for no row.
+    EXPECT_EQ(again->step(), ns::SqliteStatement::Step::Done);
+    again->reset();
+    ASSERT_TRUE(again->bindInt64(1, 3));
+    ASSERT_EQ(again->step(), ns::SqliteStatement::Step::Row);
+    EXPECT_EQ(again->int64("a"), 4);
+    again.reset();
+
+    ASSERT_TRUE(db->exec("ALTER TABLE t ADD COLUMN b text DEFAULT 'b'"));
+    auto widened = db->prepare(query);
+    ASSERT_TRUE(widened && widened->bindInt64(1, 3));
+    ASSERT_EQ(widened->step(), ns::SqliteStatement::Step::Row);
+    EXPECT_EQ(widened->columnCount(), 2);
+    EXPECT_EQ(widened->text("b"), "b");
+
+    // The connection closes first; the statement is finalised after it, not handed back to it.
+    db.reset();
+    widened.reset();
+    writer.reset();
+    std::remove(path.c_str());
+}

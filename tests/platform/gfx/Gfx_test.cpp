@@ -425,3 +425,60 @@ TEST(Font, ProductNamesResolveToInstalledFamilies) {
     EXPECT_FALSE(Font::named("WenQuanYiMicroHei", 18)->face->hasGlyph(0x20BB7));
     EXPECT_NE(Font::boldSystemFont(12).face, sys.face);
 }
+
+// An opaque texture filled over other pixels gives exactly the pixels blending it over them gives:
+// inside the path, and on the edges of a round, fractional path where a pixel is partly covered,
+// under a clip as without, at each device scale.
+TEST(Context, AnOpaqueTextureFilledGivesThePixelsBlendingGives) {
+    auto tileCtx = Context::bitmap({3, 2}, 2);
+    tileCtx->setFillColor(Color(0.9, 0.8, 0.6));
+    tileCtx->fillRect({0, 0, 3, 2});
+    tileCtx->setFillColor(Color(0.3, 0.5, 0.2));
+    tileCtx->fillRect({1, 0.5, 1.5, 1});
+    const ImagePtr tile = tileCtx->makeImage();
+    ASSERT_TRUE(tile->isOpaque());
+    for (double scale : {1.0, 2.0, 3.0}) {
+        for (bool clipped : {false, true}) {
+            SCOPED_TRACE(std::to_string(scale) + (clipped ? ", clipped" : ""));
+            auto draw = [&](bool blended) {
+                auto ctx = Context::bitmap({40, 30}, scale);
+                ctx->setFillColor(Color(0.2, 0.4, 0.9, 0.7));
+                ctx->fillRect({0, 0, 40, 30});
+                if (clipped) {
+                    ctx->clipToRect({4.3, 2.6, 30, 20});
+                }
+                ctx->beginPath();
+                ctx->addEllipse({2.25, 1.5, 33.3, 25.1});
+                if (!blended) {
+                    ctx->setFillColor(Color::withPatternImage(tile));
+                    ctx->fillPath();
+                } else {
+                    // The same texture, as Cairo blends it over what is there.
+                    cairo_t* cr = ctx->cairo();
+                    cairo_pattern_t* p = cairo_pattern_create_for_surface(tile->surface());
+                    cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+                    cairo_matrix_t m;
+                    cairo_matrix_init_scale(&m, tile->scale(), tile->scale());
+                    cairo_pattern_set_matrix(p, &m);
+                    cairo_set_source(cr, p);
+                    cairo_pattern_destroy(p);
+                    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+                    cairo_fill(cr);
+                }
+                return ctx->makeImage();
+            };
+            const ImagePtr filled = draw(false), blended = draw(true);
+            int differing = 0;
+            for (int y = 0; y < filled->pixelHeight(); ++y) {
+                for (int x = 0; x < filled->pixelWidth(); ++x) {
+                    differing += filled->rawPixel(x, y) != blended->rawPixel(x, y);
+                }
+            }
+            EXPECT_EQ(differing, 0);
+            // The texture shows inside the path, and the colour under it outside.
+            expectColor(filled->pixel(static_cast<int>(18.25 * scale), static_cast<int>(4 * scale)), 0.9, 0.8,
+                        0.6, 1);
+            EXPECT_LT(filled->pixel(0, 0).red, 0.5);
+        }
+    }
+}

@@ -58,6 +58,17 @@ size_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
     return n;
 }
 
+// The view drawn over black, as large as its snapshot, which rounds the view's size to whole pixels.
+std::vector<uint32_t> overBlack(const View& view, const gfx::ImagePtr& snapshot) {
+    const double k = snapshot->scale();
+    const gfx::Size size{snapshot->pixelWidth() / k, snapshot->pixelHeight() / k};
+    auto context = gfx::Context::bitmap(size, k);
+    context->setFillColor(gfx::Color(0, 0, 0));
+    context->fillRect({0, 0, size.width, size.height});
+    Renderer::renderView(view, *context);
+    return pixels(context->makeImage());
+}
+
 // A view over a background, as each case sets it up.
 struct CoverCase {
     const char* name;
@@ -453,16 +464,6 @@ TEST(Rendering, ATurnsFirstFrameShowsTheOldPageExactlyAndWhatTheMoveBringsIn) {
 // reveal's old image.
 TEST(Rendering, AViewsSnapshotIsTheViewOverBlack) {
     UiDriver ui;
-    // As large as the snapshot, which rounds the view's size to whole pixels.
-    auto overBlack = [](const View& view, const gfx::ImagePtr& snapshot) {
-        const double k = snapshot->scale();
-        const gfx::Size size{snapshot->pixelWidth() / k, snapshot->pixelHeight() / k};
-        auto context = gfx::Context::bitmap(size, k);
-        context->setFillColor(gfx::Color(0, 0, 0));
-        context->fillRect({0, 0, size.width, size.height});
-        Renderer::renderView(view, *context);
-        return pixels(context->makeImage());
-    };
     std::vector<CoverCase> cases = coverCases();
     cases.push_back({"under a reveal's old image", [](View& v) {
                          v.setBackgroundColor(gfx::Color(1, 0, 0));
@@ -482,5 +483,53 @@ TEST(Rendering, AViewsSnapshotIsTheViewOverBlack) {
             ASSERT_EQ(snapshot->scale(), scale);
             EXPECT_EQ(differing(pixels(snapshot), overBlack(*view, snapshot)), 0u);
         }
+    }
+}
+
+// A view whose transition has not moved yet shows its old image alone: its snapshot is that image
+// pixel for pixel, and stays so while a later turn holds it and other snapshots are taken. Once the
+// transition has moved, the snapshot shows the new content it brings in.
+TEST(Rendering, ASnapshotBeforeATransitionMovesIsItsOldImage) {
+    using enum TransitionType;
+    const struct {
+        TransitionType type;
+        TransitionSubtype from;
+    } kinds[] = {{Reveal, TransitionSubtype::FromRight}, {Reveal, TransitionSubtype::FromBottom},
+                 {MoveIn, TransitionSubtype::FromLeft},  {Push, TransitionSubtype::FromRight},
+                 {Fade, TransitionSubtype::None},        {FlipFromRight, TransitionSubtype::None}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(static_cast<int>(kind.type));
+        UiDriver ui;
+        ui.screenshot(2);
+        auto page = std::make_shared<View>(gfx::Rect{0, 0, 200, 160});
+        page->setBackgroundColor(gfx::Color(1, 0, 0));
+        auto label = std::make_shared<Label>(gfx::Rect{10, 10, 180, 40});
+        label->setText("第一章 墨页");
+        page->addSubview(label);
+        auto turn = [&](const gfx::Color& background, gfx::ImagePtr from) {
+            label->setText(label->text() + "页");
+            page->setBackgroundColor(background);
+            auto transition = Transition::make(kind.type, kind.from);
+            transition->duration = 0.5;
+            transition->m_fromImage = std::move(from);
+            page->layer().addAnimation(transition);
+        };
+        turn(gfx::Color(0, 0, 1), Renderer::snapshot(*page));
+        const gfx::ImagePtr unmoved = Renderer::snapshot(*page);
+        const std::vector<uint32_t> unmovedPixels = pixels(unmoved);
+        EXPECT_EQ(differing(unmovedPixels, overBlack(*page, unmoved)), 0u);
+
+        // The next turn holds that image while the page moves on and more snapshots are taken.
+        turn(gfx::Color(0, 1, 0), unmoved);
+        ui.advance(0.1);
+        const gfx::ImagePtr moved = Renderer::snapshot(*page);
+        EXPECT_EQ(differing(pixels(moved), overBlack(*page, moved)), 0u);
+        EXPECT_NE(differing(pixels(moved), unmovedPixels), 0u);
+        auto other = std::make_shared<View>(gfx::Rect{0, 0, 200, 160});
+        other->setBackgroundColor(gfx::Color(1, 1, 0));
+        for (int i = 0; i < 3; ++i) {
+            Renderer::snapshot(*other);
+        }
+        EXPECT_EQ(differing(pixels(unmoved), unmovedPixels), 0u);
     }
 }
