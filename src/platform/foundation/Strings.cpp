@@ -7,6 +7,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace ns {
@@ -181,7 +183,11 @@ namespace {
 // `guess` units (its storage reused when large enough), once more at the size it asks for when that
 // was too short. False when it fails; `substitutions` counts the U+FFFD it put in for broken input.
 template <class Out, class In, class Converter>
-bool convertWithIcuInto(Out& out, const In& in, std::size_t guess, Converter convert, int32_t& substitutions) {
+bool convertWithIcuInto(Out& out,
+                        const In& in,
+                        std::size_t guess,
+                        Converter convert,
+                        int32_t& substitutions) {
     out.assign(guess, typename Out::value_type{});
     for (int attempt = 0; attempt < 2; ++attempt) {
         int32_t length = 0;
@@ -222,7 +228,8 @@ void toUtf16(std::string_view utf8, std::u16string& into, bool* wasValid) {
     if (utf8.size() <= INT32_MAX) {
         int32_t substitutions = 0;
         if (convertWithIcuInto(
-                into, utf8, utf16LengthOfValid(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size()),
+                into, utf8,
+                utf16LengthOfValid(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size()),
                 u_strFromUTF8WithSub, substitutions)) {
             if (wasValid != nullptr) {
                 *wasValid = substitutions == 0;
@@ -562,20 +569,55 @@ std::string sanitizeUtf8(std::string_view s) {
 }
 
 bool isValidUtf8(std::string_view s) {
+    // The forms decodeUtf8() reads, checked without decoding: every chapter read is checked whole
+    // before it is parsed.
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t n = s.size();
     std::size_t i = 0;
-    while (i < s.size()) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
+    while (i < n) {
+        // ASCII eight bytes at a time.
+        while (n - i >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p + i, 8);
+            if ((word & 0x8080808080808080ull) != 0) {
+                break;
+            }
+            i += 8;
+        }
+        if (i == n) {
+            break;
+        }
+        const unsigned char b0 = p[i];
+        if (b0 < 0x80) {
             ++i;
             continue;
         }
-        const std::size_t before = i;
-        const char32_t cp = decodeUtf8(s, i);
-        if (cp == Replacement) {
-            // A real U+FFFD is the bytes EF BF BD; anything else that decoded to it was invalid.
-            if (s.substr(before, i - before) != "\xEF\xBF\xBD") {
+        std::size_t extra = 0;
+        // The range the second byte must fall in (it excludes overlong forms and surrogates).
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            extra = 1;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            extra = 2;
+            low = b0 == 0xE0 ? 0xA0 : 0x80;
+            high = b0 == 0xED ? 0x9F : 0xBF;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            extra = 3;
+            low = b0 == 0xF0 ? 0x90 : 0x80;
+            high = b0 == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (n - i <= extra || p[i + 1] < low || p[i + 1] > high) {
+            return false;
+        }
+        for (std::size_t k = 2; k <= extra; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) {
                 return false;
             }
         }
+        i += extra + 1;
     }
     return true;
 }

@@ -1,7 +1,10 @@
 #include "platform/ui/Label.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/gfx/Context.h"
 
 namespace ui {
@@ -77,9 +80,45 @@ void Label::setLineSpacing(double spacing) {
     invalidate();
 }
 
+namespace {
+
+// The layouts labels made last: a label made anew for the same text in the same style and size (the
+// chapter's title on every page a reader builds) takes the one made before instead of laying the
+// text out again. Laid-out text never changes; main thread only, as views are. Kept for the process,
+// as the text layer's own caches are: never torn down after them.
+struct SharedLayout {
+    std::string text;
+    TextStyle style;
+    gfx::Size size;
+    std::shared_ptr<const TextLayout> layout;
+};
+constexpr std::size_t kSharedLayouts = 16;
+
+std::shared_ptr<const TextLayout> sharedLayout(const std::string& text,
+                                               const TextStyle& style,
+                                               gfx::Size size) {
+    static auto* const kept = new std::vector<SharedLayout>();
+    const auto found = std::find_if(kept->begin(), kept->end(), [&](const SharedLayout& k) {
+        return k.size == size && k.text == text && k.style == style;
+    });
+    if (found != kept->end()) {
+        return found->layout;
+    }
+    std::shared_ptr<const TextLayout> layout = TextLayout::fitting(text, style, size);
+    if (kept->size() == kSharedLayouts) {
+        kept->erase(kept->begin());
+    }
+    kept->push_back({text, style, size, layout});
+    return layout;
+}
+
+}  // namespace
+
 const TextLayout& Label::layoutFor(gfx::Size size) const {
     if (!m_layout || m_layoutSize != size) {
-        m_layout = TextLayout::fitting(m_text, m_style, size);
+        m_layout = ns::isMainThread()
+                       ? sharedLayout(m_text, m_style, size)
+                       : std::shared_ptr<const TextLayout>(TextLayout::fitting(m_text, m_style, size));
         m_layoutSize = size;
     }
     return *m_layout;

@@ -64,7 +64,8 @@ private:
     std::optional<gfx::Color> m_highlightedTextColor;
     bool m_highlighted = false;
     bool m_enabled = true;
-    mutable std::unique_ptr<TextLayout> m_layout;
+    // Shared with the labels that show the same text in the same style at the same size.
+    mutable std::shared_ptr<const TextLayout> m_layout;
     mutable std::optional<gfx::Size> m_layoutSize;
 };
 

@@ -38,6 +38,13 @@ struct TextStyle {
     double lineSpacing = 0;
     std::optional<gfx::Color> shadowColor;
     gfx::Size shadowOffset{0, -1};
+
+    // Every member alike, the font's name too (a bold name draws bold).
+    bool operator==(const TextStyle& o) const {
+        return font == o.font && font.name == o.font.name && color == o.color && alignment == o.alignment &&
+               numberOfLines == o.numberOfLines && lineBreakMode == o.lineBreakMode &&
+               lineSpacing == o.lineSpacing && shadowColor == o.shadowColor && shadowOffset == o.shadowOffset;
+    }
 };
 
 // A laid-out piece of interface text (labels, button titles, bar titles, table cells), drawn with

@@ -221,6 +221,51 @@ TEST(Rendering, LabelTextStaysInsideItsFrameAndFollowsAlignment) {
     }
 }
 
+// A label made anew for the text, style and size another label showed takes that label's layout;
+// one that differs from it in any of them (even only by a bold name of the same face) is laid out
+// for itself.
+TEST(Rendering, ALabelDrawsItsOwnTextStyleAndSizeAfterAnotherLabel) {
+    UiDriver ui;
+    const std::string text = "第一章 墨页里的小说，一行放不下的长标题";
+    auto make = [&] {
+        auto label = std::make_shared<Label>(gfx::Rect{0, 0, 150, 90});
+        label->setText(text);
+        label->setFont(gfx::Font::systemFont(15));
+        label->setNumberOfLines(0);
+        return label;
+    };
+    gfx::Font boldName = gfx::Font::systemFont(15);
+    boldName.name = ".system-bold";
+    const struct {
+        const char* name;
+        std::function<void(Label&)> change;
+    } variants[] = {
+        {"the same", [](Label&) {}},
+        {"a bold name", [&](Label& l) { l.setFont(boldName); }},
+        {"a larger size", [](Label& l) { l.setFont(gfx::Font::systemFont(17)); }},
+        {"two lines at most", [](Label& l) { l.setNumberOfLines(2); }},
+        {"centred", [](Label& l) { l.setTextAlignment(TextAlignment::Center); }},
+        {"narrower",
+         [](Label& l) {
+             l.setFrame({0, 0, 110, 90});
+         }},
+        {"another text", [](Label& l) { l.setText("第二章"); }},
+    };
+    for (const auto& variant : variants) {
+        SCOPED_TRACE(variant.name);
+        const auto before = make();
+        ASSERT_EQ(before->drawnTexts().size(), 1u);
+        const auto label = make();
+        variant.change(*label);
+        const std::vector<DrawnText> drawn = label->drawnTexts();
+        ASSERT_EQ(drawn.size(), 1u);
+        const gfx::Size size = label->bounds().size;
+        const auto own = TextLayout::fitting(label->text(), label->style(), size);
+        const double top = std::max(0.0, (size.height - own->size().height) / 2);
+        EXPECT_EQ(drawn[0].inkRect, own->inkRect().offsetBy(0, top));
+    }
+}
+
 TEST(Rendering, DetachedTreesRenderAtTheScreenScaleWithButtonsAndImages) {
     UiDriver ui;
     auto page = std::make_shared<View>(gfx::Rect{0, 0, 100, 60});
