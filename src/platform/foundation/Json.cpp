@@ -6,7 +6,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace ns {
@@ -87,6 +90,292 @@ private:
     std::vector<std::string> m_keys;
     Value m_root;
     bool m_failed = false;
+};
+
+// A reader for the JSON chapters come in: strings (every escape), integers of at most 18 digits,
+// true, false, null, objects and arrays, read straight into Values. Long strings are copied a run
+// at a time, many times faster than the general reader reads them a byte at a time. It gives up
+// (nullopt) at anything else — a number in another form, a byte order mark, anything JSON refuses
+// — and the general reader then reads or refuses the text; what it reads, it reads as that one does.
+class PlainReader {
+public:
+    // Nesting is followed by recursion: a deeper limit is left to the general reader.
+    static constexpr int kDepthLimit = 64;
+
+    PlainReader(std::string_view text, int maxDepth)
+        : m_at(text.data()), m_end(text.data() + text.size()), m_maxDepth(maxDepth) {}
+
+    std::optional<Value> read() {
+        Value v;
+        skipSpace();
+        if (!value(v, 0)) {
+            return std::nullopt;
+        }
+        skipSpace();
+        if (m_at != m_end) {
+            return std::nullopt;
+        }
+        return v;
+    }
+
+private:
+    bool at(char c) const { return m_at != m_end && *m_at == c; }
+
+    void skipSpace() {
+        while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t')) {
+            ++m_at;
+        }
+    }
+
+    bool value(Value& out, int depth) {
+        if (m_at == m_end) {
+            return false;
+        }
+        switch (*m_at) {
+            case '{':
+                return object(out, depth);
+            case '[':
+                return array(out, depth);
+            case '"': {
+                std::string s;
+                if (!string(s)) {
+                    return false;
+                }
+                out = Value(std::move(s));
+                return true;
+            }
+            case 't':
+                return literal("true", Value(true), out);
+            case 'f':
+                return literal("false", Value(false), out);
+            case 'n':
+                return literal("null", Value(), out);
+            default:
+                return integer(out);
+        }
+    }
+
+    bool literal(std::string_view word, Value v, Value& out) {
+        if (static_cast<std::size_t>(m_end - m_at) < word.size() ||
+            std::string_view(m_at, word.size()) != word) {
+            return false;
+        }
+        m_at += word.size();
+        out = std::move(v);
+        return true;
+    }
+
+    bool object(Value& out, int depth) {
+        if (depth >= m_maxDepth) {
+            return false;
+        }
+        ++m_at;
+        Value dictionary = Value::dictionary();
+        skipSpace();
+        if (!at('}')) {
+            while (true) {
+                skipSpace();
+                std::string key;
+                if (!at('"') || !string(key)) {
+                    return false;
+                }
+                skipSpace();
+                if (!at(':')) {
+                    return false;
+                }
+                ++m_at;
+                skipSpace();
+                Value member;
+                if (!value(member, depth + 1)) {
+                    return false;
+                }
+                dictionary.set(key, std::move(member));
+                skipSpace();
+                if (at(',')) {
+                    ++m_at;
+                    continue;
+                }
+                if (!at('}')) {
+                    return false;
+                }
+                break;
+            }
+        }
+        ++m_at;
+        out = std::move(dictionary);
+        return true;
+    }
+
+    bool array(Value& out, int depth) {
+        if (depth >= m_maxDepth) {
+            return false;
+        }
+        ++m_at;
+        Value list = Value::array();
+        skipSpace();
+        if (!at(']')) {
+            while (true) {
+                skipSpace();
+                Value element;
+                if (!value(element, depth + 1)) {
+                    return false;
+                }
+                list.append(std::move(element));
+                skipSpace();
+                if (at(',')) {
+                    ++m_at;
+                    continue;
+                }
+                if (!at(']')) {
+                    return false;
+                }
+                break;
+            }
+        }
+        ++m_at;
+        out = std::move(list);
+        return true;
+    }
+
+    bool hex4(char32_t& out) {
+        if (m_end - m_at < 4) {
+            return false;
+        }
+        out = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *m_at++;
+            int digit = 0;
+            if (c >= '0' && c <= '9') {
+                digit = c - '0';
+            } else if (c >= 'a' && c <= 'f') {
+                digit = c - 'a' + 10;
+            } else if (c >= 'A' && c <= 'F') {
+                digit = c - 'A' + 10;
+            } else {
+                return false;
+            }
+            out = (out << 4) | static_cast<char32_t>(digit);
+        }
+        return true;
+    }
+
+    static void appendUtf8(std::string& out, char32_t cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    // The string at the opening quote. Its raw bytes need no check of their own: the whole text is
+    // well-formed UTF-8, and a run ends only at an ASCII byte, never inside a character.
+    bool string(std::string& out) {
+        ++m_at;
+        while (true) {
+            const char* run = m_at;
+            while (m_at != m_end && *m_at != '"' && *m_at != '\\' &&
+                   static_cast<unsigned char>(*m_at) >= 0x20) {
+                ++m_at;
+            }
+            out.append(run, m_at);
+            if (m_at == m_end || static_cast<unsigned char>(*m_at) < 0x20) {
+                return false;
+            }
+            if (*m_at++ == '"') {
+                return true;
+            }
+            if (m_at == m_end) {
+                return false;
+            }
+            switch (*m_at++) {
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'u': {
+                    char32_t cp = 0;
+                    if (!hex4(cp) || (cp >= 0xDC00 && cp <= 0xDFFF)) {
+                        return false;
+                    }
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        // The first half of a pair: the second must follow at once.
+                        char32_t low = 0;
+                        if (!at('\\') || m_end - m_at < 2 || m_at[1] != 'u') {
+                            return false;
+                        }
+                        m_at += 2;
+                        if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) {
+                            return false;
+                        }
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    appendUtf8(out, cp);
+                    break;
+                }
+                default:
+                    return false;
+            }
+        }
+    }
+
+    bool integer(Value& out) {
+        const char* p = m_at;
+        const bool negative = at('-');
+        if (negative) {
+            ++p;
+        }
+        const char* digits = p;
+        while (p != m_end && *p >= '0' && *p <= '9') {
+            ++p;
+        }
+        const std::ptrdiff_t count = p - digits;
+        // No digit, a leading zero, a fraction or an exponent, or more digits than an int64 surely holds.
+        if (count == 0 || count > 18 || (*digits == '0' && count > 1) ||
+            (p != m_end && (*p == '.' || *p == 'e' || *p == 'E'))) {
+            return false;
+        }
+        std::int64_t v = 0;
+        for (const char* d = digits; d != p; ++d) {
+            v = v * 10 + (*d - '0');
+        }
+        out = Value(negative ? -v : v);
+        m_at = p;
+        return true;
+    }
+
+    const char* m_at;
+    const char* m_end;
+    int m_maxDepth;
 };
 
 constexpr char Base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -243,6 +532,11 @@ void write(std::string& out, const Value& v, JsonStyle style, int depth) {
 }  // namespace
 
 std::optional<Value> parseJson(std::string_view text, int maxDepth) {
+    if (maxDepth <= PlainReader::kDepthLimit && isValidUtf8(text)) {
+        if (std::optional<Value> read = PlainReader(text, maxDepth).read()) {
+            return read;
+        }
+    }
     ValueBuilder builder(maxDepth);
     const bool ok =
         nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,

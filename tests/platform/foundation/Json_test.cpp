@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -66,6 +68,61 @@ TEST(Json, RoundTripsThroughText) {
     EXPECT_EQ(ns::toJson(ns::Value::data(std::string_view("hi!"))), "\"aGkh\"");
     // Invalid UTF-8 is written as U+FFFD, so the text always parses again.
     EXPECT_TRUE(ns::parseJson(ns::toJson(ns::Value("bad\xFF"))));
+}
+
+// What JSON holds reads the same in every form a chapter's answer may take it: escapes of every
+// kind, characters written as escapes (a pair for one beyond the first plane), repeated keys (the
+// last stands), integers at the edges of 64 bits, white space anywhere between, a byte order mark
+// before; and what JSON refuses (a lone half of a pair, a raw control character or broken UTF-8 in a
+// string, a number in another form, anything after the value) gives nothing.
+TEST(Json, ReadsEveryFormOfStringsAndIntegers) {
+    using ns::Value;
+    const struct {
+        std::string text;
+        std::optional<Value> value;
+    } cases[] = {
+        {R"({"a":"x\"\\\/\b\f\n\r\ty"})", Value::dictionary({{"a", "x\"\\/\b\f\n\r\ty"}})},
+        {R"("\u9875\u0041\u00e9\u00E9")", Value("页Aéé")},
+        {R"("\ud83d\ude00!")", Value("\U0001F600!")},
+        {R"("\u0000")", Value(std::string("\0", 1))},
+        {R"("\ud83d")", std::nullopt},
+        {R"("\ude00")", std::nullopt},
+        {R"("\ud83dx")", std::nullopt},
+        {R"("\ud83d\u0041")", std::nullopt},
+        {R"("\u12")", std::nullopt},
+        {"\"tab\there\"", std::nullopt},
+        {"\"\xC3\x28\"", std::nullopt},
+        {"\"\xED\xA0\x80\"", std::nullopt},
+        {"\"\x7F 墨页\"", Value("\x7F 墨页")},
+        {R"({"k":1,"k":2})", Value::dictionary({{"k", 2}})},
+        {" [ 1 , -2 , 0 , -0, 9223372036854775807 , -9223372036854775808 , 123456789012345678 ]\n",
+         Value::array({1, -2, 0, 0, INT64_MAX, INT64_MIN, 123456789012345678})},
+        {"[18446744073709551616]", Value::array({18446744073709551616.0})},
+        {"[1.5, -2e3]", Value::array({1.5, -2000.0})},
+        {"[01]", std::nullopt},
+        {"[-]", std::nullopt},
+        {"[1.]", std::nullopt},
+        {"[+1]", std::nullopt},
+        {"\xEF\xBB\xBF{\"a\":1}", Value::dictionary({{"a", 1}})},
+        {R"({"a":[true,false,null,{}],"b":{"c":[]},"深":"度"})",
+         Value::dictionary({{"a", Value::array({true, false, Value(), Value::dictionary()})},
+                            {"b", Value::dictionary({{"c", Value::array()}})},
+                            {"深", "度"}})},
+        {"\t\r\n \"x\" \n", Value("x")},
+        {R"({"a":1}})", std::nullopt},
+        {R"({"a":1,})", std::nullopt},
+        {"[1 2]", std::nullopt},
+        {"[tru]", std::nullopt},
+        {"{\"a\":\"b\"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Value> read = ns::parseJson(c.text);
+        EXPECT_EQ(read.has_value(), c.value.has_value()) << c.text;
+        if (read && c.value) {
+            EXPECT_EQ(*read, *c.value) << c.text;
+            EXPECT_EQ(read->type(), c.value->type()) << c.text;
+        }
+    }
 }
 
 }  // namespace
