@@ -137,6 +137,62 @@ std::size_t utf8LengthOfValid(const char16_t* p, std::size_t n) {
     });
 }
 
+// Well-formed UTF-8 straight into UTF-16, ASCII eight bytes at a time and Chinese text three bytes
+// at a time, into `into` sized beforehand; false at the first ill-formed byte, which ICU's converter
+// then takes from the start.
+bool toUtf16IfValid(std::string_view utf8, std::u16string& into) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    // Never more units than bytes.
+    into.resize(n);
+    char16_t* out = into.data();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char b0 = p[i];
+        if (b0 < 0x80) {
+            *out++ = b0;
+            ++i;
+            while (n - i >= 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, p + i, 8);
+                if ((word & 0x8080808080808080ull) != 0) {
+                    break;
+                }
+                for (int k = 0; k < 8; ++k) {
+                    out[k] = p[i + k];
+                }
+                out += 8;
+                i += 8;
+            }
+            continue;
+        }
+        if ((b0 & 0xF0) == 0xE0 && n - i >= 3) {
+            const unsigned b1 = p[i + 1] ^ 0x80u;
+            const unsigned b2 = p[i + 2] ^ 0x80u;
+            if ((b1 | b2) >= 0x40 || (b0 == 0xE0 ? b1 < 0x20 : (b0 == 0xED && b1 >= 0x20))) {
+                return false;
+            }
+            *out++ = static_cast<char16_t>(((b0 & 0x0Fu) << 12) | (b1 << 6) | b2);
+            i += 3;
+            continue;
+        }
+        std::size_t at = i;
+        const char32_t cp = decodeUtf8(utf8, at);
+        if (cp == Replacement && std::string_view(utf8.data() + i, at - i) != "\xEF\xBF\xBD") {
+            return false;
+        }
+        if (cp >= 0x10000) {
+            *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            *out++ = static_cast<char16_t>(cp);
+        }
+        i = at;
+    }
+    into.resize(static_cast<std::size_t>(out - into.data()));
+    return true;
+}
+
 // Code point at a time, for what ICU's converters cannot take (more than 2^31 units).
 std::u16string toUtf16ByCodePoint(std::string_view utf8, bool* wasValid) {
     std::u16string out;
@@ -221,10 +277,16 @@ std::optional<Out> convertWithIcu(const In& in,
 
 }  // namespace
 
-// ICU's converters, sized beforehand: they follow the same rule for broken input (one U+FFFD per
-// maximal invalid subpart, U+FFFD for a lone surrogate) and run several times faster than reading
-// a code point at a time.
+// Well-formed text directly; otherwise ICU's converters, sized beforehand: they follow the same
+// rule for broken input (one U+FFFD per maximal invalid subpart, U+FFFD for a lone surrogate) and
+// run several times faster than reading a code point at a time.
 void toUtf16(std::string_view utf8, std::u16string& into, bool* wasValid) {
+    if (toUtf16IfValid(utf8, into)) {
+        if (wasValid != nullptr) {
+            *wasValid = true;
+        }
+        return;
+    }
     if (utf8.size() <= INT32_MAX) {
         int32_t substitutions = 0;
         if (convertWithIcuInto(
@@ -575,21 +637,29 @@ bool isValidUtf8(std::string_view s) {
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
-        // ASCII eight bytes at a time.
-        while (n - i >= 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, p + i, 8);
-            if ((word & 0x8080808080808080ull) != 0) {
-                break;
-            }
-            i += 8;
-        }
-        if (i == n) {
-            break;
-        }
         const unsigned char b0 = p[i];
         if (b0 < 0x80) {
             ++i;
+            // A run of ASCII, eight bytes at a time.
+            while (n - i >= 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, p + i, 8);
+                if ((word & 0x8080808080808080ull) != 0) {
+                    break;
+                }
+                i += 8;
+            }
+            continue;
+        }
+        if ((b0 & 0xF0) == 0xE0 && n - i >= 3) {
+            // Three bytes, as Chinese text is: two continuation bytes, the second byte's range
+            // narrowed after E0 (overlong forms) and ED (surrogates).
+            const unsigned b1 = p[i + 1] ^ 0x80u;
+            const unsigned b2 = p[i + 2] ^ 0x80u;
+            if ((b1 | b2) >= 0x40 || (b0 == 0xE0 ? b1 < 0x20 : (b0 == 0xED && b1 >= 0x20))) {
+                return false;
+            }
+            i += 3;
             continue;
         }
         std::size_t extra = 0;
@@ -598,15 +668,12 @@ bool isValidUtf8(std::string_view s) {
         unsigned char high = 0xBF;
         if (b0 >= 0xC2 && b0 <= 0xDF) {
             extra = 1;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            extra = 2;
-            low = b0 == 0xE0 ? 0xA0 : 0x80;
-            high = b0 == 0xED ? 0x9F : 0xBF;
         } else if (b0 >= 0xF0 && b0 <= 0xF4) {
             extra = 3;
             low = b0 == 0xF0 ? 0x90 : 0x80;
             high = b0 == 0xF4 ? 0x8F : 0xBF;
         } else {
+            // A stray continuation byte, C0, C1, F5 and above, or three bytes cut short.
             return false;
         }
         if (n - i <= extra || p[i + 1] < low || p[i + 1] > high) {

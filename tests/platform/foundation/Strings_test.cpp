@@ -71,8 +71,8 @@ TEST(Strings, ConverterEdgeCases) {
         {"many stray bytes in a row", "\x80\x81\x82\x83\x84\x85\x86\x87\x88", std::u16string(9, u'\uFFFD'),
          false},
         {"lowest and highest of each length",
-         "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
-         u"\u0080\u07FF\u0800\uD7FF\uE000\U00010000\U0010FFFF", true},
+         "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+         u"\u0080\u07FF\u0800\uD7FF\uE000\uFFFF\U00010000\U0010FFFF", true},
         {"cut after a long ASCII run", "abcdefghijklmnop\xC3", u"abcdefghijklmnop\uFFFD", false},
         {"bad last byte of four", "\xF0\x9F\x98\x41", u"\uFFFDA", false},
     };
