@@ -165,76 +165,69 @@ private:
         return true;
     }
 
-    bool object(Value& out, int depth) {
-        if (depth >= m_maxDepth) {
+    // The members of an object or the elements of an array, up to `close`, each read by `item`.
+    template <class Item>
+    bool items(char close, Item item) {
+        ++m_at;
+        skipSpace();
+        if (at(close)) {
+            ++m_at;
+            return true;
+        }
+        while (true) {
+            skipSpace();
+            if (!item()) {
+                return false;
+            }
+            skipSpace();
+            if (!at(',')) {
+                break;
+            }
+            ++m_at;
+        }
+        if (!at(close)) {
             return false;
         }
         ++m_at;
-        Value dictionary = Value::dictionary();
-        skipSpace();
-        if (!at('}')) {
-            while (true) {
-                skipSpace();
-                std::string key;
-                if (!at('"') || !string(key)) {
-                    return false;
-                }
-                skipSpace();
-                if (!at(':')) {
-                    return false;
-                }
-                ++m_at;
-                skipSpace();
-                Value member;
-                if (!value(member, depth + 1)) {
-                    return false;
-                }
-                dictionary.set(key, std::move(member));
-                skipSpace();
-                if (at(',')) {
-                    ++m_at;
-                    continue;
-                }
-                if (!at('}')) {
-                    return false;
-                }
-                break;
-            }
-        }
-        ++m_at;
-        out = std::move(dictionary);
         return true;
     }
 
+    bool object(Value& out, int depth) {
+        Value dictionary = Value::dictionary();
+        const bool read = depth < m_maxDepth && items('}', [&] {
+                              std::string key;
+                              Value member;
+                              if (!at('"') || !string(key)) {
+                                  return false;
+                              }
+                              skipSpace();
+                              if (!at(':')) {
+                                  return false;
+                              }
+                              ++m_at;
+                              skipSpace();
+                              if (!value(member, depth + 1)) {
+                                  return false;
+                              }
+                              dictionary.set(key, std::move(member));
+                              return true;
+                          });
+        out = std::move(dictionary);
+        return read;
+    }
+
     bool array(Value& out, int depth) {
-        if (depth >= m_maxDepth) {
-            return false;
-        }
-        ++m_at;
         Value list = Value::array();
-        skipSpace();
-        if (!at(']')) {
-            while (true) {
-                skipSpace();
-                Value element;
-                if (!value(element, depth + 1)) {
-                    return false;
-                }
-                list.append(std::move(element));
-                skipSpace();
-                if (at(',')) {
-                    ++m_at;
-                    continue;
-                }
-                if (!at(']')) {
-                    return false;
-                }
-                break;
-            }
-        }
-        ++m_at;
+        const bool read = depth < m_maxDepth && items(']', [&] {
+                              Value element;
+                              if (!value(element, depth + 1)) {
+                                  return false;
+                              }
+                              list.append(std::move(element));
+                              return true;
+                          });
         out = std::move(list);
-        return true;
+        return read;
     }
 
     bool hex4(char32_t& out) {
@@ -257,24 +250,6 @@ private:
             out = (out << 4) | static_cast<char32_t>(digit);
         }
         return true;
-    }
-
-    static void appendUtf8(std::string& out, char32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
     }
 
     // The string at the opening quote. Its raw bytes need no check of their own: the whole text is
@@ -339,7 +314,7 @@ private:
                         }
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                     }
-                    appendUtf8(out, cp);
+                    ns::appendUtf8(out, cp);
                     break;
                 }
                 default:

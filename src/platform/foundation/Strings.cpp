@@ -62,22 +62,25 @@ char32_t decodeUtf8(std::string_view s, std::size_t& i) {
     return cp;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+// Past the ASCII at `i`, eight bytes at a time: at the first word that holds another byte, or
+// fewer than eight bytes before the end.
+std::size_t pastAsciiWords(const unsigned char* p, std::size_t i, std::size_t n) {
+    while (n - i >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p + i, 8);
+        if ((word & 0x8080808080808080ull) != 0) {
+            break;
+        }
+        i += 8;
     }
+    return i;
+}
+
+// Whether a lead byte E0-EF and the two bytes after it, each taken xor 0x80, are one well-formed
+// character (as Chinese text is): two continuation bytes, the second byte's range narrowed after
+// E0 (overlong forms) and ED (surrogates).
+bool wellFormedThreeBytes(unsigned char b0, unsigned b1, unsigned b2) {
+    return (b1 | b2) < 0x40 && (b0 == 0xE0 ? b1 >= 0x20 : (b0 != 0xED || b1 < 0x20));
 }
 
 bool isWhiteSpace(char32_t cp) {
@@ -150,26 +153,15 @@ bool toUtf16IfValid(std::string_view utf8, std::u16string& into) {
     while (i < n) {
         const unsigned char b0 = p[i];
         if (b0 < 0x80) {
-            *out++ = b0;
-            ++i;
-            while (n - i >= 8) {
-                std::uint64_t word = 0;
-                std::memcpy(&word, p + i, 8);
-                if ((word & 0x8080808080808080ull) != 0) {
-                    break;
-                }
-                for (int k = 0; k < 8; ++k) {
-                    out[k] = p[i + k];
-                }
-                out += 8;
-                i += 8;
-            }
+            const std::size_t end = pastAsciiWords(p, i + 1, n);
+            out = std::copy(p + i, p + end, out);
+            i = end;
             continue;
         }
         if ((b0 & 0xF0) == 0xE0 && n - i >= 3) {
             const unsigned b1 = p[i + 1] ^ 0x80u;
             const unsigned b2 = p[i + 2] ^ 0x80u;
-            if ((b1 | b2) >= 0x40 || (b0 == 0xE0 ? b1 < 0x20 : (b0 == 0xED && b1 >= 0x20))) {
+            if (!wellFormedThreeBytes(b0, b1, b2)) {
                 return false;
             }
             *out++ = static_cast<char16_t>(((b0 & 0x0Fu) << 12) | (b1 << 6) | b2);
@@ -232,6 +224,24 @@ std::string fromUtf16ByCodePoint(std::u16string_view utf16) {
 }
 
 }  // namespace
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
 
 namespace {
 
@@ -639,24 +649,11 @@ bool isValidUtf8(std::string_view s) {
     while (i < n) {
         const unsigned char b0 = p[i];
         if (b0 < 0x80) {
-            ++i;
-            // A run of ASCII, eight bytes at a time.
-            while (n - i >= 8) {
-                std::uint64_t word = 0;
-                std::memcpy(&word, p + i, 8);
-                if ((word & 0x8080808080808080ull) != 0) {
-                    break;
-                }
-                i += 8;
-            }
+            i = pastAsciiWords(p, i + 1, n);
             continue;
         }
         if ((b0 & 0xF0) == 0xE0 && n - i >= 3) {
-            // Three bytes, as Chinese text is: two continuation bytes, the second byte's range
-            // narrowed after E0 (overlong forms) and ED (surrogates).
-            const unsigned b1 = p[i + 1] ^ 0x80u;
-            const unsigned b2 = p[i + 2] ^ 0x80u;
-            if ((b1 | b2) >= 0x40 || (b0 == 0xE0 ? b1 < 0x20 : (b0 == 0xED && b1 >= 0x20))) {
+            if (!wellFormedThreeBytes(b0, p[i + 1] ^ 0x80u, p[i + 2] ^ 0x80u)) {
                 return false;
             }
             i += 3;

@@ -68,5 +68,7 @@ std::u16string replaceAll(std::u16string_view s, std::u16string_view from, std::
 // The string with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string sanitizeUtf8(std::string_view s);
 bool isValidUtf8(std::string_view s);
+// Appends the code point's UTF-8 bytes.
+void appendUtf8(std::string& out, char32_t cp);
 
 }  // namespace ns
