@@ -183,7 +183,10 @@ std::optional<std::string> Common::isNetWorkReachable() {
 std::string Common::replaceContentStr(const std::string& content) {
     std::string text = content;
     for (const auto& [tag, mark] : kBreakMarks) {
-        text = ns::replaceAll(text, tag, mark);
+        // A chapter holds one or two of the tags: the others cost no copy of it.
+        if (text.find(tag) != std::string::npos) {
+            text = ns::replaceAll(text, tag, mark);
+        }
     }
     return text;
 }
