@@ -19,6 +19,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/TextEncoding.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/PageViewController.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "reader/E_Paging.h"
@@ -209,9 +211,12 @@ void BM_FirstPageDraw(benchmark::State& state) {
 BENCHMARK(BM_FirstPageDraw)->Unit(benchmark::kMillisecond);
 
 // A page turn: the turn's handler (the page built, copied into the page on display, the transition
-// added), then, with argument 1, the first frame of the transition at scale 2.
+// added), then, with argument 1, the first frame of the transition at scale 2. Turns follow each other
+// at once, each before the last one's transition has moved; with argument 2 each starts from rest
+// (the last transition ended and the page drawn still, outside the timing), as a reader turns.
 void BM_PageTurn(benchmark::State& state) {
     const bool draw = state.range(0) != 0;
+    const bool fromRest = state.range(0) == 2;
     ScreenBench& b = bench();
     auto screen = b.open(1);
     ui::Renderer::renderScreen(2);
@@ -222,10 +227,18 @@ void BM_PageTurn(benchmark::State& state) {
             auto image = ui::Renderer::renderScreen(2);
             benchmark::DoNotOptimize(image);
         }
+        if (fromRest) {
+            state.PauseTiming();
+            screen->pageViewController()->view()->layer().removeAllAnimations();
+            benchmark::DoNotOptimize(ui::Renderer::renderScreen(2));
+            state.ResumeTiming();
+        }
     }
-    state.SetLabel(draw ? "the handler, then the first frame of the reveal at 2x" : "the handler alone");
+    state.SetLabel(fromRest ? "from rest: the handler, then the first frame of the reveal at 2x"
+                   : draw   ? "the handler, then the first frame of the reveal at 2x"
+                            : "the handler alone");
 }
-BENCHMARK(BM_PageTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageTurn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A font-size change: from the delayed call of the change (the chapter paginated again for the new
 // size, the page on display rebuilt and recoloured) to the page drawn at scale 2. The size goes back

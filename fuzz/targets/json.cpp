@@ -3,10 +3,16 @@
 #include "FuzzTarget.h"
 
 MOYE_FUZZ_TARGET(json) {
-    const auto value = ns::parseJson(fuzz::bytes(data, size));
+    const std::string_view text = fuzz::bytes(data, size);
+    const auto value = ns::parseJson(text);
     if (!value) {
         return 0;
     }
+    // A nesting limit past the plain reader's leaves the text to the general reader alone: what the
+    // plain reader reads, that one reads the same.
+    const auto general = ns::parseJson(text, 1000);
+    FUZZ_CHECK(general);
+    FUZZ_CHECK(*general == *value);
     const std::string compact = ns::toJson(*value);
     ns::toJson(*value, ns::JsonStyle::Pretty);
     // What it writes it reads back as the same value.

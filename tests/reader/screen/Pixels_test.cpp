@@ -214,7 +214,7 @@ TEST(ScreenPixels, HalfwayThroughARevealTheOldPageLeavesLeftOverTheNewOne) {
 // font panel open: the status bar stays where it is and is drawn once, and an open panel leaves by
 // its own slide down, never carried sideways with the page.
 TEST(ScreenPixels, ATurnMovesThePageAlone) {
-    const double w = 375, h = 667;
+    const double w = 375;
     enum class Way { Tap, Swipe, NextChapter };
     struct Case {
         const char* what;
