@@ -252,15 +252,28 @@ private:
         return true;
     }
 
-    // The string at the opening quote. Its raw bytes need no check of their own: the whole text is
-    // well-formed UTF-8, and a run ends only at an ASCII byte, never inside a character.
+    // The string at the opening quote. Its raw bytes are checked as they are passed, a character at
+    // a time: a byte that starts no well-formed UTF-8 character ends the reading (the general reader
+    // then refuses the text). Outside strings a byte past ASCII is refused as any other stray byte.
     bool string(std::string& out) {
         ++m_at;
         while (true) {
             const char* run = m_at;
-            while (m_at != m_end && *m_at != '"' && *m_at != '\\' &&
-                   static_cast<unsigned char>(*m_at) >= 0x20) {
-                ++m_at;
+            while (m_at != m_end) {
+                const auto c = static_cast<unsigned char>(*m_at);
+                if (c < 0x80) {
+                    if (c == '"' || c == '\\' || c < 0x20) {
+                        break;
+                    }
+                    ++m_at;
+                    continue;
+                }
+                const std::size_t length = utf8SequenceAt(reinterpret_cast<const unsigned char*>(m_at),
+                                                          static_cast<std::size_t>(m_end - m_at));
+                if (length == 0) {
+                    return false;
+                }
+                m_at += length;
             }
             out.append(run, m_at);
             if (m_at == m_end || static_cast<unsigned char>(*m_at) < 0x20) {
@@ -507,7 +520,7 @@ void write(std::string& out, const Value& v, JsonStyle style, int depth) {
 }  // namespace
 
 std::optional<Value> parseJson(std::string_view text, int maxDepth) {
-    if (maxDepth <= PlainReader::kDepthLimit && isValidUtf8(text)) {
+    if (maxDepth <= PlainReader::kDepthLimit) {
         if (std::optional<Value> read = PlainReader(text, maxDepth).read()) {
             return read;
         }

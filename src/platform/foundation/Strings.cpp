@@ -640,6 +640,42 @@ std::string sanitizeUtf8(std::string_view s) {
     return out;
 }
 
+std::size_t utf8SequenceAt(const unsigned char* p, std::size_t n) {
+    if (n == 0) {
+        return 0;
+    }
+    const unsigned char b0 = p[0];
+    if (b0 < 0x80) {
+        return 1;
+    }
+    if ((b0 & 0xF0) == 0xE0 && n >= 3) {
+        return wellFormedThreeBytes(b0, p[1] ^ 0x80u, p[2] ^ 0x80u) ? 3 : 0;
+    }
+    std::size_t extra = 0;
+    // The range the second byte must fall in (it excludes overlong forms and surrogates).
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        extra = 1;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        extra = 3;
+        low = b0 == 0xF0 ? 0x90 : 0x80;
+        high = b0 == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        // A stray continuation byte, C0, C1, F5 and above, or three bytes cut short.
+        return 0;
+    }
+    if (n <= extra || p[1] < low || p[1] > high) {
+        return 0;
+    }
+    for (std::size_t k = 2; k <= extra; ++k) {
+        if ((p[k] & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return extra + 1;
+}
+
 bool isValidUtf8(std::string_view s) {
     // The forms decodeUtf8() reads, checked without decoding: every chapter read is checked whole
     // before it is parsed.
@@ -647,41 +683,15 @@ bool isValidUtf8(std::string_view s) {
     const std::size_t n = s.size();
     std::size_t i = 0;
     while (i < n) {
-        const unsigned char b0 = p[i];
-        if (b0 < 0x80) {
+        if (p[i] < 0x80) {
             i = pastAsciiWords(p, i + 1, n);
             continue;
         }
-        if ((b0 & 0xF0) == 0xE0 && n - i >= 3) {
-            if (!wellFormedThreeBytes(b0, p[i + 1] ^ 0x80u, p[i + 2] ^ 0x80u)) {
-                return false;
-            }
-            i += 3;
-            continue;
-        }
-        std::size_t extra = 0;
-        // The range the second byte must fall in (it excludes overlong forms and surrogates).
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            extra = 1;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            extra = 3;
-            low = b0 == 0xF0 ? 0x90 : 0x80;
-            high = b0 == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            // A stray continuation byte, C0, C1, F5 and above, or three bytes cut short.
+        const std::size_t length = utf8SequenceAt(p + i, n - i);
+        if (length == 0) {
             return false;
         }
-        if (n - i <= extra || p[i + 1] < low || p[i + 1] > high) {
-            return false;
-        }
-        for (std::size_t k = 2; k <= extra; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        i += extra + 1;
+        i += length;
     }
     return true;
 }

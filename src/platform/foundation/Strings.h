@@ -67,6 +67,9 @@ std::u16string replaceAll(std::u16string_view s, std::u16string_view from, std::
 
 // The string with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string sanitizeUtf8(std::string_view s);
+// The length (1 to 4) of the well-formed UTF-8 character at `p`, of the `n` bytes there; 0 when
+// they do not start with one.
+std::size_t utf8SequenceAt(const unsigned char* p, std::size_t n);
 bool isValidUtf8(std::string_view s);
 // Appends the code point's UTF-8 bytes.
 void appendUtf8(std::string& out, char32_t cp);
