@@ -32,10 +32,16 @@
 
 namespace {
 
-// What a colour shows: a pattern's average pixel (its own components say nothing of its image).
+// What a colour shows: a pattern's average pixel (its own components say nothing of its image),
+// read once for the last image asked about (the page's texture, asked again on every restyle).
 gfx::Color shownColour(const gfx::Color& colour) {
     if (!colour.pattern) {
         return colour;
+    }
+    static std::weak_ptr<const gfx::Image> lastImage;
+    static gfx::Color lastAverage;
+    if (lastImage.lock() == colour.pattern) {
+        return lastAverage;
     }
     const gfx::Image& image = *colour.pattern;
     const int stepX = std::max(1, image.pixelWidth() / 16);
@@ -49,7 +55,9 @@ gfx::Color shownColour(const gfx::Color& colour) {
             ++count;
         }
     }
-    return count ? gfx::Color(red / count, green / count, blue / count, 1) : colour;
+    lastImage = colour.pattern;
+    lastAverage = count ? gfx::Color(red / count, green / count, blue / count, 1) : colour;
+    return lastAverage;
 }
 
 double linear(double c) {
