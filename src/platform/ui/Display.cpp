@@ -1,5 +1,6 @@
 #include "platform/ui/Display.h"
 
+#include <atomic>
 #include <map>
 
 #include "platform/foundation/Dispatch.h"
@@ -16,10 +17,12 @@ std::map<int, std::function<void()>>& listeners() {
 }
 int nextListener = 1;
 unsigned long long layoutRequests = 0;
+std::atomic<unsigned long long> changes{0};
 bool committing = false;
 }  // namespace
 
 void Display::setNeedsCommit() {
+    changes.fetch_add(1, std::memory_order_relaxed);
     if (pending) {
         return;
     }
@@ -36,6 +39,10 @@ void Display::setNeedsCommit() {
 
 bool Display::commitPending() {
     return pending;
+}
+
+unsigned long long Display::changeCount() {
+    return changes.load(std::memory_order_relaxed);
 }
 
 void Display::noteLayoutRequest() {

@@ -18,6 +18,9 @@ public:
     static bool commitPending();
     // Counts layout requests, so a pass can tell whether laying out asked for more.
     static void noteLayoutRequest();
+    // How many changes have asked for a pass so far: a frame drawn when it had some value shows the
+    // views as they stand for as long as it keeps it.
+    static unsigned long long changeCount();
 
     // Called after each pass (the shell redraws); returns an id for removeListener.
     static int addListener(std::function<void()> listener);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,6 +119,9 @@ public:
     struct DrawnRecord {
         unsigned long long frame = 0;
         gfx::Rect windowRect;
+        // Where, in the frame's list of what was painted, what came after the layer and its
+        // sublayers begins.
+        std::size_t paintedAfter = 0;
     };
     DrawnRecord m_lastDrawn;
 

@@ -40,6 +40,16 @@ unsigned long long lastFrameImageNumber = 0;
 // again once nothing else holds them: a fresh screen-sized image per turn costs a page fault per page.
 std::vector<std::shared_ptr<gfx::Image>> spareSnapshots;
 constexpr std::size_t kSpareSnapshots = 2;
+// Where each view of the last frame may have painted, in window points and in the order it was
+// painted, with the status bar and the menu: what lay over a view in that frame is what follows its
+// subtree (a layer's m_lastDrawn.paintedAfter).
+std::vector<gfx::Rect> framePaints;
+// Whether lastFrameImage shows the views as they stand as long as Display::changeCount() is still
+// frameChanges: nothing changed while it was drawn and nothing was animating.
+bool frameSettled = false;
+unsigned long long frameChanges = 0;
+// How far beyond its frame a view's painting may reach without a shadow: the edge of a glyph's ink.
+constexpr double kInkMargin = 2;
 
 std::shared_ptr<gfx::Image> snapshotImage(int pw, int ph, double scale) {
     for (auto& image : spareSnapshots) {
@@ -541,6 +551,27 @@ void drawShadow(cairo_t* cr, const View& view, const Layer::State& s) {
     }
 }
 
+// Where in the window (points) the view's painting may reach, drawn under the current matrix: its
+// frame with its shadow and the edge of its ink.
+gfx::Rect paintedRect(cairo_t* cr, const Layer& layer, const Layer::State& s, double deviceScale) {
+    double reach = kInkMargin;
+    if (s.shadowOpacity > 0) {
+        reach += layer.shadowRadius() +
+                 std::max(std::abs(layer.shadowOffset().width), std::abs(layer.shadowOffset().height));
+    }
+    double xs[4] = {-reach, s.bounds.width() + reach, -reach, s.bounds.width() + reach};
+    double ys[4] = {-reach, -reach, s.bounds.height() + reach, s.bounds.height() + reach};
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+    }
+    const double k = deviceScale > 0 ? deviceScale : 1;
+    const double x0 = *std::min_element(xs, xs + 4), x1 = *std::max_element(xs, xs + 4);
+    const double y0 = *std::min_element(ys, ys + 4), y1 = *std::max_element(ys, ys + 4);
+    return {x0 / k, y0 / k, (x1 - x0) / k, (y1 - y0) / k};
+}
+
+void drawPositioned(const View& view, const Layer::State& s, RenderPass& pass);
+
 void drawView(const View& view, RenderPass& pass, bool positioned) {
     if (view.isHidden() || isLeftOut(view)) {
         return;
@@ -571,19 +602,34 @@ void drawView(const View& view, RenderPass& pass, bool positioned) {
         record.frame = pass.recordFrame;
         record.windowRect = gfx::Rect{std::min(x0, x1) / k, std::min(y0, y1) / k, std::abs(x1 - x0) / k,
                                       std::abs(y1 - y0) / k};
+        framePaints.push_back(paintedRect(cr, layer, s, k));
     }
+    drawPositioned(view, s, pass);
+    if (pass.recordFrame) {
+        auto& record = const_cast<Layer&>(layer).m_lastDrawn;
+        record.paintedAfter = framePaints.size();
+        // The border goes on top of the subviews.
+        if (s.borderWidth > 0) {
+            framePaints.push_back(paintedRect(cr, layer, s, pass.deviceScale));
+        }
+    }
+    cairo_restore(cr);
+}
+
+// The view at its place in the context (the matrix set to its frame).
+void drawPositioned(const View& view, const Layer::State& s, RenderPass& pass) {
+    const Layer& layer = view.layer();
+    cairo_t* cr = pass.context.cairo();
     // Skip subtrees entirely outside the clip.
     double cx0, cy0, cx1, cy1;
     cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
     bool offClip = layer.masksToBounds() &&
                    (cx1 <= 0 || cy1 <= 0 || cx0 >= s.bounds.width() || cy0 >= s.bounds.height());
     if (offClip) {
-        cairo_restore(cr);
         return;
     }
     if (pass.placing || cx0 >= cx1 || cy0 >= cy1) {
         placeSubviews(view, s, pass);
-        cairo_restore(cr);
         return;
     }
 
@@ -606,7 +652,6 @@ void drawView(const View& view, RenderPass& pass, bool positioned) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, s.opacity);
     }
-    cairo_restore(cr);
 }
 
 // The status bar's texts (the clock, the carrier) as last laid out: every frame draws them, and
@@ -768,6 +813,14 @@ void Renderer::renderScreenInto(gfx::Context& context) {
     RenderPass pass{context, ns::Clock::monotonic()};
     pass.recordFrame = ++lastFrame;
     pass.deviceScale = context.scale();
+    framePaints.clear();
+    const double width = Screen::main().bounds().width();
+    const auto drawBar = [&] {
+        if (!Application::shared().isStatusBarHidden()) {
+            framePaints.push_back({0, 0, width, Screen::kStatusBarHeight});
+        }
+        drawStatusBar(context, width);
+    };
     // The frame starts black where the first window leaves it showing (laid out first, to know
     // where its views will be).
     const auto& windows = Window::windows();
@@ -788,16 +841,20 @@ void Renderer::renderScreenInto(gfx::Context& context) {
     bool statusBarDrawn = false;
     for (Window* w : Window::windows()) {
         if (!statusBarDrawn && w->windowLevel() >= WindowLevelStatusBar) {
-            drawStatusBar(context, Screen::main().bounds().width());
+            drawBar();
             statusBarDrawn = true;
         }
         w->layoutIfNeeded();
         drawView(*w, pass, true);
         w->m_lastFrameNumber = lastFrame;
     }
-    MenuController::shared().draw(context);
+    const MenuController& menu = MenuController::shared();
+    if (menu.isMenuVisible() || !menu.menuItems().empty()) {
+        framePaints.push_back(menu.menuFrame().insetBy(-kInkMargin, -kInkMargin));
+    }
+    menu.draw(context);
     if (!statusBarDrawn) {
-        drawStatusBar(context, Screen::main().bounds().width());
+        drawBar();
     }
 }
 
@@ -827,6 +884,8 @@ gfx::ImagePtr Renderer::renderScreen(double scale) {
     cairo_surface_t* surface = lastFrameImage->surface();
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
+    const unsigned long long changes = Display::changeCount();
+    const bool animating = Layer::anyAnimations();
     {
         gfx::Context context(cr, size, scale);
         renderScreenInto(context);
@@ -834,8 +893,105 @@ gfx::ImagePtr Renderer::renderScreen(double scale) {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     lastFrameImageNumber = lastFrame;
+    frameSettled = !animating && Display::changeCount() == changes;
+    frameChanges = changes;
     return lastFrameImage;
 }
+
+namespace {
+
+// Whether the last frame shows the view as it stands, drawn as it is drawn alone: wholly inside the
+// frame on whole device pixels at `scale`, painted opaquely all over, with nothing between it and
+// the window that moves, fades or cuts it.
+bool lastFrameShowsAlone(const View& view, double now, double scale) {
+    const Layer::DrawnRecord& record = view.layer().m_lastDrawn;
+    if (!frameSettled || !lastFrameImage || lastFrameImageNumber != lastFrame || lastFrame == 0 ||
+        record.frame != lastFrame || frameChanges != Display::changeCount() || Layer::anyAnimations() ||
+        lastFrameImage->scale() != scale) {
+        return false;
+    }
+    const gfx::Rect& r = record.windowRect;
+    const Layer::State s = view.layer().presentationState(now);
+    const gfx::Rect frame{s.position.x - s.bounds.width() / 2, s.position.y - s.bounds.height() / 2,
+                          s.bounds.width(), s.bounds.height()};
+    const std::optional<Cover> cover = opaqueCover(view, now, scale, 1);
+    if (!cover || !(cover->rect == frame)) {
+        return false;
+    }
+    constexpr double kSlack = 1e-6;
+    const double x0 = r.minX() * scale, y0 = r.minY() * scale, x1 = r.maxX() * scale, y1 = r.maxY() * scale;
+    for (double v : {x0, y0, x1, y1}) {
+        if (std::abs(v - std::round(v)) > kSlack) {
+            return false;
+        }
+    }
+    if (std::round(x1 - x0) != std::lround(s.bounds.width() * scale) ||
+        std::round(y1 - y0) != std::lround(s.bounds.height() * scale) || x0 < -kSlack || y0 < -kSlack ||
+        x1 > lastFrameImage->pixelWidth() + kSlack || y1 > lastFrameImage->pixelHeight() + kSlack) {
+        return false;
+    }
+    for (const View* above = view.superview(); above; above = above->superview()) {
+        const Layer& layer = above->layer();
+        const Layer::State a = layer.presentationState(now);
+        if (a.opacity < 1 || !a.transform.isIdentity() || layer.activeTransition(now)) {
+            return false;
+        }
+        if (layer.masksToBounds() && (a.cornerRadius > 0 || layer.m_lastDrawn.frame != lastFrame ||
+                                      !(layer.m_lastDrawn.windowRect.intersection(r) == r))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The view's snapshot made from the last frame when that frame shows it as it stands (see
+// lastFrameShowsAlone()): the frame's pixels, and the view drawn again where something was painted
+// over it (the status bar, views above it), clipped to whole device pixels there. False when the
+// frame cannot stand in, or when so much lay over the view that drawing it whole costs no more.
+bool snapshotFromLastFrame(const View& view, double now, double scale, gfx::Image& image) {
+    if (!lastFrameShowsAlone(view, now, scale)) {
+        return false;
+    }
+    const Layer::DrawnRecord& record = view.layer().m_lastDrawn;
+    const gfx::Rect& r = record.windowRect;
+    std::vector<gfx::Rect> over;
+    double overArea = 0;
+    for (std::size_t i = record.paintedAfter; i < framePaints.size(); ++i) {
+        const gfx::Rect part = framePaints[i].intersection(r);
+        if (!part.isEmpty()) {
+            over.push_back(part.offsetBy(-r.x(), -r.y()));
+            overArea += part.width() * part.height();
+        }
+    }
+    if (overArea > r.width() * r.height() / 2) {
+        return false;
+    }
+    cairo_t* cr = cairo_create(image.surface());
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, lastFrameImage->surface(), -std::round(r.x() * scale),
+                             -std::round(r.y() * scale));
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    if (!over.empty()) {
+        // Whole device pixels: a pixel the clip cut would blend the drawing with the copy.
+        cairo_new_path(cr);
+        for (const gfx::Rect& o : over) {
+            const double ox0 = std::floor(o.minX() * scale), oy0 = std::floor(o.minY() * scale);
+            cairo_rectangle(cr, ox0, oy0, std::ceil(o.maxX() * scale) - ox0,
+                            std::ceil(o.maxY() * scale) - oy0);
+        }
+        cairo_clip(cr);
+        cairo_scale(cr, scale, scale);
+        gfx::Context context(cr, view.bounds().size, scale);
+        RenderPass pass{context, now};
+        drawAtOrigin(view, pass);
+    }
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(image.surface());
+    return true;
+}
+
+}  // namespace
 
 gfx::ImagePtr Renderer::snapshot(const View& view) {
     const_cast<View&>(view).layoutIfNeeded();
@@ -853,6 +1009,11 @@ gfx::ImagePtr Renderer::snapshot(const View& view) {
     auto image = snapshotImage(pw, ph, scale);
     if (!image) {
         return nullptr;
+    }
+    // A view the last frame shows as it stands costs a copy, and a drawing only where something lay
+    // over it: a turn from rest would otherwise draw the whole page twice.
+    if (snapshotFromLastFrame(view, now, scale, *image)) {
+        return image;
     }
     cairo_t* cr = cairo_create(image->surface());
     cairo_scale(cr, scale, scale);

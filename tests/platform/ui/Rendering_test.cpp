@@ -1,9 +1,11 @@
 // The renderer draws real pixels: backgrounds, pattern colours, alpha, corner clipping, borders,
 // labels inside their frames, and trees that are not in a window; backgrounds that subviews paint
 // over are left out without changing a pixel.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -576,5 +578,63 @@ TEST(Rendering, ASnapshotBeforeATransitionMovesIsItsOldImage) {
             Renderer::snapshot(*other);
         }
         EXPECT_EQ(differing(pixels(unmoved), unmovedPixels), 0u);
+    }
+}
+
+// A view the last frame shows as it stands is taken from that frame, and is still pixel for pixel
+// the view drawn alone over black: what lay over it (the status bar, a translucent bar, a panel with
+// its shadow) drawn away, glyphs cut by their edges whole again.
+TEST(Rendering, ASnapshotTakenFromTheLastFrameIsTheViewDrawnAlone) {
+    for (double scale : {1.0, 2.0}) {
+        for (bool bars : {false, true}) {
+            SCOPED_TRACE(std::string(bars ? "under bars" : "under the status bar") + " at " +
+                         std::to_string(scale));
+            UiDriver ui;
+            auto vc = std::make_shared<ViewController>();
+            ui.show(vc);
+            View& root = *vc->view();
+            const double w = root.bounds().width(), h = root.bounds().height();
+            auto page = std::make_shared<View>(root.bounds());
+            page->setBackgroundColor(gfx::Color::withPatternImage(tile(false)));
+            root.addSubview(page);
+            // Lines across the status bar's lower edge, the bar's and the panel's.
+            for (double y : {8.0, 52.0, h - 112}) {
+                auto line = std::make_shared<Label>(gfx::Rect{12, y, w - 24, 30});
+                line->setFont(gfx::Font::systemFont(24));
+                line->setText("第一章 墨页 gjpq");
+                page->addSubview(line);
+            }
+            if (bars) {
+                auto bar = std::make_shared<View>(gfx::Rect{0, 0, w, 64});
+                bar->setBackgroundColor(gfx::Color(0.1, 0.1, 0.1, 0.8));
+                root.addSubview(bar);
+                auto panel = std::make_shared<View>(gfx::Rect{0, h - 100, w, 100});
+                panel->setBackgroundColor(gfx::Color(1, 1, 1));
+                panel->layer().setShadowOpacity(0.6);
+                panel->layer().setShadowRadius(6);
+                root.addSubview(panel);
+            }
+            const gfx::ImagePtr frame = ui.screenshot(scale);
+            ASSERT_TRUE(frame);
+            const gfx::ImagePtr fromFrame = Renderer::snapshot(*page);
+            ASSERT_EQ(fromFrame->scale(), scale);
+            EXPECT_EQ(differing(pixels(fromFrame), overBlack(*page, fromFrame)), 0u);
+
+            // It is the frame's copy: a mark put into the frame where nothing lay over the page
+            // shows in the next snapshot, and once the page changes it is drawn again.
+            const double px = std::floor(w / 2 * scale), py = std::floor(h / 2 * scale);
+            cairo_t* cr = cairo_create(frame->surface());
+            cairo_set_source_rgb(cr, 1, 0, 0);
+            cairo_rectangle(cr, px, py, 1, 1);
+            cairo_fill(cr);
+            cairo_destroy(cr);
+            cairo_surface_mark_dirty(frame->surface());
+            const gfx::Point mark{(px + 0.5) / scale, (py + 0.5) / scale};
+            EXPECT_TRUE(
+                UiDriver::near(UiDriver::pixelAt(Renderer::snapshot(*page), mark), gfx::Color(1, 0, 0)));
+            page->setNeedsDisplay();
+            const gfx::ImagePtr drawn = Renderer::snapshot(*page);
+            EXPECT_EQ(differing(pixels(drawn), overBlack(*page, drawn)), 0u);
+        }
     }
 }
