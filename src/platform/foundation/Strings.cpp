@@ -168,11 +168,11 @@ bool toUtf16IfValid(std::string_view utf8, std::u16string& into) {
             i += 3;
             continue;
         }
-        std::size_t at = i;
-        const char32_t cp = decodeUtf8(utf8, at);
-        if (cp == Replacement && std::string_view(utf8.data() + i, at - i) != "\xEF\xBF\xBD") {
+        if (utf8SequenceAt(p + i, n - i) == 0) {
             return false;
         }
+        std::size_t at = i;
+        const char32_t cp = decodeUtf8(utf8, at);
         if (cp >= 0x10000) {
             *out++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
             *out++ = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));

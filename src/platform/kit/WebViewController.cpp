@@ -20,24 +20,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x110000) {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 std::string decodeEntities(const std::string& s) {
     std::string out;
     out.reserve(s.size());
@@ -61,7 +43,10 @@ std::string decodeEntities(const std::string& s) {
                 out += s[i];
                 continue;
             }
-            appendUtf8(out, cp);
+            // A number past Unicode's last code point gives nothing.
+            if (cp < 0x110000) {
+                ns::appendUtf8(out, cp);
+            }
         } else if (name == "nbsp") {
             out += ' ';
         } else if (name == "lt") {
