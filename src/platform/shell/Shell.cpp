@@ -1,6 +1,5 @@
 #include "platform/shell/Shell.h"
 
-#include <chrono>
 #include <cstdio>
 
 #include "platform/foundation/Clock.h"
@@ -81,13 +80,11 @@ std::string ShellOptions::usage() {
            "[--headless [--script FILE] [--screenshot-dir DIR]] [--exit-after-launch] [--spotlight KEYWORD]";
 }
 
-void Shell::leave() {
+bool Shell::leave() {
     ui::Application::shared().terminate();
-    // What leaving queued on the main thread (observers there, the saves they start) runs before
-    // the program ends, for a while at most.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kLeavingSeconds);
-    while (std::chrono::steady_clock::now() < deadline && ns::RunLoop::main().runOnce()) {
-    }
+    // What leaving started (observers on the main thread, the saves they start there or on other
+    // queues, delayed steps) lands before the program ends, for a while at most.
+    return ns::RunLoop::main().runUntilSettled(kLeavingSeconds);
 }
 
 int Shell::run(const ShellOptions& options, const std::function<bool()>& launch) {

@@ -41,8 +41,10 @@ public:
     static int run(const ShellOptions& options, const std::function<bool()>& launch);
 
     // The application leaves as on a phone (resign active, background, will terminate, with their
-    // notifications), then what that queued on the main thread runs, for kLeavingSeconds at most.
-    static void leave();
+    // notifications), then the main run loop runs until what that started has landed (work on
+    // other queues that posts back, one-shot timers due meanwhile; see RunLoop::runUntilSettled),
+    // for kLeavingSeconds at most. Returns false when the time ran out first.
+    static bool leave();
     static constexpr double kLeavingSeconds = 5.0;
 };
 
