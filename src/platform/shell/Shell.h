@@ -36,8 +36,8 @@ public:
     // continuation, the script, exit) or in the desktop window (launch, then the window's loop).
     // `launch` starts the application (makes its window the key window). Returns the exit status:
     // 1, without launching, when a window is wanted and no display answers.
-    // Every way out of a launched application (the end of a headless run, the window closed, the
-    // run loop stopped by a signal) leaves through leave().
+    // Every way out of a launched application (the end of a headless run, the window closed, a
+    // leave requested, as an interrupt or termination request does) leaves through leave().
     static int run(const ShellOptions& options, const std::function<bool()>& launch);
 
     // The application leaves as on a phone (resign active, background, will terminate, with their
@@ -46,6 +46,11 @@ public:
     // for kLeavingSeconds at most. Returns false when the time ran out first.
     static bool leave();
     static constexpr double kLeavingSeconds = 5.0;
+
+    // An interrupt or termination request: the window's loop or the headless script ends where it
+    // stands, and the program leaves as every other way out does. Any thread.
+    static void requestLeave();
+    static bool leaveRequested();
 };
 
 }  // namespace shell

@@ -363,3 +363,42 @@ TEST(Shell, LeavingWaitsForWhatItStartedButNotForRepeatingOrLaterTimers) {
         }
     }
 }
+
+// A leave requested while a headless script runs (an interrupt or termination request) ends the
+// script where it stands and the application leaves; the next run starts afresh.
+TEST(Shell, ALeaveRequestedEndsTheHeadlessScriptWhereItStands) {
+    testsupport::ScopedVirtualClock clock;
+    ui::Application& app = ui::Application::shared();
+    const std::string dir = ns::temporaryDirectory() + "/leave-requested";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string script = dir + "/script.txt";
+    ASSERT_TRUE(ns::writeFileAtomically(script, "wait 1\ncall request-leave\nwait 1\nscreenshot after\n"));
+    HeadlessDriver::registerHook("request-leave", [] {
+        Shell::requestLeave();
+        return true;
+    });
+    ShellOptions options;
+    options.headless = true;
+    options.script = script;
+    options.screenshotDir = dir;
+    for (const bool requested : {true, false}) {
+        SCOPED_TRACE(requested ? "requested" : "the next run");
+        if (!requested) {
+            HeadlessDriver::registerHook("request-leave", [] { return true; });
+        }
+        app.reset();
+        auto recorder = std::make_shared<LeavingRecorder>();
+        app.setDelegate(recorder);
+        EXPECT_EQ(Shell::run(options,
+                             [&] {
+                                 app.launch();
+                                 return true;
+                             }),
+                  0);
+        EXPECT_EQ(std::filesystem::exists(dir + "/after.png"), !requested);
+        EXPECT_EQ(recorder->calls.back(), ui::ApplicationWillTerminateNotification);
+        app.reset();
+    }
+    HeadlessDriver::registerHook("request-leave", {});
+}
