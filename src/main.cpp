@@ -6,7 +6,6 @@
 #include "platform/foundation/DataFolder.h"
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SearchIndex.h"
 #include "platform/shell/Shell.h"
 
@@ -105,9 +104,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitStatus) {
     return options;
 }
 
-// An interrupt or termination request ends the run loop, so the program leaves as when its window
-// closes: through the application's leaving, then with the settings on disk.
-void stopRunLoopOnSignals() {
+// An interrupt or termination request ends the window's loop or the headless script where it
+// stands, so the program leaves as when its window closes: through the application's leaving, then
+// with the settings on disk.
+void leaveOnSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -116,7 +116,7 @@ void stopRunLoopOnSignals() {
     std::thread([signals] {
         int received = 0;
         sigwait(&signals, &received);
-        ns::RunLoop::main().post([] { ns::RunLoop::main().stop(); });
+        shell::Shell::requestLeave();
     }).detach();
 }
 
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
         ns::DeviceProfile::setCurrent(*profile);
     }
     // Before any other thread starts, so that they all leave the signals to the watcher.
-    stopRunLoopOnSignals();
+    leaveOnSignals();
 
     shell::ShellOptions run;
     run.headless = options->headless;

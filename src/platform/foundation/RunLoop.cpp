@@ -240,6 +240,43 @@ void RunLoop::runUntilIdle() {
     }
 }
 
+bool RunLoop::settled(double deadline) const {
+    // Outside work posts what it has for the main queue before it ends: read its count first, and
+    // the queue after, so that nothing it posted is missed.
+    if (m_outsideWork.load() > 0) {
+        return false;
+    }
+    std::lock_guard lock(m_mutex);
+    if (!m_blocks.empty()) {
+        return false;
+    }
+    for (auto it = m_timers.begin(); it != m_timers.end() && it->first.first <= deadline; ++it) {
+        if (!it->second->repeats()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RunLoop::runUntilSettled(double seconds) {
+    seconds = std::max(0.0, seconds);
+    const double deadline = Clock::monotonic() + seconds;
+    const auto realDeadline = std::chrono::steady_clock::now() + toDuration(seconds);
+    // Woken by the end of outside work too, which may leave nothing in flight without posting.
+    ++m_conditionWaiters;
+    bool result = false;
+    while (true) {
+        runTurn();
+        result = settled(deadline);
+        if (result || Clock::monotonic() >= deadline || std::chrono::steady_clock::now() >= realDeadline) {
+            break;
+        }
+        waitForWork(deadline, realDeadline);
+    }
+    --m_conditionWaiters;
+    return result;
+}
+
 void RunLoop::waitForWork(double deadline, std::chrono::steady_clock::time_point realDeadline) {
     std::unique_lock lock(m_mutex);
     if (!m_blocks.empty() || m_stopRequests) {

@@ -26,7 +26,8 @@ class Timer;
 // have outside work in flight (see beginOutsideWork), which it first waits for in real time.
 // A thread that posts without announcing its work is not waited for.
 //
-// The run functions (run, runFor, runUntil, runOnce, runUntilIdle) belong to the main thread.
+// The run functions (run, runFor, runUntil, runOnce, runUntilIdle, runUntilSettled) belong to the
+// main thread.
 class RunLoop {
 public:
     // The main thread's run loop. Callable from any thread (to post to it).
@@ -47,6 +48,12 @@ public:
     bool runOnce();
     // Turns until no block is queued and no timer is due now, without moving the clock.
     void runUntilIdle();
+    // Runs until nothing started is still on its way to the main queue, or `seconds` passed (on the
+    // run loop's clock or in real time, whichever comes first). Still on its way: a queued block,
+    // outside work in flight (see beginOutsideWork), a one-shot timer due within `seconds` of the
+    // start. Repeating timers fire meanwhile but hold nothing, nor do timers due later. Returns
+    // true when nothing was left, false when the time ran out. stop() does not end it.
+    bool runUntilSettled(double seconds);
 
     // Drops every queued block and invalidates every timer without running them (between tests,
     // so that one test's leftovers never fire in the next).
@@ -86,6 +93,8 @@ private:
     using TimerKey = std::pair<double, unsigned long long>;
 
     bool runTurn();
+    // Whether nothing is on its way to the main queue, counting one-shot timers due by `deadline`.
+    bool settled(double deadline) const;
     // Sleeps until the next timer, a post, a stop or `deadline` (on the run loop's clock), waiting
     // in real time at most until `realDeadline`. On a virtual clock "sleeping" moves virtual time.
     void waitForWork(double deadline, std::chrono::steady_clock::time_point realDeadline);

@@ -353,7 +353,8 @@ void HeadlessDriver::setReachability(ns::ReachabilityKind kind) {
 }
 
 HeadlessDriver::ScriptResult HeadlessDriver::runScript(const std::string& script,
-                                                       const std::string& screenshotDir) {
+                                                       const std::string& screenshotDir,
+                                                       const std::function<bool()>& interrupted) {
     ScriptResult result;
     std::istringstream lines(script);
     std::string line;
@@ -369,6 +370,9 @@ HeadlessDriver::ScriptResult HeadlessDriver::runScript(const std::string& script
         std::string trimmed = ns::trim(line);
         if (trimmed.empty() || trimmed[0] == '#') {
             continue;
+        }
+        if (interrupted && interrupted()) {
+            return result;
         }
         std::istringstream in(trimmed);
         std::string command;
@@ -491,7 +495,8 @@ HeadlessDriver::ScriptResult HeadlessDriver::runScript(const std::string& script
 }
 
 HeadlessDriver::ScriptResult HeadlessDriver::runScriptFile(const std::string& path,
-                                                           const std::string& screenshotDir) {
+                                                           const std::string& screenshotDir,
+                                                           const std::function<bool()>& interrupted) {
     auto text = ns::readFile(path);
     if (!text) {
         ScriptResult r;
@@ -499,7 +504,7 @@ HeadlessDriver::ScriptResult HeadlessDriver::runScriptFile(const std::string& pa
         r.error = "cannot read " + path;
         return r;
     }
-    return runScript(*text, screenshotDir);
+    return runScript(*text, screenshotDir, interrupted);
 }
 
 }  // namespace shell

@@ -83,15 +83,20 @@ public:
     // swipe X1 Y1 X2 Y2 [SECONDS], long-press X Y [SECONDS], type TEXT, key NAME, wait SECONDS,
     // screenshot NAME, rotate ORIENTATION, background, foreground, fetch, spotlight KEYWORD,
     // shake, reachability wifi|wwan|none, call NAME (a hook registered with registerHook).
-    // Blank lines and lines starting with '#' are skipped.
+    // Blank lines and lines starting with '#' are skipped. When `interrupted` answers true before
+    // a command, the script ends there (as a success: what ran is in the result).
     struct ScriptResult {
         bool ok = true;
         int line = 0;
         std::string error;
         std::vector<std::string> screenshots;
     };
-    ScriptResult runScript(const std::string& script, const std::string& screenshotDir);
-    ScriptResult runScriptFile(const std::string& path, const std::string& screenshotDir);
+    ScriptResult runScript(const std::string& script,
+                           const std::string& screenshotDir,
+                           const std::function<bool()>& interrupted = {});
+    ScriptResult runScriptFile(const std::string& path,
+                               const std::string& screenshotDir,
+                               const std::function<bool()>& interrupted = {});
 
     // A named step a script reaches with "call NAME" (replacing one of the same name); an empty
     // function removes it. A hook answers false when it could not do its step.

@@ -1,6 +1,6 @@
 #include "platform/shell/Shell.h"
 
-#include <chrono>
+#include <atomic>
 #include <cstdio>
 
 #include "platform/foundation/Clock.h"
@@ -81,13 +81,27 @@ std::string ShellOptions::usage() {
            "[--headless [--script FILE] [--screenshot-dir DIR]] [--exit-after-launch] [--spotlight KEYWORD]";
 }
 
-void Shell::leave() {
+namespace {
+
+std::atomic<bool> g_leaveRequested = false;
+
+}  // namespace
+
+bool Shell::leave() {
     ui::Application::shared().terminate();
-    // What leaving queued on the main thread (observers there, the saves they start) runs before
-    // the program ends, for a while at most.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kLeavingSeconds);
-    while (std::chrono::steady_clock::now() < deadline && ns::RunLoop::main().runOnce()) {
-    }
+    // What leaving started (observers on the main thread, the saves they start there or on other
+    // queues, delayed steps) lands before the program ends, for a while at most.
+    return ns::RunLoop::main().runUntilSettled(kLeavingSeconds);
+}
+
+void Shell::requestLeave() {
+    g_leaveRequested = true;
+    // Posted rather than stopped at once: a request that comes before the loop runs still ends it.
+    ns::RunLoop::main().post([] { ns::RunLoop::main().stop(); });
+}
+
+bool Shell::leaveRequested() {
+    return g_leaveRequested;
 }
 
 int Shell::run(const ShellOptions& options, const std::function<bool()>& launch) {
@@ -119,7 +133,7 @@ int Shell::run(const ShellOptions& options, const std::function<bool()>& launch)
     int status = 0;
     if (options.headless) {
         if (!options.script.empty()) {
-            auto result = driver.runScriptFile(options.script, options.screenshotDir);
+            auto result = driver.runScriptFile(options.script, options.screenshotDir, &Shell::leaveRequested);
             for (auto& path : result.screenshots) {
                 std::printf("screenshot %s\n", path.c_str());
             }
@@ -129,14 +143,18 @@ int Shell::run(const ShellOptions& options, const std::function<bool()>& launch)
                 status = 1;
             }
         }
-        driver.wait(0.1);
-    } else if (!options.exitAfterLaunch) {
-        // Until the window closes or the run loop is stopped (an interrupt or termination request).
+        if (!leaveRequested()) {
+            driver.wait(0.1);
+        }
+    } else if (!options.exitAfterLaunch && !leaveRequested()) {
+        // Until the window closes or the run loop is stopped (an interrupt or termination request;
+        // one that came during the launch is seen above).
         DesktopWindow window;
         status = window.run();
     }
     // Every way out leaves as a phone's application leaves.
     leave();
+    g_leaveRequested = false;
     return status;
 }
 

@@ -36,14 +36,21 @@ public:
     // continuation, the script, exit) or in the desktop window (launch, then the window's loop).
     // `launch` starts the application (makes its window the key window). Returns the exit status:
     // 1, without launching, when a window is wanted and no display answers.
-    // Every way out of a launched application (the end of a headless run, the window closed, the
-    // run loop stopped by a signal) leaves through leave().
+    // Every way out of a launched application (the end of a headless run, the window closed, a
+    // leave requested, as an interrupt or termination request does) leaves through leave().
     static int run(const ShellOptions& options, const std::function<bool()>& launch);
 
     // The application leaves as on a phone (resign active, background, will terminate, with their
-    // notifications), then what that queued on the main thread runs, for kLeavingSeconds at most.
-    static void leave();
+    // notifications), then the main run loop runs until what that started has landed (work on
+    // other queues that posts back, one-shot timers due meanwhile; see RunLoop::runUntilSettled),
+    // for kLeavingSeconds at most. Returns false when the time ran out first.
+    static bool leave();
     static constexpr double kLeavingSeconds = 5.0;
+
+    // An interrupt or termination request: the window's loop or the headless script ends where it
+    // stands, and the program leaves as every other way out does. Any thread.
+    static void requestLeave();
+    static bool leaveRequested();
 };
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,6 +160,46 @@ TEST_F(RunLoopTest, VirtualTimeWaitsForOutsideWorkInFlight) {
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_FALSE(RunLoop::main().runUntil([] { return false; }, 30.0));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1));
+}
+
+TEST_F(RunLoopTest, RunUntilSettledEndsWhenNothingIsOnItsWayOrItsBoundHasPassed) {
+    // A worker's result and a step due within the bound land; a repeating timer and a step due
+    // after the bound hold nothing, so it settles the moment the step has run.
+    bool workerLanded = false;
+    bool stepRan = false;
+    bool lateStepRan = false;
+    int ticks = 0;
+    auto clockTimer = Timer::scheduled(0.2, true, [&] { ++ticks; });
+    ns::dispatchAfter(10.0, [&] { lateStepRan = true; });
+    ns::dispatchGlobal([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ns::dispatchMain([&] { workerLanded = true; });
+    });
+    ns::dispatchAfter(0.05, [&] { stepRan = true; });
+    EXPECT_TRUE(RunLoop::main().runUntilSettled(5.0));
+    EXPECT_TRUE(workerLanded);
+    EXPECT_TRUE(stepRan);
+    EXPECT_FALSE(lateStepRan);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_NEAR(elapsed(), 0.05, 1e-9);
+
+    // A step that comes again every second holds it while its next time lies within the bound.
+    int steps = 0;
+    std::function<void()> again = [&] {
+        ++steps;
+        ns::dispatchAfter(1.0, again);
+    };
+    ns::dispatchAfter(1.0, again);
+    const double before = elapsed();
+    EXPECT_TRUE(RunLoop::main().runUntilSettled(2.5));
+    EXPECT_EQ(steps, 2);
+    EXPECT_NEAR(elapsed() - before, 2.0, 1e-9);
+
+    // Work in flight that does not end holds it until its bound, and it says so.
+    const auto token = RunLoop::main().holdOutsideWork();
+    EXPECT_FALSE(RunLoop::main().runUntilSettled(0.2));
+    EXPECT_EQ(steps, 2);
+    RunLoop::main().discardPendingWork();
 }
 
 TEST_F(RunLoopTest, StopEndsRun) {

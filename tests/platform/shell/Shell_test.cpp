@@ -8,7 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
@@ -305,4 +310,95 @@ TEST(Shell, LeavingRunsWhatItQueuedForABoundedTime) {
     EXPECT_GE(seconds, Shell::kLeavingSeconds);
     EXPECT_LT(seconds, Shell::kLeavingSeconds + 3);
     app.reset();
+}
+
+// Leaving waits for what it started to land, on the window's real clock and on the headless run's
+// virtual one: a worker's result handed back to the main thread and a delayed step. A repeating
+// timer (a clock) and a step due after the bound hold nothing: with only those, leaving settles
+// without waiting out kLeavingSeconds.
+TEST(Shell, LeavingWaitsForWhatItStartedButNotForRepeatingOrLaterTimers) {
+    for (const bool virtualClock : {false, true}) {
+        SCOPED_TRACE(virtualClock ? "virtual clock" : "real clock");
+        std::optional<testsupport::ScopedVirtualClock> clock;
+        if (virtualClock) {
+            clock.emplace();
+        }
+        ui::Application& app = ui::Application::shared();
+        for (const bool startsWork : {true, false}) {
+            SCOPED_TRACE(startsWork ? "work started on the way out" : "nothing started");
+            app.reset();
+            app.launch();
+            bool workerLanded = false;
+            bool stepRan = false;
+            bool lateStepRan = false;
+            std::vector<std::shared_ptr<ns::Timer>> timers;
+            auto observer = std::make_shared<int>();
+            ns::NotificationCenter::defaultCenter().addObserver(
+                observer, ui::ApplicationWillTerminateNotification, [&](const ns::Notification&) {
+                    timers.push_back(ns::Timer::scheduled(0.1, true, [] {}));
+                    timers.push_back(
+                        ns::Timer::scheduled(Shell::kLeavingSeconds * 2, false, [&] { lateStepRan = true; }));
+                    if (!startsWork) {
+                        return;
+                    }
+                    ns::dispatchGlobal([&] {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                        ns::dispatchMain([&] { workerLanded = true; });
+                    });
+                    timers.push_back(ns::Timer::scheduled(0.05, false, [&] { stepRan = true; }));
+                });
+            // False: the bound ran out before nothing was left in flight.
+            EXPECT_TRUE(Shell::leave());
+            ns::NotificationCenter::defaultCenter().removeObserver(observer);
+            EXPECT_EQ(workerLanded, startsWork);
+            EXPECT_EQ(stepRan, startsWork);
+            EXPECT_FALSE(lateStepRan);
+            for (const auto& timer : timers) {
+                timer->invalidate();
+            }
+            // Nothing of this round may land in the next.
+            ns::RunLoop::main().runUntil([] { return ns::RunLoop::main().outsideWorkCount() == 0; }, 10);
+            ns::RunLoop::main().discardPendingWork();
+            app.reset();
+        }
+    }
+}
+
+// A leave requested while a headless script runs (an interrupt or termination request) ends the
+// script where it stands and the application leaves; the next run starts afresh.
+TEST(Shell, ALeaveRequestedEndsTheHeadlessScriptWhereItStands) {
+    testsupport::ScopedVirtualClock clock;
+    ui::Application& app = ui::Application::shared();
+    const std::string dir = ns::temporaryDirectory() + "/leave-requested";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string script = dir + "/script.txt";
+    ASSERT_TRUE(ns::writeFileAtomically(script, "wait 1\ncall request-leave\nwait 1\nscreenshot after\n"));
+    HeadlessDriver::registerHook("request-leave", [] {
+        Shell::requestLeave();
+        return true;
+    });
+    ShellOptions options;
+    options.headless = true;
+    options.script = script;
+    options.screenshotDir = dir;
+    for (const bool requested : {true, false}) {
+        SCOPED_TRACE(requested ? "requested" : "the next run");
+        if (!requested) {
+            HeadlessDriver::registerHook("request-leave", [] { return true; });
+        }
+        app.reset();
+        auto recorder = std::make_shared<LeavingRecorder>();
+        app.setDelegate(recorder);
+        EXPECT_EQ(Shell::run(options,
+                             [&] {
+                                 app.launch();
+                                 return true;
+                             }),
+                  0);
+        EXPECT_EQ(std::filesystem::exists(dir + "/after.png"), !requested);
+        EXPECT_EQ(recorder->calls.back(), ui::ApplicationWillTerminateNotification);
+        app.reset();
+    }
+    HeadlessDriver::registerHook("request-leave", {});
 }
