@@ -168,21 +168,30 @@ bool MonkeyRun::perform(const std::string& line) {
         return false;
     }
     ++m_actions;
-    settle();
+    if (!settle()) {
+        std::fprintf(m_out, "# the work this action started did not end within %.0f s\n", kSettleSeconds);
+        std::fflush(m_out);
+        return false;
+    }
     noteScreens();
     return true;
 }
 
-void MonkeyRun::settle() {
-    // What the action asked of the services arrives before the next action, as it would for a
-    // person, whatever the load of the machine, so that a seed gives the same run each time. The
-    // clock stands still meanwhile; work that goes on (a long download) is waited for only briefly.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+bool MonkeyRun::settle() {
+    // Everything the action started away from the main thread (what it asked of the services, a
+    // download with all its chapters, the writes behind it) ends and lands before the next action,
+    // whatever the load of the machine, so that a seed gives the same run each time. The clock
+    // stands still meanwhile.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSettleSeconds);
     m_app->ui().pump();
-    while (ns::RunLoop::main().outsideWorkCount() > 0 && std::chrono::steady_clock::now() < until) {
+    while (ns::RunLoop::main().outsideWorkCount() > 0) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         m_app->ui().pump();
     }
+    return true;
 }
 
 void MonkeyRun::noteScreens() {

@@ -28,7 +28,8 @@ struct MonkeySetup {
 // One run of the whole application against the stand-in services, as a user on the shelf with a
 // downloaded book would start it: each action is one line of the headless driver's script, printed
 // (and flushed) before it runs, so that the printed lines replay the run up to its end or its
-// crash. An action the driver cannot carry out ends the run with its reason.
+// crash. Each action's work away from the main thread ends before the next action. An action the
+// driver cannot carry out, or whose work does not end in time, ends the run with its reason.
 class MonkeyRun {
 public:
     // `out` receives the printed run.
@@ -40,7 +41,7 @@ public:
     // Why the home could not be made ("" once it stands).
     const std::string& problem() const { return m_problem; }
 
-    // `count` actions chosen from `seed`; false (after printing why) when one could not be carried out.
+    // `count` actions chosen from `seed`; false (after printing why) when one failed.
     bool generate(std::uint64_t seed, int count);
     // The lines of a printed run.
     bool replay(const std::string& script);
@@ -50,8 +51,12 @@ public:
     int actions() const { return m_actions; }
 
 private:
+    // How long an action's work away from the main thread may take before the run fails.
+    static constexpr double kSettleSeconds = 60;
+
     bool perform(const std::string& line);
-    void settle();
+    // False when the action's work away from the main thread has not ended within kSettleSeconds.
+    bool settle();
     void noteScreens();
 
     MonkeySetup m_setup;

@@ -13,8 +13,9 @@
 //       the small phone and the pad in turn, every other one with faulty services
 //   batch options: --jobs J (2), --work DIR (where the printed runs are kept), --timeout S (300 a run)
 //
-// A run fails on a sanitizer report, an action that cannot be carried out (status 3) or a home
-// that could not be made (status 4); a batch fails when any of its runs does.
+// A run fails on a sanitizer report, an action that cannot be carried out or whose work does not
+// end within a minute (status 3) or a home that could not be made (status 4); a batch fails when
+// any of its runs does.
 #include <unistd.h>
 
 #include <chrono>

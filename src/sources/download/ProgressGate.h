@@ -16,6 +16,23 @@ namespace download_engine {
 // is held while a report is posted.
 class ProgressGate {
 public:
+    // What a test is told of the gate's steps, to hold a report or a delete where a race would fall.
+    class Probe {
+    public:
+        // On the reporting thread, once a report has been looked at: `onItsWay` when it was found
+        // current and counted, and is posted after this returns; otherwise it is dropped.
+        virtual void looked(bool onItsWay) = 0;
+        // On a delete's thread, with the gate's lock held, each time it is about to wait for a
+        // report on its way.
+        virtual void waiting() = 0;
+
+    protected:
+        ~Probe() = default;
+    };
+    // Installs `probe` (nullptr: none, as outside tests). The caller keeps it alive as long as a
+    // report or a delete may still reach it.
+    static void setProbe(Probe* probe);
+
     // Runs `post` on this thread when `current` answers true, counted as on its way meanwhile.
     void pass(const std::function<bool()>& current, const std::function<void()>& post) EXCLUDES(m_mutex);
     // Returns once no report is on its way on another thread. One on this thread is the caller's

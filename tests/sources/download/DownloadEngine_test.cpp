@@ -1,3 +1,4 @@
+#include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "platform/net/SynchronousRequest.h"
 #include "platform/net/Transport.h"
 #include "sources/download/NetWorkDownloadEngine.h"
+#include "sources/download/ProgressGate.h"
 
 namespace fs = std::filesystem;
 
@@ -47,6 +49,74 @@ std::set<std::string> treeOf(const std::string& root) {
     }
     return entries;
 }
+
+// Holds the first report of a chapter loop between its check and its post until the delete of its
+// book waits for it, or, when the delete does not wait, has returned; then notes whether the loop's
+// next report, looked at after the delete, went on its way. Never destroyed: a loop that has not yet
+// seen its run go stale may still look in after the test.
+class HeldReport : public download_engine::ProgressGate::Probe {
+public:
+    static HeldReport& shared() {
+        static HeldReport& held = *new HeldReport;
+        return held;
+    }
+
+    void looked(bool onItsWay) override {
+        if (ns::isMainThread()) {
+            return;
+        }
+        std::unique_lock guard(m_mutex);
+        ++m_looked;
+        if (m_looked == 1) {
+            m_changed.notify_all();
+            m_released = m_changed.wait_for(guard, std::chrono::seconds(60),
+                                            [this] { return m_deleteWaiting || m_deleteReturned; });
+        } else if (m_looked == 2) {
+            m_nextOnItsWay = onItsWay;
+            m_changed.notify_all();
+        }
+    }
+
+    void waiting() override {
+        std::lock_guard guard(m_mutex);
+        m_deleteWaiting = true;
+        m_changed.notify_all();
+    }
+
+    void arm() {
+        std::lock_guard guard(m_mutex);
+        m_looked = 0;
+        m_deleteWaiting = m_deleteReturned = m_released = m_nextOnItsWay = false;
+    }
+    void deleteReturned() {
+        std::lock_guard guard(m_mutex);
+        m_deleteReturned = true;
+        m_changed.notify_all();
+    }
+    bool hasLooked(int times) {
+        std::lock_guard guard(m_mutex);
+        return m_looked >= times;
+    }
+    bool released() {
+        std::lock_guard guard(m_mutex);
+        return m_released;
+    }
+    bool nextOnItsWay() {
+        std::lock_guard guard(m_mutex);
+        return m_nextOnItsWay;
+    }
+
+private:
+    HeldReport() = default;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_looked = 0;
+    bool m_deleteWaiting = false;
+    bool m_deleteReturned = false;
+    bool m_released = false;
+    bool m_nextOnItsWay = false;
+};
 
 using DownloadEngineTest = EngineTest;
 
@@ -374,6 +444,32 @@ TEST_F(DownloadEngineTest, ADeleteBetweenTheLastAnswerAndTheFinishingWorkLeavesN
     // The next book started once, by the delete, not a second time by the stale run.
     EXPECT_EQ(chapterRequestsFor(stub(), sample(6, FixedBook::Single).id, "1"), 1u);
     EXPECT_EQ(eventsNamed(NetWork::kBookDownloadFinishedNotification, next.row->bookName).size(), 1u);
+}
+
+TEST_F(DownloadEngineTest, AReportOnItsWayWhenItsBookIsDeletedIsPostedBeforeTheDeleteReturnsAndNoneAfter) {
+    // The loop's first report is held after the gate found it current until the delete has moved
+    // the generation on, let the engine go and waits for it; the loop's next report is looked at
+    // after that.
+    HeldReport& held = HeldReport::shared();
+    held.arm();
+    download_engine::ProgressGate::setProbe(&held);
+    const Book book = shelve(6, FixedBook::Standard);
+    download(book);
+    ASSERT_TRUE(download_support::runUntil([&] { return held.hasLooked(1); }, 20));
+
+    postDelete(book.row->bookName, book.row->BookAuthor);
+    const std::vector<std::int64_t> postedByTheDelete = progressOf(book.row->bookName);
+    held.deleteReturned();
+    const bool nextLooked = download_support::runUntil([&] { return held.hasLooked(2); }, 20);
+    download_engine::ProgressGate::setProbe(nullptr);
+    ASSERT_TRUE(nextLooked);
+    ASSERT_TRUE(waitIdle());
+
+    EXPECT_TRUE(held.released()) << "the delete neither waited for the held report nor returned";
+    // Posted when the delete returned: the held report, and nothing after it.
+    EXPECT_EQ(postedByTheDelete, std::vector<std::int64_t>{0});
+    EXPECT_FALSE(held.nextOnItsWay()) << "a report looked at after the delete went on its way";
+    EXPECT_EQ(progressOf(book.row->bookName), postedByTheDelete);
 }
 
 TEST_F(DownloadEngineTest, ATaskThatCannotStartIsReportedAndTheQueueGoesOn) {
