@@ -96,7 +96,8 @@ TEST(KeyedArchiverTest, PrintingStopsAtTheLimit) {
 
 // A long array decodes whole, every element in its place: 100,000 references to as many objects.
 // Fetching each element, and each object it refers to, by its index from the start of its list took
-// time quadratic in the length, minutes for this one (bench_archive shows the time).
+// time quadratic in the length: about a minute for this one, against a second or two (bench_archive
+// shows the time).
 TEST(KeyedArchiverTest, LongArraysDecodeWhole) {
     constexpr std::size_t kCount = 100000;
     const std::optional<ns::Value> value = ns::unarchiveObject(archive_sample::longArray(kCount), "root");
