@@ -8,6 +8,9 @@ MOYE_FUZZ_TARGET(json) {
     if (!value) {
         return 0;
     }
+    // JSON allows a NUL byte nowhere, and a text is read up to its last byte: one holding a NUL,
+    // say after a whole value, is never read.
+    FUZZ_CHECK(text.find('\0') == std::string_view::npos);
     // A nesting limit past the plain reader's leaves the text to the general reader alone: what the
     // plain reader reads, that one reads the same.
     const auto general = ns::parseJson(text, 1000);

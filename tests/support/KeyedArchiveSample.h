@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace archive_sample {
@@ -81,6 +82,102 @@ inline std::string deepSharedLevels(std::size_t above, std::size_t levels) {
 // value, written out, has 2^levels leaves.
 inline std::string sharedLevels(std::size_t levels) {
     return deepSharedLevels(0, levels);
+}
+
+// A binary property list written byte by byte. libplist's writer takes time quadratic in the
+// number of distinct objects (and worse under the address sanitizer), too slow for long archives.
+class BinaryPlist {
+public:
+    // Each adds an object and gives its index; references are the indices of objects added.
+    std::size_t string(std::string_view ascii) {
+        std::string bytes = marker(0x50, ascii.size());
+        bytes += ascii;
+        return add(std::move(bytes));
+    }
+    std::size_t integer(std::uint64_t value) { return add(std::string(1, '\x13') + bigEndian(value, 8)); }
+    std::size_t uid(std::uint32_t value) { return add(std::string(1, '\x83') + bigEndian(value, 4)); }
+    std::size_t array(const std::vector<std::size_t>& refs) {
+        return add(marker(0xA0, refs.size()) + refList(refs));
+    }
+    std::size_t dictionary(const std::vector<std::size_t>& keys, const std::vector<std::size_t>& values) {
+        return add(marker(0xD0, keys.size()) + refList(keys) + refList(values));
+    }
+
+    std::string bytes(std::size_t top) const {
+        std::string out = "bplist00";
+        std::vector<std::uint64_t> offsets;
+        for (const std::string& object : m_objects) {
+            offsets.push_back(out.size());
+            out += object;
+        }
+        const std::uint64_t table = out.size();
+        for (const std::uint64_t offset : offsets) {
+            out += bigEndian(offset, 8);
+        }
+        out += std::string(6, '\0');
+        out += '\x08';  // offset size
+        out += '\x04';  // reference size
+        out += bigEndian(m_objects.size(), 8) + bigEndian(top, 8) + bigEndian(table, 8);
+        return out;
+    }
+
+private:
+    static std::string bigEndian(std::uint64_t value, int size) {
+        std::string out(static_cast<std::size_t>(size), '\0');
+        for (int k = size - 1; k >= 0; --k, value >>= 8) {
+            out[static_cast<std::size_t>(k)] = static_cast<char>(value & 0xFF);
+        }
+        return out;
+    }
+    static std::string marker(unsigned type, std::size_t count) {
+        if (count < 15) {
+            return std::string(1, static_cast<char>(type | count));
+        }
+        return std::string(1, static_cast<char>(type | 0x0F)) + '\x13' + bigEndian(count, 8);
+    }
+    static std::string refList(const std::vector<std::size_t>& refs) {
+        std::string out;
+        for (const std::size_t ref : refs) {
+            out += bigEndian(ref, 4);
+        }
+        return out;
+    }
+    std::size_t add(std::string bytes) {
+        m_objects.push_back(std::move(bytes));
+        return m_objects.size() - 1;
+    }
+
+    std::vector<std::string> m_objects;
+};
+
+// The archive whose root, under "root", is an array of `count` distinct strings, the k-th "k": as
+// many references in the array as objects in the archive.
+inline std::string longArray(std::size_t count) {
+    BinaryPlist list;
+    const std::size_t classKey = list.string("$class");
+    // The archive's objects: $null, the array's class entry, the array, its strings.
+    std::vector<std::size_t> objects{list.string("$null")};
+    std::vector<std::size_t> chain;
+    for (const char* name : {"NSMutableArray", "NSArray", "NSObject"}) {
+        chain.push_back(list.string(name));
+    }
+    objects.push_back(
+        list.dictionary({list.string("$classname"), list.string("$classes")}, {chain[0], list.array(chain)}));
+    std::vector<std::size_t> elements;
+    elements.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        elements.push_back(list.uid(static_cast<std::uint32_t>(3 + k)));
+    }
+    objects.push_back(
+        list.dictionary({list.string("NS.objects"), classKey}, {list.array(elements), list.uid(1)}));
+    for (std::size_t k = 0; k < count; ++k) {
+        objects.push_back(list.string(std::to_string(k)));
+    }
+    const std::size_t top = list.dictionary({list.string("root")}, {list.uid(2)});
+    const std::size_t root = list.dictionary(
+        {list.string("$version"), list.string("$archiver"), list.string("$top"), list.string("$objects")},
+        {list.integer(100000), list.string("NSKeyedArchiver"), top, list.array(objects)});
+    return list.bytes(root);
 }
 
 }  // namespace archive_sample

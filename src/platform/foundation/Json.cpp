@@ -6,7 +6,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -366,6 +368,38 @@ private:
     int m_maxDepth;
 };
 
+// The text as the general reader is given it. nlohmann's lexer takes a NUL byte where a token
+// starts for the end of the text (as at the end of a C string) and stops there, so a whole value
+// followed by a NUL and anything else would read as that value. JSON allows a NUL nowhere: it is
+// handed over as 0x01, a control character refused wherever a NUL would be, and the reader goes on
+// to the text's last byte. One comparison a byte, not a second pass over the text.
+class NulRefusingIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = char;
+
+    NulRefusingIterator() = default;
+    explicit NulRefusingIterator(const char* at) : m_at(at) {}
+
+    char operator*() const { return *m_at == '\0' ? '\x01' : *m_at; }
+    NulRefusingIterator& operator++() {
+        ++m_at;
+        return *this;
+    }
+    NulRefusingIterator operator++(int) {
+        NulRefusingIterator was = *this;
+        ++m_at;
+        return was;
+    }
+    bool operator==(const NulRefusingIterator&) const = default;
+
+private:
+    const char* m_at = nullptr;
+};
+
 constexpr char Base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string base64(const Value::Bytes& bytes) {
@@ -526,9 +560,9 @@ std::optional<Value> parseJson(std::string_view text, int maxDepth) {
         }
     }
     ValueBuilder builder(maxDepth);
-    const bool ok =
-        nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json,
-                                  /*strict=*/true);
+    const bool ok = nlohmann::json::sax_parse(NulRefusingIterator(text.data()),
+                                              NulRefusingIterator(text.data() + text.size()), &builder,
+                                              nlohmann::json::input_format_t::json, /*strict=*/true);
     if (!ok || builder.failed()) {
         return std::nullopt;
     }

@@ -140,7 +140,14 @@ private:
 // objects each refer twice to the next decodes in time linear in its size, not exponential.
 class Unarchiver {
 public:
-    explicit Unarchiver(plist_t objects) : m_objects(objects), m_decoded(plist_array_get_size(objects)) {}
+    explicit Unarchiver(plist_t objects) {
+        m_objects.reserve(plist_array_get_size(objects));
+        PlistArrayItems items(objects);
+        for (plist_t item = items.next(); item != nullptr; item = items.next()) {
+            m_objects.push_back(item);
+        }
+        m_decoded.resize(m_objects.size());
+    }
 
     // The object a UID refers to, met `depth` references below the root.
     std::optional<Value> decodeUid(plist_t node, int depth) {
@@ -169,8 +176,7 @@ public:
         }
         entry.state = Decoded::State::InProgress;
         int height = 0;
-        std::optional<Value> value =
-            decodeObject(plist_array_get_item(m_objects, static_cast<std::uint32_t>(uid)), depth + 1, height);
+        std::optional<Value> value = decodeObject(m_objects[uid], depth + 1, height);
         if (!value) {
             // Whatever fails, fails the whole archive: nothing is decoded after this.
             return std::nullopt;
@@ -229,9 +235,11 @@ private:
                 return std::nullopt;
             }
             Value dictionary = Value::dictionary();
-            for (std::uint32_t i = 0; i < plist_array_get_size(keys); ++i) {
-                auto key = decodeMember(plist_array_get_item(keys, i), depth, height);
-                auto member = decodeMember(plist_array_get_item(objects, i), depth, height);
+            PlistArrayItems keyItems(keys);
+            PlistArrayItems memberItems(objects);
+            for (plist_t keyItem = keyItems.next(); keyItem != nullptr; keyItem = keyItems.next()) {
+                auto key = decodeMember(keyItem, depth, height);
+                auto member = decodeMember(memberItems.next(), depth, height);
                 if (!key || !key->isString() || !member) {
                     return std::nullopt;
                 }
@@ -240,15 +248,17 @@ private:
             return dictionary;
         }
         if (objects != nullptr && plist_get_node_type(objects) == PLIST_ARRAY) {
-            Value array = Value::array();
-            for (std::uint32_t i = 0; i < plist_array_get_size(objects); ++i) {
-                auto element = decodeMember(plist_array_get_item(objects, i), depth, height);
+            Value::Array elements;
+            elements.reserve(plist_array_get_size(objects));
+            PlistArrayItems items(objects);
+            for (plist_t item = items.next(); item != nullptr; item = items.next()) {
+                auto element = decodeMember(item, depth, height);
                 if (!element) {
                     return std::nullopt;
                 }
-                array.append(std::move(*element));
+                elements.push_back(std::move(*element));
             }
-            return array;
+            return Value::array(std::move(elements));
         }
         if (objects == nullptr) {
             return decodeCodedKeys(node, className, depth, height);
@@ -295,16 +305,17 @@ private:
         }
         std::uint64_t uid = 0;
         plist_get_uid_val(classRef, &uid);
-        if (uid == 0 || uid >= plist_array_get_size(m_objects)) {
+        if (uid == 0 || uid >= m_objects.size()) {
             return {};
         }
-        plist_t entry = plist_array_get_item(m_objects, static_cast<std::uint32_t>(uid));
+        plist_t entry = m_objects[uid];
         plist_t name =
             plist_get_node_type(entry) == PLIST_DICT ? plist_dict_get_item(entry, "$classname") : nullptr;
         return name != nullptr ? plistStringValue(name).value_or("") : std::string();
     }
 
-    plist_t m_objects;
+    // The archive's objects by UID.
+    std::vector<plist_t> m_objects;
     std::vector<Decoded> m_decoded;
 };
 

@@ -36,9 +36,9 @@ std::optional<Value> fromNode(plist_t node, int level) {
                 return std::nullopt;
             }
             Value a = Value::array();
-            const uint32_t n = plist_array_get_size(node);
-            for (uint32_t i = 0; i < n; ++i) {
-                std::optional<Value> element = fromNode(plist_array_get_item(node, i), level + 1);
+            PlistArrayItems items(node);
+            for (plist_t item = items.next(); item != nullptr; item = items.next()) {
+                std::optional<Value> element = fromNode(item, level + 1);
                 if (!element) {
                     return std::nullopt;
                 }

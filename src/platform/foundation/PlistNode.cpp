@@ -213,6 +213,20 @@ bool plistBytesAreReadable(std::string_view bytes) {
     return xmlPlistIsReadable(bytes);
 }
 
+PlistArrayItems::PlistArrayItems(plist_t array) : m_array(array) {
+    plist_array_new_iter(m_array, &m_iter);
+}
+
+PlistArrayItems::~PlistArrayItems() {
+    std::free(m_iter);
+}
+
+plist_t PlistArrayItems::next() {
+    plist_t item = nullptr;
+    plist_array_next_item(m_array, m_iter, &item);
+    return item;
+}
+
 std::string plistText(std::string_view bytes) {
     if (isValidUtf8(bytes)) {
         return std::string(bytes);

@@ -29,6 +29,24 @@ constexpr int kMaxPlistDepth = 64;
 // whose object table cannot be walked is refused as well.
 bool plistBytesAreReadable(std::string_view bytes);
 
+// An array node's items in order, each reached in constant time. plist_array_get_item() finds an
+// item of a list read from a file by walking the array from its first item, so reading an array
+// item by index takes time quadratic in its length.
+class PlistArrayItems {
+public:
+    explicit PlistArrayItems(plist_t array);
+    ~PlistArrayItems();
+    PlistArrayItems(const PlistArrayItems&) = delete;
+    PlistArrayItems& operator=(const PlistArrayItems&) = delete;
+
+    // The next item; null after the last.
+    plist_t next();
+
+private:
+    plist_t m_array;
+    plist_array_iter m_iter = nullptr;
+};
+
 // A string's bytes as libplist hands them over, as UTF-8 text. A binary list's ASCII string may hold
 // bytes above 127 (other writers put Latin-1 or UTF-8 there) and libplist passes them on unchanged:
 // bytes that are not well-formed UTF-8 are read as Latin-1, one code point each, so that no byte of

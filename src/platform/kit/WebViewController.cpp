@@ -1,6 +1,8 @@
 #include "platform/kit/WebViewController.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "platform/foundation/DeviceProfile.h"
 #include "platform/foundation/Strings.h"
@@ -20,6 +22,55 @@ std::string lower(std::string s) {
     return s;
 }
 
+// What a browser makes of the numbers 0x80 to 0x9F in a numeric reference: pages written for
+// Windows mean its code page's characters there. The five it leaves undefined keep their number.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+int digitValue(char c, bool hex) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (hex && c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (hex && c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The numeric reference whose "&#" ends at `at`, decoded as browsers do: decimal digits, or hex
+// digits after an "x", up to the first other character, and a ';' there if there is one. Zero, a
+// surrogate or a number past U+10FFFF gives U+FFFD, so only UTF-8 comes out. Where the reference
+// ends, or npos (nothing appended) when it has no digits.
+std::size_t appendNumericReference(std::string_view s, std::size_t at, std::string& out) {
+    const bool hex = at < s.size() && (s[at] == 'x' || s[at] == 'X');
+    const std::size_t digits = hex ? at + 1 : at;
+    std::size_t end = digits;
+    char32_t cp = 0;
+    for (int d = 0; end < s.size() && (d = digitValue(s[end], hex)) >= 0; ++end) {
+        // Held just past the last code point, however many digits follow.
+        cp = std::min<char32_t>(cp * (hex ? 16 : 10) + static_cast<char32_t>(d), 0x110000);
+    }
+    if (end == digits) {
+        return std::string_view::npos;
+    }
+    if (end < s.size() && s[end] == ';') {
+        ++end;
+    }
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        cp = 0xFFFD;
+    } else if (cp >= 0x80 && cp <= 0x9F) {
+        cp = kWindows1252[cp - 0x80];
+    }
+    ns::appendUtf8(out, cp);
+    return end;
+}
+
 std::string decodeEntities(const std::string& s) {
     std::string out;
     out.reserve(s.size());
@@ -28,26 +79,23 @@ std::string decodeEntities(const std::string& s) {
             out += s[i];
             continue;
         }
+        if (i + 1 < s.size() && s[i + 1] == '#') {
+            const std::size_t end = appendNumericReference(s, i + 2, out);
+            if (end == std::string_view::npos) {
+                // No digits: the text stays as it stands.
+                out += s[i];
+            } else {
+                i = end - 1;
+            }
+            continue;
+        }
         size_t semi = s.find(';', i);
         if (semi == std::string::npos || semi - i > 10) {
             out += s[i];
             continue;
         }
         std::string name = s.substr(i + 1, semi - i - 1);
-        if (!name.empty() && name[0] == '#') {
-            uint32_t cp = 0;
-            bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
-            try {
-                cp = static_cast<uint32_t>(std::stoul(name.substr(hex ? 2 : 1), nullptr, hex ? 16 : 10));
-            } catch (...) {
-                out += s[i];
-                continue;
-            }
-            // A number past Unicode's last code point gives nothing.
-            if (cp < 0x110000) {
-                ns::appendUtf8(out, cp);
-            }
-        } else if (name == "nbsp") {
+        if (name == "nbsp") {
             out += ' ';
         } else if (name == "lt") {
             out += '<';

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -25,6 +26,16 @@ TEST(Json, InvalidTextGivesNothing) {
     for (const char* text :
          {"", "{", "{\"a\":}", "[1,]", "{'a':1}", "nul", "[1] x", "\"\\x\"", "{\"a\" 1}"}) {
         EXPECT_FALSE(ns::parseJson(text)) << text;
+    }
+    // A text is one value up to its last byte, and JSON allows a NUL byte nowhere: one after a whole
+    // value is refused as a space there would be. Each is read by the plain reader and, past its
+    // nesting limit, by the general one alone.
+    using namespace std::string_view_literals;
+    for (const std::string_view text :
+         {"{\"a\":1}\0{\"b\":2}"sv, "null\0garbage"sv, "null\0"sv, "[1.5]\0"sv, "1.5\0 "sv,
+          "{\"a\":1}\0<html>502 Bad Gateway</html>"sv, "\0{}"sv, "\0"sv, "[\"a\0b\"]"sv}) {
+        EXPECT_FALSE(ns::parseJson(text)) << ns::toJson(ns::Value(std::string(text)));
+        EXPECT_FALSE(ns::parseJson(text, 1000)) << ns::toJson(ns::Value(std::string(text)));
     }
 }
 

@@ -94,6 +94,20 @@ TEST(KeyedArchiverTest, PrintingStopsAtTheLimit) {
     EXPECT_TRUE(text.starts_with("(\n    (\n        \"长长"));
 }
 
+// A long array decodes whole, every element in its place: 100,000 references to as many objects.
+// Fetching each element, and each object it refers to, by its index from the start of its list took
+// time quadratic in the length: about a minute for this one, against a second or two (bench_archive
+// shows the time).
+TEST(KeyedArchiverTest, LongArraysDecodeWhole) {
+    constexpr std::size_t kCount = 100000;
+    const std::optional<ns::Value> value = ns::unarchiveObject(archive_sample::longArray(kCount), "root");
+    ASSERT_TRUE(value);
+    ASSERT_EQ(value->count(), kCount);
+    for (std::size_t k = 0; k < kCount; ++k) {
+        ASSERT_EQ((*value)[k].stringValue(), std::to_string(k)) << k;
+    }
+}
+
 TEST(KeyedArchiverTest, NestingLimitAndCyclesHoldForSharedObjects) {
     // The reader follows references 64 deep at most, wherever an object is met.
     const auto chain = [](std::size_t arrays) {

@@ -5,8 +5,11 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Strings.h"
 #include "platform/gfx/Context.h"
 #include "platform/kit/ImageLoader.h"
 #include "platform/kit/WebViewController.h"
@@ -156,4 +159,42 @@ TEST(WebViewController, ShowsThePagesTitleAndTextAndLeavesTheBarAsItsFlagSays) {
     ui.wait(1);
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_TRUE(modal->isNavigationBarHidden());
+}
+
+// Numeric character references read as a browser reads them, and only UTF-8 comes out.
+TEST(WebViewController, DecodesNumericReferencesAsBrowsersDo) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a&#x4E2D;b", "a中b"},
+        {"a&#20013b", "a中b"},
+        {"a&#X1F600;b", "a😀b"},
+        {"a&#x10FFFF;b", "a\U0010FFFFb"},
+        // Nothing that is no character: a surrogate (alone or paired), zero, past the last code point.
+        {"a&#xD800;b", "a\uFFFDb"},
+        {"a&#xD83D;&#xDE00;b", "a\uFFFD\uFFFDb"},
+        {"a&#0;b", "a\uFFFDb"},
+        {"a&#x110000;b", "a\uFFFDb"},
+        {"a&#99999999999999999999;b", "a\uFFFDb"},
+        // 0x80 to 0x9F as Windows pages mean them; its five undefined ones keep their own number.
+        {"a&#150;b", "a–b"},
+        {"a&#147;&#148;b", "a“”b"},
+        {"a&#x80;&#x82;&#x9F;b", "a€‚Ÿb"},
+        {"a&#x81;&#x8D;&#x8F;&#x90;&#x9D;b", "a\u0081\u008D\u008F\u0090\u009Db"},
+        // The reference ends at the first character that is no digit; what follows stays.
+        {"a&#65abc;b", "aAabc;b"},
+        {"a&#x0x41;b", "a\uFFFDx41;b"},
+        {"a&#x41g;b", "aAg;b"},
+        // No digits: the text stays as it is.
+        {"a&#+65;b", "a&#+65;b"},
+        {"a&# 65;b", "a&# 65;b"},
+        {"a&#;b", "a&#;b"},
+        {"a&#x;b", "a&#x;b"},
+        {"a&#xG;b&#", "a&#xG;b&#"},
+        {"a&amp;#65;b", "a&#65;b"},
+    };
+    for (const auto& [html, text] : cases) {
+        SCOPED_TRACE(html);
+        const std::string decoded = WebViewController::textOfHtml(html);
+        EXPECT_EQ(decoded, text);
+        EXPECT_TRUE(ns::isValidUtf8(decoded));
+    }
 }
