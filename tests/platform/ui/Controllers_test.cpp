@@ -124,12 +124,54 @@ TEST(ViewControllerLifeCycle, AScreenThatLeavesEndsItsScopeAndACoveredOneKeepsIt
     EXPECT_TRUE(top->lifetime().hasEnded()) << "popped";
     EXPECT_FALSE(root->lifetime().hasEnded());
 
-    auto modal = std::make_shared<Recorder>("modal", log);
-    root->presentViewController(modal, false);
-    EXPECT_FALSE(root->lifetime().hasEnded()) << "covered by a presentation";
-    modal->dismissViewController(false);
-    EXPECT_TRUE(modal->lifetime().hasEnded()) << "dismissed";
-    EXPECT_FALSE(root->lifetime().hasEnded());
+    // A dismissed screen leaves, bare or inside a container that is dismissed: a navigation
+    // controller (with the screen it covers on its stack), tabs (with the one not selected).
+    // A tab's screen that is not selected comes back, and keeps its scope until then.
+    enum class Wrap { Bare, Stack, Tabs };
+    const struct {
+        const char* what;
+        Wrap wrap;
+        bool animated;
+    } dismissals[] = {
+        {"bare", Wrap::Bare, false},        {"bare, animated", Wrap::Bare, true},
+        {"in a stack", Wrap::Stack, false}, {"in a stack, animated", Wrap::Stack, true},
+        {"in tabs", Wrap::Tabs, false},     {"in tabs, animated", Wrap::Tabs, true},
+    };
+    for (const auto& d : dismissals) {
+        SCOPED_TRACE(d.what);
+        auto modal = std::make_shared<Recorder>("modal", log);
+        auto beside = std::make_shared<Recorder>("beside", log);
+        ViewControllerPtr presented = modal;
+        if (d.wrap == Wrap::Stack) {
+            auto stack = std::make_shared<NavigationController>(beside);
+            stack->pushViewController(modal, false);
+            presented = stack;
+        } else if (d.wrap == Wrap::Tabs) {
+            auto tabs = std::make_shared<TabBarController>();
+            tabs->setViewControllers({beside, modal});
+            tabs->setSelectedIndex(1);
+            presented = tabs;
+        }
+        root->presentViewController(presented, d.animated);
+        ui.wait(1);
+        if (auto* tabs = dynamic_cast<TabBarController*>(presented.get())) {
+            // The other tab shows and gives way again.
+            tabs->setSelectedIndex(0);
+            ui.pump();
+            tabs->setSelectedIndex(1);
+            ui.pump();
+            EXPECT_EQ(beside->appearance(), ViewController::Appearance::Disappeared);
+        }
+        EXPECT_FALSE(root->lifetime().hasEnded()) << "covered by a presentation";
+        EXPECT_FALSE(modal->lifetime().hasEnded());
+        EXPECT_FALSE(beside->lifetime().hasEnded()) << "covered on the stack, or a tab not selected";
+        modal->dismissViewController(d.animated);
+        ui.wait(1);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_TRUE(modal->lifetime().hasEnded()) << "dismissed";
+        EXPECT_EQ(beside->lifetime().hasEnded(), d.wrap != Wrap::Bare) << "in the dismissed container";
+        EXPECT_FALSE(root->lifetime().hasEnded());
+    }
 
     // Screens taken from under the top one leave too, animated or not.
     for (bool animated : {false, true}) {
