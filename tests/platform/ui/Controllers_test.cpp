@@ -309,6 +309,46 @@ TEST(NavigationBar, TheBackTitleGivesWayToTheTitle) {
     }
 }
 
+// A bar button answers taps over at least 44 × 44 points whatever it shows, and draws where it
+// did: the back button showing its chevron alone on the small phone's catalogue, a narrow item.
+TEST(NavigationBar, AButtonAnswersTapsOverAtLeast44PointsWhateverItShows) {
+    UiDriver ui("phone-se");
+    auto first = std::make_shared<ViewController>();
+    first->setTitle("图书详情");
+    auto nav = std::make_shared<NavigationController>(first);
+    ui.show(nav);
+    int narrowTaps = 0;
+    auto narrow =
+        BarButtonItem::withTitle("⋯", BarButtonItemStyle::Plain, [&](BarButtonItem&) { ++narrowTaps; });
+    narrow->width = 22;
+    auto pushCatalogue = [&] {
+        auto catalogue = std::make_shared<ViewController>();
+        catalogue->setTitle("书籍目录 共3000个章节");
+        catalogue->navigationItem().setRightBarButtonItem(narrow);
+        nav->pushViewController(catalogue, false);
+        ui.pump();
+    };
+    pushCatalogue();
+    const Button& item = *nav->navigationBar().itemButtons().front();
+    const gfx::Rect itemFrame = item.convertRectToView(item.bounds(), nullptr);
+    EXPECT_EQ(itemFrame.width(), 22);
+    ui.tap({itemFrame.x() - 10, 42});
+    EXPECT_EQ(narrowTaps, 1);
+
+    for (double x : {15.0, 24.0, 27.0, 30.0, 40.0}) {
+        SCOPED_TRACE(testing::Message() << "a tap at x = " << x);
+        if (nav->viewControllers().size() < 2) {
+            pushCatalogue();
+        }
+        const Button& back = *nav->navigationBar().backButton();
+        ASSERT_EQ(back.currentTitle(), "");
+        EXPECT_EQ(back.convertRectToView(back.bounds(), nullptr), (gfx::Rect{8, 20, 19, 44}));
+        ui.tap({x, 42});
+        ui.wait(1);
+        EXPECT_EQ(nav->viewControllers().size(), 1u) << "the tap did not go back";
+    }
+}
+
 TEST(TabBarController, SelectingTabsSwapsAppearanceAndRetappingPopsToRoot) {
     Log log;  // outlives the driver: leaving screens still write to it
     UiDriver ui;
