@@ -21,6 +21,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
@@ -37,6 +38,8 @@ namespace {
 // A point of slack for glyph ink that touches an edge, as antialiasing does.
 constexpr double kSlack = 1.0;
 constexpr double kHuge = 1e9;
+// The least a navigation bar's button answers taps over, across and down (points).
+constexpr double kBarButtonReach = 44;
 const gfx::Rect kEverywhere{-kHuge, -kHuge, 2 * kHuge, 2 * kHuge};
 
 std::string className(const std::type_info& type) {
@@ -326,6 +329,7 @@ public:
     // Translucent backgrounds (a dimming layer under a sheet, an edit veil over a cell).
     std::vector<Occluder> veils;
     std::vector<Node> controls;
+    std::vector<Node> navigationBars;
     // The old images shown now.
     std::vector<const ui::Transition*> transitions;
 
@@ -531,6 +535,9 @@ private:
         if (dynamic_cast<const ui::Control*>(&view)) {
             controls.push_back(node);
         }
+        if (dynamic_cast<const ui::NavigationBar*>(&view)) {
+            navigationBars.push_back(node);
+        }
         // What the subviews see of this view.
         Node below = node;
         if (scroll) {
@@ -626,6 +633,61 @@ std::optional<gfx::Color> backgroundBehind(const gfx::ImagePtr& frame,
         return ink;
     }
     return colour;
+}
+
+// The view a tap at a screen point reaches: the hit-test of the front-most window that takes it.
+ui::View* tappedAt(gfx::Point point) {
+    const auto windows = ui::Window::windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (!(*it)->isHidden() && (*it)->isUserInteractionEnabled()) {
+            if (ui::View* hit = (*it)->hitTest((*it)->convertPointFromView(point, nullptr), nullptr)) {
+                return hit;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool tapReaches(gfx::Point point, const ui::View& target) {
+    const ui::View* hit = tappedAt(point);
+    return hit && (hit == &target || hit->isDescendantOf(&target));
+}
+
+// Across and down, how many points of the screen (taken at their middles) in a run through `from`
+// a tap reaches `target` at; `from` is one of them. Runs end a little past the least a target needs.
+gfx::Size tapReach(const ui::View& target, gfx::Point from) {
+    constexpr int kFarEnough = 64;
+    const gfx::Point start{std::floor(from.x) + 0.5, std::floor(from.y) + 0.5};
+    auto run = [&](double dx, double dy) {
+        int n = 0;
+        while (n < kFarEnough && tapReaches({start.x + dx * (n + 1), start.y + dy * (n + 1)}, target)) {
+            ++n;
+        }
+        return n;
+    };
+    return {1.0 + run(-1, 0) + run(1, 0), 1.0 + run(0, -1) + run(0, 1)};
+}
+
+// The buttons a navigation bar shows for its top item: the back button, and the left and right
+// items (a button the bar made, or the item's own view).
+std::vector<const ui::View*> barButtons(const ui::NavigationBar& bar) {
+    std::vector<const ui::View*> buttons;
+    if (bar.backButton()) {
+        buttons.push_back(bar.backButton().get());
+    }
+    for (const ui::ButtonPtr& button : bar.itemButtons()) {
+        buttons.push_back(button.get());
+    }
+    if (const ui::NavigationItem* top = bar.topItem()) {
+        for (const auto* items : {&top->leftBarButtonItems(), &top->rightBarButtonItems()}) {
+            for (const auto& item : *items) {
+                if (item->customView()) {
+                    buttons.push_back(item->customView().get());
+                }
+            }
+        }
+    }
+    return buttons;
 }
 
 }  // namespace
@@ -902,14 +964,8 @@ std::vector<Finding> check(const gfx::ImagePtr& frame,
                                      {centre.x + dx, centre.y},
                                      {centre.x, centre.y - dy},
                                      {centre.x, centre.y + dy}};
-        auto windows = ui::Window::windows();
         for (const gfx::Point& probe : probes) {
-            ui::View* hit = nullptr;
-            for (auto it = windows.rbegin(); it != windows.rend() && !hit; ++it) {
-                if (!(*it)->isHidden() && (*it)->isUserInteractionEnabled()) {
-                    hit = (*it)->hitTest((*it)->convertPointFromView(probe, nullptr), nullptr);
-                }
-            }
+            ui::View* hit = tappedAt(probe);
             if (!hit || hit == &control || hit->isDescendantOf(&control)) {
                 continue;
             }
@@ -933,6 +989,35 @@ std::vector<Finding> check(const gfx::ImagePtr& frame,
                        std::to_string(std::lround(probe.y)) + "), in its middle, reaches " +
                        (reached ? describe(*reached) : describe(*hit) + ", which is no control"));
             break;
+        }
+    }
+
+    // Hit, for a navigation bar's buttons: each answers taps over at least 44 × 44 points through
+    // its middle, whatever it shows (a title, "返回", the back chevron alone). One whose middle
+    // takes no tap is the rule above's.
+    for (const Node& node : walk.navigationBars) {
+        if (moving || !node.takesTouches) {
+            continue;
+        }
+        for (const ui::View* button : barButtons(dynamic_cast<const ui::NavigationBar&>(*node.view))) {
+            const auto* control = dynamic_cast<const ui::Control*>(button);
+            if (button->superview() != node.view || button->isHidden() ||
+                !button->isUserInteractionEnabled() || (control && !control->isEnabled())) {
+                continue;
+            }
+            const gfx::Point middle = button->convertRectToView(button->bounds(), nullptr).center();
+            if (!tapReaches(middle, *button)) {
+                continue;
+            }
+            const gfx::Size reach = tapReach(*button, middle);
+            if (reach.width < kBarButtonReach || reach.height < kBarButtonReach) {
+                char detail[160];
+                std::snprintf(detail, sizeof detail,
+                              "a navigation bar's button answers taps over %.0f × %.0f points through its "
+                              "middle, less than %.0f × %.0f",
+                              reach.width, reach.height, kBarButtonReach, kBarButtonReach);
+                report(kHit, *button, {}, detail);
+            }
         }
     }
 

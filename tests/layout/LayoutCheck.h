@@ -26,7 +26,9 @@ namespace layout_check {
 inline constexpr const char* kCut = "cut";            // a label or title elided or cut off
 inline constexpr const char* kOutside = "outside";    // text inked outside its view, cell or scroll view
 inline constexpr const char* kOverlap = "overlap";    // visible text over (or running into) other text
-inline constexpr const char* kHit = "hit";            // a tap in an enabled control's middle misses it
+// a tap in an enabled control's middle misses it, or a navigation bar's button answers taps over
+// less than 44 × 44 points
+inline constexpr const char* kHit = "hit";
 inline constexpr const char* kContrast = "contrast";  // text or icon against its pixels below 1.5 : 1
 inline constexpr const char* kTwice = "twice";        // a text drawn again by an old image of itself
 

@@ -40,6 +40,20 @@ std::string listed(const std::vector<layout_check::Finding>& findings) {
     return seen;
 }
 
+// A bar whose title leaves the back button room for nothing but its chevron.
+std::shared_ptr<ui::NavigationBar> barWithTheChevronAlone() {
+    // The items outlive the bar, which only points at them.
+    static ui::NavigationItem detail;
+    static ui::NavigationItem catalogue;
+    detail.setTitle("图书详情");
+    catalogue.setTitle("书籍目录 共3000个章节 共300个章节");
+    auto bar = std::make_shared<ui::NavigationBar>(gfx::Rect{0, 20, 375, 44});
+    bar->setItems({&detail, &catalogue});
+    bar->layoutIfNeeded();
+    EXPECT_EQ(bar->backButton()->currentTitle(), "");
+    return bar;
+}
+
 struct Case {
     const char* what;
     // The rule the views break; nullptr: none.
@@ -91,6 +105,13 @@ TEST(LayoutRules, EachRuleSeesItsFaultAndATidyScreenPasses) {
              root.addSubview(back);
              auto edit = ui::Button::withType(ui::ButtonType::Custom, {0, 100, 90, 44});
              root.addSubview(edit);
+         }},
+        {"a back button showing its chevron alone", nullptr,
+         [](ui::View& root) { root.addSubview(barWithTheChevronAlone()); }},
+        {"a back button whose taps a view beside it takes", layout_check::kHit,
+         [](ui::View& root) {
+             root.addSubview(barWithTheChevronAlone());
+             root.addSubview(std::make_shared<ui::View>(gfx::Rect{30, 20, 60, 44}));
          }},
         {"white on white", layout_check::kContrast,
          [](ui::View& root) {

@@ -126,10 +126,12 @@ bool DesktopWindow::open() {
 }
 
 void DesktopWindow::close() {
-    if (m_timer) {
-        m_timer->invalidate();
+    for (std::shared_ptr<ns::Timer>* timer : {&m_timer, &m_minuteTimer}) {
+        if (*timer) {
+            (*timer)->invalidate();
+        }
+        timer->reset();
     }
-    m_timer.reset();
     if (m_listener) {
         ui::Display::removeListener(m_listener);
     }
@@ -231,6 +233,25 @@ void DesktopWindow::draw() {
     SDL_RenderClear(m_renderer);
     SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
     SDL_RenderPresent(m_renderer);
+    drawAgainAsTheMinuteTurns();
+}
+
+void DesktopWindow::drawAgainAsTheMinuteTurns() {
+    if (ui::Application::shared().isStatusBarHidden()) {
+        return;
+    }
+    // A moment after the turn, so that the frame reads the new minute.
+    constexpr double kAfterTheTurn = 0.005;
+    const double wall = ns::Clock::wall();
+    const double wait = (std::floor(wall / 60) + 1) * 60 - wall + kAfterTheTurn;
+    const double at = ns::Clock::monotonic() + wait;
+    if (m_minuteTimer && m_minuteTimer->isValid()) {
+        if (std::abs(m_minuteTimer->fireDate() - at) > kAfterTheTurn / 2) {
+            m_minuteTimer->setFireDate(at);
+        }
+        return;
+    }
+    m_minuteTimer = ns::Timer::scheduled(wait, false, [] { ui::Display::setNeedsCommit(); });
 }
 
 void DesktopWindow::pollEvents() {

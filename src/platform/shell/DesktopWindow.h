@@ -22,7 +22,8 @@ namespace shell {
 // F12 a screenshot into the home folder.
 //
 // run() drives the main run loop: it polls the window's events and draws a frame whenever the user
-// interface changed or an animation runs, until the window is closed.
+// interface changed, an animation runs or the status bar's clock turns to a new minute, until the
+// window is closed.
 class DesktopWindow {
 public:
     struct Options {
@@ -53,6 +54,10 @@ private:
     void tick();
     void pollEvents();
     void draw();
+    // The status bar's clock is read as a frame is drawn, and a frame is drawn only when something
+    // changed: the turn of the minute is such a change. A frame that shows the clock marks the
+    // display changed as the minute turns, and no sooner.
+    void drawAgainAsTheMinuteTurns();
     void resizeToScreen();
     void updateTitle();
 
@@ -70,6 +75,7 @@ private:
     struct TouchState;
     std::unique_ptr<TouchState> m_touch;
     std::shared_ptr<ns::Timer> m_timer;
+    std::shared_ptr<ns::Timer> m_minuteTimer;
 };
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "platform/gfx/Context.h"
@@ -362,6 +363,57 @@ void NavigationBar::layoutSubviews() {
     } else {
         m_titleLabel->setFrame({x, 0, w, b.height()});
     }
+}
+
+namespace {
+
+// Where a bar button drawn in `frame` answers taps: the frame grown to the least size about its
+// middle, moved back within the bar where that takes it past an edge.
+gfx::Rect touchArea(const gfx::Rect& frame, const gfx::Rect& bar) {
+    const double w = std::max(frame.width(), NavigationBar::kMinimumTouchSize);
+    const double h = std::max(frame.height(), NavigationBar::kMinimumTouchSize);
+    const double x = std::clamp(frame.midX() - w / 2, bar.minX(), std::max(bar.minX(), bar.maxX() - w));
+    const double y = std::clamp(frame.midY() - h / 2, bar.minY(), std::max(bar.minY(), bar.maxY() - h));
+    return {x, y, w, h};
+}
+
+}  // namespace
+
+View* NavigationBar::hitTest(gfx::Point point, const Event* event) {
+    View* hit = View::hitTest(point, event);
+    if (hit != this) {
+        return hit;
+    }
+    View* nearest = nullptr;
+    double nearestDistance = 0;
+    for (const auto* list : {&m_leftViews, &m_rightViews}) {
+        for (const ViewPtr& v : *list) {
+            if (v->superview() != this || v->isHidden() || !v->isUserInteractionEnabled() ||
+                v->alpha() < 0.01) {
+                continue;
+            }
+            const gfx::Rect f = v->frame();
+            if (!touchArea(f, bounds()).contains(point)) {
+                continue;
+            }
+            const double dx = std::max({f.minX() - point.x, 0.0, point.x - f.maxX()});
+            const double dy = std::max({f.minY() - point.y, 0.0, point.y - f.maxY()});
+            const double distance = dx * dx + dy * dy;
+            if (!nearest || distance < nearestDistance) {
+                nearest = v.get();
+                nearestDistance = distance;
+            }
+        }
+    }
+    if (!nearest) {
+        return hit;
+    }
+    // The tap goes to the button as at the nearest point of what it draws.
+    const gfx::Rect f = nearest->frame();
+    const gfx::Point inside{std::clamp(point.x, f.minX(), std::nextafter(f.maxX(), f.minX())),
+                            std::clamp(point.y, f.minY(), std::nextafter(f.maxY(), f.minY()))};
+    View* reached = nearest->hitTest(nearest->convertPointFromView(inside, this), event);
+    return reached ? reached : hit;
 }
 
 void NavigationBar::draw(gfx::Context& context, const gfx::Rect&) {

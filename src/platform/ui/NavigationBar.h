@@ -69,6 +69,12 @@ public:
 
     void layoutSubviews() override;
     void draw(gfx::Context& context, const gfx::Rect& rect) override;
+    // A bar button answers taps over at least kMinimumTouchSize × kMinimumTouchSize points, whatever
+    // it shows (a title, "返回", the back chevron alone): a tap on the bar beside one that draws less
+    // reaches the nearest whose area it is in, its frame grown about its middle and kept within the
+    // bar. What the buttons draw stays where it is.
+    View* hitTest(gfx::Point point, const Event* event) override;
+    static constexpr double kMinimumTouchSize = 44;
     void tintColorDidChange() override;
     gfx::Size sizeThatFits(gfx::Size size) const override { return {size.width, kHeight}; }
 

@@ -320,7 +320,7 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::popToViewCont
             r->m_parent = nullptr;
             r->setMovingFromParent_(false);
             r->didMoveToParentViewController(nullptr);
-            r->lifetime().end();
+            r->endScopes();
         }
         return removed;
     }
@@ -378,7 +378,7 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
             r->m_parent = nullptr;
             r->setMovingFromParent_(false);
             r->didMoveToParentViewController(nullptr);
-            r->lifetime().end();
+            r->endScopes();
         }
         finishAdded();
         return;
@@ -437,7 +437,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
             r->m_parent = nullptr;
             r->setMovingFromParent_(false);
             r->didMoveToParentViewController(nullptr);
-            r->lifetime().end();
+            r->endScopes();
         }
         if (!popping) {
             to->setMovingToParent_(false);

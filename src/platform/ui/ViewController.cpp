@@ -405,6 +405,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
 
 void ViewController::endAppearanceTransition() {
     auto keep = weak_from_this().lock();
+    bool leaves = false;
     if (m_appearance == Appearance::Appearing) {
         m_appearance = Appearance::Appeared;
         viewDidAppear(m_appearanceAnimated);
@@ -413,7 +414,8 @@ void ViewController::endAppearanceTransition() {
         viewDidDisappear(m_appearanceAnimated);
         // A screen popped off its navigation stack or dismissed has left: what it bound ends now,
         // not when the last holder lets it go.
-        if (m_movingFromParent || m_beingDismissed) {
+        leaves = m_movingFromParent || m_beingDismissed;
+        if (leaves) {
             lifetime().end();
         }
     } else {
@@ -421,6 +423,19 @@ void ViewController::endAppearanceTransition() {
     }
     for (auto* child : childrenForAppearanceForwarding()) {
         child->endAppearanceTransition();
+    }
+    // The screens it holds leave with it: the one it showed after its own viewDidDisappear, the
+    // ones out of sight (covered on its stack, tabs not selected) with it.
+    if (leaves) {
+        endScopes();
+    }
+}
+
+void ViewController::endScopes() {
+    lifetime().end();
+    const auto children = m_children;
+    for (const auto& child : children) {
+        child->endScopes();
     }
 }
 

@@ -181,6 +181,8 @@ private:
                     std::function<void()> completion);
     void dismissPresented(bool animated, std::function<void()> completion);
     ViewController* rootAncestor();
+    // Ends the scope of this screen and of every screen it holds, as a container that leaves.
+    void endScopes();
 
     ViewPtr m_view;
     bool m_loadingView = false;

@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -166,13 +168,50 @@ TEST(DesktopWindow, OpensDrawsAndClosesWhenADisplayIsThere) {
     EXPECT_EQ(screen->count, 1);
 }
 
+namespace {
+
+// SDL's dummy video system for one test: a window with no display.
+class DummyVideo {
+public:
+    DummyVideo() {
+        const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        m_previous = chosen ? chosen : "";
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+    ~DummyVideo() {
+        if (m_previous.empty()) {
+            unsetenv("SDL_VIDEODRIVER");
+        } else {
+            setenv("SDL_VIDEODRIVER", m_previous.c_str(), 1);
+        }
+    }
+    DummyVideo(const DummyVideo&) = delete;
+    DummyVideo& operator=(const DummyVideo&) = delete;
+
+private:
+    std::string m_previous;
+};
+
+// How many pixels of `rect` (points) differ between two images of the same size.
+int differingPixels(const gfx::ImagePtr& a, const gfx::ImagePtr& b, const gfx::Rect& rect) {
+    const gfx::Rect pixels{rect.x() * a->scale(), rect.y() * a->scale(), rect.width() * a->scale(),
+                           rect.height() * a->scale()};
+    const gfx::Rect whole = pixels.integral();
+    int count = 0;
+    for (int y = static_cast<int>(whole.minY()); y < static_cast<int>(whole.maxY()); ++y) {
+        for (int x = static_cast<int>(whole.minX()); x < static_cast<int>(whole.maxX()); ++x) {
+            count += UiDriver::near(a->pixel(x, y), b->pixel(x, y), 0.01) ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
 // The window's frames are the frames a layer transition starts from: after the window has drawn,
-// the last-drawn image of a layer shows what the window showed, not an older screenshot. SDL's
-// dummy video system gives a window with no display.
+// the last-drawn image of a layer shows what the window showed, not an older screenshot.
 TEST(DesktopWindow, ItsFramesAreWhatTransitionsStartFrom) {
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    const std::string previous = chosen ? chosen : "";
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    DummyVideo video;
     UiDriver ui;
     auto screen = std::make_shared<CounterScreen>();
     ui.show(screen);
@@ -187,15 +226,47 @@ TEST(DesktopWindow, ItsFramesAreWhatTransitionsStartFrom) {
         auto closer = ns::Timer::scheduled(0.2, false, [&] { window.close(); });
         EXPECT_EQ(window.run(), 0);
     }
-    if (previous.empty()) {
-        unsetenv("SDL_VIDEODRIVER");
-    } else {
-        setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
-    }
     EXPECT_GT(ui::Renderer::frameNumber(), framesBefore);
     const auto last = ui::Renderer::lastDrawnImage(screen->view()->layer());
     ASSERT_TRUE(last);
     EXPECT_TRUE(UiDriver::near(UiDriver::pixelAt(last, {5, 300}), gfx::Color(1, 0, 0)));
+}
+
+// The status bar's clock shows the wall time in a window left alone: the window draws a frame as
+// the minute turns, showing the new minute, and none while nothing changes within the minute.
+TEST(DesktopWindow, DrawsAgainAsTheClockTurnsToANewMinuteAndNotBefore) {
+    DummyVideo video;
+    UiDriver ui;
+    ns::VirtualClock::installed()->setWallTime(1458547200.0 + 30);  // half past a minute
+    auto screen = std::make_shared<ui::ViewController>();
+    ui.show(screen);
+    const auto texts = ui::Renderer::statusBarTexts(ui.window().bounds().width());
+    ASSERT_FALSE(texts.empty());
+    const gfx::Rect clock = texts.front().inkRect.insetBy(-1, -1);
+
+    unsigned long long settled = 0, withinTheMinute = 0, afterTheTurn = 0;
+    gfx::ImagePtr before, after;
+    DesktopWindow window;
+    ASSERT_TRUE(window.open());
+    auto atRest = ns::Timer::scheduled(10, false, [&] {
+        settled = ui::Renderer::frameNumber();
+        before = ui::Renderer::lastDrawnImage(screen->view()->layer());
+    });
+    auto lateInTheMinute =
+        ns::Timer::scheduled(25, false, [&] { withinTheMinute = ui::Renderer::frameNumber(); });
+    auto intoTheNext = ns::Timer::scheduled(35, false, [&] {
+        afterTheTurn = ui::Renderer::frameNumber();
+        after = ui::Renderer::lastDrawnImage(screen->view()->layer());
+        window.close();
+    });
+    EXPECT_EQ(window.run(), 0);
+    EXPECT_GT(settled, 0u);
+    EXPECT_EQ(withinTheMinute, settled) << "a frame drawn while nothing changed";
+    EXPECT_EQ(afterTheTurn, settled + 1) << "one frame as the minute turned";
+    ASSERT_TRUE(before && after);
+    // That frame's clock is not the one before, and is the one a frame drawn now shows.
+    EXPECT_GT(differingPixels(before, after, clock), 0);
+    EXPECT_EQ(differingPixels(after, ui.screenshot(), clock), 0);
 }
 
 namespace {

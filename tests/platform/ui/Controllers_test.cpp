@@ -124,12 +124,54 @@ TEST(ViewControllerLifeCycle, AScreenThatLeavesEndsItsScopeAndACoveredOneKeepsIt
     EXPECT_TRUE(top->lifetime().hasEnded()) << "popped";
     EXPECT_FALSE(root->lifetime().hasEnded());
 
-    auto modal = std::make_shared<Recorder>("modal", log);
-    root->presentViewController(modal, false);
-    EXPECT_FALSE(root->lifetime().hasEnded()) << "covered by a presentation";
-    modal->dismissViewController(false);
-    EXPECT_TRUE(modal->lifetime().hasEnded()) << "dismissed";
-    EXPECT_FALSE(root->lifetime().hasEnded());
+    // A dismissed screen leaves, bare or inside a container that is dismissed: a navigation
+    // controller (with the screen it covers on its stack), tabs (with the one not selected).
+    // A tab's screen that is not selected comes back, and keeps its scope until then.
+    enum class Wrap { Bare, Stack, Tabs };
+    const struct {
+        const char* what;
+        Wrap wrap;
+        bool animated;
+    } dismissals[] = {
+        {"bare", Wrap::Bare, false},        {"bare, animated", Wrap::Bare, true},
+        {"in a stack", Wrap::Stack, false}, {"in a stack, animated", Wrap::Stack, true},
+        {"in tabs", Wrap::Tabs, false},     {"in tabs, animated", Wrap::Tabs, true},
+    };
+    for (const auto& d : dismissals) {
+        SCOPED_TRACE(d.what);
+        auto modal = std::make_shared<Recorder>("modal", log);
+        auto beside = std::make_shared<Recorder>("beside", log);
+        ViewControllerPtr presented = modal;
+        if (d.wrap == Wrap::Stack) {
+            auto stack = std::make_shared<NavigationController>(beside);
+            stack->pushViewController(modal, false);
+            presented = stack;
+        } else if (d.wrap == Wrap::Tabs) {
+            auto tabs = std::make_shared<TabBarController>();
+            tabs->setViewControllers({beside, modal});
+            tabs->setSelectedIndex(1);
+            presented = tabs;
+        }
+        root->presentViewController(presented, d.animated);
+        ui.wait(1);
+        if (auto* tabs = dynamic_cast<TabBarController*>(presented.get())) {
+            // The other tab shows and gives way again.
+            tabs->setSelectedIndex(0);
+            ui.pump();
+            tabs->setSelectedIndex(1);
+            ui.pump();
+            EXPECT_EQ(beside->appearance(), ViewController::Appearance::Disappeared);
+        }
+        EXPECT_FALSE(root->lifetime().hasEnded()) << "covered by a presentation";
+        EXPECT_FALSE(modal->lifetime().hasEnded());
+        EXPECT_FALSE(beside->lifetime().hasEnded()) << "covered on the stack, or a tab not selected";
+        modal->dismissViewController(d.animated);
+        ui.wait(1);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_TRUE(modal->lifetime().hasEnded()) << "dismissed";
+        EXPECT_EQ(beside->lifetime().hasEnded(), d.wrap != Wrap::Bare) << "in the dismissed container";
+        EXPECT_FALSE(root->lifetime().hasEnded());
+    }
 
     // Screens taken from under the top one leave too, animated or not.
     for (bool animated : {false, true}) {
@@ -264,6 +306,46 @@ TEST(NavigationBar, TheBackTitleGivesWayToTheTitle) {
             EXPECT_GE(inkInWindow(bar.itemButtons().back()->titleLabel()).x() - inkInWindow(title).maxX(),
                       17.0);
         }
+    }
+}
+
+// A bar button answers taps over at least 44 × 44 points whatever it shows, and draws where it
+// did: the back button showing its chevron alone on the small phone's catalogue, a narrow item.
+TEST(NavigationBar, AButtonAnswersTapsOverAtLeast44PointsWhateverItShows) {
+    UiDriver ui("phone-se");
+    auto first = std::make_shared<ViewController>();
+    first->setTitle("图书详情");
+    auto nav = std::make_shared<NavigationController>(first);
+    ui.show(nav);
+    int narrowTaps = 0;
+    auto narrow =
+        BarButtonItem::withTitle("⋯", BarButtonItemStyle::Plain, [&](BarButtonItem&) { ++narrowTaps; });
+    narrow->width = 22;
+    auto pushCatalogue = [&] {
+        auto catalogue = std::make_shared<ViewController>();
+        catalogue->setTitle("书籍目录 共3000个章节");
+        catalogue->navigationItem().setRightBarButtonItem(narrow);
+        nav->pushViewController(catalogue, false);
+        ui.pump();
+    };
+    pushCatalogue();
+    const Button& item = *nav->navigationBar().itemButtons().front();
+    const gfx::Rect itemFrame = item.convertRectToView(item.bounds(), nullptr);
+    EXPECT_EQ(itemFrame.width(), 22);
+    ui.tap({itemFrame.x() - 10, 42});
+    EXPECT_EQ(narrowTaps, 1);
+
+    for (double x : {15.0, 24.0, 27.0, 30.0, 40.0}) {
+        SCOPED_TRACE(testing::Message() << "a tap at x = " << x);
+        if (nav->viewControllers().size() < 2) {
+            pushCatalogue();
+        }
+        const Button& back = *nav->navigationBar().backButton();
+        ASSERT_EQ(back.currentTitle(), "");
+        EXPECT_EQ(back.convertRectToView(back.bounds(), nullptr), (gfx::Rect{8, 20, 19, 44}));
+        ui.tap({x, 42});
+        ui.wait(1);
+        EXPECT_EQ(nav->viewControllers().size(), 1u) << "the tap did not go back";
     }
 }
 
