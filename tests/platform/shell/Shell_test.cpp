@@ -144,30 +144,6 @@ TEST(HeadlessScript, LifeCycleCommandsGoThroughTheirHooks) {
     EXPECT_EQ(calls, (std::vector<std::string>{"background", "foreground", "fetch", "spotlight:修真"}));
 }
 
-TEST(DesktopWindow, OpensDrawsAndClosesWhenADisplayIsThere) {
-    if (!std::getenv("DISPLAY")) {
-        GTEST_SKIP() << "no display (run under xvfb-run to check the window)";
-    }
-    UiDriver ui;
-    auto screen = std::make_shared<CounterScreen>();
-    ui.show(screen);
-    DesktopWindow window;
-    ASSERT_TRUE(window.open());
-    // A click is a tap.
-    auto timer = ns::Timer::scheduled(0.2, false, [&] {
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = 60, e.button.y = 120, e.button.clicks = 1;
-        SDL_PushEvent(&e);
-        e.type = SDL_MOUSEBUTTONUP;
-        SDL_PushEvent(&e);
-    });
-    auto closer = ns::Timer::scheduled(1.0, false, [&] { window.close(); });
-    EXPECT_EQ(window.run(), 0);
-    EXPECT_EQ(screen->count, 1);
-}
-
 namespace {
 
 // SDL's dummy video system for one test: a window with no display.
@@ -191,6 +167,37 @@ public:
 private:
     std::string m_previous;
 };
+
+TEST(DesktopWindow, OpensDrawsTakesAClickAndCloses) {
+    // On a display when there is one, else on SDL's dummy video system.
+    std::optional<DummyVideo> dummy;
+    if (!std::getenv("DISPLAY")) {
+        dummy.emplace();
+    }
+    UiDriver ui;
+    auto screen = std::make_shared<CounterScreen>();
+    ui.show(screen);
+    DesktopWindow window;
+    ASSERT_TRUE(window.open());
+    // A click is a tap.
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 60, e.button.y = 120, e.button.clicks = 1;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&e);
+    // The window closes once the tap has landed, or after a bound only a lost click reaches.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto closer = ns::Timer::scheduled(0.02, true, [&] {
+        if (screen->count > 0 || std::chrono::steady_clock::now() > deadline) {
+            window.close();
+        }
+    });
+    EXPECT_EQ(window.run(), 0);
+    closer->invalidate();
+    EXPECT_EQ(screen->count, 1);
+}
 
 // How many pixels of `rect` (points) differ between two images of the same size.
 int differingPixels(const gfx::ImagePtr& a, const gfx::ImagePtr& b, const gfx::Rect& rect) {
