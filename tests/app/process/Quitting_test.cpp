@@ -112,6 +112,7 @@ public:
         m_send = symbol<int (*)(x11::Display*, x11::Window, int, long, x11::Event*)>(m_x11, "XSendEvent");
         m_attributes = symbol<int (*)(x11::Display*, x11::Window, x11::WindowAttributes*)>(
             m_x11, "XGetWindowAttributes");
+        m_focus = symbol<int (*)(x11::Display*, x11::Window*, int*)>(m_x11, "XGetInputFocus");
         m_free = symbol<int (*)(void*)>(m_x11, "XFree");
         m_onError = symbol<ErrorHandler (*)(ErrorHandler)>(m_x11, "XSetErrorHandler");
         m_motion =
@@ -120,7 +121,7 @@ public:
             symbol<int (*)(x11::Display*, unsigned, int, unsigned long)>(m_xtest, "XTestFakeButtonEvent");
         m_key = symbol<int (*)(x11::Display*, unsigned, int, unsigned long)>(m_xtest, "XTestFakeKeyEvent");
         if (m_open && m_close && m_flush && m_keycode && m_root && m_atom && m_tree && m_send &&
-            m_attributes && m_free && m_onError && m_motion && m_button && m_key) {
+            m_attributes && m_focus && m_free && m_onError && m_motion && m_button && m_key) {
             m_display = m_open(display.c_str());
             // A window may go between the listing of the windows and a request about it: the
             // request fails, which the library's own handler would end the test for.
@@ -157,20 +158,19 @@ public:
         m_flush(m_display);
     }
 
-    // The pointer moved to `at` without a click: the keys go to the window under it (there is no
-    // window manager to give a window the focus).
-    void pointTo(gfx::Point at) {
-        m_motion(m_display, -1, static_cast<int>(at.x), static_cast<int>(at.y), 0);
-        m_flush(m_display);
-    }
-
-    // Waits (at most `seconds`) until a window is mapped on the server, where clicks and keys reach it.
+    // Waits (at most `seconds`) until a window is mapped on the server and has the keyboard's focus,
+    // where clicks and keys reach it. Without a window manager the program gives its window the
+    // focus itself once it is mapped; until then (after an earlier window of the server closed) keys
+    // go nowhere.
     bool waitForWindow(double seconds) {
         return waitUntil(
             [this] {
+                x11::Window focus = 0;
+                int revert = 0;
+                m_focus(m_display, &focus, &revert);
                 for (const x11::Window window : topLevelWindows()) {
                     x11::WindowAttributes attributes{};
-                    if (m_attributes(m_display, window, &attributes) &&
+                    if (window == focus && m_attributes(m_display, window, &attributes) &&
                         attributes.mapState == x11::kIsViewable) {
                         return true;
                     }
@@ -229,6 +229,7 @@ private:
     int (*m_tree)(x11::Display*, x11::Window, x11::Window*, x11::Window*, x11::Window**, unsigned*) = nullptr;
     int (*m_send)(x11::Display*, x11::Window, int, long, x11::Event*) = nullptr;
     int (*m_attributes)(x11::Display*, x11::Window, x11::WindowAttributes*) = nullptr;
+    int (*m_focus)(x11::Display*, x11::Window*, int*) = nullptr;
     int (*m_free)(void*) = nullptr;
     ErrorHandler (*m_onError)(ErrorHandler) = nullptr;
     ErrorHandler m_previousHandler = nullptr;
@@ -452,8 +453,7 @@ TEST_F(QuittingTest, EveryWayOutReopensTheBookOnThePageOnScreen) {
             ASSERT_TRUE(x.connected());
             // The clock is real here: each click comes once the window shows what the last one led
             // to, in its own screenshots (F12); the last shows the page the headless run turned to.
-            ASSERT_TRUE(x.waitForWindow(kDeadline)) << "no window was mapped: " << run.err();
-            x.pointTo(kCover);
+            ASSERT_TRUE(x.waitForWindow(kDeadline)) << "no window was mapped with the focus: " << run.err();
             WindowScreen screen(run, x, home);
             ASSERT_TRUE(screen.waitFor(shelf))
                 << "the window did not show the shelf; it shows " << screen.lastShown();
