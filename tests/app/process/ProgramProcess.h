@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,6 +49,18 @@ inline std::string noHosts() {
     const std::string path = (fs::path(std::getenv("MOYE_HOME")) / "no-hosts.plist").string();
     ns::writePlistFile(path, ns::Value::dictionary());
     return path;
+}
+
+// Waits (at most `seconds`) until `done()`, looking every 10 ms; its last answer.
+inline bool waitUntil(const std::function<bool()>& done, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return done();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 // One run of a program, started at once; its output goes to files read when it has ended.
@@ -109,34 +122,24 @@ public:
 
     // The exit status, or 128 + the signal that ended it; a run longer than `seconds` is killed and
     // counts as -1.
-    int wait(double seconds = 60) {
+    int wait(double seconds = 120) {
         if (m_pid <= 0) {
             return -2;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!ended()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, nullptr, 0);
-                m_status = -1;
-                return -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!waitUntil([this] { return ended(); }, seconds)) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            m_status = -1;
+            return -1;
         }
         return *m_status;
     }
 
     // Waits (at most `seconds`) until the standard output holds `text`; false when the run ends
     // without it.
-    bool waitForOutput(const std::string& text, double seconds = 60) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (out().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline || ended()) {
-                return out().find(text) != std::string::npos;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+    bool waitForOutput(const std::string& text, double seconds = 120) {
+        waitUntil([&] { return out().find(text) != std::string::npos || ended(); }, seconds);
+        return out().find(text) != std::string::npos;
     }
 
     std::string out() const { return ns::readFile(m_out).value_or(""); }

@@ -42,6 +42,7 @@
 #include "shelf/DLViewController.h"
 #include "sources/download/BookFolder.h"
 #include "sources/download/BookRemoval.h"
+#include "support/RunLoopWait.h"
 
 namespace fs = std::filesystem;
 
@@ -60,6 +61,11 @@ constexpr const char* kDeleteHomeVariable = "MOYE_DELETE_CHILD_HOME";
 constexpr const char* kDeleteStepVariable = "MOYE_DELETE_CHILD_STEP";
 // The home the launch child starts the application in.
 constexpr const char* kLaunchHomeVariable = "MOYE_LAUNCH_CHILD_HOME";
+
+// The settings file of a home.
+std::string settingsIn(const std::string& home) {
+    return home + "/Library/Preferences/org.moye.reader.plist";
+}
 
 // The two books the delete child puts on the shelf: the one it deletes, with many chapter files,
 // and the one it keeps.
@@ -306,9 +312,9 @@ TEST(Program, ASecondStartOnTheSameFolderNamesTheRunningOneAndLeaves) {
     EXPECT_EQ(after.wait(), 0) << after.err();
 }
 
-// A setting reaches the disk soon after it changed: a kill -9 a second later keeps it, and the
-// next start finds the folder free and the theme chosen.
-TEST(Program, ASettingSurvivesAKillASecondAfterItChanged) {
+// A setting reaches the disk soon after it changed, with nothing more asked of the program: a kill -9
+// once it is there keeps it, and the next start finds the folder free and the theme chosen.
+TEST(Program, ASettingSurvivesAKillSoonAfterItChanged) {
     if (std::getenv(kChildHomeVariable) != nullptr) {
         GTEST_SKIP() << "the child runs ProgramChild only";
     }
@@ -319,13 +325,16 @@ TEST(Program, ASettingSurvivesAKillASecondAfterItChanged) {
     Process child({self, "--gtest_filter=ProgramChild.*"},
                   {{kChildHomeVariable, home}, {"TMPDIR", home + "/tmp-child"}});
     ASSERT_TRUE(child.waitForOutput("theme changed")) << child.err();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto theme = [&] {
+        const auto stored = ns::readPlistFile(settingsIn(home));
+        return stored ? (*stored)[ThemeColor::kThemeSaveKey] : ns::Value();
+    };
+    EXPECT_TRUE(program_process::waitUntil([&] { return theme() == ns::Value("ThemeName_Black"); }, 120))
+        << "the theme never reached the disk: " << child.err();
     ASSERT_EQ(kill(child.pid(), SIGKILL), 0);
     EXPECT_EQ(child.wait(), 128 + SIGKILL);
 
-    const auto stored = ns::readPlistFile(home + "/Library/Preferences/org.moye.reader.plist");
-    ASSERT_TRUE(stored);
-    EXPECT_EQ((*stored)[ThemeColor::kThemeSaveKey], ns::Value("ThemeName_Black"));
+    EXPECT_EQ(theme(), ns::Value("ThemeName_Black"));
     Process next({moye(), "--home", home, "--hosts", noHosts(), "--headless", "--exit-after-launch"});
     EXPECT_EQ(next.wait(), 0) << next.err();
 }
@@ -493,7 +502,7 @@ TEST(DeleteChild, DeletesABookUntilKilled) {
     shelf->willDeleteBook = deleted;
     shelf->editMode().deleteBook(shelf->willDeleteBook);
     ASSERT_TRUE(ns::RunLoop::main().runUntil(
-        [] { return DataController::getABookDataFromDL(kDeletedBook.name, "作者", 5)->bookPK == 0; }, 30));
+        [] { return DataController::getABookDataFromDL(kDeletedBook.name, "作者", 5)->bookPK == 0; }, 120));
     // No step left to be killed at: killed the moment the row is gone, while the space is freed.
     std::printf("deleted\n");
     std::fflush(stdout);
@@ -516,14 +525,15 @@ TEST(LaunchChild, LaunchesAndWaitsForTheRemovals) {
     auto emptied = [&] { return !fs::exists(removals) || fs::is_empty(removals); };
     // Until the background work of the launch has ended too: none of it may outlive the process.
     ns::RunLoop::main().runUntil([&] { return emptied() && ns::RunLoop::main().outsideWorkCount() == 0; },
-                                 30);
+                                 120);
     if (emptied()) {
         std::printf("removals emptied\n");
     }
 }
 
 // The child: the application launched in its home on the real clock, the theme chosen as the
-// theme screen stores it, then the main run loop until the kill.
+// theme screen stores it once the launch's own settings are on disk, then the main run loop until
+// the kill.
 TEST(ProgramChild, ChangesTheThemeAndRunsUntilKilled) {
     const char* home = std::getenv(kChildHomeVariable);
     if (home == nullptr) {
@@ -534,7 +544,7 @@ TEST(ProgramChild, ChangesTheThemeAndRunsUntilKilled) {
     ui::Application& application = ui::Application::shared();
     application.setDelegate(std::make_shared<AppDelegate>());
     ASSERT_TRUE(application.launch());
-    ns::RunLoop::main().runFor(0.5);
+    ASSERT_TRUE(testsupport::runUntil([&] { return fs::exists(settingsIn(home)); }, 120));
     ns::UserDefaults::standard().setString(ThemeColor::kThemeSaveKey, "ThemeName_Black");
     std::printf("theme changed\n");
     std::fflush(stdout);

@@ -1,7 +1,7 @@
 // Quitting keeps the page on screen: a downloaded book left inside a chapter (第2章, page 2 of 3)
 // reopens on that page however the program ended: its headless run over, its window closed, or an
 // interrupt or termination request. The windows run on an X server of the test's own (Xvfb), where
-// the test clicks as a person would.
+// the test clicks as a person would, each click once the page the last one led to is on screen.
 #include <dlfcn.h>
 
 #include <gtest/gtest.h>
@@ -25,14 +25,19 @@ namespace {
 using program_process::Environment;
 using program_process::moye;
 using program_process::Process;
+using program_process::waitUntil;
 namespace fs = std::filesystem;
+
+// How long the test waits for any one thing the program does (a start, a page shown, an end) before
+// it fails: the program runs under the sanitizers, on a machine that may be busy.
+constexpr double kDeadline = 120;
 
 // An X server of the test's own, the size of the phone's screen, so that the window (centred) lies
 // at its origin and window points are screen points.
 class XServer {
 public:
     XServer() : m_server({"Xvfb", "-displayfd", "1", "-screen", "0", "375x667x24", "-nolisten", "tcp"}) {
-        if (m_server.waitForOutput("\n", 30)) {
+        if (m_server.waitForOutput("\n", kDeadline)) {
             const std::string number = m_server.out();
             m_display = ":" + number.substr(0, number.find('\n'));
         }
@@ -54,6 +59,21 @@ using KeySym = unsigned long;
 using KeyCode = unsigned char;
 constexpr int kClientMessage = 33;
 constexpr KeySym kF12 = 0xFFC9;
+constexpr int kIsViewable = 2;
+// XWindowAttributes.
+struct WindowAttributes {
+    int x, y, width, height, borderWidth, depth;
+    void* visual;
+    Window root;
+    int windowClass, bitGravity, winGravity, backingStore;
+    unsigned long backingPlanes, backingPixel;
+    int saveUnder;
+    unsigned long colormap;
+    int mapInstalled, mapState;
+    long allEventMasks, yourEventMask, doNotPropagateMask;
+    int overrideRedirect;
+    void* screen;
+};
 // XClientMessageEvent inside the XEvent union (24 longs).
 union Event {
     struct {
@@ -90,19 +110,27 @@ public:
             symbol<int (*)(x11::Display*, x11::Window, x11::Window*, x11::Window*, x11::Window**, unsigned*)>(
                 m_x11, "XQueryTree");
         m_send = symbol<int (*)(x11::Display*, x11::Window, int, long, x11::Event*)>(m_x11, "XSendEvent");
+        m_attributes = symbol<int (*)(x11::Display*, x11::Window, x11::WindowAttributes*)>(
+            m_x11, "XGetWindowAttributes");
+        m_focus = symbol<int (*)(x11::Display*, x11::Window*, int*)>(m_x11, "XGetInputFocus");
         m_free = symbol<int (*)(void*)>(m_x11, "XFree");
+        m_onError = symbol<ErrorHandler (*)(ErrorHandler)>(m_x11, "XSetErrorHandler");
         m_motion =
             symbol<int (*)(x11::Display*, int, int, int, unsigned long)>(m_xtest, "XTestFakeMotionEvent");
         m_button =
             symbol<int (*)(x11::Display*, unsigned, int, unsigned long)>(m_xtest, "XTestFakeButtonEvent");
         m_key = symbol<int (*)(x11::Display*, unsigned, int, unsigned long)>(m_xtest, "XTestFakeKeyEvent");
-        if (m_open && m_close && m_flush && m_keycode && m_root && m_atom && m_tree && m_send && m_free &&
-            m_motion && m_button && m_key) {
+        if (m_open && m_close && m_flush && m_keycode && m_root && m_atom && m_tree && m_send &&
+            m_attributes && m_focus && m_free && m_onError && m_motion && m_button && m_key) {
             m_display = m_open(display.c_str());
+            // A window may go between the listing of the windows and a request about it: the
+            // request fails, which the library's own handler would end the test for.
+            m_previousHandler = m_onError([](x11::Display*, void*) { return 0; });
         }
     }
     ~XClient() {
         if (m_display) {
+            m_onError(m_previousHandler);
             m_close(m_display);
         }
         for (void* library : {m_xtest, m_x11}) {
@@ -130,16 +158,26 @@ public:
         m_flush(m_display);
     }
 
-    // Waits (at most `seconds`) until a window shows on the server.
+    // Waits (at most `seconds`) until a window is mapped on the server and has the keyboard's focus,
+    // where clicks and keys reach it. Without a window manager the program gives its window the
+    // focus itself once it is mapped; until then (after an earlier window of the server closed) keys
+    // go nowhere.
     bool waitForWindow(double seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (topLevelWindows().empty()) {
-            if (std::chrono::steady_clock::now() > deadline) {
+        return waitUntil(
+            [this] {
+                x11::Window focus = 0;
+                int revert = 0;
+                m_focus(m_display, &focus, &revert);
+                for (const x11::Window window : topLevelWindows()) {
+                    x11::WindowAttributes attributes{};
+                    if (window == focus && m_attributes(m_display, window, &attributes) &&
+                        attributes.mapState == x11::kIsViewable) {
+                        return true;
+                    }
+                }
                 return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return true;
+            },
+            seconds);
     }
 
     // What a window manager sends when the user closes a window, to every top-level window.
@@ -158,6 +196,8 @@ public:
     }
 
 private:
+    using ErrorHandler = int (*)(x11::Display*, void*);
+
     std::vector<x11::Window> topLevelWindows() {
         x11::Window root = 0, parent = 0;
         x11::Window* children = nullptr;
@@ -188,7 +228,11 @@ private:
     x11::Atom (*m_atom)(x11::Display*, const char*, int) = nullptr;
     int (*m_tree)(x11::Display*, x11::Window, x11::Window*, x11::Window*, x11::Window**, unsigned*) = nullptr;
     int (*m_send)(x11::Display*, x11::Window, int, long, x11::Event*) = nullptr;
+    int (*m_attributes)(x11::Display*, x11::Window, x11::WindowAttributes*) = nullptr;
+    int (*m_focus)(x11::Display*, x11::Window*, int*) = nullptr;
     int (*m_free)(void*) = nullptr;
+    ErrorHandler (*m_onError)(ErrorHandler) = nullptr;
+    ErrorHandler m_previousHandler = nullptr;
     int (*m_motion)(x11::Display*, int, int, int, unsigned long) = nullptr;
     int (*m_button)(x11::Display*, unsigned, int, unsigned long) = nullptr;
     int (*m_key)(x11::Display*, unsigned, int, unsigned long) = nullptr;
@@ -203,9 +247,7 @@ constexpr int kTurns = 4;
 constexpr int kStatusBarPixels = 40;
 
 // Whether two screenshots show the same pixels from row `fromRow` down.
-bool samePicture(const std::string& a, const std::string& b, int fromRow = 0) {
-    const gfx::ImagePtr first = gfx::Image::fromFile(a);
-    const gfx::ImagePtr second = gfx::Image::fromFile(b);
+bool samePicture(const gfx::ImagePtr& first, const gfx::ImagePtr& second, int fromRow = 0) {
     if (!first || !second || first->pixelWidth() != second->pixelWidth() ||
         first->pixelHeight() != second->pixelHeight()) {
         return false;
@@ -219,6 +261,87 @@ bool samePicture(const std::string& a, const std::string& b, int fromRow = 0) {
     }
     return true;
 }
+
+bool samePicture(const std::string& a, const std::string& b, int fromRow = 0) {
+    return samePicture(gfx::Image::fromFile(a), gfx::Image::fromFile(b), fromRow);
+}
+
+// What the window shows, as its own screenshot (F12) gives it: the key pressed, the program's line
+// naming the file awaited, the picture read and the file kept as the last shown; one screenshot at a
+// time.
+class WindowScreen {
+public:
+    WindowScreen(const Process& run, XClient& x, std::string home)
+        : m_run(run), m_x(x), m_home(std::move(home)) {}
+
+    // Waits until the window shows `expected` below the status bar, looking again each time a
+    // screenshot showed something else (a page still on its way); false when it did not show it
+    // within the deadline.
+    bool waitFor(const gfx::ImagePtr& expected) {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(kDeadline);
+        do {
+            const gfx::ImagePtr shown = screenshot();
+            if (!shown) {
+                return false;
+            }
+            if (samePicture(shown, expected, kStatusBarPixels)) {
+                m_shown = Clock::now();
+                return true;
+            }
+        } while (Clock::now() < deadline);
+        return false;
+    }
+
+    // Where the last screenshot is kept, beside the home (the next replaces it), to be looked at when
+    // a wait failed.
+    std::string lastShown() const { return m_home + "-shown.png"; }
+
+    // The reading screen drops a turn asked for 0.1 to 0.3 s after the last one it made, as a
+    // person's second tap never comes so soon. The page shown last was turned before the test saw
+    // it, so a click sent this long after that sight reaches the screen later still, on any machine.
+    void waitOutTheTurnGuard() const {
+        std::this_thread::sleep_until(m_shown + std::chrono::milliseconds(350));
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // The files the program has named as its screenshots, in order.
+    std::vector<std::string> named() const {
+        static const std::string kLine = "moye: screenshot ";
+        std::vector<std::string> paths;
+        const std::string err = m_run.err();
+        for (std::size_t at = err.find(kLine); at != std::string::npos; at = err.find(kLine, at)) {
+            const std::size_t end = err.find('\n', at);
+            if (end == std::string::npos) {
+                break;
+            }
+            paths.push_back(err.substr(at + kLine.size(), end - at - kLine.size()));
+            at = end;
+        }
+        return paths;
+    }
+
+    gfx::ImagePtr screenshot() {
+        const std::size_t before = named().size();
+        m_x.pressKey(x11::kF12);
+        if (!waitUntil([&] { return named().size() > before; }, kDeadline)) {
+            ADD_FAILURE() << "no screenshot came for F12: " << m_run.err();
+            return nullptr;
+        }
+        const std::string path = named()[before];
+        EXPECT_TRUE(path.starts_with(m_home + "/screenshot-")) << path;
+        gfx::ImagePtr image = gfx::Image::fromFile(path);
+        EXPECT_TRUE(image) << path;
+        fs::rename(path, lastShown());
+        return image;
+    }
+
+    const Process& m_run;
+    XClient& m_x;
+    std::string m_home;
+    Clock::time_point m_shown;
+};
 
 std::string tapAt(gfx::Point at) {
     return "tap " + std::to_string(static_cast<int>(at.x)) + " " + std::to_string(static_cast<int>(at.y)) +
@@ -247,7 +370,7 @@ protected:
         fs::create_directories(shots);
         Process run({moye(), "--home", home, "--device", "phone", "--headless", "--script", script,
                      "--screenshot-dir", shots});
-        EXPECT_EQ(run.wait(120), 0) << run.err();
+        EXPECT_EQ(run.wait(kDeadline), 0) << run.err();
         return shots + "/page.png";
     }
 
@@ -270,14 +393,18 @@ TEST_F(QuittingTest, EveryWayOutReopensTheBookOnThePageOnScreen) {
     m_prepared = m_root / "prepared";
     fs::copy(std::getenv("MOYE_HOME"), m_prepared, fs::copy_options::recursive);
 
-    // The book opened from its cover and, for `turn`, turned by taps on the page's forward third.
-    const std::string opening = tapAt(kCover) + "wait 2\n";
-    std::string turning;
-    for (int i = 0; i < kTurns; ++i) {
-        turning += "wait 0.35\n" + tapAt(kForward) + "wait 0.6\n";
+    // The book opened from its cover and, for `turn`, turned by taps on the page's forward third,
+    // each step given the time to end (on the headless run's own clock), with the shelf and the page
+    // after every step but the last taken on the way ("shown-N").
+    const std::string settling = "wait 2\n";
+    const std::string opening = tapAt(kCover) + settling;
+    std::string turning = "screenshot shown-0\n";
+    for (int i = 1; i <= kTurns; ++i) {
+        turning +=
+            tapAt(kForward) + settling + (i < kTurns ? "screenshot shown-" + std::to_string(i) + "\n" : "");
     }
-    const std::string turn =
-        writeScript((m_root / "turn.txt").string(), opening + turning + "screenshot page\n");
+    const std::string turn = writeScript((m_root / "turn.txt").string(),
+                                         "screenshot shelf\n" + opening + turning + "screenshot page\n");
     const std::string reopen = writeScript((m_root / "reopen.txt").string(), opening + "screenshot page\n");
 
     // The page, as a headless run turns to it and leaves it at the end of its script.
@@ -286,6 +413,19 @@ TEST_F(QuittingTest, EveryWayOutReopensTheBookOnThePageOnScreen) {
     const std::string firstPage = headless(homeFor("untouched"), reopen, "first");
     ASSERT_FALSE(samePicture(page, firstPage)) << "the turns never left the first page";
     EXPECT_TRUE(samePicture(headless(headlessHome, reopen, "reopened"), page)) << "the end of a headless run";
+
+    // What the window shows on the way, as the headless run showed it: the shelf, the book opened,
+    // then the page after each turn, each unlike the one before, so that seeing it shows the click.
+    const fs::path turned = fs::path(page).parent_path();
+    const gfx::ImagePtr shelf = gfx::Image::fromFile((turned / "shelf.png").string());
+    ASSERT_TRUE(shelf);
+    std::vector<gfx::ImagePtr> shown;
+    for (int i = 0; i <= kTurns; ++i) {
+        shown.push_back(gfx::Image::fromFile(
+            i < kTurns ? (turned / ("shown-" + std::to_string(i) + ".png")).string() : page));
+        ASSERT_TRUE(shown.back()) << i;
+        ASSERT_FALSE(samePicture(i == 0 ? shelf : shown[i - 1], shown[i], kStatusBarPixels)) << i;
+    }
 
     XServer server;
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start: " << server.log();
@@ -308,30 +448,28 @@ TEST_F(QuittingTest, EveryWayOutReopensTheBookOnThePageOnScreen) {
                                     {"WAYLAND_DISPLAY", std::nullopt},
                                     {"SDL_VIDEODRIVER", std::nullopt},
                                     {"ASAN_OPTIONS", "detect_leaks=0"}});
-            ASSERT_TRUE(run.waitForOutput("Moye data: ")) << run.err();
+            ASSERT_TRUE(run.waitForOutput("Moye data: ", kDeadline)) << run.err();
             XClient x(server.display());
             ASSERT_TRUE(x.connected());
-            const auto pause = [](double seconds) {
-                std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-            };
-            // The clock is real here: every step is given time to end before the next.
-            ASSERT_TRUE(x.waitForWindow(30)) << run.err();
-            pause(1);
+            // The clock is real here: each click comes once the window shows what the last one led
+            // to, in its own screenshots (F12); the last shows the page the headless run turned to.
+            ASSERT_TRUE(x.waitForWindow(kDeadline)) << "no window was mapped with the focus: " << run.err();
+            WindowScreen screen(run, x, home);
+            ASSERT_TRUE(screen.waitFor(shelf))
+                << "the window did not show the shelf; it shows " << screen.lastShown();
             x.click(kCover);
-            pause(3);
-            for (int i = 0; i < kTurns; ++i) {
+            ASSERT_TRUE(screen.waitFor(shown[0]))
+                << "the click on the cover did not open the book; the window shows " << screen.lastShown();
+            for (int i = 1; i <= kTurns; ++i) {
+                screen.waitOutTheTurnGuard();
                 x.click(kForward);
-                pause(1.5);
+                ASSERT_TRUE(screen.waitFor(shown[i]))
+                    << "the click of turn " << i << " did not reach the page; the window shows "
+                    << screen.lastShown();
             }
-            // The window's own screenshot (F12) shows the page the headless run turned to.
-            x.pressKey(x11::kF12);
-            pause(2);
-            const auto shots = program_process::filesStartingWith(home, "screenshot-");
-            ASSERT_EQ(shots.size(), 1u) << run.err();
-            ASSERT_TRUE(samePicture(shots[0], page, kStatusBarPixels)) << "the clicks did not reach the page";
 
             way.quit(run, x);
-            EXPECT_EQ(run.wait(60), 0) << run.err();
+            EXPECT_EQ(run.wait(kDeadline), 0) << run.err();
         }
         EXPECT_TRUE(samePicture(headless(home, reopen, "reopened"), page));
     }
