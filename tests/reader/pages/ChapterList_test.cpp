@@ -281,11 +281,12 @@ TEST(ChapterList, AListClosedBeforeItsHandOverIsFreedAtOnceAndHandsNothingOver) 
 TEST(ChapterList, OnlineChapterWithoutNetworkStaysOpenAndClosesOnPageDidFinish) {
     UiDriver ui;
     auto receiver = std::make_shared<Receiver>();
+    auto& center = ns::NotificationCenter::defaultCenter();
+    const std::size_t withoutList = center.observerCount();
     Presented p(ui, listOf(3, false, 0, receiver));
     auto& list = p.list;
 
     // Repeated taps keep one observation; no network in the tests.
-    auto& center = ns::NotificationCenter::defaultCenter();
     const std::size_t before = center.observerCount();
     list->didSelectRow(p.table(), {0, 1});
     list->didSelectRow(p.table(), {0, 2});
@@ -299,7 +300,8 @@ TEST(ChapterList, OnlineChapterWithoutNetworkStaysOpenAndClosesOnPageDidFinish) 
     center.post(ChapterListViewController::kPageDidFinishNotification);
     ui.pump();
     EXPECT_EQ(p.host->presentedViewController(), nullptr);
-    EXPECT_EQ(center.observerCount(), before);
+    // The dismissed list observes nothing any more, though the test still holds it.
+    EXPECT_EQ(center.observerCount(), withoutList);
     kit::HUD::reset();
 }
 
