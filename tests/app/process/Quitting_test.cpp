@@ -31,6 +31,8 @@ namespace fs = std::filesystem;
 // How long the test waits for any one thing the program does (a start, a page shown, an end) before
 // it fails: the program runs under the sanitizers, on a machine that may be busy.
 constexpr double kDeadline = 120;
+// How long a screenshot key goes unanswered before it is pressed again.
+constexpr double kUnansweredKeySeconds = 15;
 
 // An X server of the test's own, the size of the phone's screen, so that the window (centred) lies
 // at its origin and window points are screen points.
@@ -324,8 +326,16 @@ private:
 
     gfx::ImagePtr screenshot() {
         const std::size_t before = named().size();
-        m_x.pressKey(x11::kF12);
-        if (!waitUntil([&] { return named().size() > before; }, kDeadline)) {
+        // F12 changes nothing in the program, so a press that went unanswered for a while is made
+        // again: a key pressed in the moment the window is mapped can reach it before the program
+        // reads the keyboard. Any answer counts; a late one only makes a later look see older news.
+        const auto deadline = Clock::now() + std::chrono::duration<double>(kDeadline);
+        bool answered = false;
+        while (!answered && Clock::now() < deadline) {
+            m_x.pressKey(x11::kF12);
+            answered = waitUntil([&] { return named().size() > before; }, kUnansweredKeySeconds);
+        }
+        if (!answered) {
             ADD_FAILURE() << "no screenshot came for F12: " << m_run.err();
             return nullptr;
         }
