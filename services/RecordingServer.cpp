@@ -19,8 +19,11 @@ namespace services {
 
 namespace {
 
-constexpr int kReadTimeoutMs = 5000;
-constexpr int kWriteTimeoutMs = 5000;
+// How long a connection waits for the rest of a request it has begun, or for the client to take
+// more of an answer. Generous, so that a slow client on a busy machine is not cut off; a server
+// that stops does not wait it out.
+constexpr auto kReadTimeout = std::chrono::seconds(60);
+constexpr auto kWriteTimeout = std::chrono::seconds(60);
 constexpr int kPollStepMs = 50;
 
 bool pollFor(int fd, short events, int timeoutMs) {
@@ -148,14 +151,12 @@ class Connection final : public httplib::Stream {
 public:
     explicit Connection(int fd, const RecordingServer& server) : m_fd(fd), m_server(server) {}
 
-    bool is_readable() const override {
-        return m_pos < m_buffer.size() || pollFor(m_fd, POLLIN, kReadTimeoutMs);
-    }
-    bool is_writable() const override { return pollFor(m_fd, POLLOUT, kWriteTimeoutMs); }
+    bool is_readable() const override { return m_pos < m_buffer.size() || await(POLLIN, kReadTimeout); }
+    bool is_writable() const override { return await(POLLOUT, kWriteTimeout); }
 
     ssize_t read(char* ptr, size_t size) override {
         if (m_pos >= m_buffer.size()) {
-            if (!pollFor(m_fd, POLLIN, kReadTimeoutMs)) {
+            if (!await(POLLIN, kReadTimeout)) {
                 return -1;
             }
             char chunk[4096];
@@ -183,6 +184,18 @@ public:
         return sendAll(ptr, size) ? static_cast<ssize_t>(size) : -1;
     }
 
+    // Waits until the socket is ready for `events`, for at most `limit`, giving up early once the
+    // server stops.
+    bool await(short events, std::chrono::milliseconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!pollFor(m_fd, events, kPollStepMs)) {
+            if (m_server.stoppingNow() || std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
         addressOf(m_fd, true, ip, port);
     }
@@ -193,7 +206,7 @@ public:
 
     bool sendAll(const char* data, size_t size) {
         while (size > 0) {
-            if (!pollFor(m_fd, POLLOUT, kWriteTimeoutMs)) {
+            if (!await(POLLOUT, kWriteTimeout)) {
                 return false;
             }
             ssize_t n = ::send(m_fd, data, size, MSG_NOSIGNAL);

@@ -97,6 +97,15 @@ const char* fixedName(FixedBook which) {
     return "";
 }
 
+// Waits for a server's listening thread to have started, for up to a minute: on a busy machine the
+// thread may be slow to run.
+void waitUntilListening(const RecordingServer& server) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 }  // namespace
 
 StandInServices::StandInServices() : StandInServices(Options{}) {}
@@ -136,18 +145,14 @@ bool StandInServices::start() {
     }
     // stop() only reaches a server that is already listening.
     for (auto& r : m_servers) {
-        for (int i = 0; i < 2000 && !r->server->is_running(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        waitUntilListening(*r->server);
     }
     return true;
 }
 
 void StandInServices::stop() {
     for (auto& r : m_servers) {
-        for (int i = 0; i < 2000 && !r->server->is_running(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        waitUntilListening(*r->server);
         r->server->stop();
     }
     for (auto& r : m_servers) {

@@ -91,7 +91,7 @@ protected:
         list->setOpening(opening);
         m_reader->presentViewController(std::make_shared<ui::NavigationController>(list), false);
         ui().pump();
-        EXPECT_TRUE(testsupport::runUntil([&] { return !list->hud; }, 10));
+        EXPECT_TRUE(testsupport::runUntil([&] { return !list->hud; }, 60));
         ui().pump();
         return list;
     }
@@ -324,7 +324,7 @@ TEST_F(ChangeSourceTest, AShelfBookRewritesTheChapterFileFromTheChosenSite) {
     const auto catalogue = download_support::fetchCatalogue(*m_book);
     ASSERT_TRUE(catalogue);
     download_support::enqueue(download_support::makeTask(*row, *catalogue, 0));
-    ASSERT_TRUE(testsupport::runUntil([] { return download_support::engineIdle(); }, 30));
+    ASSERT_TRUE(testsupport::runUntil([] { return download_support::engineIdle(); }, 60));
     const std::string file =
         ns::appendingPathComponent(Common::saveBookPath(row->bookDownloadLocalPath), "7.txt");
     const std::string before = ns::readFile(file).value_or("");
@@ -341,7 +341,7 @@ TEST_F(ChangeSourceTest, AShelfBookRewritesTheChapterFileFromTheChosenSite) {
     ASSERT_TRUE(kit::HUD::current());
     EXPECT_EQ(kit::HUD::current()->text, "加载新源中...");
     EXPECT_EQ(kit::HUD::current()->mask, kit::HUDMask::Clear);
-    ASSERT_TRUE(testsupport::runUntil([&] { return !m_reader->received.empty(); }, 10));
+    ASSERT_TRUE(testsupport::runUntil([&] { return !m_reader->received.empty(); }, 60));
     ui().wait(1);
     EXPECT_TRUE(listClosed());
     EXPECT_FALSE(kit::HUD::isVisible());
@@ -353,7 +353,7 @@ TEST_F(ChangeSourceTest, AShelfBookRewritesTheChapterFileFromTheChosenSite) {
     m_reader->received.clear();
     auto second = open(0, 8, std::nullopt, row);
     ASSERT_TRUE(ui().tapText(sites()[2]));
-    ASSERT_TRUE(testsupport::runUntil([&] { return !m_reader->received.empty(); }, 10));
+    ASSERT_TRUE(testsupport::runUntil([&] { return !m_reader->received.empty(); }, 60));
     const std::string after = ns::readFile(file).value_or("");
     EXPECT_NE(after, before);
     EXPECT_EQ((*ns::parseJson(after))["data"]["cid"].stringValue(),

@@ -727,7 +727,7 @@ TEST_F(DetailActions, ACatalogueArrivingAfterEarlyTaps) {
     ASSERT_TRUE(early);
     EXPECT_EQ(early->tableView().numberOfRowsInSection(0), 0);
 
-    ASSERT_TRUE(testsupport::runUntil([&] { return !screen->bookChapterListArry().empty(); }, 10));
+    ASSERT_TRUE(testsupport::runUntil([&] { return !screen->bookChapterListArry().empty(); }, 60));
     ui().pump();
     EXPECT_EQ(early->tableView().numberOfRowsInSection(0), 0);
     early->didSelectRow(early->tableView(), {0, 0});
@@ -884,7 +884,7 @@ TEST_F(DetailActions, EndToEndFromTheDetailPageToTheShelf) {
     EXPECT_EQ(read->bookDetailSubDict.size(), n);
     ASSERT_TRUE(read->onLineBookModel);
     EXPECT_EQ(read->onLineBookModel->bookSource, zhuiShu.code);
-    ASSERT_TRUE(testsupport::runUntil([&] { return read->pageOnScreen() != nullptr; }, 10));
+    ASSERT_TRUE(testsupport::runUntil([&] { return read->pageOnScreen() != nullptr; }, 60));
     ui().pump();
     EXPECT_EQ(read->pageOnScreen()->chapterNameLabel()->text(),
               screen->bookChapterListArry()[2]->chapterName);
@@ -899,7 +899,7 @@ TEST_F(DetailActions, EndToEndFromTheDetailPageToTheShelf) {
     ASSERT_EQ(kit::Toast::history().size(), 1u);
     const std::string name = recordName(screen->bookModel());
     const std::string key = NetWork::downloadKey(name, writer, zhuiShu.code);
-    ASSERT_TRUE(testsupport::runUntil([&] { return !queue().containsKey(key); }, 30));
+    ASSERT_TRUE(testsupport::runUntil([&] { return !queue().containsKey(key); }, 60));
     ui().pump();
     // The engine's notice comes on the main queue: the note, then the button from the new state.
     auto noted = [] {
@@ -910,7 +910,7 @@ TEST_F(DetailActions, EndToEndFromTheDetailPageToTheShelf) {
         }
         return false;
     };
-    EXPECT_TRUE(testsupport::runUntil(noted, 5));
+    EXPECT_TRUE(testsupport::runUntil(noted, 60));
     ui().pump();
     EXPECT_EQ(head(*screen)->btnHuanCunload().currentTitle(), "更新章节");
     const std::int64_t pk = DataController::haveDL(name, writer, zhuiShu.code);

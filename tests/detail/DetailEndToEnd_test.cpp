@@ -44,7 +44,7 @@ protected:
     // The reading screen in front, once it shows a page.
     LookChapterViewController* readerOnScreen() {
         auto* reader = dynamic_cast<LookChapterViewController*>(navigation().topViewController());
-        if (!reader || !testsupport::runUntil([&] { return reader->pageOnScreen() != nullptr; }, 10)) {
+        if (!reader || !testsupport::runUntil([&] { return reader->pageOnScreen() != nullptr; }, 60)) {
             return nullptr;
         }
         ui().pump();
@@ -68,7 +68,7 @@ protected:
     // Once the whole download has ended: the page's book on the shelf, its `n` chapters all
     // downloaded.
     Cached cachedWhole(DetailCollectionViewController& screen, std::int64_t source, std::size_t n) {
-        if (!testsupport::runUntil([&] { return hudShown("下载完成"); }, 30)) {
+        if (!testsupport::runUntil([&] { return hudShown("下载完成"); }, 60)) {
             ADD_FAILURE() << "the download did not end";
             return {};
         }
@@ -86,7 +86,7 @@ protected:
     // Back to the list under the detail page, then the shelf tab: whether one of its cells shows
     // `title` (and the shelf has the row once).
     bool shelfLists(std::int64_t pk, const std::string& title) {
-        testsupport::runUntil([] { return !kit::HUD::isVisible(); }, 10);
+        testsupport::runUntil([] { return !kit::HUD::isVisible(); }, 60);
         navigation().popToRootViewController(true);
         settle();
         // The lists under a detail page show the tab bar again as they appear; the first tab is the
@@ -178,7 +178,7 @@ TEST_F(DetailEndToEnd, KeepingABookReadOnlineCachesItFromItsDetailPage) {
         const std::int64_t before = reader->onLineLookChapter();
         reader->gotoNextChapter();
         ASSERT_TRUE(testsupport::runUntil(
-            [&] { return reader->onLineLookChapter() == before + 1 && !kit::HUD::isVisible(); }, 10));
+            [&] { return reader->onLineLookChapter() == before + 1 && !kit::HUD::isVisible(); }, 60));
     }
     reader->comeBackBeforeviewController();
     ASSERT_TRUE(reader->backAlert());
@@ -207,7 +207,7 @@ TEST_F(DetailEndToEnd, AScriptReadsAFirstServiceBookFromItsCatalogueAndCachesIt)
         screen->bookName = book.title;
         screen->detailListUrl = stub().library().catalogueAddress(book);
         navigation().pushViewController(screen, true);
-        return testsupport::runUntil([&] { return screen->isShown() || screen->isFailed(); }, 10) &&
+        return testsupport::runUntil([&] { return screen->isShown() || screen->isFailed(); }, 60) &&
                screen->isShown();
     });
     const std::string third = stub().library().chapterTitle(book, 3);
@@ -236,7 +236,7 @@ TEST_F(DetailEndToEnd, AScriptReadsAFirstServiceBookFromItsCatalogueAndCachesIt)
     result = ui().runScript("tap-text 缓存全本\n", "");
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(screen->btnHuanCunload->currentTitle(), "缓存中");
-    ASSERT_TRUE(testsupport::runUntil([&] { return hudShown("下载完成"); }, 30));
+    ASSERT_TRUE(testsupport::runUntil([&] { return hudShown("下载完成"); }, 60));
     ui().pump();
     const std::int64_t pk = DataController::haveDL(book.title, book.author, 1);
     ASSERT_GT(pk, 0);

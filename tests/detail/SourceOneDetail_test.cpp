@@ -213,7 +213,7 @@ TEST_F(SourceOneDetailTest, CoversAreAskedWithPlainAmpersandsAndTinyOnesAreNoCov
             [&] { return stub().requests().forRole(ServiceRole::Covers).size() > before; }));
         ui().wait(0.5);
         testsupport::runUntil([&] { return shown->bookCoverImageView->image() != placeholder; },
-                              real ? 5 : 0.5);
+                              real ? 60 : 0.5);
         const gfx::ImagePtr image = shown->bookCoverImageView->image();
         ASSERT_TRUE(image);
         EXPECT_EQ(image == placeholder, !real);
@@ -269,7 +269,7 @@ TEST_F(SourceOneActionsTest, ReadLatestChapterAndCatalogueHandOnTheAnswersChapte
     ASSERT_TRUE(screen->isShown());
     // The cover the actions hand on is the one shown, once it has come.
     ASSERT_TRUE(testsupport::runUntil(
-        [&] { return screen->bookCoverImageView->image() != gfx::Image::named("book_Cover"); }, 5));
+        [&] { return screen->bookCoverImageView->image() != gfx::Image::named("book_Cover"); }, 60));
     const ns::Value group = screen->bookDetailSubDict;
     ASSERT_EQ(group.count(), 20u);
     const std::string address = BookDetailViewController::interceptionLink(screen->detailListUrl);
@@ -598,5 +598,5 @@ TEST_F(SourceOneActionsTest, TheCloseActionDismissesAPresentedScreen) {
     EXPECT_FALSE(kit::HUD::isVisible());
     EXPECT_EQ(navigation().presentedViewController(), nullptr);
     // The answer that arrives afterwards finds the screen and shows it, off screen.
-    ASSERT_TRUE(testsupport::runUntil([&] { return screen->isShown() || screen->isFailed(); }, 10));
+    ASSERT_TRUE(testsupport::runUntil([&] { return screen->isShown() || screen->isFailed(); }, 60));
 }

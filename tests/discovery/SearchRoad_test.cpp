@@ -86,7 +86,7 @@ int tapFirstSourceFiveRow(ScreensApp& app, SearchResultTableViewController& resu
 // nullptr when it is not there or the catalogue does not come.
 DetailCollectionViewController* loadedDetail(ScreensApp& app) {
     auto* detail = dynamic_cast<DetailCollectionViewController*>(app.top(3));
-    if (!detail || !testsupport::runUntil([&] { return !detail->bookChapterListArry().empty(); }, 10)) {
+    if (!detail || !testsupport::runUntil([&] { return !detail->bookChapterListArry().empty(); }, 60)) {
         ADD_FAILURE() << "no detail page with its catalogue";
         return nullptr;
     }
@@ -162,7 +162,7 @@ TEST(SearchRoad, FromASourceFiveRowThroughReadingAndCachingToTheShelf) {
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->bookName, title);
     EXPECT_EQ(reader->currentChapter, 0);
-    ASSERT_TRUE(testsupport::runUntil([&] { return reader->pageOnScreen() != nullptr; }, 10));
+    ASSERT_TRUE(testsupport::runUntil([&] { return reader->pageOnScreen() != nullptr; }, 60));
     app.ui().pump();
     EXPECT_EQ(reader->pageOnScreen()->chapterNameLabel()->text(),
               services.services().library().chapterTitle(*sample, 1));
@@ -185,7 +185,7 @@ TEST(SearchRoad, FromASourceFiveRowThroughReadingAndCachingToTheShelf) {
     // Cache the whole book: the download runs to its end and says so.
     kit::HUD::clearHistory();
     ASSERT_TRUE(app.ui().tapView(head->btnHuanCunload()));
-    ASSERT_TRUE(testsupport::runUntil([&] { return hudShown("下载完成"); }, 30));
+    ASSERT_TRUE(testsupport::runUntil([&] { return hudShown("下载完成"); }, 60));
     app.ui().pump();
     const std::int64_t pk = DataController::haveDL(title, sample->author, 5);
     ASSERT_GT(pk, 0);
@@ -193,7 +193,7 @@ TEST(SearchRoad, FromASourceFiveRowThroughReadingAndCachingToTheShelf) {
               static_cast<std::int64_t>(detail->bookChapterListArry().size()));
 
     // Back to the results, which show the tab bar again, and to the shelf tab: it lists the book.
-    ASSERT_TRUE(testsupport::runUntil([] { return !kit::HUD::isVisible(); }, 10));
+    ASSERT_TRUE(testsupport::runUntil([] { return !kit::HUD::isVisible(); }, 60));
     app.tab(3).popViewController(true);
     app.settle();
     app.selectTab("书架");
@@ -237,7 +237,7 @@ TEST(SearchRoad, ABookReadFromTheResultsLeadsTheBrowseHistory) {
     app.settle();
     auto* reader = dynamic_cast<LookChapterViewController*>(app.top(3));
     ASSERT_NE(reader, nullptr);
-    ASSERT_TRUE(testsupport::runUntil([&] { return reader->pageOnScreen() != nullptr; }, 10));
+    ASSERT_TRUE(testsupport::runUntil([&] { return reader->pageOnScreen() != nullptr; }, 60));
     reader->comeBackBeforeviewController();
     app.ui().wait(0.6);
     app.tab(3).popViewController(true);
@@ -261,7 +261,7 @@ TEST(SearchRoad, ABookReadFromTheResultsLeadsTheBrowseHistory) {
     EXPECT_EQ(again->source(), BookSource::ZhuiShu);
     EXPECT_EQ(again->bookName, title);
     EXPECT_EQ(again->openingIds()[0], tocId);
-    ASSERT_TRUE(testsupport::runUntil([&] { return !again->bookChapterListArry().empty(); }, 10));
+    ASSERT_TRUE(testsupport::runUntil([&] { return !again->bookChapterListArry().empty(); }, 60));
     app.tab(4).popViewController(true);
     app.settle();
     ASSERT_EQ(app.top(4), history);

@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,7 +26,21 @@ using Json = nlohmann::json;
 
 namespace {
 
-// Writes `request` on a fresh connection and reads until the server closes it (or 5 s pass).
+// What a client here waits for an answer: these tests are not about time, and on a busy machine a
+// large answer can take seconds.
+constexpr int kClientTimeoutSeconds = 60;
+
+// A client of the stand-in on `port` that neither asks for nor undoes compression unless told.
+std::unique_ptr<httplib::Client> clientOf(int port) {
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
+    client->set_decompress(false);
+    client->set_connection_timeout(kClientTimeoutSeconds, 0);
+    client->set_read_timeout(kClientTimeoutSeconds, 0);
+    client->set_write_timeout(kClientTimeoutSeconds, 0);
+    return client;
+}
+
+// Writes `request` on a fresh connection and reads until the server closes it.
 std::string rawExchange(int port, const std::string& request) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -40,7 +55,7 @@ std::string rawExchange(int port, const std::string& request) {
     std::string answer;
     char buf[8192];
     pollfd p{fd, POLLIN, 0};
-    while (::poll(&p, 1, 5000) > 0) {
+    while (::poll(&p, 1, kClientTimeoutSeconds * 1000) > 0) {
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n <= 0) {
             break;
@@ -55,11 +70,8 @@ class StandInServicesTest : public ServicesFixture {
 protected:
     // A GET through httplib's client, which neither asks for nor undoes compression unless told.
     httplib::Result get(ServiceRole role, const std::string& target, httplib::Headers headers = {}) {
-        httplib::Client client("127.0.0.1", stub().port(role));
-        client.set_decompress(false);
-        client.set_read_timeout(5, 0);
         headers.emplace("Host", std::string(services::hostName(role)));
-        return client.Get(target, headers);
+        return clientOf(stub().port(role))->Get(target, headers);
     }
 
     Json getJson(ServiceRole role, const std::string& target) {
@@ -360,8 +372,9 @@ TEST_F(StandInServicesTest, EachFaultKindReachesTheWire) {
     faults.failNext(1, {FaultKind::Drop});
     EXPECT_EQ(rawExchange(port, raw), "");
 
-    // A delay longer than the client waits shows as the client's time-out.
-    faults.failNext(1, {FaultKind::Delay, 200, 3.0});
+    // A delay longer than the client waits shows as the client's time-out. (The stand-in's stop
+    // cuts the delay short.)
+    faults.failNext(1, {FaultKind::Delay, 200, 30.0});
     httplib::Client slow("127.0.0.1", port);
     slow.set_read_timeout(0, 200000);
     EXPECT_FALSE(slow.Get(target));
@@ -398,25 +411,24 @@ TEST_F(StandInServicesTest, FaultsThatLookLikeGoodAnswers) {
     EXPECT_EQ(res->status, 502);
     EXPECT_EQ(res->body, R"({"ok":true})");
 
-    httplib::Client client("127.0.0.1", stub().port(ServiceRole::ZhuiShu));
-    client.set_decompress(false);
-    client.set_keep_alive(true);
+    auto client = clientOf(stub().port(ServiceRole::ZhuiShu));
+    client->set_keep_alive(true);
     httplib::Headers headers = gzip;
     headers.emplace("Host", std::string(services::hostName(ServiceRole::ZhuiShu)));
     faults.failNext(1, {.kind = FaultKind::Cut, .keepBytes = 20});
-    res = client.Get(target, headers);
+    res = client->Get(target, headers);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     EXPECT_EQ(res->body, real->body.substr(0, 20));
     EXPECT_EQ(res->get_header_value("Content-Length"), "20");
     EXPECT_EQ(res->get_header_value("Content-Encoding"), "gzip");
-    res = client.Get(target, headers);
+    res = client->Get(target, headers);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, real->body);
 
     // Without content encoding, whatever the request accepts, the cut shortens the text itself.
     faults.failNext(1, {.kind = FaultKind::Cut, .keepBytes = 20, .uncompressed = true});
-    res = client.Get(target, headers);
+    res = client->Get(target, headers);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, realText->substr(0, 20));
     EXPECT_EQ(res->get_header_value("Content-Length"), "20");

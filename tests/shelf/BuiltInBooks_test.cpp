@@ -146,7 +146,7 @@ TEST_F(BuiltInBooksTest, DeletingABuiltInBookRemovesItsUnpackedFolderToo) {
 
     shelf().willDeleteBook = book;
     shelf().editMode().deleteBook(shelf().willDeleteBook);
-    EXPECT_TRUE(testsupport::runUntil([] { return !fs::exists(unpacked()); }, 10));
+    EXPECT_TRUE(testsupport::runUntil([] { return !fs::exists(unpacked()); }, 60));
     // The folder holding the archive is not below the downloads and stays as shipped.
     EXPECT_TRUE(fs::exists(library() + "/" + book->bookDownloadLocalPath));
     EXPECT_TRUE(fs::exists(unpacked("旁边的书"))) << "another book's folder stays";

@@ -34,7 +34,7 @@ protected:
                                 [&](const ShelfCheck::Books& asked, const ShelfCheck::Answers& answers) {
                                     result.emplace(asked, answers);
                                 });
-        EXPECT_TRUE(testsupport::runUntil([&] { return result.has_value(); }, 20));
+        EXPECT_TRUE(testsupport::runUntil([&] { return result.has_value(); }, 60));
         return result.value_or(std::pair<ShelfCheck::Books, ShelfCheck::Answers>{});
     }
 };
@@ -240,7 +240,7 @@ TEST_F(ShelfCheckTest, BackgroundCheckUpdatesOnly) {
         results.push_back(result);
         queuedWhenAnswered = queue().tasks();
     });
-    ASSERT_TRUE(testsupport::runUntil([&] { return !results.empty(); }, 20));
+    ASSERT_TRUE(testsupport::runUntil([&] { return !results.empty(); }, 60));
     EXPECT_EQ(results, std::vector<ui::BackgroundFetchResult>{ui::BackgroundFetchResult::NewData});
     ASSERT_EQ(queuedWhenAnswered.size(), 1U);
     EXPECT_EQ(queuedWhenAnswered[0]->bookPK, grown->bookPK);
@@ -358,7 +358,7 @@ TEST_F(ShelfCheckTest, AShelfThatGoesMidCheckStopsAsking) {
     second->loadViewIfNeeded();
     second->reloadShelf();
     second->upkeep().checkShelf();
-    ASSERT_TRUE(testsupport::runUntil([&] { return catalogueRequests() == 1; }, 20));
+    ASSERT_TRUE(testsupport::runUntil([&] { return catalogueRequests() == 1; }, 60));
     std::weak_ptr<DLViewController> gone = second;
     second.reset();
     EXPECT_TRUE(gone.expired());

@@ -513,7 +513,7 @@ TEST_F(ShelfEditTest, SheetsByBookKindAndButton) {
             EXPECT_EQ(outcome, expected);
             // Let whatever was started end, and put the book back when it was deleted.
             app().ui().advance(1.5);
-            testsupport::runUntil([] { return !kit::HUD::isVisible(); }, 10);
+            testsupport::runUntil([] { return !kit::HUD::isVisible(); }, 60);
             for (auto* view : ui::ActionSheet::visibleSheets()) {
                 view->dismissWithClickedButtonIndex(view->cancelButtonIndex(), false);
             }

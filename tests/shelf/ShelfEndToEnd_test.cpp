@@ -61,7 +61,7 @@ TEST_F(ShelfEndToEndTest, ResumeBothThenReadOffline) {
         },
         30));
     ASSERT_TRUE(testsupport::runUntil(
-        [&] { return hudCount("下载完成") == 2 && download_support::engineIdle(); }, 10));
+        [&] { return hudCount("下载完成") == 2 && download_support::engineIdle(); }, 60));
     ns::NotificationCenter::defaultCenter().removeObserver(observer);
     EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](double p) { return p > 0.01 && p < 1; }));
     EXPECT_TRUE(cell(rowOf(yiSou))->progressView->isHidden());
@@ -194,7 +194,7 @@ TEST_F(ShelfEndToEndTest, TheFetchSceneRunsTheShelfCheck) {
     ASSERT_NE(shelfScene, nullptr);
     std::optional<ui::BackgroundFetchResult> result;
     shelfScene->updateVantrelForFetchWithCompletionHandler([&](ui::BackgroundFetchResult r) { result = r; });
-    ASSERT_TRUE(testsupport::runUntil([&] { return result.has_value(); }, 10));
+    ASSERT_TRUE(testsupport::runUntil([&] { return result.has_value(); }, 60));
     EXPECT_EQ(*result, ui::BackgroundFetchResult::NewData);
 }
 

@@ -118,7 +118,7 @@ public:
         auto catalogue = download_support::fetchCatalogue(stub().library().fixed(source, which));
         ASSERT_TRUE(catalogue);
         download_support::enqueue(download_support::makeTask(*row, *catalogue, 0));
-        ASSERT_TRUE(download_support::runUntil([] { return download_support::engineIdle(); }, 30));
+        ASSERT_TRUE(download_support::runUntil([] { return download_support::engineIdle(); }, 60));
         const std::int64_t fetched = DataController::getBookDownloadStatus(row->bookPK);
         ASSERT_GT(fetched, 0);
         ASSERT_TRUE(DataController::updateBookDownloadStatus(row->bookPK, fetched, 0));

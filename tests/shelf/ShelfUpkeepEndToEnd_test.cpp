@@ -104,7 +104,7 @@ TEST_F(ShelfUpkeepEndToEndTest, PullUpdatesThreeBooksThenClearAndDownloadAgain) 
     longPress(*again);
     ASSERT_TRUE(app().ui().tapText("重新缓存"));
     app().ui().pump();
-    ASSERT_TRUE(testsupport::runUntil([&] { return !download_support::engineIdle(); }, 20));
+    ASSERT_TRUE(testsupport::runUntil([&] { return !download_support::engineIdle(); }, 60));
     ASSERT_TRUE(waitEngineIdle());
     const auto report = download_support::inspect(*again);
     EXPECT_EQ(report.records, 22U);
@@ -121,7 +121,7 @@ TEST_F(ShelfUpkeepEndToEndTest, TheFetchRunsTheShelfCheckAndAnswersOnce) {
     std::vector<ui::BackgroundFetchResult> results;
     ui::Application::shared().performBackgroundFetch(
         [&](ui::BackgroundFetchResult result) { results.push_back(result); });
-    ASSERT_TRUE(testsupport::runUntil([&] { return !results.empty(); }, 20));
+    ASSERT_TRUE(testsupport::runUntil([&] { return !results.empty(); }, 60));
     EXPECT_EQ(results, std::vector<ui::BackgroundFetchResult>{ui::BackgroundFetchResult::NewData});
     ASSERT_TRUE(waitEngineIdle());
     EXPECT_EQ(DataController::getBookSubCount(book->bookPK), 21);

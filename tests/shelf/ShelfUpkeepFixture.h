@@ -110,7 +110,7 @@ public:
     }
 
     // Turns the run loop until the HUD no longer shows `text` (a check has answered).
-    bool waitWhileHud(const std::string& text, double seconds = 20) {
+    bool waitWhileHud(const std::string& text, double seconds = 60) {
         return testsupport::runUntil([&] { return !hudShows(text); }, seconds);
     }
 

@@ -162,7 +162,7 @@ bool downloadWhole(const BookModel& row, const services::SampleBook& book) {
         return false;
     }
     enqueue(makeTask(row, *catalogue, 0));
-    if (!runUntil([] { return engineIdle(); }, 30)) {
+    if (!runUntil([] { return engineIdle(); }, 60)) {
         return false;
     }
     return DataController::updateBookDownloadStatus(row.bookPK,

@@ -57,12 +57,13 @@ TEST(SqliteWrapper, WaitsForALockedFileUpToItsTimeout) {
     ASSERT_TRUE(holder->exec("CREATE TABLE t (a integer)"));
 
     // A writer that lets go within the timeout: the other connection's insert waits and succeeds.
+    // The timeout is far longer than the writer holds on, however late a busy machine runs it.
     ASSERT_TRUE(holder->exec("BEGIN EXCLUSIVE"));
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         holder->exec("COMMIT");
     });
-    auto waiter = ns::SqliteDatabase::open(path);
+    auto waiter = ns::SqliteDatabase::open(path, 60000);
     EXPECT_TRUE(waiter->execute("INSERT INTO t (a) VALUES (?)", {1}));
     release.join();
 

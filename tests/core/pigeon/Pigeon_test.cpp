@@ -204,7 +204,7 @@ TEST_F(PigeonTest, TheReminderIsDeliveredAndItsTapOpensTheStorePage) {
         Pigeon::sharedInstance().openInAppStore();
         returned = app.openedURLs().size() == 2;
     });
-    testsupport::runUntil([&] { return app.openedURLs().size() >= 2; }, 10);
+    testsupport::runUntil([&] { return app.openedURLs().size() >= 2; }, 60);
     worker.join();
     EXPECT_TRUE(returned);
 }

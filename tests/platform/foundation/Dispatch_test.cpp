@@ -110,7 +110,7 @@ TEST(OperationQueueTest, TheWholeWidthRunsAtOnce) {
             std::unique_lock lock(mutex);
             ++started;
             allStarted.notify_all();
-            if (allStarted.wait_for(lock, 10s, [&] { return started == 3; })) {
+            if (allStarted.wait_for(lock, 60s, [&] { return started == 3; })) {
                 ++metTheOthers;
             }
         });

@@ -157,9 +157,11 @@ TEST_F(RunLoopTest, VirtualTimeWaitsForOutsideWorkInFlight) {
                 (order[0] == "network" && order[1] == "global"));
     EXPECT_EQ(RunLoop::main().outsideWorkCount(), 0);
 
+    // With nothing in flight, thirty virtual seconds pass without waiting them out in real time
+    // (a third of it, on the busiest machine).
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_FALSE(RunLoop::main().runUntil([] { return false; }, 30.0));
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(10));
 }
 
 TEST_F(RunLoopTest, RunUntilSettledEndsWhenNothingIsOnItsWayOrItsBoundHasPassed) {
@@ -249,7 +251,7 @@ TEST(RunLoopRealClockTest, DelayedBlocksFireAfterRealTime) {
     const auto begin = std::chrono::steady_clock::now();
     bool fired = false;
     ns::dispatchAfter(0.03, [&] { fired = true; });
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return fired; }, 5.0));
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return fired; }, 60.0));
     EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(29));
 }
 

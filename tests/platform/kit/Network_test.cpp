@@ -29,10 +29,10 @@ std::string pngOf(const gfx::Color& color) {
     return *ctx->makeImage()->pngData();
 }
 
-// Runs the loop until `done`, for at most ten seconds of real time (the virtual clock may race
+// Runs the loop until `done`, for at most a minute of real time (the virtual clock may race
 // ahead while the answer is on its way).
 bool waitFor(const std::function<bool()>& done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;

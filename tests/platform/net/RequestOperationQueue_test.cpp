@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,7 +40,21 @@ protected:
 };
 
 TEST_F(RequestOperationQueueTest, BatchKeepsFiveInFlightAndReportsOnTheMainQueue) {
-    startServer([](const LoopbackServer::Request&) {
+    // The first five answers wait until all five requests are in, so that however slowly a busy
+    // machine sends them they overlap; each answer then takes a moment, so that a queue sending
+    // more than five at once would be seen.
+    struct Arrivals {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int count = 0;
+    };
+    auto arrivals = std::make_shared<Arrivals>();
+    startServer([arrivals](const LoopbackServer::Request&) {
+        std::unique_lock lock(arrivals->mutex);
+        if (++arrivals->count <= 5) {
+            arrivals->changed.notify_all();
+            arrivals->changed.wait_for(lock, std::chrono::seconds(60), [&] { return arrivals->count >= 5; });
+        }
         return LoopbackServer::Response{.body = "text", .delaySeconds = 0.05};
     });
     net::RequestOperationQueue queue(5);

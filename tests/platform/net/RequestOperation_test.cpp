@@ -117,7 +117,9 @@ TEST_F(RequestOperationTest, TransfersStartedByAFinishingTransferGoOutAtOnce) {
     // The next request of a batch is started on the network thread that has just finished one; it
     // must not wait for that thread's next poll (a second each).
     startServer([](const LoopbackServer::Request&) { return LoopbackServer::Response{.body = "x"}; });
-    constexpr int kChain = 20;
+    // Waiting for the poll, the chain would take a minute; without, a fraction of a second, and a
+    // few seconds on a busy machine. Half a minute tells the two apart.
+    constexpr int kChain = 60;
     // Shared with the handlers, which may outlive a failed wait.
     struct Chain {
         std::string address;
@@ -135,7 +137,7 @@ TEST_F(RequestOperationTest, TransfersStartedByAFinishingTransferGoOutAtOnce) {
     auto chain = std::make_shared<Chain>();
     chain->address = address("/chain");
     chain->start(chain);
-    EXPECT_TRUE(test::runUntil([&] { return chain->finished == kChain; }, 8));
+    EXPECT_TRUE(test::runUntil([&] { return chain->finished == kChain; }, 30));
     EXPECT_EQ(server->requestCount(), static_cast<std::size_t>(kChain));
 }
 
@@ -168,7 +170,8 @@ TEST_F(RequestOperationTest, FailuresCarryTheirCodes) {
                                             .headers = {{"Location", "http://elsewhere.test/"}}};
         }
         if (request.target == "/slow") {
-            return LoopbackServer::Response{.body = "{}", .delaySeconds = 3};
+            // Far past the time limit of its request; the server's end cuts the wait short.
+            return LoopbackServer::Response{.body = "{}", .delaySeconds = 60};
         }
         if (request.target == "/drop") {
             return LoopbackServer::Response{.drop = true};
@@ -197,11 +200,14 @@ TEST_F(RequestOperationTest, FailuresCarryTheirCodes) {
         {"http://not-in-the-table.test/x", net::ErrorCode::NotConnectedToInternet, 0},
         {"http://api.example.test/a b", net::ErrorCode::BadURL, 0},
     };
+    // Only the slow answer's request has a short time limit: the others keep the default, so that
+    // on a busy machine an answer that comes late is not taken for a time-out.
     net::RequestOperationManager manager;
-    manager.requestSerializer.setTimeoutInterval(0.5);
+    net::RequestOperationManager impatient;
+    impatient.requestSerializer.setTimeoutInterval(0.5);
     std::vector<Outcome> outcomes(std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        get(manager, cases[i].address, outcomes[i]);
+        get(cases[i].code == net::ErrorCode::TimedOut ? impatient : manager, cases[i].address, outcomes[i]);
     }
     ASSERT_TRUE(test::runUntil([&] {
         return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.done; });

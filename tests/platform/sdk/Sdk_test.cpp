@@ -33,13 +33,16 @@ protected:
         ServicesFixture::TearDown();
     }
 
-    // Fetches and waits until the request has been answered and its answer handled.
+    // Fetches and waits until the request has been answered and its answer handled: the transfer
+    // is outside work until it has posted its completion to the main queue, which then runs it.
     void fetch() {
         const std::size_t before = stub().requests().forRole(ServiceRole::Analytics).size();
         sdk::Analytics::shared().updateOnlineConfig();
         ASSERT_TRUE(ns::RunLoop::main().runUntil(
-            [&] { return stub().requests().forRole(ServiceRole::Analytics).size() > before; }, 10));
-        ns::RunLoop::main().runFor(0.3);
+            [&] { return stub().requests().forRole(ServiceRole::Analytics).size() > before; }, 60));
+        ASSERT_TRUE(
+            ns::RunLoop::main().runUntil([] { return ns::RunLoop::main().outsideWorkCount() == 0; }, 60));
+        ns::RunLoop::main().runUntilIdle();
     }
 
     std::vector<ns::Value> m_posts;

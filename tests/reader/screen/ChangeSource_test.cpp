@@ -224,7 +224,7 @@ TEST_F(ChangeSourceOnline, AShelfBookTakesAnotherSitesChapterThroughTheList) {
     const auto catalogue = download_support::fetchCatalogue(book);
     ASSERT_TRUE(catalogue);
     download_support::enqueue(download_support::makeTask(*row, *catalogue, 0));
-    ASSERT_TRUE(testsupport::runUntil([] { return download_support::engineIdle(); }, 30));
+    ASSERT_TRUE(testsupport::runUntil([] { return download_support::engineIdle(); }, 60));
     row->bookDownloadStatus = DataController::getBookDownloadStatus(row->bookPK);
     row->bookSubCount = DataController::getBookSubCount(row->bookPK);
 
@@ -247,8 +247,8 @@ TEST_F(ChangeSourceOnline, AShelfBookTakesAnotherSitesChapterThroughTheList) {
     auto* list = dynamic_cast<ChangeSourceListScreen*>(presented->topViewController());
     ASSERT_TRUE(list);
     const std::string site = services::SampleLibrary::webSites()[2];
-    ASSERT_TRUE(testsupport::runUntil([&] { return ui.tapText(site); }, 10));
-    ASSERT_TRUE(testsupport::runUntil([&] { return !navigation->presentedViewController(); }, 10));
+    ASSERT_TRUE(testsupport::runUntil([&] { return ui.tapText(site); }, 60));
+    ASSERT_TRUE(testsupport::runUntil([&] { return !navigation->presentedViewController(); }, 60));
     ui.pump();
 
     EXPECT_EQ(screen->currentChapter, 7);

@@ -147,7 +147,7 @@ TEST_F(ReadingEndToEnd, AnOnlineBookOfEachSourceOpensAndTurnsIntoItsNextChapter)
         int taps = 0;
         while (screen->currentChapter == 0 && ++taps < 400) {
             tapSide(ui, true);
-            download_support::runUntil([&] { return !kit::HUD::isVisible(); }, 5);
+            download_support::runUntil([&] { return !kit::HUD::isVisible(); }, 60);
         }
         EXPECT_EQ(screen->currentChapter, 1);
         EXPECT_EQ(screen->onLineLookChapter(), 1);

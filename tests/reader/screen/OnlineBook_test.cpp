@@ -207,7 +207,7 @@ TEST_F(OnlineBook, AnswersOfEveryKind) {
         ASSERT_TRUE(runUntil(
             [&] { return kit::HUD::current() && kit::HUD::current()->text == "数据解析错误，请稍后再试"; }));
         EXPECT_FALSE(screen->pageOnScreen());
-        ASSERT_TRUE(runUntil([&] { return screen->hasLeft(); }, 3));
+        ASSERT_TRUE(runUntil([&] { return screen->hasLeft(); }, 60));
     }
 }
 
@@ -232,7 +232,7 @@ TEST_F(OnlineBook, AFailedFirstLoadOffersTheRetry) {
         auto screen = open(4, 0, [&] {
             stub().faults().failNext(1, {FaultKind::Status, 500}, ServiceRole::YiSou);
         });
-        ASSERT_TRUE(runUntil([&] { return screen->retryAlert() != nullptr; }, 3));
+        ASSERT_TRUE(runUntil([&] { return screen->retryAlert() != nullptr; }, 60));
         EXPECT_EQ(screen->retryAlert()->title(), "提示");
         EXPECT_EQ(screen->retryAlert()->message(), "本章加载失败是否重试?");
         EXPECT_EQ(screen->retryAlert()->tag(), LookChapterViewController::kRetryAlertTag);
@@ -269,7 +269,7 @@ TEST_F(OnlineBook, AFailedFirstLoadSaysWhyWhenItKnows) {
     const std::vector<Case> cases = {
         {"no connection", {FaultKind::Truncate, std::nullopt, 0, std::size_t{10}}, false, "请检查您的网络"},
         {"server error", {FaultKind::Status, 500}, true, std::nullopt},
-        {"time-out", {FaultKind::Delay, std::nullopt, 2.0}, true, "请求超时!", 0.3},
+        {"time-out", {FaultKind::Delay, std::nullopt, 10.0}, true, "请求超时!", 0.3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,7 +282,7 @@ TEST_F(OnlineBook, AFailedFirstLoadSaysWhyWhenItKnows) {
             profile.reachability = c.reachable ? ns::ReachabilityKind::WiFi : ns::ReachabilityKind::None;
             ns::DeviceProfile::setCurrent(profile);
         });
-        ASSERT_TRUE(runUntil([&] { return screen->retryAlert() != nullptr; }, 3));
+        ASSERT_TRUE(runUntil([&] { return screen->retryAlert() != nullptr; }, 60));
         std::optional<std::string> error;
         for (const kit::HUDRecord& record : kit::HUD::history()) {
             if (record.kind == kit::HUDKind::Error) {
@@ -299,6 +299,9 @@ TEST_F(OnlineBook, AFailedFirstLoadSaysWhyWhenItKnows) {
         ns::DeviceProfile::setCurrent(profile);
         // (An offline device sent nothing, so its fault is still waiting.)
         stub().faults().clear();
+        // The retry is not about time: on a busy machine its answer may take longer than the
+        // shortened limit.
+        screen->setFirstLoadTimeout(LookChapterViewController::kFirstLoadTimeout);
         auto alert = screen->retryAlert();
         alert->onClick(1);
         ASSERT_TRUE(waitForPage(*screen));

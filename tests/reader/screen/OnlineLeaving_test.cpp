@@ -185,9 +185,10 @@ TEST_F(OnlineLeaving, AChapterStillAskedForIsNotTheOneSaved) {
         EXPECT_EQ(saved->rSchedulePercentage, shown.rSchedulePercentage);
         EXPECT_EQ(saved->rScheduleWordNumber, shown.rScheduleWordNumber);
         // The late answer passes; a screen still open shows it as usual.
-        runUntil([] { return false; }, 1.3);
-        if (!c.back) {
-            EXPECT_EQ(screen->onLineLookChapter(), 2);
+        if (c.back) {
+            runUntil([] { return false; }, 1.3);
+        } else {
+            EXPECT_TRUE(runUntil([&] { return screen->onLineLookChapter() == 2; }));
             screen->comeBackBeforeviewController();
         }
     }

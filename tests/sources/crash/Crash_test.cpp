@@ -137,7 +137,7 @@ TEST(CrashTrial, KilledDownloadsAndUpdatesLeaveEveryBookReadable) {
         // From the moment the child has queued its first tasks, a random while.
         const std::string ready = ns::appendingPathComponent(home, "ready-" + std::to_string(child));
         const auto spawned = std::chrono::steady_clock::now();
-        while (!fs::exists(ready) && std::chrono::steady_clock::now() - spawned < std::chrono::seconds(10)) {
+        while (!fs::exists(ready) && std::chrono::steady_clock::now() - spawned < std::chrono::seconds(60)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         std::this_thread::sleep_for(std::chrono::duration<double>(lifetime(random)));

@@ -48,7 +48,7 @@ Sent send(const net::HttpRequest& request) {
             result->finished = true;
         });
     operation->start();
-    runUntil([&] { return result->finished; }, 10);
+    runUntil([&] { return result->finished; }, 60);
     return *result;
 }
 

@@ -489,9 +489,9 @@ TEST_F(DownloadEngineTest, ATaskThatCannotStartIsReportedAndTheQueueGoesOn) {
     download(good);
     ASSERT_TRUE(waitIdle());
 
-    ns::RunLoop::main().runFor(0.05);
-    EXPECT_EQ(hudErrors, (std::vector<std::string>{"下载图书失败，建议您删除本书再重新下载!",
-                                                   "下载图书失败，建议您删除本书再重新下载!"}));
+    EXPECT_EQ(hudErrorsOnceThereAre(2),
+              (std::vector<std::string>{"下载图书失败，建议您删除本书再重新下载!",
+                                        "下载图书失败，建议您删除本书再重新下载!"}));
     EXPECT_FALSE(fs::exists(ns::appendingPathComponent(ns::documentsDirectory(), "escaped")));
     EXPECT_EQ(good.folder().readIndex().size(), 3u);
     EXPECT_EQ(eventsNamed(NetWork::kBookDownloadFinishedNotification).size(), 1u);
@@ -511,12 +511,16 @@ TEST_F(DownloadEngineTest, TheDeleteHandlerIsRegisteredOnce) {
 }
 
 TEST_F(DownloadEngineTest, TheFirstServiceCoverIsFetchedAwayFromTheMainThread) {
-    stub().faults().failNext(1, {FaultKind::Delay, 200, 1.0}, ServiceRole::Covers);
+    // A cover fetched on the caller's thread would hold download() for the whole delay and be in
+    // place when it returns.
+    constexpr double kCoverDelay = 2.0;
+    stub().faults().failNext(1, {FaultKind::Delay, 200, kCoverDelay}, ServiceRole::Covers);
     const Book book = shelve(1, FixedBook::Small);
     ASSERT_FALSE(book.folder().hasCover());
     const auto start = std::chrono::steady_clock::now();
     download(book);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kCoverDelay);
+    EXPECT_FALSE(book.folder().hasCover());
     ASSERT_TRUE(waitIdle());
     EXPECT_TRUE(book.folder().hasCover());
     EXPECT_EQ(stub().requests().forRole(ServiceRole::Covers).size(), 1u);
@@ -544,8 +548,13 @@ TEST_F(DownloadEngineTest, TheScreenStaysAwakeWhileAnyoneHoldsIt) {
     IdleTimerHold::acquire();  // as auto-read does
     const Book book = shelve(5, FixedBook::Small);
     download(book);
-    download_support::runUntil([&] { return queuedTasks() == 0; }, 30);
-    ns::RunLoop::main().runFor(0.1);
+    // The book done and the engine's own hold let go: what is left is the other holder's.
+    EXPECT_TRUE(download_support::runUntil(
+        [&] {
+            return queuedTasks() == 0 && !eventsNamed(NetWork::kBookDownloadFinishedNotification).empty() &&
+                   IdleTimerHold::holdCount() <= 1;
+        },
+        60));
     EXPECT_EQ(IdleTimerHold::holdCount(), 1);
     EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
     IdleTimerHold::release();

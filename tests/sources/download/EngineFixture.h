@@ -153,6 +153,20 @@ protected:
 
     std::size_t queuedTasks() { return delegate->downloads().size(); }
 
+    // The engine's error messages once there are `count` of them (what there is after a minute
+    // otherwise): they come by the main queue.
+    std::vector<std::string> hudErrorsOnceThereAre(std::size_t count) {
+        std::vector<std::string> seen;
+        download_support::runUntil(
+            [&] {
+                std::lock_guard guard(eventsLock);
+                seen = hudErrors;
+                return seen.size() >= count;
+            },
+            60);
+        return seen;
+    }
+
     std::vector<std::string> downloadKeys() { return delegate->downloadList(); }
 
     std::shared_ptr<AppDelegate> delegate;

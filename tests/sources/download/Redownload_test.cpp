@@ -63,7 +63,7 @@ TEST_F(RedownloadTest, OneChapterFromAnotherSiteReplacesOnlyItsFile) {
     const ns::Value site = siteFor(standard, 13);
     stub().requests().clear();
     engine.updateSingleAbook(site, 12, folder.path(), book.row->bookPK);
-    ASSERT_TRUE(download_support::runUntil([&] { return !recorder->reports.empty(); }, 10));
+    ASSERT_TRUE(download_support::runUntil([&] { return !recorder->reports.empty(); }, 60));
 
     EXPECT_EQ(recorder->reports, std::vector<ns::Value>{site});
     EXPECT_TRUE(recorder->onMainThread);
@@ -109,7 +109,7 @@ TEST_F(RedownloadTest, AFailedSiteKeepsTheChapterAndStillReports) {
         stub().faults().failPath("", fault, -1, ServiceRole::WebSearch);
         const std::size_t reports = recorder->reports.size();
         NetWork::createNetWork().updateSingleAbook(siteFor(small, 2), 1, folder.path(), book.row->bookPK);
-        ASSERT_TRUE(download_support::runUntil([&] { return recorder->reports.size() > reports; }, 10));
+        ASSERT_TRUE(download_support::runUntil([&] { return recorder->reports.size() > reports; }, 60));
         stub().faults().clear();
         EXPECT_TRUE(filesOf(folder) == before) << services::faultKindName(fault.kind);
     }
@@ -118,7 +118,7 @@ TEST_F(RedownloadTest, AFailedSiteKeepsTheChapterAndStillReports) {
     recorder.reset();
     EXPECT_FALSE(NetWork::createNetWork().bookSourceDelegate());
     NetWork::createNetWork().updateSingleAbook(siteFor(small, 2), 1, folder.path(), book.row->bookPK);
-    ASSERT_TRUE(stub().requests().waitForCount(1, std::chrono::seconds(5), ServiceRole::WebSearch));
+    ASSERT_TRUE(stub().requests().waitForCount(1, std::chrono::seconds(60), ServiceRole::WebSearch));
     ns::RunLoop::main().runFor(0.3);
 }
 
@@ -129,7 +129,7 @@ TEST_F(RedownloadTest, TheChapterNormaliserMakesReadingText) {
     const auto catalogue = download_support::fetchCatalogue(standard);
     ASSERT_TRUE(catalogue);
     EXPECT_FALSE(NetWork::readAbookChapters(catalogue->detail["data"]["group"][0]));
-    ASSERT_TRUE(download_support::runUntil([] { return NetWork::lastReadChapterText().has_value(); }, 10));
+    ASSERT_TRUE(download_support::runUntil([] { return NetWork::lastReadChapterText().has_value(); }, 60));
     const std::string text = *NetWork::lastReadChapterText();
     EXPECT_NE(text.find("\n\r    "), std::string::npos);
     EXPECT_EQ(text.find('<'), std::string::npos);
@@ -162,7 +162,7 @@ TEST_F(RedownloadTest, KeywordAndCheckTasksSendNothingUntilStarted) {
 
     keywordTask->resume();
     checkTask->resume();
-    ASSERT_TRUE(download_support::runUntil([&] { return keywords && checks.size() == 1; }, 10));
+    ASSERT_TRUE(download_support::runUntil([&] { return keywords && checks.size() == 1; }, 60));
     EXPECT_EQ(*keywords, ns::Value::array());
     EXPECT_EQ(checks[0], std::make_pair(true, false));
     const auto keywordRequest = stub().requests().last(ServiceRole::Keywords);
@@ -177,13 +177,12 @@ TEST_F(RedownloadTest, KeywordAndCheckTasksSendNothingUntilStarted) {
         },
         *book.row)
         ->resume();
-    ASSERT_TRUE(download_support::runUntil([&] { return checks.size() == 2; }, 10));
+    ASSERT_TRUE(download_support::runUntil([&] { return checks.size() == 2; }, 60));
     EXPECT_EQ(checks[1], std::make_pair(false, true));
-    ns::RunLoop::main().runFor(0.05);
-    EXPECT_EQ(hudErrors, std::vector<std::string>{"数据解析错误，请稍后再试"});
+    EXPECT_EQ(hudErrorsOnceThereAre(1), std::vector<std::string>{"数据解析错误，请稍后再试"});
 
     NetWork::uploadSearchesRecord("刀&剑 #1");
-    ASSERT_TRUE(stub().requests().waitForCount(2, std::chrono::seconds(5), ServiceRole::Keywords));
+    ASSERT_TRUE(stub().requests().waitForCount(2, std::chrono::seconds(60), ServiceRole::Keywords));
     EXPECT_EQ(stub().requests().last(ServiceRole::Keywords)->target,
               "/bookinfo/addkeyword.asp?keyword=%E5%88%80%26%E5%89%91%20%231&type=0");
 }
@@ -203,7 +202,7 @@ TEST_F(RedownloadTest, AFileDownloadStaysInTheLibraryFolder) {
 
     results.clear();
     NetWork::downFileWithOption("cover.png", cover, record);
-    ASSERT_TRUE(download_support::runUntil([&] { return !results.empty(); }, 10));
+    ASSERT_TRUE(download_support::runUntil([&] { return !results.empty(); }, 60));
     EXPECT_EQ(results[0], std::make_pair(true, false));
     EXPECT_TRUE(fs::exists(ns::appendingPathComponent(ns::libraryDirectory(), "cover.png")));
 }

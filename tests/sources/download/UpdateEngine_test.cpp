@@ -16,14 +16,26 @@ using services::ServiceRole;
 
 class UpdateEngineTest : public EngineTest {
 protected:
-    // Alert bodies of the local notifications made so far (delivered or still waiting).
-    std::vector<ui::LocalNotification> notifications() {
-        ns::RunLoop::main().runFor(0.05);
+    // The local notifications made so far (delivered or still waiting).
+    static std::vector<ui::LocalNotification> madeNotifications() {
         ui::Application& application = ui::Application::shared();
         std::vector<ui::LocalNotification> all = application.deliveredLocalNotifications();
         for (const auto& waiting : application.scheduledLocalNotifications()) {
             all.push_back(waiting);
         }
+        return all;
+    }
+
+    // The local notifications once there is one: the engine announces on the main queue, after it
+    // has come to rest.
+    static std::vector<ui::LocalNotification> notifications() {
+        std::vector<ui::LocalNotification> all;
+        download_support::runUntil(
+            [&] {
+                all = madeNotifications();
+                return !all.empty();
+            },
+            60);
         return all;
     }
 
@@ -233,7 +245,7 @@ TEST_F(UpdateEngineTest, TheKeptFetchHandlerIsDroppedWithoutACall) {
     delegate->setCompletionHandler([&called](ui::BackgroundFetchResult) { called = true; });
     update(storedBook(sample(6, FixedBook::Small), 3, 3));
     ASSERT_TRUE(waitIdle());
-    ASSERT_TRUE(download_support::runUntil([&] { return !delegate->completionHandler(); }, 5));
+    ASSERT_TRUE(download_support::runUntil([&] { return !delegate->completionHandler(); }, 60));
     EXPECT_FALSE(called);
 }
 
@@ -309,7 +321,9 @@ TEST_F(UpdateEngineTest, OneAnnouncementNamesEveryBookUpdatedInAPass) {
     update(a);
     download(fresh);
     ASSERT_TRUE(waitIdle());
-    EXPECT_TRUE(notifications().empty());
+    // An announcement would have come within this while.
+    ns::RunLoop::main().runFor(0.2);
+    EXPECT_TRUE(madeNotifications().empty());
     EXPECT_EQ(NetWork::createNetWork().updateBookArry(),
               std::optional<std::vector<std::string>>({"三章小书"}));
     update(b);

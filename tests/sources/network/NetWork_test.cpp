@@ -479,7 +479,7 @@ TEST_F(NetWorkTest, AnIdThatCannotStandInAnAddressFailsWithoutBeingSent) {
 TEST_F(NetWorkTest, RequestWithoutCompletionStillRuns) {
     auto operation = NetWork::getZhuiShuRankList(nullptr);
     ASSERT_TRUE(runUntil([&] { return operation->isFinished(); }));
-    ns::RunLoop::main().runFor(0.05);
+    ns::RunLoop::main().runUntilIdle();
     EXPECT_EQ(stub().requests().forRole(ServiceRole::ZhuiShu).size(), 1u);
     EXPECT_FALSE(operation->error());
 }
