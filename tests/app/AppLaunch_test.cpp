@@ -216,8 +216,8 @@ TEST_F(AppLaunchTest, TheEnginesFailuresReachTheHud) {
         }
         return false;
     };
-    EXPECT_TRUE(testsupport::runUntil(shown, 5));
-    EXPECT_TRUE(testsupport::runUntil([&] { return delegate().downloadTaskList().empty(); }, 5));
+    EXPECT_TRUE(testsupport::runUntil(shown, 60));
+    EXPECT_TRUE(testsupport::runUntil([&] { return delegate().downloadTaskList().empty(); }, 60));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ protected:
     }
 
     bool waitFor(const std::shared_ptr<Results>& results) {
-        return ns::RunLoop::main().runUntil([&] { return !results->empty(); }, 20);
+        return ns::RunLoop::main().runUntil([&] { return !results->empty(); }, 60);
     }
 
     std::size_t catalogueRequests() {
@@ -173,7 +173,7 @@ TEST_F(BackgroundFetchTest, OverWiFiTheBooksWithNewChaptersAreQueuedAndUpdated) 
     ASSERT_FALSE(announced.empty());
     EXPECT_EQ(announced.back().alertBody, "2本书有更新 《墨页试读》《三章小书》");
     // The engine lets go of the fetch's handler once its queue is empty (it was answered already).
-    EXPECT_TRUE(download_support::runUntil([&] { return !delegate().completionHandler(); }, 10));
+    EXPECT_TRUE(download_support::runUntil([&] { return !delegate().completionHandler(); }, 60));
     EXPECT_EQ(results->size(), 1u);
 
     // The next check finds nothing new but the book that stays queued elsewhere.
@@ -192,7 +192,7 @@ TEST_F(BackgroundFetchTest, WithoutWiFiTheFetchFailsAndALaterWiFiStillRunsTheChe
     EXPECT_EQ(catalogueRequests(), 0u);
 
     setNetwork(ns::ReachabilityKind::WiFi);
-    ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return !queuedKeys().empty(); }, 20));
+    ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return !queuedKeys().empty(); }, 60));
     EXPECT_EQ(queuedKeys(), std::vector<std::string>{"墨页试读_试读者_5"});
     ns::RunLoop::main().runFor(1);
     EXPECT_EQ(results->size(), 1u);

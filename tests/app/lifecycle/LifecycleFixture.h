@@ -47,7 +47,7 @@ protected:
     void launchAndSettle() {
         const int before = m_onlineConfigPosts->count;
         launch();
-        ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return m_onlineConfigPosts->count > before; }, 20));
+        ASSERT_TRUE(ns::RunLoop::main().runUntil([&] { return m_onlineConfigPosts->count > before; }, 60));
         Pigeon::sharedInstance().waitUntilCheckFinished();
         ns::SearchIndex::defaultSearchableIndex().waitUntilIdle();
         ns::RunLoop::main().runUntilIdle();

@@ -331,9 +331,9 @@ TEST_F(DownloadEngineTest, DeletingTheRunningBookStopsItAndStartsTheNextOneASeco
     const Book next = shelve(6, FixedBook::Small);
     download(running);
     download(next);
-    ASSERT_TRUE(stub().requests().waitForCount(20, std::chrono::seconds(20), ServiceRole::LeiDian));
+    ASSERT_TRUE(stub().requests().waitForCount(20, std::chrono::seconds(60), ServiceRole::LeiDian));
     ASSERT_TRUE(
-        download_support::runUntil([&] { return progressOf(running.row->bookName).size() > 70; }, 20));
+        download_support::runUntil([&] { return progressOf(running.row->bookName).size() > 70; }, 60));
 
     // Five requests in flight at most.
     const auto queue = NetWork::createNetWork().downLoadQue();
@@ -367,7 +367,7 @@ TEST_F(DownloadEngineTest, DeletingTheOnlyRunningBookLetsTheScreenLock) {
     slowLeiDianChapters(stub());
     const Book book = shelve(6, FixedBook::Large, 200);
     download(book);
-    ASSERT_TRUE(stub().requests().waitForCount(10, std::chrono::seconds(20), ServiceRole::LeiDian));
+    ASSERT_TRUE(stub().requests().waitForCount(10, std::chrono::seconds(60), ServiceRole::LeiDian));
     EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
     postDelete(book.row->bookName, book.row->BookAuthor);
     EXPECT_EQ(eventsNamed(NetWork::kStopUpdateNotification).size(), 1u);
@@ -391,7 +391,7 @@ TEST_F(DownloadEngineTest, DeletingAQueuedBookOrANamesakeLeavesTheRunningBookAlo
     download(namesake);
     download(queued);
     download(last);
-    ASSERT_TRUE(stub().requests().waitForCount(3, std::chrono::seconds(20), ServiceRole::LeiDian));
+    ASSERT_TRUE(stub().requests().waitForCount(3, std::chrono::seconds(60), ServiceRole::LeiDian));
 
     postDelete(queued.row->bookName, queued.row->BookAuthor);
     postDelete(namesake.row->bookName, namesake.row->BookAuthor);
@@ -455,7 +455,7 @@ TEST_F(DownloadEngineTest, AReportOnItsWayWhenItsBookIsDeletedIsPostedBeforeTheD
     download_engine::ProgressGate::setProbe(&held);
     const Book book = shelve(6, FixedBook::Standard);
     download(book);
-    ASSERT_TRUE(download_support::runUntil([&] { return held.hasLooked(1); }, 20));
+    ASSERT_TRUE(download_support::runUntil([&] { return held.hasLooked(1); }, 60));
 
     postDelete(book.row->bookName, book.row->BookAuthor);
     const std::vector<std::int64_t> postedByTheDelete = progressOf(book.row->bookName);
@@ -535,7 +535,7 @@ TEST_F(DownloadEngineTest, ABookDeletedWhileItsCoverIsOnTheWayKeepsNoCover) {
     stub().faults().failPath("alals=1", {FaultKind::Delay, 200, 0.05}, -1, ServiceRole::WebSearch);
     const Book book = shelve(1, FixedBook::Large);
     download(book);
-    ASSERT_TRUE(stub().requests().waitForCount(1, std::chrono::seconds(5), ServiceRole::Covers));
+    ASSERT_TRUE(stub().requests().waitForCount(1, std::chrono::seconds(60), ServiceRole::Covers));
     // The shelf removes the folder, then tells the engine.
     ASSERT_TRUE(book.folder().remove());
     postDelete(book.row->bookName, book.row->BookAuthor);

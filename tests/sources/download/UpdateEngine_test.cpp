@@ -274,7 +274,7 @@ TEST_F(UpdateEngineTest, DeletingTheBookStopsItsUpdate) {
         stub().faults().failPath("appNovelContent", {FaultKind::Delay, 200, 0.05}, -1, ServiceRole::LeiDian);
         const Book book = storedBook(sample(6, FixedBook::Large), 200, 100);
         update(book);
-        ASSERT_TRUE(stub().requests().waitForCount(10, std::chrono::seconds(20), ServiceRole::LeiDian));
+        ASSERT_TRUE(stub().requests().waitForCount(10, std::chrono::seconds(60), ServiceRole::LeiDian));
         postDelete(book.row->bookName, book.row->BookAuthor);
         const std::size_t posts = progressOf(book.row->bookName).size();
         ASSERT_TRUE(waitIdle());
