@@ -22,19 +22,8 @@ namespace {
 
 using program_process::moye;
 using program_process::Process;
+using program_process::waitUntil;
 namespace fs = std::filesystem;
-
-// Waits (at most `seconds`) until `path` exists.
-bool waitForFile(const fs::path& path, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!fs::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 class LeavingOnSignalTest : public ShelfFixture {};
 
@@ -74,7 +63,7 @@ TEST_F(LeavingOnSignalTest, ATerminationRequestEndsAHeadlessScriptWhereItStands)
 
     Process run({moye(), "--home", home.string(), "--device", "phone", "--headless", "--script",
                  scriptFile.string(), "--screenshot-dir", shots.string()});
-    ASSERT_TRUE(waitForFile(shots / "turned.png", 120)) << run.err();
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(shots / "turned.png"); }, 120)) << run.err();
     ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
     EXPECT_EQ(run.wait(60), 0) << run.err();
     EXPECT_FALSE(fs::exists(shots / "last.png"));
